@@ -1,0 +1,166 @@
+#pragma once
+// A small RAII wrapper over SQLCipher: keyed databases, prepared statements with bound values, transactions.
+// Every value from outside goes through bind(); table and column names are fixed in code.
+
+#include "platform/text.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform::db {
+
+class Error : public std::runtime_error
+{
+public:
+    Error(int code, const QString &message);
+    int code() const { return m_code; }
+    QString message() const { return QString::fromStdString(what()); }
+
+private:
+    int m_code;
+};
+
+struct Null {};
+
+class Statement
+{
+public:
+    Statement(Statement &&) noexcept;
+    Statement &operator=(Statement &&) noexcept;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    ~Statement();
+
+    // Parameters are numbered from 1 (sqlite's ?1, ?2 ... or plain ?). Named ones (":name") by name.
+    Statement &bind(int index, const QString &value);  // a null QString binds NULL
+    Statement &bind(int index, const char *value) { return bind(index, QString::fromUtf8(value)); }
+    Statement &bind(int index, qint64 value);
+    Statement &bind(int index, int value) { return bind(index, qint64(value)); }
+    Statement &bind(int index, bool value) { return bind(index, qint64(value ? 1 : 0)); }
+    Statement &bind(int index, double value);
+    Statement &bind(int index, Currency value);           // stored as INTEGER ten-thousandths
+    Statement &bind(int index, const QDate &value);       // ISO text; NULL when invalid
+    Statement &bind(int index, const QDateTime &value);   // "yyyy-MM-dd HH:mm:ss"; NULL when invalid
+    Statement &bind(int index, Null);
+    Statement &bind(int index, const QVariant &value);    // by the variant's type; invalid/null -> NULL
+    template <typename T> Statement &bind(const char *name, const T &value) { return bind(indexOf(name), value); }
+    int indexOf(const char *name) const;                  // throws when the statement has no such parameter
+
+    // Binds all values in order, then runs to completion (for INSERT/UPDATE/DELETE). Returns changed rows.
+    template <typename... Ts> int run(const Ts &...values)
+    {
+        reset();
+        int i = 1;
+        (bind(i++, values), ...);
+        return exec();
+    }
+
+    bool next();     // steps; true while a row is available
+    int exec();      // steps to the end; returns sqlite3_changes
+    void reset();    // ready to run again; bindings are cleared
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    int columnIndex(const QString &name) const;  // case-insensitive; -1 when absent
+
+    bool isNull(int i) const;
+    QString text(int i) const;         // NULL -> null QString
+    qint64 int64(int i) const;         // NULL -> 0
+    double real(int i) const;
+    Currency currency(int i) const;    // INTEGER ten-thousandths; NULL -> 0
+    QDate date(int i) const;           // ISO text; NULL or bad -> invalid
+    QDateTime dateTime(int i) const;
+    QVariant value(int i) const;       // NULL -> null QVariant
+
+    // By column name (case-insensitive); a missing column throws.
+    bool isNull(const QString &col) const { return isNull(need(col)); }
+    QString text(const QString &col) const { return text(need(col)); }
+    qint64 int64(const QString &col) const { return int64(need(col)); }
+    double real(const QString &col) const { return real(need(col)); }
+    Currency currency(const QString &col) const { return currency(need(col)); }
+    QDate date(const QString &col) const { return date(need(col)); }
+    QDateTime dateTime(const QString &col) const { return dateTime(need(col)); }
+    QVariant value(const QString &col) const { return value(need(col)); }
+
+private:
+    friend class Database;
+    Statement(sqlite3 *db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
+    int need(const QString &col) const;
+    void check(int rc) const;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens (creating when `create`) a database keyed with `key`. Throws Error when the file is missing
+    // (and create is false), or when the key does not open it ("file is not a database").
+    void open(const QString &path, const QString &key, bool create = false);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+
+    // One or more statements with no values. Throws Error.
+    void exec(const QString &sql);
+    Statement prepare(const QString &sql);
+    // Shorthand for a one-value query; a null QVariant when there is no row.
+    template <typename... Ts> QVariant scalar(const QString &sql, const Ts &...values)
+    {
+        Statement st = prepare(sql);
+        int i = 1;
+        (st.bind(i++, values), ...);
+        return st.next() ? st.value(0) : QVariant();
+    }
+
+    // ATTACH DATABASE ? AS alias KEY ?. The alias must be a plain identifier.
+    void attach(const QString &path, const QString &alias, const QString &key);
+    void detach(const QString &alias);
+
+    bool tableExists(const QString &table, const QString &schema = QStringLiteral("main"));
+    bool columnExists(const QString &table, const QString &column, const QString &schema = QStringLiteral("main"));
+    QStringList columns(const QString &table, const QString &schema = QStringLiteral("main"));
+    QStringList tables(const QString &schema = QStringLiteral("main"));
+
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    bool inTransaction() const;
+    sqlite3 *handle() const { return m_db; }
+
+    // Changes the key of the open database (used when building the template).
+    void rekey(const QString &key);
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+};
+
+// BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless commit() ran (also when unwinding).
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
+
+}  // namespace platform::db

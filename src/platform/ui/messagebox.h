@@ -1,0 +1,59 @@
+#pragma once
+// Message boxes, input boxes and file dialogs go through these calls so that tests can answer them.
+// The button, icon and answer values are those of the classic MsgBox, so rules read as written.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace platform::ui {
+
+enum MsgButtons { OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
+enum MsgIcon { NoIcon = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
+enum MsgResult { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+// The application title shown by boxes that have no title of their own.
+inline QString applicationTitle() { return QStringLiteral("Narvelo"); }
+
+// Shows a modal message box and returns the answer. An empty title shows the application title.
+MsgResult msgBox(const QString &text, MsgButtons buttons = OkOnly, MsgIcon icon = NoIcon,
+                 const QString &title = QString(), QWidget *parent = nullptr);
+
+// Input box; returns the text typed, or an empty text when the user cancels.
+QString inputBox(const QString &prompt, const QString &title = QString(), const QString &defaultText = QString(),
+                 QWidget *parent = nullptr);
+
+// File dialogs; an empty text when cancelled. `filter` in Qt form ("Statement files (*.tds)").
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
+
+// Test seam. While enabled, no real dialog is shown: every box is recorded and answered from the queue;
+// a box or dialog that nobody queued an answer for fails the running Qt test (and answers Ok / Cancel).
+namespace testing {
+struct Shown
+{
+    enum Kind { MessageBox, InputBox, FileDialog } kind = MessageBox;
+    QString text;   // message text, input prompt or dialog caption
+    QString title;  // as displayed (the application title when none was given)
+    MsgIcon icon = NoIcon;
+    MsgButtons buttons = OkOnly;
+};
+void enable();
+void disable();
+bool enabled();
+void reset();                          // clears the queues and the record
+void setNextAnswer(MsgResult answer);  // queue of answers for message boxes
+void setNextInput(const QString &text);
+void setNextFileName(const QString &path);  // queue for all file dialogs ("" = cancelled)
+// Answers every further message box with `answer` without failing (for long road tests); reset() clears it.
+void answerAllWith(MsgResult answer);
+QList<Shown> shown();
+QStringList shownTexts();
+QList<Shown> takeShown();
+int pendingAnswers();  // answers queued but not used yet
+}  // namespace testing
+
+}  // namespace platform::ui

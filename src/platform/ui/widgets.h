@@ -1,0 +1,41 @@
+#pragma once
+// Small widget helpers shared by the screens: key filters (also applied to paste), focus-out hooks and a
+// masked date box that can be empty.
+
+#include <QDate>
+#include <QLineEdit>
+#include <QObject>
+#include <functional>
+
+class QWidget;
+
+namespace platform::ui {
+
+// A KeyPress-style rule: receives the character typed (as a code, like the classic KeyAscii) and returns the
+// code to keep, or 0 to swallow the key. Codes 1..26 are control keys (Backspace 8, Ctrl+V 22).
+using KeyRule = std::function<int(int keyCode)>;
+
+// Installs `rule` on a line edit (or an editable combo box's line edit): typed characters pass through the
+// rule, and pasted or dropped text keeps only the characters the rule lets through.
+void installKeyRule(QWidget *box, KeyRule rule);
+
+// Calls `onFocusOut` when the widget loses the focus. To move the focus elsewhere from the handler, use
+// setFocusLater (a queued call; never re-enters the focus handling).
+void onFocusOut(QWidget *widget, std::function<void()> onFocusOut);
+void setFocusLater(QWidget *widget);
+
+// A date box with the mask 99/99/9999 that may also be left empty.
+class DateBox : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit DateBox(QWidget *parent = nullptr);
+    // The text as shown: "dd/MM/yyyy", or "" when the box is empty (only blanks and separators).
+    QString dateText() const;
+    bool isEmpty() const;
+    QDate date() const;  // invalid when empty or not a real date
+    void setDate(const QDate &d);  // an invalid date empties the box
+    void clear();
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,75 @@
+#include "testmain.h"
+
+#include "platform/clock.h"
+#include "platform/shell.h"
+#include "platform/ui/messagebox.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <vector>
+
+namespace amendara::test {
+namespace {
+struct Entry
+{
+    const char *name;
+    Factory factory;
+};
+std::vector<Entry> &registry()
+{
+    static std::vector<Entry> r;
+    return r;
+}
+}  // namespace
+
+int registerTestClass(const char *name, Factory factory)
+{
+    registry().push_back({name, factory});
+    return int(registry().size());
+}
+}  // namespace amendara::test
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    // Every run gets a program folder of its own so tests never touch a user's statements.
+    QTemporaryDir home;
+    if (qgetenv("AMENDARA_HOME").isEmpty())
+        qputenv("AMENDARA_HOME", home.path().toLocal8Bit());
+
+    QApplication app(argc, argv);
+    QStringList args = app.arguments();
+    QString only;
+    const int classArg = int(args.indexOf(QStringLiteral("-class")));
+    if (classArg >= 0 && classArg + 1 < args.size()) {
+        only = args.at(classArg + 1);
+        args.remove(classArg, 2);
+    }
+
+    int failed = 0, ran = 0;
+    for (const auto &entry : amendara::test::registry()) {
+        if (!only.isEmpty() && only != QLatin1String(entry.name))
+            continue;
+        platform::ui::testing::enable();
+        platform::ui::testing::reset();
+        platform::shell::testing::enable();
+        platform::shell::testing::reset();
+        platform::clock::reset();
+        QObject *obj = entry.factory();
+        const int rc = QTest::qExec(obj, args);
+        delete obj;
+        ++ran;
+        if (rc != 0) {
+            ++failed;
+            std::fprintf(stderr, "FAILED: %s\n", entry.name);
+        }
+    }
+    std::printf("%d test classes ran, %d failed\n", ran, failed);
+    if (ran == 0 && !only.isEmpty()) {
+        std::fprintf(stderr, "no test class named %s\n", qPrintable(only));
+        return 1;
+    }
+    return failed == 0 ? 0 : 1;
+}
