@@ -1,0 +1,493 @@
+#include "platform/db/database.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace platform::db {
+
+Error::Error(int code, const QString &message)
+    : std::runtime_error(message.toStdString())
+    , m_code(code)
+{
+}
+
+namespace {
+
+QString lastError(sqlite3 *db, int rc)
+{
+    if (db)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+[[noreturn]] void raise(sqlite3 *db, int rc, const QString &context = QString())
+{
+    QString msg = lastError(db, rc);
+    if (!context.isEmpty())
+        msg = context + QStringLiteral(": ") + msg;
+    throw Error(rc, msg);
+}
+
+bool isPlainIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+QString quoteIdentifier(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Statement
+
+Statement::Statement(Statement &&o) noexcept
+    : m_db(o.m_db)
+    , m_stmt(o.m_stmt)
+{
+    o.m_stmt = nullptr;
+    o.m_db = nullptr;
+}
+
+Statement &Statement::operator=(Statement &&o) noexcept
+{
+    if (this != &o) {
+        sqlite3_finalize(m_stmt);
+        m_db = o.m_db;
+        m_stmt = o.m_stmt;
+        o.m_stmt = nullptr;
+        o.m_db = nullptr;
+    }
+    return *this;
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::check(int rc) const
+{
+    if (rc != SQLITE_OK)
+        raise(m_db, rc);
+}
+
+Statement &Statement::bind(int index, const QString &value)
+{
+    if (value.isNull()) {
+        check(sqlite3_bind_null(m_stmt, index));
+    } else {
+        const QByteArray utf8 = value.toUtf8();
+        check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+    }
+    return *this;
+}
+
+Statement &Statement::bind(int index, qint64 value)
+{
+    check(sqlite3_bind_int64(m_stmt, index, value));
+    return *this;
+}
+
+Statement &Statement::bind(int index, double value)
+{
+    check(sqlite3_bind_double(m_stmt, index, value));
+    return *this;
+}
+
+Statement &Statement::bind(int index, Currency value)
+{
+    return bind(index, value.raw());
+}
+
+Statement &Statement::bind(int index, const QDate &value)
+{
+    return value.isValid() ? bind(index, toIsoDate(value)) : bind(index, Null {});
+}
+
+Statement &Statement::bind(int index, const QDateTime &value)
+{
+    return value.isValid() ? bind(index, value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : bind(index, Null {});
+}
+
+Statement &Statement::bind(int index, Null)
+{
+    check(sqlite3_bind_null(m_stmt, index));
+    return *this;
+}
+
+Statement &Statement::bind(int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return bind(index, Null {});
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return bind(index, value.value<Currency>());
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return bind(index, value.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+        return bind(index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return bind(index, value.toDouble());
+    case QMetaType::QDate:
+        return bind(index, value.toDate());
+    case QMetaType::QDateTime:
+        return bind(index, value.toDateTime());
+    default:
+        return bind(index, value.toString());
+    }
+}
+
+int Statement::indexOf(const char *name) const
+{
+    const int i = sqlite3_bind_parameter_index(m_stmt, name);
+    if (i == 0)
+        throw Error(SQLITE_RANGE, QStringLiteral("no parameter named %1").arg(QString::fromUtf8(name)));
+    return i;
+}
+
+bool Statement::next()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    raise(m_db, rc);
+}
+
+int Statement::exec()
+{
+    while (next()) { }
+    return sqlite3_changes(m_db);
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Statement::columnName(int i) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+}
+
+int Statement::columnIndex(const QString &name) const
+{
+    const int n = columnCount();
+    for (int i = 0; i < n; ++i)
+        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int Statement::need(const QString &col) const
+{
+    const int i = columnIndex(col);
+    if (i < 0)
+        throw Error(SQLITE_RANGE, QStringLiteral("no column named %1").arg(col));
+    return i;
+}
+
+bool Statement::isNull(int i) const
+{
+    return sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+}
+
+QString Statement::text(int i) const
+{
+    if (isNull(i))
+        return QString();
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+    const int n = sqlite3_column_bytes(m_stmt, i);
+    return p ? QString::fromUtf8(p, n) : QString(QLatin1String(""));
+}
+
+qint64 Statement::int64(int i) const
+{
+    return sqlite3_column_int64(m_stmt, i);
+}
+
+double Statement::real(int i) const
+{
+    return sqlite3_column_double(m_stmt, i);
+}
+
+Currency Statement::currency(int i) const
+{
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_NULL:
+        return Currency();
+    case SQLITE_INTEGER:
+        return Currency::fromRaw(sqlite3_column_int64(m_stmt, i));
+    default: {
+        // A value stored as text or real by older code: read it exactly from its decimal text.
+        bool ok = false;
+        const Currency c = Currency::parse(text(i), &ok);
+        return ok ? c : Currency();
+    }
+    }
+}
+
+QDate Statement::date(int i) const
+{
+    return isNull(i) ? QDate() : parseIsoDate(text(i));
+}
+
+QDateTime Statement::dateTime(int i) const
+{
+    if (isNull(i))
+        return {};
+    const QString t = text(i);
+    QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) {
+        const QDate d = parseIsoDate(t);
+        if (d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    return dt;
+}
+
+QVariant Statement::value(int i) const
+{
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, i));
+    case SQLITE_BLOB:
+        return QVariant(
+            QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i)));
+    default:
+        return QVariant(text(i));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Database
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::open(const QString &path, const QString &key, bool create)
+{
+    close();
+    if (!create && !QFileInfo::exists(path))
+        throw Error(SQLITE_CANTOPEN, QStringLiteral("The database file %1 does not exist").arg(path));
+    sqlite3 *db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = lastError(db, rc);
+        sqlite3_close(db);
+        throw Error(rc, QStringLiteral("Cannot open %1: %2").arg(path, msg));
+    }
+    const QByteArray k = key.toUtf8();
+    if (!k.isEmpty()) {
+        rc = sqlite3_key(db, k.constData(), int(k.size()));
+        if (rc != SQLITE_OK) {
+            sqlite3_close(db);
+            throw Error(rc, QStringLiteral("Cannot key %1").arg(path));
+        }
+    }
+    // The key is only checked on the first read: a wrong key (or a file that is no database) fails here.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        throw Error(rc,
+                    QStringLiteral("The file %1 is not a statement database or its password does not match")
+                        .arg(QFileInfo(path).fileName()));
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    m_db = db;
+    m_path = path;
+}
+
+void Database::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        m_path.clear();
+    }
+}
+
+void Database::exec(const QString &sql)
+{
+    if (!m_db)
+        throw Error(SQLITE_MISUSE, QStringLiteral("No database is open"));
+    char *err = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : lastError(m_db, rc);
+        sqlite3_free(err);
+        throw Error(rc, msg);
+    }
+}
+
+Statement Database::prepare(const QString &sql)
+{
+    if (!m_db)
+        throw Error(SQLITE_MISUSE, QStringLiteral("No database is open"));
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        raise(m_db, rc);
+    if (!stmt)
+        throw Error(SQLITE_MISUSE, QStringLiteral("Empty statement"));
+    return Statement(m_db, stmt);
+}
+
+void Database::attach(const QString &path, const QString &alias, const QString &key)
+{
+    if (!isPlainIdentifier(alias))
+        throw Error(SQLITE_MISUSE, QStringLiteral("Bad database alias"));
+    if (!QFileInfo::exists(path))
+        throw Error(SQLITE_CANTOPEN, QStringLiteral("The database file %1 does not exist").arg(path));
+    Statement st = prepare(QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(alias));
+    st.bind(1, QFileInfo(path).absoluteFilePath()).bind(2, key);
+    st.exec();
+    // As with open(), a wrong key shows only on the first read.
+    try {
+        Statement probe = prepare(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(alias));
+        probe.next();
+    } catch (const Error &) {
+        try {
+            detach(alias);
+        } catch (const Error &) {
+        }
+        throw Error(SQLITE_NOTADB,
+                    QStringLiteral("The file %1 is not a statement database or its password "
+                                   "does not match")
+                        .arg(QFileInfo(path).fileName()));
+    }
+}
+
+void Database::detach(const QString &alias)
+{
+    if (!isPlainIdentifier(alias))
+        throw Error(SQLITE_MISUSE, QStringLiteral("Bad database alias"));
+    exec(QStringLiteral("DETACH DATABASE %1").arg(alias));
+}
+
+bool Database::tableExists(const QString &table, const QString &schema)
+{
+    if (!isPlainIdentifier(schema))
+        throw Error(SQLITE_MISUSE, QStringLiteral("Bad schema name"));
+    Statement st = prepare(
+        QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE")
+            .arg(schema));
+    st.bind(1, table);
+    return st.next();
+}
+
+QStringList Database::columns(const QString &table, const QString &schema)
+{
+    if (!isPlainIdentifier(schema))
+        throw Error(SQLITE_MISUSE, QStringLiteral("Bad schema name"));
+    Statement st = prepare(QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, quoteIdentifier(table)));
+    QStringList out;
+    while (st.next())
+        out << st.text(1);
+    return out;
+}
+
+bool Database::columnExists(const QString &table, const QString &column, const QString &schema)
+{
+    const QStringList cols = columns(table, schema);
+    for (const QString &c : cols)
+        if (c.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList Database::tables(const QString &schema)
+{
+    if (!isPlainIdentifier(schema))
+        throw Error(SQLITE_MISUSE, QStringLiteral("Bad schema name"));
+    Statement st
+        = prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                                 "ORDER BY rowid")
+                      .arg(schema));
+    QStringList out;
+    while (st.next())
+        out << st.text(0);
+    return out;
+}
+
+qint64 Database::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int Database::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+bool Database::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+void Database::rekey(const QString &key)
+{
+    const QByteArray k = key.toUtf8();
+    const int rc = sqlite3_rekey(m_db, k.constData(), int(k.size()));
+    if (rc != SQLITE_OK)
+        raise(m_db, rc, QStringLiteral("Cannot change the database key"));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Transaction
+
+Transaction::Transaction(Database &db)
+    : m_db(db)
+{
+    m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done) {
+        try {
+            m_db.exec(QStringLiteral("ROLLBACK"));
+        } catch (const Error &) {
+            // The engine may already have rolled back (for example after a full disk); nothing is left to undo.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.exec(QStringLiteral("COMMIT"));
+    m_done = true;
+}
+
+} // namespace platform::db

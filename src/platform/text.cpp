@@ -1,0 +1,369 @@
+#include "platform/text.h"
+
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+constexpr qint64 pow10(int n)
+{
+    qint64 r = 1;
+    for (int i = 0; i < n; ++i)
+        r *= 10;
+    return r;
+}
+
+enum class Rounding { HalfAwayFromZero, HalfEven };
+
+// Rounds a raw amount to `decimals` places (0..4), keeping the raw scale.
+qint64 roundRaw(qint64 raw, int decimals, Rounding mode)
+{
+    if (decimals >= 4)
+        return raw;
+    if (decimals < 0)
+        decimals = 0;
+    const qint64 unit = pow10(4 - decimals);
+    const bool negative = raw < 0;
+    // Work on the magnitude so both modes are symmetric around zero.
+    const quint64 mag = negative ? quint64(0) - quint64(raw) : quint64(raw);
+    quint64 q = mag / quint64(unit);
+    const quint64 rem = mag % quint64(unit);
+    const quint64 half = quint64(unit) / 2;
+    if (rem > half || (rem == half && (mode == Rounding::HalfAwayFromZero || (q % 2) == 1)))
+        ++q;
+    const qint64 out = qint64(q * quint64(unit));
+    return negative ? -out : out;
+}
+
+QString formatRaw(qint64 raw, int decimals, Rounding mode)
+{
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > 4)
+        decimals = 4;
+    const qint64 r = roundRaw(raw, decimals, mode);
+    const bool negative = r < 0;
+    const quint64 mag = negative ? quint64(0) - quint64(r) : quint64(r);
+    const quint64 whole = mag / quint64(Currency::Scale);
+    const quint64 frac = (mag % quint64(Currency::Scale)) / quint64(pow10(4 - decimals));
+    QString s = negative ? QStringLiteral("-") : QString();
+    s += QString::number(whole);
+    if (decimals > 0)
+        s += QLatin1Char('.') + QStringLiteral("%1").arg(frac, decimals, 10, QLatin1Char('0'));
+    return s;
+}
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+} // namespace
+
+Currency Currency::parse(QStringView text, bool *ok)
+{
+    auto fail = [ok]() {
+        if (ok)
+            *ok = false;
+        return Currency();
+    };
+    const QStringView t = text.trimmed();
+    if (ok)
+        *ok = true;
+    if (t.isEmpty())
+        return Currency();
+    qsizetype i = 0;
+    bool negative = false;
+    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) {
+        negative = t[0] == QLatin1Char('-');
+        ++i;
+    }
+    quint64 whole = 0;
+    int wholeDigits = 0;
+    while (i < t.size() && isDigit(t[i])) {
+        whole = whole * 10 + quint64(t[i].unicode() - '0');
+        // Beyond 15 digits the amount no longer fits the exact type.
+        if (++wholeDigits > 15 || whole > quint64(std::numeric_limits<qint64>::max() / Scale) - 1)
+            return fail();
+        ++i;
+    }
+    quint64 frac = 0;
+    int fracDigits = 0;
+    int roundDigit = -1; // first digit past the fourth decimal
+    if (i < t.size() && t[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < t.size() && isDigit(t[i])) {
+            const int d = t[i].unicode() - '0';
+            if (fracDigits < 4) {
+                frac = frac * 10 + quint64(d);
+                ++fracDigits;
+            } else if (roundDigit < 0) {
+                roundDigit = d;
+            }
+            ++i;
+        }
+        if (wholeDigits == 0 && fracDigits == 0)
+            return fail();
+    } else if (wholeDigits == 0) {
+        return fail();
+    }
+    if (i != t.size())
+        return fail();
+    while (fracDigits < 4) {
+        frac *= 10;
+        ++fracDigits;
+    }
+    quint64 raw = whole * quint64(Scale) + frac;
+    if (roundDigit >= 5)
+        ++raw;
+    const qint64 value = qint64(raw);
+    return Currency(negative ? -value : value);
+}
+
+Currency Currency::roundHalfEven(int decimals) const
+{
+    return Currency(roundRaw(m_raw, decimals, Rounding::HalfEven));
+}
+
+Currency Currency::roundHalfAwayFromZero(int decimals) const
+{
+    return Currency(roundRaw(m_raw, decimals, Rounding::HalfAwayFromZero));
+}
+
+QString Currency::format(int decimals) const
+{
+    return formatRaw(m_raw, decimals, Rounding::HalfAwayFromZero);
+}
+
+QString Currency::formatHalfEven(int decimals) const
+{
+    return formatRaw(m_raw, decimals, Rounding::HalfEven);
+}
+
+namespace {
+
+// The extent of VB's Val prefix: blanks skipped, optional sign, digits with one point, optional exponent.
+struct ValPrefix
+{
+    QString number; // normalised text of the prefix ("" when none)
+    bool hasExponent = false;
+};
+
+ValPrefix valPrefix(QStringView text)
+{
+    ValPrefix p;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto skipBlanks = [&]() {
+        while (i < n
+               && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t') || text[i] == QLatin1Char('\n')
+                   || text[i] == QLatin1Char('\r')))
+            ++i;
+    };
+    skipBlanks();
+    QString out;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        if (text[i] == QLatin1Char('-'))
+            out += QLatin1Char('-');
+        ++i;
+    }
+    bool digits = false, point = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
+            continue; // Val ignores blanks inside the number
+        if (isDigit(c)) {
+            out += c;
+            digits = true;
+        } else if (c == QLatin1Char('.') && !point) {
+            out += c;
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return p;
+    if (i < n
+        && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E') || text[i] == QLatin1Char('d')
+            || text[i] == QLatin1Char('D'))) {
+        qsizetype j = i + 1;
+        QString exp = QStringLiteral("e");
+        if (j < n && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+')))
+            exp += text[j++];
+        bool expDigits = false;
+        while (j < n && isDigit(text[j])) {
+            exp += text[j++];
+            expDigits = true;
+        }
+        if (expDigits) {
+            out += exp;
+            p.hasExponent = true;
+        }
+    }
+    p.number = out;
+    return p;
+}
+
+} // namespace
+
+double vbVal(QStringView text)
+{
+    const ValPrefix p = valPrefix(text);
+    if (p.number.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double v = p.number.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+Currency vbValCurrency(QStringView text)
+{
+    ValPrefix p = valPrefix(text);
+    if (p.number.isEmpty())
+        return Currency();
+    if (p.hasExponent) {
+        p.number = p.number.left(p.number.indexOf(QLatin1Char('e')));
+    }
+    bool ok = false;
+    const Currency c = Currency::parse(p.number, &ok);
+    return ok ? c : Currency();
+}
+
+QDate parseDayFirst(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    const auto parts = t.split(QLatin1Char('/'));
+    if (parts.size() != 3)
+        return {};
+    bool okD = false, okM = false, okY = false;
+    const int d = parts[0].toInt(&okD);
+    const int m = parts[1].toInt(&okM);
+    const int y = parts[2].toInt(&okY);
+    if (!okD || !okM || !okY || parts[2].size() != 4 || parts[0].size() > 2 || parts[1].size() > 2)
+        return {};
+    return QDate(y, m, d); // invalid when out of range
+}
+
+QString toDayFirst(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QDate parseDdmmyyyy(QStringView text)
+{
+    if (text.size() != 8)
+        return {};
+    for (QChar c : text)
+        if (!isDigit(c))
+            return {};
+    return QDate(text.mid(4, 4).toInt(), text.mid(2, 2).toInt(), text.mid(0, 2).toInt());
+}
+
+QString toDdmmyyyy(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("ddMMyyyy")) : QString();
+}
+
+QDate parseIsoDate(QStringView text)
+{
+    if (text.size() < 10)
+        return {};
+    const QStringView head = text.left(10);
+    if (head[4] != QLatin1Char('-') || head[7] != QLatin1Char('-'))
+        return {};
+    for (int i : { 0, 1, 2, 3, 5, 6, 8, 9 })
+        if (!isDigit(head[i]))
+            return {};
+    if (text.size() > 10 && text[10] != QLatin1Char(' ') && text[10] != QLatin1Char('T'))
+        return {};
+    return QDate(head.left(4).toInt(), head.mid(5, 2).toInt(), head.mid(8, 2).toInt());
+}
+
+QString toIsoDate(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QStringList splitCaret(const QString &line)
+{
+    return line.split(QLatin1Char('^'), Qt::KeepEmptyParts);
+}
+
+Latin1LineReader::Latin1LineReader(const QString &path)
+    : m_file(path)
+{
+}
+
+Latin1LineReader::~Latin1LineReader() = default;
+
+bool Latin1LineReader::open()
+{
+    return m_file.open(QIODevice::ReadOnly);
+}
+
+QString Latin1LineReader::errorString() const
+{
+    return m_file.errorString();
+}
+
+qint64 Latin1LineReader::bytesRead() const
+{
+    return m_consumed;
+}
+
+qint64 Latin1LineReader::size() const
+{
+    return m_file.size();
+}
+
+bool Latin1LineReader::readLine(QString &line)
+{
+    constexpr qint64 Chunk = 1 << 20;
+    for (;;) {
+        const qsizetype nl = m_buf.indexOf('\n', m_pos);
+        if (nl >= 0) {
+            qsizetype end = nl;
+            if (end > m_pos && m_buf.at(end - 1) == '\r')
+                --end;
+            line = QString::fromLatin1(m_buf.constData() + m_pos, end - m_pos);
+            m_consumed += nl + 1 - m_pos;
+            m_pos = nl + 1;
+            return true;
+        }
+        if (m_eof) {
+            if (m_pos >= m_buf.size())
+                return false;
+            qsizetype end = m_buf.size();
+            if (m_buf.at(end - 1) == '\r')
+                --end;
+            line = QString::fromLatin1(m_buf.constData() + m_pos, end - m_pos);
+            m_consumed += m_buf.size() - m_pos;
+            m_pos = m_buf.size();
+            return true;
+        }
+        // Keep the unread tail, then append the next chunk.
+        m_buf.remove(0, m_pos);
+        m_pos = 0;
+        const QByteArray more = m_file.read(Chunk);
+        if (more.isEmpty())
+            m_eof = true;
+        else
+            m_buf.append(more);
+    }
+}
+
+bool Latin1LineWriter::writeLine(const QString &line)
+{
+    if (!m_ok)
+        return false;
+    QByteArray bytes = line.toLatin1();
+    bytes.append("\r\n", 2);
+    if (m_dev->write(bytes) != bytes.size())
+        m_ok = false;
+    return m_ok;
+}
+
+} // namespace platform

@@ -1,0 +1,146 @@
+#include "platform/db/database.h"
+#include "testmain.h"
+
+#include <QTemporaryDir>
+
+using platform::Currency;
+using namespace platform::db;
+
+class DatabaseTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+private slots:
+    void keyedFileHasNoPlaintext()
+    {
+        const QString p = path("keyed.db");
+        {
+            Database db;
+            db.open(p, QStringLiteral("first-key"), true);
+            db.exec(QStringLiteral("CREATE TABLE Tran (PartyName TEXT)"));
+            db.prepare(QStringLiteral("INSERT INTO Tran VALUES (?)")).run(QStringLiteral("VERY VISIBLE NAME"));
+        }
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(!bytes.startsWith("SQLite format 3"));
+        QVERIFY(!bytes.contains("VERY VISIBLE NAME"));
+        QVERIFY(!bytes.contains("PartyName"));
+
+        Database wrong;
+        QVERIFY_THROWS_EXCEPTION(Error, wrong.open(p, QStringLiteral("other-key")));
+        QVERIFY(!wrong.isOpen());
+        Database none;
+        QVERIFY_THROWS_EXCEPTION(Error, none.open(p, QString()));
+
+        Database right;
+        right.open(p, QStringLiteral("first-key"));
+        QCOMPARE(right.scalar(QStringLiteral("SELECT PartyName FROM Tran")).toString(),
+                 QStringLiteral("VERY VISIBLE NAME"));
+    }
+
+    void missingFileIsNotCreated()
+    {
+        Database db;
+        QVERIFY_THROWS_EXCEPTION(Error, db.open(path("absent.db"), QStringLiteral("k")));
+        QVERIFY(!QFile::exists(path("absent.db")));
+    }
+
+    void bindAndReadEveryType()
+    {
+        Database db;
+        db.open(path("types.db"), QStringLiteral("k"), true);
+        db.exec(QStringLiteral("CREATE TABLE T (s TEXT, n INTEGER, amt INTEGER, d TEXT, dt TEXT, r REAL, z TEXT)"));
+        Statement ins = db.prepare(QStringLiteral("INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        ins.run(QStringLiteral("O'Brien; DROP TABLE T"), qint64(1) << 40, Currency::parse(u"1234.56"),
+                QDate(2024, 3, 31), QDateTime(QDate(2024, 4, 1), QTime(13, 5, 9)), 2.5, Null {});
+        ins.run(QString(), 0, Currency(), QDate(), QDateTime(), 0.0, QVariant());
+
+        Statement q = db.prepare(QStringLiteral("SELECT * FROM T ORDER BY rowid"));
+        QVERIFY(q.next());
+        QCOMPARE(q.text(QStringLiteral("S")), QStringLiteral("O'Brien; DROP TABLE T"));
+        QCOMPARE(q.int64(QStringLiteral("n")), qint64(1) << 40);
+        QCOMPARE(q.currency(QStringLiteral("amt")).toString(), QStringLiteral("1234.56"));
+        QCOMPARE(q.int64(QStringLiteral("amt")), qint64(12345600));
+        QCOMPARE(q.date(QStringLiteral("d")), QDate(2024, 3, 31));
+        QCOMPARE(q.text(QStringLiteral("d")), QStringLiteral("2024-03-31"));
+        QCOMPARE(q.dateTime(QStringLiteral("dt")), QDateTime(QDate(2024, 4, 1), QTime(13, 5, 9)));
+        QCOMPARE(q.real(QStringLiteral("r")), 2.5);
+        QVERIFY(q.isNull(QStringLiteral("z")));
+        QVERIFY(q.next());
+        QVERIFY(q.isNull(QStringLiteral("s")));
+        QVERIFY(q.text(QStringLiteral("s")).isNull());
+        QVERIFY(q.isNull(QStringLiteral("d")));
+        QVERIFY(!q.date(QStringLiteral("d")).isValid());
+        QVERIFY(q.isNull(QStringLiteral("dt")));
+        QCOMPARE(q.currency(QStringLiteral("amt")), Currency());
+        QVERIFY(!q.next());
+        QVERIFY_THROWS_EXCEPTION(Error, q.text(QStringLiteral("nosuchcolumn")));
+
+        Statement named = db.prepare(QStringLiteral("SELECT count(*) FROM T WHERE s = :name"));
+        named.bind(":name", QStringLiteral("O'Brien; DROP TABLE T"));
+        QVERIFY(named.next());
+        QCOMPARE(named.int64(0), qint64(1));
+    }
+
+    void transactionRollsBackOnException()
+    {
+        Database db;
+        db.open(path("tx.db"), QStringLiteral("k"), true);
+        db.exec(QStringLiteral("CREATE TABLE T (n INTEGER)"));
+        try {
+            Transaction tx(db);
+            db.prepare(QStringLiteral("INSERT INTO T VALUES (?)")).run(1);
+            db.exec(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"));
+            tx.commit();
+            QFAIL("the failing statement must throw");
+        } catch (const Error &e) {
+            QVERIFY(e.message().contains(QStringLiteral("NoSuchTable")));
+        }
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 0);
+        {
+            Transaction tx(db);
+            db.prepare(QStringLiteral("INSERT INTO T VALUES (?)")).run(2);
+            tx.commit();
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 1);
+    }
+
+    void attachWithKeyAndSchemaQueries()
+    {
+        const QString other = path("template.db");
+        {
+            Database t;
+            t.open(other, QStringLiteral("tkey"), true);
+            t.exec(QStringLiteral("CREATE TABLE RemittNature (Code TEXT, Nature TEXT)"));
+            t.prepare(QStringLiteral("INSERT INTO RemittNature VALUES (?, ?)"))
+                .run(QStringLiteral("016"), QStringLiteral("DIVIDEND"));
+        }
+        Database db;
+        db.open(path("main.db"), QStringLiteral("mkey"), true);
+        db.exec(QStringLiteral("CREATE TABLE Tran (DocNo INTEGER, PartyName TEXT)"));
+        QVERIFY_THROWS_EXCEPTION(Error, db.attach(other, QStringLiteral("tpl"), QStringLiteral("wrong")));
+        QVERIFY_THROWS_EXCEPTION(Error,
+                                 db.attach(other, QStringLiteral("tpl; DROP TABLE Tran"), QStringLiteral("tkey")));
+        db.attach(other, QStringLiteral("tpl"), QStringLiteral("tkey"));
+        db.exec(QStringLiteral("CREATE TABLE RemittNature AS SELECT * FROM tpl.RemittNature"));
+        db.detach(QStringLiteral("tpl"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Nature FROM RemittNature WHERE Code = ?"), QStringLiteral("016"))
+                     .toString(),
+                 QStringLiteral("DIVIDEND"));
+
+        QVERIFY(db.tableExists(QStringLiteral("tran")));
+        QVERIFY(!db.tableExists(QStringLiteral("RTran")));
+        QVERIFY(db.columnExists(QStringLiteral("Tran"), QStringLiteral("partyname")));
+        QVERIFY(!db.columnExists(QStringLiteral("Tran"), QStringLiteral("Pan")));
+        QCOMPARE(db.columns(QStringLiteral("Tran")), QStringList({ "DocNo", "PartyName" }));
+        QCOMPARE(db.tables(), QStringList({ "Tran", "RemittNature" }));
+    }
+};
+
+AMENDARA_TEST(DatabaseTest)
+#include "tst_database.moc"
