@@ -2,6 +2,23 @@
 # files directly in that folder (sub-folders are libraries of their own).
 set(AMENDARA_WARNINGS -Wall -Wextra -Werror)
 
+# CMake 3.25 with Ninja does not rerun AUTOMOC/AUTOUIC when a file is added to a globbed target, so a new
+# form or test would miss its moc output. When a target's source list changes, its autogen time stamp is
+# removed at configure time, which makes the next build run the autogen step again.
+function(amendara_autogen_on_new_files target)
+  get_target_property(srcs ${target} SOURCES)
+  string(REPLACE ";" "\n" content "${srcs}\n")
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(old "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old)
+  endif()
+  if(NOT old STREQUAL content)
+    file(WRITE ${list_file} "${content}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 function(amendara_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
@@ -23,6 +40,7 @@ function(amendara_library name)
   target_compile_options(${name} PRIVATE ${AMENDARA_WARNINGS})
   set_target_properties(${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  amendara_autogen_on_new_files(${name})
 endfunction()
 
 # One test executable per folder under tests/: every tst_*.cpp in the folder is compiled into it, each file
@@ -33,6 +51,7 @@ function(amendara_test_folder name)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${AMENDARA_WARNINGS})
   target_link_libraries(${name} PRIVATE amd_testsupport ${ARG_LIBS} Qt6::Test)
+  amendara_autogen_on_new_files(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;AMENDARA_SOURCE_DIR=${CMAKE_SOURCE_DIR};AMENDARA_BINARY_DIR=${CMAKE_BINARY_DIR}"

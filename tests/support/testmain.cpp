@@ -1,4 +1,5 @@
 #include "testmain.h"
+#include "seams.h"
 
 #include "platform/clock.h"
 #include "platform/shell.h"
@@ -21,19 +22,34 @@ std::vector<Entry> &registry()
     static std::vector<Entry> r;
     return r;
 }
-}  // namespace
+} // namespace
 
 int registerTestClass(const char *name, Factory factory)
 {
-    registry().push_back({name, factory});
+    registry().push_back({ name, factory });
     return int(registry().size());
 }
-}  // namespace amendara::test
+
+namespace {
+// Boxes nobody expected outside a test function (initTestCase data, destructors) fail the class afterwards.
+int unexpectedOutsideTests = 0;
+
+void failUnexpected(const QString &description)
+{
+    if (QTest::currentTestFunction()) {
+        QTest::qFail(qPrintable(description), __FILE__, __LINE__);
+    } else {
+        ++unexpectedOutsideTests;
+        std::fprintf(stderr, "FAIL outside a test function: %s\n", qPrintable(description));
+    }
+}
+} // namespace
+} // namespace amendara::test
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     // Every run gets a program folder of its own so tests never touch a user's statements.
     QTemporaryDir home;
     if (qgetenv("AMENDARA_HOME").isEmpty())
@@ -48,17 +64,20 @@ int main(int argc, char **argv)
         args.remove(classArg, 2);
     }
 
+    platform::ui::testing::setUnexpectedHandler(amendara::test::failUnexpected);
     int failed = 0, ran = 0;
     for (const auto &entry : amendara::test::registry()) {
         if (!only.isEmpty() && only != QLatin1String(entry.name))
             continue;
         platform::ui::testing::enable();
         platform::ui::testing::reset();
+        amendara::test::clearExpectedBoxes();
+        amendara::test::unexpectedOutsideTests = 0;
         platform::shell::testing::enable();
         platform::shell::testing::reset();
         platform::clock::reset();
         QObject *obj = entry.factory();
-        const int rc = QTest::qExec(obj, args);
+        const int rc = QTest::qExec(obj, args) + amendara::test::unexpectedOutsideTests;
         delete obj;
         ++ran;
         if (rc != 0) {

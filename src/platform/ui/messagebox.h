@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -15,7 +16,10 @@ enum MsgIcon { NoIcon = 0, Critical = 16, Question = 32, Exclamation = 48, Infor
 enum MsgResult { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
 // The application title shown by boxes that have no title of their own.
-inline QString applicationTitle() { return QStringLiteral("Narvelo"); }
+inline QString applicationTitle()
+{
+    return QStringLiteral("Narvelo");
+}
 
 // Shows a modal message box and returns the answer. An empty title shows the application title.
 MsgResult msgBox(const QString &text, MsgButtons buttons = OkOnly, MsgIcon icon = NoIcon,
@@ -36,24 +40,29 @@ namespace testing {
 struct Shown
 {
     enum Kind { MessageBox, InputBox, FileDialog } kind = MessageBox;
-    QString text;   // message text, input prompt or dialog caption
-    QString title;  // as displayed (the application title when none was given)
+    QString text; // message text, input prompt or dialog caption
+    QString title; // as displayed (the application title when none was given)
     MsgIcon icon = NoIcon;
     MsgButtons buttons = OkOnly;
 };
 void enable();
 void disable();
 bool enabled();
-void reset();                          // clears the queues and the record
-void setNextAnswer(MsgResult answer);  // queue of answers for message boxes
+void reset(); // clears the queues and the record
+void setNextAnswer(MsgResult answer); // queue of answers for message boxes
 void setNextInput(const QString &text);
-void setNextFileName(const QString &path);  // queue for all file dialogs ("" = cancelled)
+void setNextFileName(const QString &path); // queue for all file dialogs ("" = cancelled)
 // Answers every further message box with `answer` without failing (for long road tests); reset() clears it.
 void answerAllWith(MsgResult answer);
 QList<Shown> shown();
 QStringList shownTexts();
 QList<Shown> takeShown();
-int pendingAnswers();  // answers queued but not used yet
-}  // namespace testing
+int pendingAnswers(); // answers, inputs and file names queued but not used yet
+// Called with a description of each box or dialog that nobody queued an answer for. The test harness
+// registers one that fails the running test (the platform layer does not depend on Qt Test). Returns the
+// handler it replaces.
+using UnexpectedHandler = std::function<void(const QString &description)>;
+UnexpectedHandler setUnexpectedHandler(UnexpectedHandler handler);
+} // namespace testing
 
-}  // namespace platform::ui
+} // namespace platform::ui

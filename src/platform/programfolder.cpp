@@ -1,0 +1,152 @@
+#include "platform/programfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform {
+
+namespace {
+
+const QString SettingsFileName = QStringLiteral("amendara.conf");
+const QString PasswordKey = QStringLiteral("database/password");
+
+QString &currentPath()
+{
+    static QString path;
+    return path;
+}
+
+void fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+}
+
+// Copies every file under `from` that is missing under `to`; files already there are left as they are
+// (the user may have changed them).
+bool copyMissing(const QString &from, const QString &to, QString *error)
+{
+    const QDir source(from);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString dest = to + QLatin1Char('/') + source.relativeFilePath(info.filePath());
+        if (info.isDir()) {
+            if (!QDir().mkpath(dest)) {
+                fail(error, QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(dest)));
+                return false;
+            }
+            continue;
+        }
+        if (QFileInfo(dest).exists() || QFileInfo(dest).isSymLink())
+            continue;
+        if (!QDir().mkpath(QFileInfo(dest).path()) || !QFile::copy(info.filePath(), dest)) {
+            fail(error,
+                 QStringLiteral("Cannot copy %1 to %2")
+                     .arg(QDir::toNativeSeparators(info.filePath()), QDir::toNativeSeparators(dest)));
+            return false;
+        }
+        // The program writes into its folder: a copy of a read-only installed file must be writable.
+        QFile::setPermissions(dest, QFile::permissions(dest) | QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return true;
+}
+
+QVariant readSetting(const QString &file, const QString &key, const QVariant &defaultValue = QVariant())
+{
+    QSettings settings(file, QSettings::IniFormat);
+    return settings.value(key, defaultValue);
+}
+
+// An INI value with a comma reads back as a list; a text setting wants it whole again.
+QString asText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
+}
+
+} // namespace
+
+QString ProgramFolder::defaultPath()
+{
+    const QString home = qEnvironmentVariable("AMENDARA_HOME");
+    if (!home.isEmpty())
+        return QDir::cleanPath(QDir(home).absolutePath());
+    return QDir::homePath() + QStringLiteral("/.local/share/Amendara");
+}
+
+bool ProgramFolder::initialise(const QString &path, const QString &bundledResources, QString *error)
+{
+    if (path.isEmpty()) {
+        fail(error, QStringLiteral("No program folder was given"));
+        return false;
+    }
+    const QString target = QDir::cleanPath(QDir(path).absolutePath());
+    if (!QDir().mkpath(target)) {
+        fail(error, QStringLiteral("Cannot create the program folder %1").arg(QDir::toNativeSeparators(target)));
+        return false;
+    }
+    if (!bundledResources.isEmpty()) {
+        if (!QFileInfo(bundledResources).isDir()) {
+            fail(error,
+                 QStringLiteral("The bundled resources are missing: %1")
+                     .arg(QDir::toNativeSeparators(bundledResources)));
+            return false;
+        }
+        if (!copyMissing(QDir::cleanPath(QDir(bundledResources).absolutePath()), target, error))
+            return false;
+    }
+    currentPath() = target;
+    return true;
+}
+
+QString ProgramFolder::path()
+{
+    return currentPath().isEmpty() ? defaultPath() : currentPath();
+}
+
+QString ProgramFolder::file(const QString &name)
+{
+    return path() + QLatin1Char('/') + name;
+}
+
+QString ProgramFolder::bundledResourcesPath()
+{
+    const QString fromEnv = qEnvironmentVariable("AMENDARA_RESOURCES");
+    if (!fromEnv.isEmpty())
+        return QDir::cleanPath(fromEnv);
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/resources");
+        if (QFileInfo(beside).isDir())
+            return beside;
+    }
+    return QStringLiteral(AMENDARA_BUILD_RESOURCES_DIR);
+}
+
+QVariant ProgramFolder::setting(const QString &key, const QVariant &defaultValue)
+{
+    return readSetting(file(SettingsFileName), key, defaultValue);
+}
+
+void ProgramFolder::setSetting(const QString &key, const QVariant &value)
+{
+    QSettings settings(file(SettingsFileName), QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+}
+
+QString ProgramFolder::databasePassword()
+{
+    // The program folder's copy of the settings wins; the shipped settings file supplies the default.
+    const QVariant own = setting(PasswordKey);
+    if (own.isValid())
+        return asText(own);
+    return asText(readSetting(bundledResourcesPath() + QLatin1Char('/') + SettingsFileName, PasswordKey));
+}
+
+} // namespace platform

@@ -1,0 +1,129 @@
+#include "platform/shell.h"
+
+#include <QDesktopServices>
+#include <QTimer>
+
+namespace platform::shell {
+
+namespace {
+
+struct Seam
+{
+    bool enabled = false;
+    bool failNext = false;
+    QList<testing::Call> calls;
+};
+
+Seam &seam()
+{
+    static Seam s;
+    return s;
+}
+
+// Records a call while the seam is on; returns whether it succeeds.
+bool recordCall(testing::Call call)
+{
+    seam().calls.append(std::move(call));
+    return !std::exchange(seam().failNext, false);
+}
+
+} // namespace
+
+bool openPath(const QString &path)
+{
+    if (seam().enabled)
+        return recordCall({ testing::Call::OpenPath, path, {}, {} });
+    if (path.isEmpty())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool openUrl(const QUrl &url)
+{
+    if (seam().enabled)
+        return recordCall({ testing::Call::OpenUrl, url.toString(), {}, {} });
+    if (!url.isValid())
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+QProcess *startProgram(const QString &program, const QStringList &arguments, const QString &workingDir,
+                       std::function<void(int exitCode)> onFinished, QObject *owner, QString *error)
+{
+    if (seam().enabled) {
+        if (!recordCall({ testing::Call::StartProgram, program, arguments, workingDir })) {
+            if (error)
+                *error = QStringLiteral("%1 could not be started").arg(program);
+            return nullptr;
+        }
+        // Nothing runs: the program "ends" at once with exit code 0, after the caller has returned.
+        auto *process = new QProcess(owner);
+        QTimer::singleShot(0, process, [process, onFinished, owned = owner != nullptr] {
+            if (onFinished)
+                onFinished(0);
+            if (!owned)
+                process->deleteLater();
+        });
+        return process;
+    }
+
+    auto *process = new QProcess(owner);
+    process->setProgram(program);
+    process->setArguments(arguments);
+    if (!workingDir.isEmpty())
+        process->setWorkingDirectory(workingDir);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice()); // it runs without anyone to answer it
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, onFinished, owned = owner != nullptr](int exitCode, QProcess::ExitStatus status) {
+                         if (onFinished)
+                             onFinished(status == QProcess::NormalExit ? exitCode : -1);
+                         if (!owned)
+                             process->deleteLater();
+                     });
+    process->start();
+    if (!process->waitForStarted(30000)) {
+        if (error)
+            *error = process->errorString();
+        delete process;
+        return nullptr;
+    }
+    return process;
+}
+
+namespace testing {
+
+void enable()
+{
+    seam().enabled = true;
+}
+
+void disable()
+{
+    seam().enabled = false;
+}
+
+bool enabled()
+{
+    return seam().enabled;
+}
+
+void reset()
+{
+    seam().failNext = false;
+    seam().calls.clear();
+}
+
+void failNext(bool fail)
+{
+    seam().failNext = fail;
+}
+
+QList<Call> calls()
+{
+    return seam().calls;
+}
+
+} // namespace testing
+
+} // namespace platform::shell

@@ -1,0 +1,247 @@
+#include "platform/ui/widgets.h"
+#include "testmain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMenu>
+#include <QMimeData>
+#include <QVBoxLayout>
+
+using namespace platform::ui;
+
+namespace {
+enum class Rule { Digits, Upper, OneDecimalPoint, DigitsOnly };
+
+KeyRule makeRule(Rule rule, QLineEdit *box)
+{
+    switch (rule) {
+    case Rule::Digits: // control keys (Backspace, Ctrl+V) and digits
+        return [](int k) { return (k < 32 || (k >= '0' && k <= '9')) ? k : 0; };
+    case Rule::Upper:
+        return [](int k) { return (k >= 'a' && k <= 'z') ? k - 32 : k; };
+    case Rule::OneDecimalPoint:
+        // Looks at the text already in the box, as such rules do.
+        return [box](int k) {
+            if (k == '.')
+                return box->text().contains(QLatin1Char('.')) ? 0 : k;
+            return (k < 32 || (k >= '0' && k <= '9')) ? k : 0;
+        };
+    case Rule::DigitsOnly: // refuses every control key, Ctrl+V among them, as many classic rules did
+        return [](int k) { return (k >= '0' && k <= '9') ? k : 0; };
+    }
+    return {};
+}
+
+QMenu *openPopupMenu()
+{
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Rule)
+
+class TestWidgets : public QObject
+{
+    Q_OBJECT
+private slots:
+    void keyRuleFiltersTypedAndPastedText_data()
+    {
+        QTest::addColumn<Rule>("rule");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted"); // pasted with Ctrl+V after typing
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("digits typed") << Rule::Digits << "a1b2 c3"
+                                      << ""
+                                      << "123";
+        QTest::newRow("digits, backspace passes") << Rule::Digits << "12\b3"
+                                                  << ""
+                                                  << "13";
+        QTest::newRow("digits pasted") << Rule::Digits << ""
+                                       << "12ab 34\r\n5"
+                                       << "12345";
+        QTest::newRow("upper case typed") << Rule::Upper << "abcd1e"
+                                          << ""
+                                          << "ABCD1E";
+        QTest::newRow("upper case pasted") << Rule::Upper << "x"
+                                           << "pan-1"
+                                           << "XPAN-1";
+        QTest::newRow("one point typed") << Rule::OneDecimalPoint << "1.2.3"
+                                         << ""
+                                         << "1.23";
+        QTest::newRow("one point pasted") << Rule::OneDecimalPoint << "9"
+                                          << ".5.5x"
+                                          << "9.55";
+        QTest::newRow("one point already typed") << Rule::OneDecimalPoint << "1.2"
+                                                 << "3.4"
+                                                 << "1.234";
+        QTest::newRow("paste refused with Ctrl+V") << Rule::DigitsOnly << "1\b2"
+                                                   << "34"
+                                                   << "12";
+    }
+
+    void keyRuleFiltersTypedAndPastedText()
+    {
+        QFETCH(Rule, rule);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, expected);
+
+        QLineEdit box;
+        installKeyRule(&box, makeRule(rule, &box));
+        QTest::keyClicks(&box, typed);
+        if (!pasted.isEmpty()) {
+            QApplication::clipboard()->setText(pasted);
+            QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(box.text(), expected);
+
+        // An editable combo box gets the same treatment through its line edit.
+        QComboBox combo;
+        combo.setEditable(true);
+        installKeyRule(&combo, makeRule(rule, combo.lineEdit()));
+        QTest::keyClicks(&combo, typed);
+        if (!pasted.isEmpty())
+            QTest::keyClick(&combo, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(combo.currentText(), expected);
+    }
+
+    void pasteReplacesTheSelectionAndSkipsReadOnlyBoxes()
+    {
+        QLineEdit box;
+        installKeyRule(&box, makeRule(Rule::Digits, &box));
+        box.setText(QStringLiteral("abc")); // text set by code is not filtered
+        box.selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("x1y2"));
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(box.text(), QStringLiteral("12"));
+
+        box.selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("xyz"));
+        QTest::keyClick(&box, Qt::Key_Insert, Qt::ShiftModifier); // the other paste key; nothing kept
+        QCOMPARE(box.text(), QString());
+
+        box.setText(QStringLiteral("7"));
+        box.setReadOnly(true);
+        QApplication::clipboard()->setText(QStringLiteral("8"));
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(box.text(), QStringLiteral("7"));
+    }
+
+    void contextMenuPasteIsFiltered()
+    {
+        QWidget window;
+        auto *box = new QLineEdit(&window);
+        installKeyRule(box, makeRule(Rule::Digits, box));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::clipboard()->setText(QStringLiteral("a4b5"));
+
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), box->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(box, &event);
+        QTRY_VERIFY(openPopupMenu());
+        QMenu *menu = openPopupMenu();
+        QAction *paste = nullptr;
+        for (QAction *a : menu->actions()) {
+            if (a->text().startsWith(QLatin1String("&Paste")))
+                paste = a;
+        }
+        QVERIFY(paste);
+        paste->trigger();
+        menu->close();
+        QCOMPARE(box->text(), QStringLiteral("45"));
+    }
+
+    void droppedTextIsFiltered()
+    {
+        QLineEdit box;
+        box.resize(200, 30);
+        box.setText(QStringLiteral("9"));
+        installKeyRule(&box, makeRule(Rule::Digits, &box));
+        QMimeData mime;
+        mime.setText(QStringLiteral("1a2 b3"));
+        QDragEnterEvent enter(QPoint(190, 10), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&box, &enter);
+        QDropEvent drop(QPointF(190, 10), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&box, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        QCOMPARE(box.text(), QStringLiteral("9123"));
+    }
+
+    void focusOutRunsTheHandlerAndFocusMovesLater()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *first = new QLineEdit(&window);
+        auto *second = new QLineEdit(&window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        int calls = 0;
+        onFocusOut(first, [&] {
+            ++calls;
+            setFocusLater(first); // a check that keeps the user in the box
+            QVERIFY(!first->hasFocus()); // not moved back from inside the focus change
+        });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus();
+        QTRY_VERIFY(first->hasFocus());
+
+        second->setFocus(Qt::TabFocusReason);
+        QCOMPARE(calls, 1);
+        QVERIFY(second->hasFocus());
+        QTRY_VERIFY(first->hasFocus());
+        QCOMPARE(calls, 1);
+
+        // A popup taking the focus is not leaving the box.
+        QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+        QApplication::sendEvent(first, &popup);
+        QCOMPARE(calls, 1);
+    }
+
+    void dateBox_data()
+    {
+        QTest::addColumn<QDate>("set"); // set by code when valid or when nothing is typed
+        QTest::addColumn<QString>("typed"); // typed after that
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QString>("dateText");
+        QTest::addColumn<QDate>("date");
+
+        QTest::newRow("set") << QDate(2024, 2, 1) << "" << false << "01/02/2024" << QDate(2024, 2, 1);
+        QTest::newRow("set invalid empties") << QDate() << "" << true << "" << QDate();
+        QTest::newRow("typed") << QDate() << "31122023" << false << "31/12/2023" << QDate(2023, 12, 31);
+        QTest::newRow("typed part") << QDate() << "3112" << false << "31/12/____" << QDate();
+        QTest::newRow("not a day") << QDate() << "31022024" << false << "31/02/2024" << QDate();
+        QTest::newRow("letters refused") << QDate() << "ab" << true << "" << QDate();
+    }
+
+    void dateBox()
+    {
+        QFETCH(QDate, set);
+        QFETCH(QString, typed);
+        QFETCH(bool, empty);
+        QFETCH(QString, dateText);
+        QFETCH(QDate, date);
+
+        DateBox box;
+        box.setDate(QDate(1999, 1, 1));
+        box.setDate(set);
+        if (!typed.isEmpty()) {
+            box.setCursorPosition(0);
+            QTest::keyClicks(&box, typed);
+        }
+        QCOMPARE(box.isEmpty(), empty);
+        QCOMPARE(box.dateText(), dateText);
+        QCOMPARE(box.date(), date);
+        box.clear();
+        QVERIFY(box.isEmpty());
+        QCOMPARE(box.date(), QDate());
+    }
+};
+
+AMENDARA_TEST(TestWidgets)
+#include "tst_widgets.moc"
