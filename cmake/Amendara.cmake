@@ -37,6 +37,8 @@ function(amendara_library name)
   endif()
   add_library(${name} STATIC ${srcs} ${subsrcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  # Forms inherit their generated ui_*.h, so code that uses a form (other libraries, tests) needs it too.
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/include)
   target_compile_options(${name} PRIVATE ${AMENDARA_WARNINGS})
   set_target_properties(${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -1,0 +1,12 @@
+#include "frmDeductor.h"
+
+namespace amendara {
+
+frmDeductor::frmDeductor(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmDeductor"));
+    setWindowTitle(QStringLiteral("Deductor Details"));
+}
+
+} // namespace amendara

@@ -1,0 +1,12 @@
+#include "frmTrans.h"
+
+namespace amendara {
+
+frmTrans::frmTrans(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmTrans"));
+    setWindowTitle(QStringLiteral("Deductee Details"));
+}
+
+} // namespace amendara

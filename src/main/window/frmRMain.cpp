@@ -1,0 +1,409 @@
+#include "frmRMain.h"
+
+#include "appversion.h"
+#include "challan/frmChallanDetails.h"
+#include "challan/frmChallanDetailsFVU3.h"
+#include "deductee/edit/frmPan.h"
+#include "deductee/screen/frmTransFVU3.h"
+#include "deductor/frmDeductor.h"
+#include "legacy/deductee/frmTrans.h"
+#include "main/routines.h"
+#include "main/settings.h"
+#include "platform/clock.h"
+#include "platform/programfolder.h"
+#include "platform/shell.h"
+#include "platform/ui/messagebox.h"
+#include "salary/frmSalary.h"
+#include "salary/frmSalary1314.h"
+#include "salary/frmSalary1819.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QShortcut>
+#include <QStyle>
+#include <QTimer>
+#include <QUrl>
+
+namespace amendara {
+namespace {
+
+using platform::ui::msgBox;
+
+// The receipt number that a right click on Help enters, for trying the program out.
+const QString kHelpReceiptNo = QStringLiteral("123456789012345");
+
+// The number formed by the leading digits of the first four characters of the year box; 0 when there are
+// none. Statements of 2009-10 and earlier use the older screens.
+int leadingYear(const QString &yearText)
+{
+    int year = 0;
+    for (QChar c : QStringView(yearText).left(4)) {
+        if (!c.isDigit())
+            break;
+        year = year * 10 + c.digitValue();
+    }
+    return year;
+}
+
+// Category letter of the deductor row in force: RParameter's when it has a row, else Parameter's.
+QString deductorCategoryInForce()
+{
+    auto revised = gDb.prepare(QStringLiteral("SELECT Status FROM RParameter"));
+    if (revised.next())
+        return revised.text(0);
+    auto submitted = gDb.prepare(QStringLiteral("SELECT Status FROM Parameter"));
+    return submitted.next() ? submitted.text(0) : QString();
+}
+
+} // namespace
+
+frmRMain::frmRMain(QWidget *parent)
+    : QWidget(parent)
+{
+    setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+
+    // Load.
+    lblVersion->setText(QStringLiteral("Version: ") + currentVersionText() + u' ' + QLatin1String(kVersionComments));
+    mskDate->setDate(platform::clock::today());
+    CenterForm(this);
+    mHasCorrections = false;
+    mAskBeforeReset = true;
+    chkDownloadedFVU->setChecked(true);
+    chkDownloadedFVU->setVisible(false);
+    mskCorrectionDate->setReadOnly(true);
+    QPalette grey = mskCorrectionDate->palette();
+    grey.setColor(QPalette::Text, grey.color(QPalette::Disabled, QPalette::Text));
+    mskCorrectionDate->setPalette(grey);
+
+    // What the window shows before a statement is loaded.
+    cmdDelete->setVisible(false);
+    lblFVUVersion->setVisible(false);
+    pb1->setVisible(false);
+    chkCancel->setVisible(false);
+    fmMain->setVisible(false);
+    cmdBlog->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+    Label5->setCursor(Qt::PointingHandCursor);
+
+    platform::ui::installKeyRule(txtRRRNo, numericKeyRule(false));
+    platform::ui::installKeyRule(txtPrevRRRNo, numericKeyRule(false));
+    cmdHelp->installEventFilter(this);
+    Label5->installEventFilter(this);
+    // Esc presses the blog button, as the window's cancel button.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, cmdBlog, &QPushButton::click);
+
+    connect(txtFormNo, &QLineEdit::textChanged, this, &frmRMain::txtFormNo_Change);
+    connect(txtFYear, &QLineEdit::textChanged, this, &frmRMain::txtFYear_Change);
+    connect(txtQuarter, &QLineEdit::textChanged, this, &frmRMain::txtQuarter_Change);
+    connect(CmdOrg, &QPushButton::clicked, this, &frmRMain::CmdOrg_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmRMain::cmdDelete_Click);
+    connect(cmdCreate, &QPushButton::clicked, this, &frmRMain::cmdCreate_Click);
+    connect(cmdDeductor, &QPushButton::clicked, this, &frmRMain::cmdDeductor_Click);
+    connect(cmdChallan, &QPushButton::clicked, this, &frmRMain::cmdChallan_Click);
+    connect(cmdDeductee, &QPushButton::clicked, this, &frmRMain::cmdDeductee_Click);
+    connect(cmdPan, &QPushButton::clicked, this, &frmRMain::cmdPan_Click);
+    connect(cmdPanSalary, &QPushButton::clicked, this, &frmRMain::cmdPanSalary_Click);
+    connect(cmdSalaryDetails, &QPushButton::clicked, this, &frmRMain::cmdSalaryDetails_Click);
+    connect(chkCancel, &QCheckBox::clicked, this, &frmRMain::chkCancel_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmRMain::cmdHelp_Click);
+    connect(cmdBlog, &QPushButton::clicked, this, &frmRMain::cmdBlog_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmRMain::cmdExit_Click);
+}
+
+frmRMain::~frmRMain()
+{
+    // The screens go with the window; their closing is no return to it.
+    m_closing = true;
+    for (const QPointer<QWidget> &screen : std::as_const(m_forms))
+        delete screen.data();
+}
+
+// --- Refresh ----------------------------------------------------------------------------------------------
+
+void frmRMain::Activate()
+{
+    if (m_closing)
+        return;
+    RefreshChangeCounters();
+    CheckVersion();
+}
+
+void frmRMain::CheckVersion()
+{
+    // The online version check runs here, after the counters.
+}
+
+void frmRMain::RefreshChangeCounters()
+{
+    if (gDb.isOpen()) {
+        QString category;
+        try {
+            category = deductorCategoryInForce();
+        } catch (...) {
+            ShowError();
+        }
+        // An old category must be replaced before anything else; the deductor screen asks for it.
+        if (category == QLatin1String("O") || category == QLatin1String("C")) {
+            msgBox(QStringLiteral("Please select new deductor type before proceeding"), platform::ui::OkOnly,
+                   platform::ui::NoIcon, QString(), this);
+            gTan = txtTan->text();
+            form<frmDeductor>()->exec();
+        }
+    }
+
+    struct Counter
+    {
+        QLabel *label;
+        const char *sql;
+        const char *caption;
+        bool countsCorrection;
+    };
+    const Counter counters[] = {
+        { lblChlnMOd, "SELECT COUNT(*) FROM RChallan WHERE zEzaMode='M'", "Modified: ", true },
+        { lblChlnAdded, "SELECT COUNT(*) FROM RChallan WHERE zEzaMode='A'", "Added: ", true },
+        { lblDedAdd, "SELECT COUNT(*) FROM RTran WHERE Mode='A'", "Added: ", true },
+        { lblDedMod, "SELECT COUNT(*) FROM RTran WHERE Mode='U'", "Modified: ", true },
+        { lblDedDel, "SELECT COUNT(*) FROM RTran WHERE Mode='D'", "Deleted: ", true },
+        { LblDedReasonMod, "SELECT COUNT(*) FROM RTran WHERE Mode='U' AND SplSection IS NOT NULL", "Modified: ", true },
+        { lblPanMod, "SELECT COUNT(*) FROM Tran WHERE PartyRef IS NOT NULL", "Modified: ", true },
+        { lblPanSal, "SELECT COUNT(*) FROM Salary WHERE NewPan IS NOT NULL", "Modified: ", false },
+        { LblSalAdd, "SELECT COUNT(*) FROM Salary WHERE Mode='A'", "Added: ", false },
+        { LblSalDel, "SELECT COUNT(*) FROM Salary WHERE Mode='D'", "Deleted: ", false },
+    };
+    lblDeductor->clear();
+    for (const Counter &c : counters)
+        c.label->clear();
+    if (!gDb.isOpen())
+        return;
+
+    // The counters only inform: a table that cannot be read ends the refresh, and the labels not yet filled
+    // stay empty.
+    try {
+        if (gDb.scalar(QStringLiteral("SELECT COUNT(*) FROM RParameter")).toLongLong() > 0)
+            lblDeductor->setText(QStringLiteral("Modified"));
+        for (const Counter &c : counters) {
+            const qint64 count = gDb.scalar(QLatin1String(c.sql)).toLongLong();
+            if (count == 0)
+                continue;
+            c.label->setText(QLatin1String(c.caption) + QString::number(count));
+            if (c.countsCorrection)
+                mHasCorrections = true;
+        }
+    } catch (const platform::db::Error &) {
+    }
+}
+
+// --- Boxes ------------------------------------------------------------------------------------------------
+
+void frmRMain::txtFormNo_Change()
+{
+    gFormNo = txtFormNo->text();
+}
+
+void frmRMain::txtFYear_Change()
+{
+    deriveFinancialYear(txtFYear->text(), txtQuarter->text());
+}
+
+void frmRMain::txtQuarter_Change()
+{
+    deriveQuarter(txtQuarter->text(), txtFYear->text());
+}
+
+// --- Commands owned by the load, reset and create work ----------------------------------------------------
+
+void frmRMain::CmdOrg_Click()
+{
+    // Loading a consolidated statement.
+}
+
+void frmRMain::cmdDelete_Click()
+{
+    // Reset All Changes.
+}
+
+void frmRMain::cmdCreate_Click()
+{
+    // Create zEza File: the pre-checks and the writer.
+}
+
+// --- Screen choice ----------------------------------------------------------------------------------------
+
+template<typename T> T *frmRMain::form()
+{
+    QPointer<QWidget> &slot = m_forms[&T::staticMetaObject];
+    if (!slot)
+        slot = new T(this);
+    return static_cast<T *>(slot.data());
+}
+
+void frmRMain::showModal(QDialog *screen)
+{
+    screen->exec();
+    Activate();
+}
+
+void frmRMain::showModeless(QWidget *screen)
+{
+    screen->removeEventFilter(this);
+    screen->installEventFilter(this);
+    screen->show();
+    screen->raise();
+    screen->activateWindow();
+}
+
+void frmRMain::cmdDeductor_Click()
+{
+    gTan = txtTan->text();
+    showModal(form<frmDeductor>());
+}
+
+void frmRMain::cmdChallan_Click()
+{
+    if (leadingYear(txtFYear->text()) <= 2009)
+        showModal(form<frmChallanDetails>());
+    else
+        showModal(form<frmChallanDetailsFVU3>());
+}
+
+void frmRMain::cmdDeductee_Click()
+{
+    if (leadingYear(txtFYear->text()) <= 2009)
+        showModal(form<frmTrans>());
+    else
+        showModal(form<frmTransFVU3>());
+}
+
+void frmRMain::cmdPan_Click()
+{
+    gReasonsMode = false;
+    gPanForSalary = false;
+    showModal(form<frmPan>());
+}
+
+void frmRMain::cmdPanSalary_Click()
+{
+    gReasonsMode = false;
+    gPanForSalary = true;
+    showModal(form<frmPan>());
+}
+
+void frmRMain::cmdSalaryDetails_Click()
+{
+    // Both flags are set here, so a flag left by an earlier statement can never put the PAN screen in the
+    // wrong mode.
+    gReasonsMode = txtFormNo->text() != QLatin1String("24Q");
+    gPanForSalary = false;
+    if (gReasonsMode) {
+        showModal(form<frmPan>());
+        return;
+    }
+    // A year code that is not a number counts as 0, like the challan and deductee choice.
+    const int year = leadingYear(gFinYearCode);
+    if (year >= 2018)
+        showModeless(form<frmSalary1819>());
+    else if (year >= 2013)
+        showModeless(form<frmSalary1314>());
+    else
+        showModeless(form<frmSalary>());
+}
+
+// --- Small handlers ---------------------------------------------------------------------------------------
+
+void frmRMain::chkCancel_Click()
+{
+    if (chkCancel->isChecked()) {
+        for (QPushButton *b : { cmdDeductor, cmdDeductee, cmdChallan, cmdPan, cmdPanSalary })
+            b->setEnabled(false);
+        cmdSalaryDetails->setText(QStringLiteral("Reasons For Deduction"));
+        cmdSalaryDetails->setEnabled(false);
+        return;
+    }
+    for (QPushButton *b : { cmdDeductor, cmdDeductee, cmdChallan, cmdPan })
+        b->setEnabled(true);
+    if (txtFormNo->text() == QLatin1String("24Q") && txtQuarter->text() == QLatin1String("Q4")) {
+        cmdSalaryDetails->setText(QStringLiteral("Salary Details"));
+        cmdSalaryDetails->setEnabled(true);
+        cmdPanSalary->setEnabled(true);
+    } else {
+        cmdSalaryDetails->setEnabled(true);
+    }
+}
+
+void frmRMain::cmdHelp_Click()
+{
+    platform::shell::openPath(platform::ProgramFolder::file(QStringLiteral("help/RConcepts.html")));
+}
+
+void frmRMain::cmdHelp_RightButton()
+{
+    txtRRRNo->setText(kHelpReceiptNo);
+}
+
+void frmRMain::cmdBlog_Click()
+{
+    OpenBlog();
+}
+
+void frmRMain::cmdExit_Click()
+{
+    close();
+}
+
+void frmRMain::Label5_Click()
+{
+    const QString host
+        = platform::ProgramFolder::setting(QStringLiteral("links/verificationHost"), QStringLiteral("tin.tin.nsdl.com"))
+              .toString();
+    platform::shell::openUrl(
+        QUrl(QStringLiteral("https://") + host + QStringLiteral("/TIN/JSP/tds/linktoUnAuthorizedInput.jsp")));
+}
+
+bool frmRMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cmdHelp && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        cmdHelp_RightButton();
+    } else if (watched == Label5 && event->type() == QEvent::MouseButtonRelease
+               && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        Label5_Click();
+    } else if (!m_closing && event->type() == QEvent::Hide && !event->spontaneous() && watched->isWidgetType()
+               && static_cast<QWidget *>(watched)->isWindow()) {
+        // A modeless screen was closed: the user is back on the main window.
+        QTimer::singleShot(0, this, &frmRMain::Activate);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- Closing ----------------------------------------------------------------------------------------------
+
+void frmRMain::closeEvent(QCloseEvent *event)
+{
+    m_closing = true;
+    // Screens left open beside the window work on the statement database: they close with it.
+    for (const QPointer<QWidget> &screen : std::as_const(m_forms))
+        if (screen && screen->isVisible())
+            screen->close();
+    closeStatementDatabase();
+    event->accept();
+}
+
+void frmRMain::closeStatementDatabase()
+{
+    if (!gDb.isOpen())
+        return;
+    try {
+        const QDateTime now = platform::clock::now();
+        if (gDb.scalar(QStringLiteral("SELECT COUNT(*) FROM VersionInfo")).toLongLong() > 0)
+            gDb.prepare(QStringLiteral("UPDATE VersionInfo SET CorrectionsMadeDate=?")).run(now);
+        else
+            gDb.prepare(QStringLiteral("INSERT INTO VersionInfo(CorrectionsMadeDate) VALUES(?)")).run(now);
+    } catch (...) {
+        ShowError();
+    }
+    gDb.close();
+}
+
+} // namespace amendara

@@ -1,0 +1,171 @@
+#include "main/window/frmRMain.h"
+#include "main/window/frmSplash.h"
+#include "main/window/renameolddata.h"
+#include "platform/ui/messagebox.h"
+#include "testmain.h"
+#include "windowfixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace amendara;
+
+namespace {
+
+// Writes a file of the given kind: "year:<Year>" a statement database whose Parameter row has that Year,
+// "norow" one with an empty Parameter table, "notable" one without Parameter, "otherkey:<Year>" a database
+// keyed with another password, "garbage" a file that is no database.
+void writeStatementFile(const QString &path, const QString &kind)
+{
+    if (kind == QLatin1String("garbage")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("this is not a database");
+        return;
+    }
+    const bool otherKey = kind.startsWith(QLatin1String("otherkey:"));
+    platform::db::Database db;
+    db.open(path, otherKey ? QStringLiteral("not-the-password") : platform::ProgramFolder::databasePassword(), true);
+    if (kind == QLatin1String("notable")) {
+        db.exec(QStringLiteral("CREATE TABLE Other(x)"));
+        return;
+    }
+    db.exec(QStringLiteral("CREATE TABLE Parameter(Status TEXT, Year TEXT)"));
+    if (kind != QLatin1String("norow"))
+        db.prepare(QStringLiteral("INSERT INTO Parameter(Year) VALUES(?)")).run(kind.section(u':', 1));
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(platform::ProgramFolder::initialise(platform::ProgramFolder::defaultPath(),
+                                                    platform::ProgramFolder::bundledResourcesPath()));
+    }
+
+    void renameOldDataFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString old = QStringLiteral("ABCD12345E26QQ3");
+        QTest::newRow("15 characters") << old + ".data"
+                                       << "year:2023-2024" << QStringList { old + "-2324.data" };
+        QTest::newRow("16 characters, 27EQ") << "ABCD12345E27EQQ2.data"
+                                             << "year:2019-2020" << QStringList { "ABCD12345E27EQQ2-1920.data" };
+        QTest::newRow("DATA") << old + ".DATA"
+                              << "year:2023-2024" << QStringList { old + "-2324.data" };
+        QTest::newRow("Data") << old + ".Data"
+                              << "year:2023-2024" << QStringList { old + "-2324.data" };
+        QTest::newRow("any 15 characters") << "x23456789012345.data"
+                                           << "year:2008-2009" << QStringList { "x23456789012345-0809.data" };
+        QTest::newRow(".dat") << old + ".dat"
+                              << "year:2023-2024" << QStringList { old + ".dat" };
+        QTest::newRow(".data.bak") << old + ".data.bak"
+                                   << "year:2023-2024" << QStringList { old + ".data.bak" };
+        QTest::newRow("14 characters") << "ABCD12345E26Q3.data"
+                                       << "year:2023-2024" << QStringList { "ABCD12345E26Q3.data" };
+        QTest::newRow("current name") << "ABCD12345E24QQ4-2324.data"
+                                      << "year:2023-2024" << QStringList { "ABCD12345E24QQ4-2324.data" };
+        QTest::newRow("current name -C") << "ABCD12345E24QQ4-2324-C.data"
+                                         << "year:2023-2024" << QStringList { "ABCD12345E24QQ4-2324-C.data" };
+        QTest::newRow("no Parameter row") << old + ".data"
+                                          << "norow" << QStringList { old + ".data" };
+        QTest::newRow("no Parameter table") << old + ".data"
+                                            << "notable" << QStringList { old + ".data" };
+        QTest::newRow("empty Year") << old + ".data"
+                                    << "year:" << QStringList { old + ".data" };
+        QTest::newRow("Year not a year") << old + ".data"
+                                         << "year:20-2" << QStringList { old + ".data" };
+        QTest::newRow("not a database") << old + ".data"
+                                        << "garbage" << QStringList { old + ".data" };
+        QTest::newRow("other password") << old + ".data"
+                                        << "otherkey:2023-2024" << QStringList { old + ".data" };
+    }
+
+    void renameOldDataFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        writeStatementFile(dir.filePath(name), kind);
+        RenameOldDataFiles(dir.path());
+        QCOMPARE(filesIn(dir.path()), expected);
+    }
+
+    // A statement database of the current scheme that already has the new name is never replaced.
+    void renameNeverOverwrites()
+    {
+        QTemporaryDir dir;
+        writeStatementFile(dir.filePath("ABCD12345E26QQ3.data"), QStringLiteral("year:2023-2024"));
+        writeStatementFile(dir.filePath("ABCD12345E26QQ3-2324.data"), QStringLiteral("year:1999-2000"));
+        RenameOldDataFiles(dir.path());
+        QCOMPARE(filesIn(dir.path()), (QStringList { "ABCD12345E26QQ3-2324.data", "ABCD12345E26QQ3.data" }));
+        platform::db::Database db;
+        db.open(dir.filePath("ABCD12345E26QQ3-2324.data"), platform::ProgramFolder::databasePassword());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Year FROM Parameter")).toString(), QStringLiteral("1999-2000"));
+    }
+
+    // The two pages, then the main window; the second Proceed brings old names in the program folder up to
+    // date on the way.
+    void proceedTwiceOpensTheMainWindow()
+    {
+        const QString old = platform::ProgramFolder::file(QStringLiteral("ABCD12345E26QQ3.data"));
+        writeStatementFile(old, QStringLiteral("year:2023-2024"));
+
+        auto *splash = new frmSplash;
+        splash->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<frmSplash> alive(splash);
+        splash->show();
+        QCOMPARE(splash->windowTitle(), QStringLiteral("Amendara"));
+        QVERIFY(splash->fmLogo->isVisible());
+        QVERIFY(!splash->fraDisclaimer->isVisible());
+        QCOMPARE(splash->lblBeforeYouBegin->text(), QStringLiteral("Before you begin :"));
+        QCOMPARE(splash->lblNotice->text(),
+                 QStringLiteral("This software will require the original / consolidated file submitted earlier i.e "
+                                "the file with .fvu / .tds extension. The corrections can be carried out only in "
+                                "this file."));
+
+        QTest::mouseClick(splash->cmdProceed2, Qt::LeftButton);
+        QVERIFY(!splash->fmLogo->isVisible());
+        QVERIFY(splash->fraDisclaimer->isVisible());
+        QCOMPARE(splash->lblDisclaimerHeading->text(), QStringLiteral("Disclaimer"));
+        QCOMPARE(splash->lblDisclaimer->text(),
+                 QStringLiteral(
+                     "Every  effort  has been made to incorporate all changes in Amendara which was necessitated "
+                     "due to change in latest File format of Consolidated TDS file by NSDL / TRACES.  It is "
+                     "notified that we will not be responsible for any data  loss  which  may occur due to new file "
+                     "format,  since,  correction made  in  earlier  downloaded  consolidated  file  will have to be "
+                     "reset  and entered again in new downloaded consolidated file."));
+
+        QTest::mouseClick(splash->cmdProceed, Qt::LeftButton);
+        QTRY_VERIFY(!alive);
+        frmRMain *main = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *m = qobject_cast<frmRMain *>(w); m && m->isVisible())
+                main = m;
+        QVERIFY(main);
+        QCOMPARE(main->windowTitle(), QStringLiteral("Correction Statement"));
+        QVERIFY(!QFile::exists(old));
+        QVERIFY(QFile::exists(platform::ProgramFolder::file(QStringLiteral("ABCD12345E26QQ3-2324.data"))));
+
+        QPointer<frmRMain> mainAlive(main);
+        main->close();
+        QTRY_VERIFY(!mainAlive);
+        QVERIFY(platform::ui::testing::shown().isEmpty());
+    }
+};
+
+AMENDARA_TEST(TestStartup)
+#include "tst_startup.moc"
