@@ -1,0 +1,376 @@
+// Challan batches (C2, C3, C5, C9): the challan detail record of every challan of the batch, each followed
+// (C3, C5, C9) by the deductee detail records of that challan. The challans, their corrected rows, their
+// deductee counts and net changes, and all deductee rows of the batch are read with a handful of queries per
+// batch, never one per row.
+
+#include "writer/batchsql.h"
+#include "writer/challanrow.h"
+#include "writer/correctionwriter.h"
+#include "writer/recordformat.h"
+#include "writer/rowreader.h"
+
+namespace amendara::writer {
+
+using platform::db::Statement;
+
+namespace {
+std::optional<QString> optText(const RowReader &r, const char *column)
+{
+    if (r.isNull(column))
+        return std::nullopt;
+    return r.text(column);
+}
+std::optional<Currency> optAmount(const RowReader &r, const char *column)
+{
+    if (r.isNull(column))
+        return std::nullopt;
+    return r.currency(column);
+}
+
+template<typename T> T valueOr(const std::optional<T> &v, const T &fallback = T())
+{
+    return v ? *v : fallback;
+}
+
+// The value of an amount field as written: the field's text read as a number (an empty field counts 0).
+Currency fieldValue(const QString &field)
+{
+    return platform::vbValCurrency(field);
+}
+} // namespace
+
+ChallanRow readChallanRow(const RowReader &r)
+{
+    ChallanRow c;
+    c.period = r.text("Period");
+    c.serial = qint64(platform::vbVal(c.period));
+    c.nilChln = optText(r, "NilChln");
+    c.paidBy = optText(r, "PaidBy");
+    c.challan = optText(r, "Challan");
+    c.tVoucher = optText(r, "TVoucher");
+    c.bsrCode = optText(r, "BSRCode");
+    c.tdsCd = optText(r, "TdsCd");
+    c.chqNo = optText(r, "ChqNo");
+    c.minorHead = optText(r, "MinorHead");
+    if (!r.isNull("ChlnDt"))
+        c.chlnDt = r.date("ChlnDt");
+    c.tdsAmt = optAmount(r, "TdsAmt");
+    c.tdsSur = optAmount(r, "TdsSur");
+    c.eduCess = optAmount(r, "EduCess");
+    c.tdsInt = optAmount(r, "TdsInt");
+    c.tdsOth = optAmount(r, "TdsOth");
+    c.fees = optAmount(r, "Fees");
+    c.intAllot = optAmount(r, "IntAllot");
+    c.othsAllot = optAmount(r, "OthsAllot");
+    return c;
+}
+
+Currency ChallanRow::depositTotal() const
+{
+    return valueOr(tdsAmt) + valueOr(tdsSur) + valueOr(eduCess) + valueOr(tdsInt) + valueOr(tdsOth) + valueOr(fees);
+}
+
+QList<ChallanRow> CorrectionWriter::readChallans(BatchType type)
+{
+    QList<ChallanRow> rows;
+    Statement st = m_db.prepare(QStringLiteral("SELECT * FROM ") + sql::challanTable(type) + QStringLiteral(" WHERE ")
+                                + sql::challanCondition(type) + QStringLiteral(" ORDER BY ")
+                                + sql::serialOf(QStringLiteral("Period")) + QStringLiteral(", rowid"));
+    const RowReader reader(st);
+    while (st.next())
+        rows << readChallanRow(reader);
+    return rows;
+}
+
+QHash<qint64, ChallanRow> CorrectionWriter::readRevisedChallans()
+{
+    QHash<qint64, ChallanRow> rows;
+    Statement st = m_db.prepare(QStringLiteral("SELECT * FROM RChallan ORDER BY rowid"));
+    const RowReader reader(st);
+    while (st.next()) {
+        ChallanRow row = readChallanRow(reader);
+        if (!rows.contains(row.serial)) // the first corrected row of a serial counts
+            rows.insert(row.serial, row);
+    }
+    return rows;
+}
+
+QHash<qint64, qint64> CorrectionWriter::readDeducteeCounts(BatchType type)
+{
+    QHash<qint64, qint64> counts;
+    const QString sql = type == BatchType::C5
+        ? QStringLiteral("SELECT CAST(Period AS INTEGER), count(*) FROM Tran WHERE PartyRef IS NOT NULL GROUP BY 1")
+        : QStringLiteral("SELECT CAST(Period AS INTEGER), count(*) FROM RTran GROUP BY 1");
+    Statement st = m_db.prepare(sql);
+    while (st.next())
+        counts.insert(st.int64(0), st.int64(1));
+    return counts;
+}
+
+QHash<qint64, NetChange> CorrectionWriter::readNetChanges()
+{
+    // Per challan and amount column: corrected rows add their change against the submitted row (a corrected
+    // value left empty keeps the submitted one), added rows add their amount, deleted rows take away the
+    // submitted amount.
+    QString columns;
+    for (const char *k : { "TaxAllot", "GrossAmt", "SurAmt", "EduCess" }) {
+        columns += QStringLiteral(", SUM(CASE r.Mode WHEN 'U' THEN COALESCE(r.%1, t.%1, 0) - COALESCE(t.%1, 0) "
+                                  "WHEN 'A' THEN COALESCE(r.%1, 0) WHEN 'D' THEN -COALESCE(t.%1, 0) ELSE 0 END)")
+                       .arg(QLatin1String(k));
+    }
+    QHash<qint64, NetChange> net;
+    Statement st = m_db.prepare(QStringLiteral("SELECT CAST(r.Period AS INTEGER)") + columns
+                                + QStringLiteral(" FROM RTran r LEFT JOIN Tran t ON t.DocNo = r.DocNo GROUP BY 1"));
+    while (st.next())
+        net.insert(st.int64(0), NetChange { st.currency(1), st.currency(2), st.currency(3), st.currency(4) });
+    return net;
+}
+
+void CorrectionWriter::writeChallanBatch(BatchType type)
+{
+    const QList<ChallanRow> challans = readChallans(type);
+    if (type != BatchType::C5)
+        m_batchChallanTotal = challanTotal(type);
+    ++m_batchNo;
+    ++m_lineNo;
+    writeBatchHeader(type, int(challans.size()), false);
+    writeChallans(type, challans, false);
+}
+
+void CorrectionWriter::writeChallanDetailsOld(BatchType type)
+{
+    writeChallans(type, readChallans(type), true);
+}
+
+void CorrectionWriter::writeChallans(BatchType type, const QList<ChallanRow> &challans, bool oldLayout)
+{
+    const bool withRevised = type == BatchType::C2 || type == BatchType::C3;
+    const QHash<qint64, ChallanRow> revised = withRevised ? readRevisedChallans() : QHash<qint64, ChallanRow>();
+    const bool withDeductees = type != BatchType::C2;
+    const QHash<qint64, qint64> counts = withDeductees ? readDeducteeCounts(type) : QHash<qint64, qint64>();
+    const bool withNet = type == BatchType::C3 || type == BatchType::C9;
+    const QHash<qint64, NetChange> net = withNet ? readNetChanges() : QHash<qint64, NetChange>();
+
+    std::unique_ptr<DeducteeCursor> cursor;
+    if (withDeductees)
+        cursor = openDeductees(type);
+    for (const ChallanRow &challan : challans) {
+        const ChallanRow *rev = nullptr;
+        if (type == BatchType::C9) {
+            rev = &challan;
+        } else if (withRevised) {
+            auto it = revised.constFind(challan.serial);
+            if (it != revised.constEnd())
+                rev = &*it;
+        }
+        auto netIt = net.constFind(challan.serial);
+        const NetChange *change = netIt == net.constEnd() ? nullptr : &*netIt;
+        if (oldLayout)
+            writeChallanRecordOld(type, challan, rev, counts.value(challan.serial), change);
+        else
+            writeChallanRecord(type, challan, rev, counts.value(challan.serial), change);
+        if (cursor)
+            writeDeductees(*cursor, type, challan);
+    }
+}
+
+namespace {
+bool isBookEntry(const ChallanRow &challan, const ChallanRow *rev)
+{
+    if (challan.nilChln.value_or(QString()) == QLatin1String("Y"))
+        return false;
+    const QString revisedPaidBy = rev ? rev->paidBy.value_or(QString()) : QString();
+    if (revisedPaidBy == QLatin1String("Y"))
+        return true;
+    if (revisedPaidBy == QLatin1String("N"))
+        return false;
+    return challan.paidBy.value_or(QString()) == QLatin1String("Y");
+}
+
+bool isNilOrBookEntry(BatchType type, const ChallanRow &challan, const ChallanRow *rev)
+{
+    if (type == BatchType::C3 && !rev)
+        return challan.nilChln.value_or(QString()) == QLatin1String("Y")
+            || challan.paidBy.value_or(QString()) == QLatin1String("Y");
+    if (challan.nilChln.value_or(QString()) == QLatin1String("Y"))
+        return true;
+    return isBookEntry(challan, rev);
+}
+} // namespace
+
+void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &challan, const ChallanRow *rev,
+                                          qint64 deducteeCount, const NetChange *net)
+{
+    ++m_lineNo;
+    m_challanUpdated = false;
+    const bool c2 = type == BatchType::C2, c3 = type == BatchType::C3, c5 = type == BatchType::C5,
+               c9 = type == BatchType::C9;
+    const bool withRev = rev != nullptr;
+    // C2 and C3 challans with a corrected row take the corrected value where it has one.
+    const bool revisedFirst = c2 || (c3 && withRev);
+    const bool voucherCategory = m_deductorStatus == QLatin1String("S") || m_deductorStatus == QLatin1String("A");
+    auto revFirst = [&](std::optional<QString> ChallanRow::*member) {
+        if (withRev && (rev->*member))
+            return *(rev->*member);
+        return valueOr(challan.*member);
+    };
+    auto revText
+        = [&](std::optional<QString> ChallanRow::*member) { return withRev ? valueOr(rev->*member) : QString(); };
+    const bool bookEntry = withRev && isBookEntry(challan, rev);
+
+    RecordBuilder r;
+    r.start(m_lineNo, QStringLiteral("CD"));
+    r.add(m_batchNo).add(challan.period); // 3, 4
+    r.add(c2 ? QString() : QString::number(deducteeCount)); // 5
+    r.add(valueOr(challan.tdsAmt) > Currency() ? QStringLiteral("N") : valueOr(challan.nilChln)); // 6
+    if (c3) { // 7
+        r.add(withRev ? "1" : "0");
+        m_challanUpdated = withRev;
+    } else {
+        r.carets(1);
+    }
+    r.carets(3); // 8-10
+
+    // 11: the previous bank challan number, for a challan paid in cash or not nil
+    QString field;
+    if (!c9) {
+        const ChallanRow &flags = withRev ? *rev : challan;
+        if (valueOr(flags.paidBy) == QLatin1String("N") || valueOr(flags.nilChln) == QLatin1String("N"))
+            field = valueOr(challan.challan);
+    }
+    r.add(field);
+    // 12: bank challan number
+    if (revisedFirst)
+        field = bookEntry ? QString() : revFirst(&ChallanRow::challan);
+    else if (c3)
+        field = valueOr(challan.challan);
+    else if (c9)
+        field = bookEntry ? QString() : revText(&ChallanRow::challan);
+    else
+        field.clear();
+    r.add(field);
+    r.add(!c9 && voucherCategory ? valueOr(challan.tVoucher) : QString()); // 13
+    // 14: transfer voucher number
+    field.clear();
+    if (voucherCategory) {
+        if (revisedFirst)
+            field = bookEntry ? revFirst(&ChallanRow::tVoucher) : revText(&ChallanRow::tVoucher);
+        else if (c3)
+            field = valueOr(challan.tVoucher);
+        else if (c9)
+            field = revText(&ChallanRow::tVoucher);
+    }
+    r.add(field);
+    r.add(c9 ? QString() : valueOr(challan.bsrCode)); // 15
+    if (revisedFirst) // 16
+        r.add(revFirst(&ChallanRow::bsrCode));
+    else if (c3)
+        r.add(valueOr(challan.bsrCode));
+    else
+        r.add(c9 ? revText(&ChallanRow::bsrCode) : QString());
+    r.add(c9 ? QString() : formatDate(valueOr(challan.chlnDt))); // 17
+    // 18: challan date; remembered for the deposit date of Form 24Q deductee records
+    if (revisedFirst)
+        m_challanDate = formatDate(withRev && rev->chlnDt ? *rev->chlnDt : valueOr(challan.chlnDt));
+    else if (c3)
+        m_challanDate = formatDate(valueOr(challan.chlnDt));
+    else if (c9)
+        m_challanDate = formatDate(valueOr(rev->chlnDt));
+    else
+        m_challanDate.clear();
+    r.add(m_challanDate);
+    r.carets(2); // 19, 20
+    // 21: section, before 2013-14
+    field.clear();
+    if (m_year < 2013 && !c5)
+        field = (c3 && !withRev) ? valueOr(challan.tdsCd) : revFirst(&ChallanRow::tdsCd);
+    r.add(field);
+
+    // 22-26: deposited amounts, from the corrected row where there is one
+    Currency running;
+    for (auto member :
+         { &ChallanRow::tdsAmt, &ChallanRow::tdsSur, &ChallanRow::eduCess, &ChallanRow::tdsInt, &ChallanRow::tdsOth }) {
+        field.clear();
+        if (withRev)
+            field = formatAmount((rev->*member) ? *(rev->*member) : valueOr(challan.*member));
+        running += fieldValue(field);
+        r.add(field);
+    }
+    Currency fee;
+    if (m_year >= 2012) {
+        if (revisedFirst)
+            fee = withRev && rev->fees ? *rev->fees : valueOr(challan.fees);
+        else if (c9)
+            fee = valueOr(rev->fees);
+        else
+            fee = valueOr(challan.fees);
+        fee = fee.roundHalfAwayFromZero(2);
+        running += fee;
+    }
+    // 27: total deposit
+    if (c5)
+        field.clear();
+    else if (withRev)
+        field = formatAmount(running);
+    else
+        field = formatAmount(challan.depositTotal());
+    r.add(field);
+    if (c2)
+        m_summary.chlnAmtC2 += fieldValue(field);
+    else if (c3)
+        m_summary.chlnAmtC3 += fieldValue(field);
+    else if (c9)
+        m_summary.chlnAmtC9 += fieldValue(field);
+    r.add(c9 ? QString() : formatAmount(challan.depositTotal())); // 28
+
+    // 29-33: net change that the deductee corrections make
+    if (c3 || c9) {
+        const NetChange change = net ? *net : NetChange();
+        r.amount(change.taxAllot);
+        const QString gross = formatAmount(change.grossAmt), sur = formatAmount(change.surAmt),
+                      cess = formatAmount(change.eduCess);
+        r.add(gross).add(sur).add(cess);
+        r.amount(fieldValue(gross) + fieldValue(sur) + fieldValue(cess));
+    } else {
+        r.carets(5);
+    }
+    // 34, 35: allocated interest and others
+    for (auto member : { &ChallanRow::intAllot, &ChallanRow::othsAllot }) {
+        if (c5)
+            r.carets(1);
+        else
+            r.amount(withRev && (rev->*member) ? *(rev->*member) : valueOr(challan.*member));
+    }
+    // 36: cheque number, before 2013-14
+    field.clear();
+    if (m_year < 2013 && !bookEntry) {
+        if (revisedFirst)
+            field = revFirst(&ChallanRow::chqNo);
+        else if (c9)
+            field = revText(&ChallanRow::chqNo);
+    }
+    r.add(field);
+    // 37: book entry flag
+    if (revisedFirst)
+        field = revFirst(&ChallanRow::paidBy);
+    else if (c9)
+        field = valueOr(challan.nilChln) == QLatin1String("Y") ? QString() : revText(&ChallanRow::paidBy);
+    else
+        field = valueOr(challan.paidBy);
+    r.add(field);
+    r.carets(1); // 38
+    r.add(m_year >= 2012 && !c5 ? formatAmount(fee) : QString()); // 39
+    // 40: minor head, from 2013-14, for challans not paid by book entry
+    field.clear();
+    if (m_year >= 2013 && valueOr(challan.paidBy) != QLatin1String("Y") && (c2 || c9 || (c3 && withRev))
+        && revText(&ChallanRow::paidBy) != QLatin1String("Y"))
+        field = revFirst(&ChallanRow::minorHead);
+    r.add(field);
+    putLine(r.text());
+
+    // A challan that is neither nil nor a book entry has to be matched against a challan status file.
+    if ((c2 || c9 || (c3 && withRev)) && !isNilOrBookEntry(type, challan, rev))
+        m_csiRequired = true;
+}
+
+} // namespace amendara::writer

@@ -1,0 +1,52 @@
+#pragma once
+// Row values the challan and deductee record writers share.
+
+#include "platform/db/database.h"
+#include "platform/text.h"
+#include "writer/rowreader.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace amendara::writer {
+
+// One challan row (of Challan or RChallan); an absent value is kept apart from an empty one, since the
+// corrected row's value wins only where it has one.
+struct ChallanRow
+{
+    QString period; // as stored
+    qint64 serial = 0; // the number it holds
+    std::optional<QString> nilChln, paidBy, challan, tVoucher, bsrCode, tdsCd, chqNo, minorHead;
+    std::optional<QDate> chlnDt;
+    std::optional<Currency> tdsAmt, tdsSur, eduCess, tdsInt, tdsOth, fees, intAllot, othsAllot;
+
+    // Tax, surcharge, cess, interest, others and fee, an absent value counting 0.
+    Currency depositTotal() const;
+};
+ChallanRow readChallanRow(const RowReader &r);
+
+// The net change that the deductee corrections of one challan make to its deductees' amounts.
+struct NetChange
+{
+    Currency taxAllot, grossAmt, surAmt, eduCess;
+};
+
+// All deductee rows of one batch, in challan and deductee serial order, each with its submitted row.
+struct DeducteeCursor
+{
+    DeducteeCursor(platform::db::Statement statement, int rowStart, int rowCount, int subStart, int subCount,
+                   int subRowIdColumn, int updModeColumn);
+    bool next();
+
+    platform::db::Statement st;
+    RowReader row; // the corrected row (C3, C9) or the submitted row itself (C5)
+    RowReader sub; // the submitted row
+    int subRowIdColumn; // -1, or the column that is Null when the row has no submitted row
+    int updModeColumn; // -1, or the column that tells a submitted row of the same serial was reported in 26A
+    bool valid = false;
+    qint64 serial = 0;
+    qint64 rowId = 0;
+};
+
+} // namespace amendara::writer

@@ -1,0 +1,407 @@
+// Deductee detail records (DD) of C3, C5 and C9 batches: which rows are written, how each is matched with its
+// submitted row, and the record itself, whose tail depends on form, year, quarter, batch and the amounts held.
+
+#include "writer/batchsql.h"
+#include "writer/challanrow.h"
+#include "writer/correctionwriter.h"
+#include "writer/recordformat.h"
+#include "writer/rowreader.h"
+
+namespace amendara::writer {
+
+using platform::db::Statement;
+
+DeducteeCursor::DeducteeCursor(Statement statement, int rowStart, int rowCount, int subStart, int subCount,
+                               int subRowIdColumn_, int updModeColumn_)
+    : st(std::move(statement))
+    , row(st, rowStart, rowCount)
+    , sub(st, subStart, subCount)
+    , subRowIdColumn(subRowIdColumn_)
+    , updModeColumn(updModeColumn_)
+{
+}
+
+bool DeducteeCursor::next()
+{
+    // A corrected row whose key matches more than one submitted row comes back once per match: the first
+    // match is its submitted row, the others are skipped.
+    const qint64 previous = valid ? rowId : -1;
+    do {
+        valid = st.next();
+        if (!valid)
+            return false;
+    } while (st.int64(0) == previous);
+    rowId = st.int64(0);
+    serial = st.int64(1);
+    return true;
+}
+
+std::unique_ptr<DeducteeCursor> CorrectionWriter::openDeductees(BatchType type)
+{
+    const QString serials = sql::batchSerials(type);
+    if (type == BatchType::C5) {
+        // A PAN update is written from the submitted row alone.
+        Statement st = m_db.prepare(
+            QStringLiteral("SELECT t.rowid, CAST(t.Period AS INTEGER), t.* FROM Tran t WHERE t.PartyRef IS NOT NULL "
+                           "AND CAST(t.Period AS INTEGER) IN (")
+            + serials + QStringLiteral(") ORDER BY CAST(t.Period AS INTEGER), t.DDSrNo, t.rowid"));
+        const int n = st.columnCount() - 2;
+        auto cursor = std::make_unique<DeducteeCursor>(std::move(st), 2, n, 2, n, -1, -1);
+        cursor->next();
+        return cursor;
+    }
+    // The submitted row is the row of the same DocNo in the same challan; for C3 a submitted row of the same
+    // deductee serial reported in Form 26A ("F") makes the mode "F".
+    const bool c3 = type == BatchType::C3;
+    const QString updMode = c3 ? QStringLiteral(", f.s IS NOT NULL") : QString();
+    const QString updModeJoin = c3
+        ? QStringLiteral(" LEFT JOIN (SELECT DISTINCT CAST(Period AS INTEGER) AS s, DDSrNo AS d FROM Tran "
+                         "WHERE UpdMode = 'F') f ON f.s = CAST(r.Period AS INTEGER) AND f.d = r.DDSrNo")
+        : QString();
+    Statement st = m_db.prepare(
+        QStringLiteral("SELECT r.rowid, CAST(r.Period AS INTEGER), r.*, t.rowid, t.*") + updMode
+        + QStringLiteral(" FROM RTran r LEFT JOIN Tran t ON t.DocNo = r.DocNo AND CAST(t.Period AS INTEGER) = "
+                         "CAST(r.Period AS INTEGER)")
+        + updModeJoin + QStringLiteral(" WHERE CAST(r.Period AS INTEGER) IN (") + serials
+        + QStringLiteral(") ORDER BY CAST(r.Period AS INTEGER), r.DDSrNo, r.rowid, t.rowid"));
+    // Columns: r.rowid, serial, RTran columns, t.rowid, Tran columns[, 26A mark].
+    const int total = st.columnCount() - (c3 ? 1 : 0);
+    int subRowId = -1;
+    for (int i = 2; i < total; ++i) {
+        if (st.columnName(i).compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0) {
+            subRowId = i;
+            break;
+        }
+    }
+    if (subRowId < 0)
+        throw WriteError(QStringLiteral("Error in Database"));
+    auto cursor = std::make_unique<DeducteeCursor>(std::move(st), 2, subRowId - 2, subRowId + 1, total - subRowId - 1,
+                                                   subRowId, c3 ? total : -1);
+    cursor->next();
+    return cursor;
+}
+
+void CorrectionWriter::writeDeductees(DeducteeCursor &cursor, BatchType type, const ChallanRow &challan)
+{
+    // Rows of challans that come before this one were written with them; none are left over.
+    while (cursor.valid && cursor.serial < challan.serial)
+        cursor.next();
+    bool flag115BAC = false; // once set by a C3 row of this challan, later rows close one more field
+    while (cursor.valid && cursor.serial == challan.serial) {
+        // A corrected row needs its submitted row; without it the record would be wrong, so nothing is written.
+        if (cursor.subRowIdColumn >= 0 && cursor.st.isNull(cursor.subRowIdColumn)) {
+            throw WriteError(QStringLiteral("Error in Database\n\nThe deductee row with DocNo %1 of challan %2 has no "
+                                            "submitted row. The correction file was not created.")
+                                 .arg(cursor.row.text("DocNo"), challan.period));
+        }
+        const bool reportedIn26A = cursor.updModeColumn >= 0 && cursor.st.int64(cursor.updModeColumn) != 0;
+        writeDeducteeRecord(type, challan.serial, cursor.row, cursor.sub, reportedIn26A, flag115BAC);
+        cursor.next();
+    }
+}
+
+namespace {
+// The corrected value when the row has one, else the submitted value.
+QString cs(const RowReader &row, const RowReader &sub, const char *column)
+{
+    return row.isNull(column) ? sub.text(column) : row.text(column);
+}
+QString cs(const RowReader &row, const char *rowColumn, const RowReader &sub, const char *subColumn)
+{
+    return row.isNull(rowColumn) ? sub.text(subColumn) : row.text(rowColumn);
+}
+// An amount, corrected-else-submitted; empty when neither has one.
+QString csAmount(const RowReader &row, const RowReader &sub, const char *column)
+{
+    if (!row.isNull(column))
+        return formatAmount(row.currency(column));
+    if (!sub.isNull(column))
+        return formatAmount(sub.currency(column));
+    return QString();
+}
+QString amountOrEmpty(const RowReader &r, const char *column)
+{
+    return r.isNull(column) ? QString() : formatAmount(r.currency(column));
+}
+QString csDate(const RowReader &row, const RowReader &sub, const char *column)
+{
+    return formatDate(row.isNull(column) ? sub.date(column) : row.date(column));
+}
+
+// The name loses trailing line breaks and tabs; a blank or too short name gives way to the submitted one.
+QString deducteeName(const QString &value, const QString &submitted)
+{
+    if (trimBlanks(value).isEmpty() || value.size() <= 2)
+        return submitted;
+    QString name = value;
+    while (
+        !name.isEmpty()
+        && (name.endsWith(QLatin1Char('\r')) || name.endsWith(QLatin1Char('\n')) || name.endsWith(QLatin1Char('\t'))))
+        name.chop(1);
+    return name;
+}
+} // namespace
+
+void CorrectionWriter::writeDeducteeRecord(BatchType type, qint64 serial, const RowReader &row, const RowReader &sub,
+                                           bool reportedIn26A, bool &flag115BAC)
+{
+    const bool c3 = type == BatchType::C3, c5 = type == BatchType::C5, c9 = type == BatchType::C9;
+    const QString &form = m_ctx.formNo;
+    const bool f24Q = form == QLatin1String("24Q"), f26Q = form == QLatin1String("26Q"),
+               f27Q = form == QLatin1String("27Q"), f27EQ = form == QLatin1String("27EQ");
+    // A PAN update has no mode.
+    const QString mode = c5 ? QString() : row.text("Mode");
+    const bool added = mode == QLatin1String("A"), deleted = mode == QLatin1String("D");
+    const bool hasMode = added || deleted || mode == QLatin1String("U");
+    const QString rowPan = row.text("Pan");
+    const bool panMissing = row.isNull("Pan") || rowPan == QLatin1String("PANNOTAVBL");
+
+    if (c3)
+        ++m_summary.noPersonC3;
+    else if (c5)
+        ++m_summary.noPersonC5;
+    else
+        ++m_summary.noPersonC9;
+    ++m_lineNo;
+
+    RecordBuilder r;
+    r.start(m_lineNo, QStringLiteral("DD"));
+    r.add(m_batchNo).add(serial).add(row.text("DDSrNo")); // 3-5
+    if (c5) // 6
+        r.carets(1);
+    else if (c9)
+        r.add("O");
+    else
+        r.add(reportedIn26A ? QStringLiteral("F") : (deleted ? QStringLiteral("U") : mode));
+    // 7: employee serial number (Form 24Q)
+    QString field;
+    if (f24Q && !c5 && !deleted) {
+        const bool fromRow = !row.isNull("TdsRate");
+        if (fromRow || !sub.isNull("TdsRate")) {
+            const double v = fromRow ? row.real("TdsRate") : sub.real("TdsRate");
+            if (v != 0)
+                field = fromRow ? row.text("TdsRate") : sub.text("TdsRate");
+        }
+    }
+    r.add(field);
+    r.add(!f24Q && !c5 ? cs(row, sub, "Status") : QString()); // 8
+    // 9: last PAN; the PAN as corrected on the PAN screen counts when it is a whole PAN
+    QString lastPan = sub.text("Pan");
+    if (c3) {
+        const QString partyRef = sub.text("PartyRef");
+        if (!sub.isNull("PartyRef") && partyRef.size() == 10)
+            lastPan = partyRef;
+    }
+    r.add(added || c5 ? QString() : lastPan);
+    r.add(c5 ? row.text("PartyRef") : (row.isNull("Pan") ? lastPan : rowPan)); // 10
+    r.add(added || c5 ? QString() : sub.text("PanRef")); // 11
+    if (c5) // 12
+        r.carets(1);
+    else
+        r.add(deleted ? sub.text("PanRef") : cs(row, sub, "PanRef"));
+    r.add(c5 ? QString() : deducteeName(cs(row, sub, "PartyName"), sub.text("PartyName"))); // 13
+    // 14-17: tax deducted
+    Currency total;
+    if (c5) {
+        r.carets(4);
+    } else {
+        for (const char *column : { "GrossAmt", "SurAmt", "EduCess" }) {
+            const QString amount = csAmount(row, sub, column);
+            total += platform::vbValCurrency(amount);
+            r.add(amount);
+        }
+        r.amount(total);
+    }
+    r.add(added || c9 ? QString() : amountOrEmpty(sub, "TdsAmt")); // 18
+    r.add(c5 ? QString() : csAmount(row, sub, "TaxAllot")); // 19
+    r.add(added ? QString() : amountOrEmpty(sub, "TaxAllot")); // 20
+    r.add(f27EQ && !c5 ? csAmount(row, sub, "PostedTds") : QString()); // 21
+    const QString paid = c5 ? QString() : csAmount(row, sub, "DocAmt");
+    r.add(paid); // 22
+    r.add(c5 ? QString() : csDate(row, sub, "DocDt")); // 23
+    // 24: date of deduction
+    if (deleted || total.isZero() || c5)
+        r.add(f27Q && panMissing ? formatDate(sub.date("DedDt")) : QString());
+    else
+        r.add(csDate(row, sub, "DedDt"));
+    r.add(f24Q && !c5 ? m_challanDate : QString()); // 25
+    r.add(!f24Q && !c5 && (!row.isNull("TdsRate") || !sub.isNull("TdsRate")) // 26
+              ? formatRate(row.isNull("TdsRate") ? sub.real("TdsRate") : row.real("TdsRate"))
+              : QString());
+    // 27: grossing-up indicator (Form 27Q)
+    field.clear();
+    if (f27Q) {
+        if (deleted || c5 || m_year >= 2013)
+            field = m_ctx.quarterNumber() == 3 ? row.text("GrossingUp") : QString();
+        else
+            field = cs(row, sub, "GrossingUp");
+    }
+    r.add(field);
+    r.add(deleted || c5 || f24Q || m_year >= 2013 ? QString() // 28
+                                                  : QString(row.text("PaidCr") == QLatin1String("Y") ? "Y" : "N"));
+    r.carets(1); // 29
+    // 30: reason for lower or no deduction
+    field.clear();
+    if (!c5) {
+        if (!row.isNull("SplSection")) {
+            field = row.text("SplSection");
+            if (trimBlanks(field).toUpper() == QLatin1String("NONE"))
+                field.clear();
+        } else {
+            field = sub.text("SplSection");
+            if (field == QLatin1String("L"))
+                field.clear();
+        }
+    }
+    r.add(field);
+    // 31, 32: non-resident flags (Form 27EQ from 2017-18)
+    if (f27EQ && m_year >= 2017 && !c5) {
+        const bool submitted = deleted && c3;
+        r.add(submitted ? sub.text("IsNRI_TCS") : row.text("IsRNRI_TCS"));
+        r.add(submitted ? sub.text("IsPE_NRI_TCS") : row.text("IsRPE_NRI_TCS"));
+    } else {
+        r.carets(2);
+    }
+    if (m_year < 2013) {
+        r.carets(6); // 33-38
+    } else {
+        // 33: section code
+        field.clear();
+        if (!c5) {
+            field = row.isNull("RSection") ? sub.text("Section") : row.text("RSection");
+            if (f27EQ && field.size() == 3)
+                field = field.mid(2, 1);
+        }
+        r.add(field);
+        // 34: certificate number
+        field.clear();
+        if (!c5) {
+            if (deleted && c3)
+                field = sub.text("CertNo");
+            else if (!row.isNull("RCertNo"))
+                field = row.text("RCertNo");
+            else if (row.isNull("SplSection"))
+                field = sub.text("CertNo");
+        }
+        r.add(field);
+
+        // Segment A: remittance (27Q) and collection (27EQ) fields 35-38, contact fields of 27Q
+        if (f27Q) {
+            if (c5) {
+                r.carets(4);
+            } else {
+                r.add(cs(row, "RItTdsRate", sub, "ItTdsRate"));
+                r.add(row.isNull("RNatureOfRemit") ? sub.text("NatureOfRemit")
+                                                   : formatNatureCode(row.text("RNatureOfRemit")));
+                r.add(cs(row, "R15CA", sub, "15CA"));
+                r.add(formatCountryCode(cs(row, "RCountryOfRemit", sub, "CountryOfRemit")));
+            }
+            if (hasMode) {
+                r.add(cs(row, "REmailIdDeductee", sub, "EmailIdDeductee"));
+                const QString contact = cs(row, "RContactDeductee", sub, "ContactDeductee");
+                r.add(contact == QLatin1String("0") ? QString() : contact);
+                r.add(cs(row, "RAddressDeductee", sub, "AddressDeductee"));
+                r.add(cs(row, "RTINDeductee", sub, "TINDeductee"));
+                r.carets(6); // 43-48
+                if (m_ctx.paramYear >= QLatin1String("2023-2024")) {
+                    const QString flag = sub.text("Is115BAC");
+                    r.opened(flag.isEmpty() || flag == QLatin1String("N") ? QStringLiteral("N") : flag); // 49
+                }
+            } else {
+                r.carets(6); // 39-44
+            }
+        } else {
+            if (f27EQ) {
+                const QString liable = c5 ? QString() : cs(row, "RLiableToTds", sub, "LiableToTds");
+                r.add(liable);
+                if (liable == QLatin1String("Y")) {
+                    r.add(c5 ? QString() : cs(row, "RCHLNSrNo", sub, "CHLNSrNo"));
+                    r.add(c5 ? QString()
+                             : formatDate(row.isNull("RChallanPymtDate") ? sub.date("ChallanPymtDate")
+                                                                         : row.date("RChallanPymtDate")));
+                } else {
+                    r.carets(2);
+                }
+                r.carets(1); // 38
+            } else {
+                r.carets(4); // 35-38
+            }
+            if (f26Q && c5)
+                r.carets(6); // 39-44
+        }
+    }
+
+    // Segment B: the cash-withdrawal amounts of Forms 26Q and 27Q from 2019-20 (quarters 2-4) and the closing
+    // runs of empty fields.
+    const bool oneCrore = (f27Q || f26Q) && m_year >= 2019 && m_ctx.quarterNumber() >= 2;
+    auto plainAmount = [&](const char *column) { return amountOrEmpty(row, column); };
+    // Form 27Q writes the amounts below and above one crore in full only for section 4NF.
+    auto sectionAmount = [&](const char *column) {
+        if (row.text("RSection") == QLatin1String("4NF"))
+            return plainAmount(column);
+        const Currency v = row.currency(column);
+        return v.isZero() ? QString() : shortAmountText(v);
+    };
+    if (f27Q && m_ctx.finYearCode >= QLatin1String("201617")) {
+        if (oneCrore) {
+            if (c5) {
+                r.carets(9);
+            } else {
+                const QString excess = plainAmount("RExcess1cr");
+                if (!excess.isEmpty())
+                    r.carets(4).opened(excess);
+                else
+                    r.carets(3);
+                if (!row.isNull("RLess1Crore"))
+                    r.carets(5).opened(sectionAmount("RLess1Crore"));
+                else if (!(added && !panMissing))
+                    r.carets(1);
+                r.carets(1);
+                if (!row.isNull("RMore1Crore"))
+                    r.opened(sectionAmount("RMore1Crore"));
+                if (added && rowPan != QLatin1String("PANNOTAVBL"))
+                    r.carets(1);
+            }
+        } else {
+            if (!hasMode)
+                r.carets(9);
+            r.carets(c5 ? 6 : 5);
+        }
+    } else if (oneCrore) {
+        if (c5) {
+            r.carets(9);
+        } else {
+            r.carets(4).opened(plainAmount("RExcess1cr"));
+            r.carets(1).opened(plainAmount("RLess1Crore"));
+            r.carets(1).opened(plainAmount("RMore1Crore"));
+            r.carets(9);
+        }
+    } else {
+        r.carets(9);
+        if ((f27Q || f27EQ) && m_ctx.paramYear >= QLatin1String("2023-2024")) {
+            if (c3) {
+                r.carets(1).opened(QStringLiteral("N")).carets(4);
+                flag115BAC = true;
+            } else {
+                r.carets(6);
+            }
+            if (flag115BAC)
+                r.carets(1);
+        } else {
+            r.carets(6);
+        }
+    }
+    putLine(r.text());
+
+    if (c3) {
+        m_summary.tdsAmtC3 += total;
+        if (!deleted)
+            m_summary.grossAmtC3 += platform::vbValCurrency(paid);
+    } else if (c9) {
+        m_summary.tdsAmtC9 += total;
+        if (!deleted)
+            m_summary.grossAmtC9 += platform::vbValCurrency(paid);
+    }
+}
+
+} // namespace amendara::writer
