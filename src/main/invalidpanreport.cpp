@@ -1,0 +1,87 @@
+#include "main/invalidpanreport.h"
+
+#include "main/settings.h"
+#include "platform/programfolder.h"
+#include "platform/shell.h"
+#include "platform/text.h"
+#include "platform/ui/messagebox.h"
+
+#include <QSaveFile>
+
+namespace amendara {
+
+using platform::db::Database;
+using platform::db::Statement;
+
+QString invalidPanReportPath()
+{
+    return platform::ProgramFolder::file(QStringLiteral("InValidPAN.xls"));
+}
+
+QString invalidPanReportCell(const QString &value)
+{
+    if (value.isEmpty())
+        return QString();
+    QString cell = value;
+    for (QChar &c : cell) {
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    // Spreadsheets skip leading blanks before they look for a formula.
+    const QString start = cell.trimmed().left(1);
+    if (start == u"=" || start == u"+" || start == u"-" || start == u"@")
+        cell.prepend(u'\'');
+    return cell;
+}
+
+qint64 countInvalidPans(Database &db)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tran WHERE IsPanValid = 0")).toLongLong();
+}
+
+bool writeInvalidPanReport(Database &db, const QString &path)
+{
+    Statement rows = db.prepare(QStringLiteral("SELECT PartyName, Pan FROM Tran WHERE IsPanValid = 0 ORDER BY rowid"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The report names deductees and their PANs: only the user may read it.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    platform::Latin1LineWriter out(&file);
+    out.writeLine(QStringLiteral("PartyName\tPAN"));
+    while (rows.next())
+        out.writeLine(invalidPanReportCell(rows.text(0)) + u'\t' + invalidPanReportCell(rows.text(1)));
+    if (!out.ok()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void ReportInvalidPans(QWidget *parent)
+{
+    namespace ui = platform::ui;
+    try {
+        // Once the main window has been closed on the statement, the list was offered before.
+        Statement version = gDb.prepare(QStringLiteral("SELECT CorrectionsMadeDate FROM VersionInfo"));
+        if (!version.next() || !version.isNull(0))
+            return;
+        const qint64 count = countInvalidPans(gDb);
+        if (count <= 0)
+            return;
+        if (ui::msgBox(QString::number(count)
+                           + QStringLiteral(" PAN's not found in Income Tax Database. Do you want to see the list of "
+                                            "such records ?"),
+                       ui::YesNo, ui::Question, QStringLiteral("Amendara"), parent)
+            != ui::Yes)
+            return;
+        const QString path = invalidPanReportPath();
+        if (writeInvalidPanReport(gDb, path))
+            platform::shell::openPath(path);
+    } catch (const platform::db::Error &) {
+        // A statement database of an older layout (no IsPanValid, no CorrectionsMadeDate) has no report.
+    }
+}
+
+} // namespace amendara

@@ -1,0 +1,37 @@
+#pragma once
+// The invalid-PAN report: the deductee rows whose PAN the tax department did not find, offered after a
+// statement database has been built (until the main window has been closed on it once), written as a
+// tab-separated text file "InValidPAN.xls" in the program folder and opened with the desktop's handler.
+
+#include "platform/db/database.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace amendara {
+
+// Full path of the report in the program folder.
+QString invalidPanReportPath();
+
+// A value as the report writes it into a cell. A spreadsheet runs a cell that begins with "=", "+", "-" or
+// "@" (after blanks) as a formula, so such a value is written behind an apostrophe; a TAB, CR or LF inside a value
+// would start another cell or line and becomes a blank. A null value is an empty cell.
+QString invalidPanReportCell(const QString &value);
+
+// The number of deductee rows whose PAN is marked invalid.
+qint64 countInvalidPans(platform::db::Database &db);
+
+// Writes the report of `db` to `path`: the header line "PartyName" TAB "PAN", then one line per Tran row whose
+// IsPanValid is false, in row order; Latin-1, CR LF, readable and writable by the user only. The file is
+// written under a temporary name and takes the report's place only when complete, so a report that cannot be
+// written leaves an earlier one as it was. Returns false then; throws platform::db::Error when `db` cannot
+// be read.
+bool writeInvalidPanReport(platform::db::Database &db, const QString &path);
+
+// Offers the report for the statement database open in gDb: nothing when VersionInfo records a date of last
+// corrections (or has no row, or gDb lacks the columns), or when no PAN is invalid; otherwise asks, and on Yes
+// writes the report and opens it. A failure ends the report quietly; the caller goes on.
+void ReportInvalidPans(QWidget *parent = nullptr);
+
+} // namespace amendara
