@@ -1,0 +1,236 @@
+#include "main/loaderfields.h"
+
+#include <cmath>
+#include <limits>
+
+namespace amendara::loader {
+
+using platform::Currency;
+
+BadInput::BadInput(const QString &reason)
+    : std::runtime_error(reason.toStdString())
+{
+}
+
+// --- Record -----------------------------------------------------------------------------------------------
+
+void Record::assign(QString line)
+{
+    m_line = std::move(line);
+    m_starts.clear();
+    m_starts.push_back(0);
+    const QChar *data = m_line.constData();
+    const int n = int(m_line.size());
+    for (int i = 0; i < n; ++i) {
+        if (data[i] == QLatin1Char('^'))
+            m_starts.push_back(i + 1);
+    }
+}
+
+QStringView Record::fieldOrEmpty(int oneBased) const
+{
+    if (oneBased < 1 || oneBased > count())
+        return {};
+    const int start = m_starts[size_t(oneBased - 1)];
+    const int end = oneBased < count() ? m_starts[size_t(oneBased)] - 1 : int(m_line.size());
+    return QStringView(m_line).sliced(start, end - start);
+}
+
+QStringView Record::field(int oneBased) const
+{
+    if (oneBased < 1 || oneBased > count())
+        throw BadInput(QStringLiteral("record of %1 fields has no field %2").arg(count()).arg(oneBased));
+    return fieldOrEmpty(oneBased);
+}
+
+void Record::require(int fields) const
+{
+    if (count() < fields)
+        throw BadInput(QStringLiteral("record of %1 fields, %2 needed").arg(count()).arg(fields));
+}
+
+// --- Tests ------------------------------------------------------------------------------------------------
+
+QStringView trimSpaces(QStringView text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && text[e - 1] == QLatin1Char(' '))
+        --e;
+    return text.sliced(b, e - b);
+}
+
+// --- Conversions ------------------------------------------------------------------------------------------
+
+namespace {
+
+// Beyond this no exact amount column can hold the value.
+constexpr double AmountLimit = 9.0e14;
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+qint32 whole32(double v, QStringView text)
+{
+    const double r = std::nearbyint(v); // the default rounding mode: half to even
+    if (!std::isfinite(r) || r < double(std::numeric_limits<qint32>::min())
+        || r > double(std::numeric_limits<qint32>::max()))
+        throw BadInput(QStringLiteral("whole number out of range: %1").arg(text));
+    return qint32(r);
+}
+
+Currency amountFromDouble(double v, QStringView text)
+{
+    if (!std::isfinite(v) || std::fabs(v) >= AmountLimit)
+        throw BadInput(QStringLiteral("amount out of range: %1").arg(text));
+    return Currency::fromRaw(std::llround(v * double(Currency::Scale)));
+}
+
+// A plain decimal text (sign, digits, point) reads the same whether Val or a strict parse reads it; the strict
+// parse is much cheaper, and nearly every field of a statement file is written so.
+bool isPlainDecimal(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (!isDigit(c) && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('+'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+double readNumber(QStringView text)
+{
+    if (isPlainDecimal(text)) {
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (ok && std::isfinite(v))
+            return v;
+    }
+    const double v = platform::vbVal(text);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+Currency readAmount(QStringView text)
+{
+    if (isPlainDecimal(text)) {
+        bool ok = false;
+        const Currency c = Currency::parse(text, &ok);
+        if (ok)
+            return c;
+    }
+    const double v = readNumber(text);
+    if (std::fabs(v) >= AmountLimit)
+        throw BadInput(QStringLiteral("amount out of range: %1").arg(text));
+    // The exact reading wins; it gives up only on an exponent or a long run of leading zeros, where the
+    // double (exact enough within the amount range) takes over.
+    const Currency exact = platform::vbValCurrency(text);
+    const double exactValue = double(exact.raw()) / double(Currency::Scale);
+    if (std::fabs(exactValue - v) <= 1e-9 * std::max(1.0, std::fabs(v)))
+        return exact;
+    return amountFromDouble(v, text);
+}
+
+qint32 readWhole32(QStringView text)
+{
+    return whole32(readNumber(text), text);
+}
+
+Currency convertAmount(QStringView text)
+{
+    bool ok = false;
+    const Currency c = Currency::parse(text, &ok);
+    if (!ok || text.trimmed().isEmpty())
+        throw BadInput(QStringLiteral("not an amount: \"%1\"").arg(text));
+    return c;
+}
+
+double convertNumber(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    // A plain decimal number: sign, digits with at most one point, an optional exponent.
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        ++i;
+    bool digits = false, point = false;
+    for (; i < t.size(); ++i) {
+        if (isDigit(t[i]))
+            digits = true;
+        else if (t[i] == QLatin1Char('.') && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits && i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        if (j < t.size() && (t[j] == QLatin1Char('-') || t[j] == QLatin1Char('+')))
+            ++j;
+        if (j < t.size() && isDigit(t[j])) {
+            while (j < t.size() && isDigit(t[j]))
+                ++j;
+            i = j;
+        }
+    }
+    bool ok = digits && i == t.size();
+    const double v = ok ? t.toDouble(&ok) : 0.0;
+    if (!ok || !std::isfinite(v))
+        throw BadInput(QStringLiteral("not a number: \"%1\"").arg(text));
+    return v;
+}
+
+qint32 convertWhole32(QStringView text)
+{
+    return whole32(convertNumber(text), text);
+}
+
+QDate convertDate(QStringView text, bool yearToEnd)
+{
+    const auto number = [&](qsizetype from, qsizetype length) {
+        if (from + length > text.size() || length <= 0)
+            throw BadInput(QStringLiteral("not a date: \"%1\"").arg(text));
+        int v = 0;
+        for (QChar c : text.sliced(from, length)) {
+            if (!isDigit(c))
+                throw BadInput(QStringLiteral("not a date: \"%1\"").arg(text));
+            v = v * 10 + (c.unicode() - '0');
+        }
+        return v;
+    };
+    // A year of more than four digits is no calendar date the columns can hold.
+    const qsizetype yearLength = yearToEnd ? text.size() - 4 : 4;
+    if (yearLength > 4)
+        throw BadInput(QStringLiteral("not a date: \"%1\"").arg(text));
+    const QDate d(number(4, yearLength), number(2, 2), number(0, 2));
+    if (!d.isValid())
+        throw BadInput(QStringLiteral("not a date: \"%1\"").arg(text));
+    return d;
+}
+
+QString convertText(QStringView text, int width)
+{
+    if (width > 0 && text.size() > width)
+        throw BadInput(QStringLiteral("text longer than %1 characters: \"%2\"").arg(width).arg(text));
+    return text.toString();
+}
+
+QString canonicalSerial(QStringView text)
+{
+    return QString::number(readWhole32(text));
+}
+
+// --- Cell -------------------------------------------------------------------------------------------------
+
+void Cell::setNumber(double v)
+{
+    if (v == std::trunc(v) && std::fabs(v) < 9.0e15)
+        setInteger(qint64(v));
+    else
+        setReal(v);
+}
+
+} // namespace amendara::loader

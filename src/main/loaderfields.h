@@ -1,0 +1,132 @@
+#pragma once
+// Pieces the statement loader reads records with: the field splitter, the conversions of field texts into
+// column values, and the cells that carry a row to its prepared INSERT.
+//
+// A consolidated statement file is outside input: every conversion that cannot take its text throws
+// BadInput, which ends the load with "Invalid File" and leaves no statement database behind.
+
+#include "platform/text.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+#include <stdexcept>
+#include <vector>
+
+namespace amendara::loader {
+
+// The file cannot be loaded. The reason is for logs and tests; the user sees "Invalid File".
+class BadInput : public std::runtime_error
+{
+public:
+    explicit BadInput(const QString &reason);
+    QString reason() const { return QString::fromStdString(what()); }
+};
+
+// One record of the file: the line cut into fields at every "^" and at nothing else, so empty fields keep
+// their places and a "^" at the end adds one more, empty, field. Fields are numbered from 1 (the line number).
+class Record
+{
+public:
+    Record() = default;
+    explicit Record(QString line) { assign(std::move(line)); }
+    void assign(QString line);
+
+    int count() const { return int(m_starts.size()); }
+    const QString &line() const { return m_line; }
+    // The field's text; throws BadInput when the record is shorter.
+    QStringView field(int oneBased) const;
+    // The field's text, or the empty text when the record is shorter.
+    QStringView fieldOrEmpty(int oneBased) const;
+    // Throws BadInput when the record has fewer than `fields` fields.
+    void require(int fields) const;
+
+private:
+    QString m_line;
+    std::vector<int> m_starts; // start of each field; each ends one before the next start
+};
+
+// --- Tests on field texts --------------------------------------------------------------------------------
+
+// Leading and trailing spaces removed (spaces only, as the classic Trim does).
+QStringView trimSpaces(QStringView text);
+// The text with spaces removed at both ends is empty.
+inline bool isBlank(QStringView text)
+{
+    return trimSpaces(text).isEmpty();
+}
+
+// --- Conversions ------------------------------------------------------------------------------------------
+
+// "Read as a number": the leading numeric part (VB's Val), 0 when there is none. Never fails on text, but a
+// value that no column can hold (beyond the exact amount range) is bad input.
+double readNumber(QStringView text);
+// The same into an exact amount (an exponent is honoured).
+platform::Currency readAmount(QStringView text);
+// The same rounded to a whole number (half to even) that must fit 32 bits.
+qint32 readWhole32(QStringView text);
+
+// "The column converts it": the text must be a plain decimal number (blanks around allowed); the empty text
+// and anything else is bad input.
+platform::Currency convertAmount(QStringView text);
+double convertNumber(QStringView text);
+// A whole-number column: the number rounded half to even, which must fit 32 bits.
+qint32 convertWhole32(QStringView text);
+
+// ddmmyyyy: day in characters 1-2, month in 3-4, year in 5-8 (or, with `yearToEnd`, 5 to the end).
+// A text that gives no calendar date is bad input.
+QDate convertDate(QStringView text, bool yearToEnd = false);
+
+// A text column of at most `width` characters (0: no limit); a longer text is bad input.
+QString convertText(QStringView text, int width = 0);
+
+// A challan serial in its one stored form, the integer's plain digits: "0007", "7" and "7.0" all give "7",
+// so the challan and its deductee rows join whichever way the file writes the number.
+QString canonicalSerial(QStringView text);
+
+// --- Cells: one column value of a row on its way to a prepared INSERT -------------------------------------
+
+struct Cell
+{
+    enum Kind : quint8 { Null, Text, Integer, Real, Amount, Date, Flag };
+    Kind kind = Null;
+    qint64 i = 0; // Integer, Amount (raw ten-thousandths), Date (Julian day), Flag (0/1)
+    double d = 0; // Real
+    QString s; // Text
+
+    void clear() { kind = Null; }
+    void setText(QString v)
+    {
+        kind = Text;
+        s = std::move(v);
+    }
+    void setInteger(qint64 v)
+    {
+        kind = Integer;
+        i = v;
+    }
+    void setReal(double v)
+    {
+        kind = Real;
+        d = v;
+    }
+    void setAmount(platform::Currency v)
+    {
+        kind = Amount;
+        i = v.raw();
+    }
+    void setDate(const QDate &v)
+    {
+        kind = Date;
+        i = v.toJulianDay();
+    }
+    void setFlag(bool v)
+    {
+        kind = Flag;
+        i = v ? 1 : 0;
+    }
+    // A number column: whole values as integers, others as reals.
+    void setNumber(double v);
+};
+
+} // namespace amendara::loader

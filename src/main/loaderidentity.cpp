@@ -1,0 +1,117 @@
+#include "main/loaderidentity.h"
+
+#include <QFile>
+
+namespace amendara::loader {
+
+ValidationUtility chooseValidationUtility(int startYear, const QString &versionText)
+{
+    if (startYear <= 2009)
+        return { QStringLiteral("\\valid2183.Jar"), QStringLiteral("2.1873"), readNumber(versionText) > 2.126 };
+    return { QStringLiteral("\\Valid87.Jar"), QStringLiteral("8.7"), true };
+}
+
+QString StatementIdentity::finYearCode() const
+{
+    return finYear.left(4) + finYear.right(2);
+}
+
+int StatementIdentity::quarterNumber() const
+{
+    return int(readNumber(QStringView(quarter).mid(1)));
+}
+
+namespace {
+
+// Characters that cannot stand in a file name, or would lead out of the program folder.
+bool isPlainNamePart(const QString &text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f || QStringView(u"\\/:*?\"<>|").contains(c))
+            return false;
+    }
+    return true;
+}
+
+// The first four characters of the year field as the starting year; anything but a number is bad input.
+int startingYear(QStringView yearField)
+{
+    const QStringView t = yearField.left(4).trimmed();
+    bool ok = !t.isEmpty();
+    for (QChar c : t)
+        ok = ok && c.isDigit() && c.unicode() < 0x80;
+    if (!ok)
+        throw BadInput(QStringLiteral("the financial year \"%1\" does not start with a year").arg(yearField));
+    return t.toInt();
+}
+
+} // namespace
+
+QString statementDatabaseName(const QString &tan, const QString &formNo, const QString &quarter, const QString &finYear)
+{
+    if (!isPlainNamePart(tan) || !isPlainNamePart(formNo) || !isPlainNamePart(quarter))
+        throw BadInput(QStringLiteral("the TAN, form or quarter cannot stand in a file name"));
+    return tan + formNo + quarter + QLatin1Char('-') + finYear.mid(2, 2) + finYear.mid(7, 2)
+        + QStringLiteral("-C.data");
+}
+
+HeaderCheck checkHeaderLines(const QString &line1, const QString &line2)
+{
+    HeaderCheck result;
+    StatementIdentity &id = result.identity;
+
+    const Record fh(line1);
+    id.fhField15 = fh.field(15).toString();
+    id.fvuVersionText = fh.field(12).mid(3).toString();
+    id.fileDate = fh.field(5).toString();
+
+    const Record bh(line2);
+    if (trimSpaces(bh.fieldOrEmpty(2)).compare(u"BH", Qt::CaseInsensitive) == 0 && bh.count() != 69
+        && bh.count() != 71) {
+        result.outcome = HeaderOutcome::StructureChanged;
+        return result;
+    }
+
+    id.startYear = startingYear(bh.field(17));
+    id.utility = chooseValidationUtility(id.startYear, id.fvuVersionText);
+
+    if (bh.field(8).isEmpty()) {
+        result.outcome = HeaderOutcome::NoReceiptNumber;
+        return result;
+    }
+
+    id.formNo = bh.field(5).toString();
+    id.tan = bh.field(13).toString();
+    id.finYear = bh.field(17).left(4).toString() + QLatin1Char('-') + QString::number(id.startYear + 1);
+    id.quarter = bh.field(18).toString();
+    id.coName = bh.field(19).toString();
+    id.prn = bh.field(8).toString();
+    id.prevPrn = bh.field(9).toString();
+    id.dataFileName = statementDatabaseName(id.tan, id.formNo, id.quarter, id.finYear);
+    return result;
+}
+
+HeaderCheck checkConsolidatedFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw BadInput(QStringLiteral("cannot open the file: %1").arg(file.errorString()));
+    QString lines[2];
+    for (QString &line : lines) {
+        if (file.atEnd())
+            throw BadInput(QStringLiteral("the file has fewer than two lines"));
+        // Bounded, so a binary file is not read whole.
+        QByteArray bytes = file.readLine(MaxLineLength + 2);
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        else if (!file.atEnd())
+            throw BadInput(QStringLiteral("a header line is too long"));
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        line = QString::fromLatin1(bytes);
+    }
+    return checkHeaderLines(lines[0], lines[1]);
+}
+
+} // namespace amendara::loader
