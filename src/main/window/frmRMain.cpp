@@ -7,8 +7,11 @@
 #include "deductee/screen/frmTransFVU3.h"
 #include "deductor/frmDeductor.h"
 #include "legacy/deductee/frmTrans.h"
+#include "legacy/writer/frmCreateFile.h"
+#include "main/createchecks.h"
 #include "main/routines.h"
 #include "main/settings.h"
+#include "main/versioncheck.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "platform/shell.h"
@@ -16,6 +19,7 @@
 #include "salary/frmSalary.h"
 #include "salary/frmSalary1314.h"
 #include "salary/frmSalary1819.h"
+#include "writer/frmCreateFileFVU3.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -132,7 +136,30 @@ void frmRMain::Activate()
 
 void frmRMain::CheckVersion()
 {
-    // The online version check runs here, after the counters.
+    // The answer arrives later; the window stays usable meanwhile, and loading is blocked only by a page that
+    // names a newer version. One check at a time: returns while it waits make no further request.
+    auto *check = findChild<LatestVersionCheck *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!check) {
+        check = new LatestVersionCheck(
+            [this](const VersionCheckResult &result) {
+                if (result.text.isEmpty()) {
+                    lblUpgradeDetails->setVisible(false);
+                    return;
+                }
+                lblUpgradeDetails->setText(QString(result.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                lblUpgradeDetails->adjustSize();
+                lblUpgradeDetails->setVisible(true);
+                if (result.outcome != VersionCheckResult::OutOfDate)
+                    return;
+                msgBox(QStringLiteral("Your are using old version! Upgrade the version before creating zEza "
+                                      "correction statement"),
+                       platform::ui::OkOnly, platform::ui::Critical, QString(), this);
+                // For the rest of the run: a later check that finds the program up to date does not undo it.
+                CmdOrg->setEnabled(false);
+            },
+            this);
+    }
+    check->start(versionPageAddress(), currentVersionText());
 }
 
 void frmRMain::RefreshChangeCounters()
@@ -226,7 +253,54 @@ void frmRMain::cmdDelete_Click()
 
 void frmRMain::cmdCreate_Click()
 {
-    // Create zEza File: the pre-checks and the writer.
+    CreateSnapshot boxes;
+    boxes.prnNo = txtRRRNo->text();
+    boxes.prevPrnNo = txtPrevRRRNo->text();
+    boxes.dateEmpty = mskDate->isEmpty();
+    boxes.date = mskDate->date();
+    boxes.finYear = txtFYear->text();
+    boxes.tan = txtTan->text();
+    boxes.cancel = chkCancel->isChecked();
+    boxes.hasCorrections = mHasCorrections;
+    boxes.deductorStatus = gDeductorStatus;
+    boxes.deductorStatusNew = gDeductorStatusNew;
+    boxes.now = platform::clock::now();
+
+    CreateCheckResult checks;
+    try {
+        checks = runCreateChecks(boxes, gDb);
+    } catch (...) {
+        ShowError();
+        return;
+    }
+    applyCreateSettings(checks);
+    for (const CreateMessage &m : std::as_const(checks.messages))
+        msgBox(m.text, platform::ui::OkOnly, m.icon, m.title, this);
+    if (checks.focus == CreateCheckResult::FocusPrnNo)
+        txtRRRNo->setFocus();
+    else if (checks.focus == CreateCheckResult::FocusDate)
+        mskDate->setFocus();
+    if (checks.outcome == CreateCheckResult::ChooseDeductor) {
+        showModal(form<frmDeductor>()); // the user presses the button again afterwards
+        return;
+    }
+    if (checks.outcome != CreateCheckResult::Write)
+        return;
+
+    // The writer tells the user itself when there was nothing to write; its window shows only for a file.
+    const auto write = [this](auto *writer) {
+        writer->CreateFile();
+        if (gBatchCount != 0)
+            showModeless(writer);
+    };
+    try {
+        if (checks.writer == CreateCheckResult::OlderWriter)
+            write(form<frmCreateFile>());
+        else
+            write(form<frmCreateFileFVU3>());
+    } catch (...) {
+        ShowError();
+    }
 }
 
 // --- Screen choice ----------------------------------------------------------------------------------------
