@@ -1,0 +1,97 @@
+#pragma once
+// Statement database files: opening with the password setting, the database step of LoadConsolidatedFile
+// (reopen an existing statement database or create a new one from the template base.sys), the refresh of the
+// Form 27Q reference tables, the schema upgrade lists, the salary table and the closing steps.
+//
+// Schema steps are idempotent: each one looks at the table or column first and changes only what is missing,
+// so running a list again changes nothing. A table that a step would alter but that does not exist is left
+// alone (older databases may lack it). Any other failure is an error: the helpers below throw
+// platform::db::Error and leave the database as it was (their work runs in one transaction, or in the
+// caller's when one is open); the classic routines on gDb report it through ShowError.
+
+#include "platform/db/database.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace amendara {
+
+// File name of the template in the program folder.
+inline QString templateFileName()
+{
+    return QStringLiteral("base.sys");
+}
+
+// Opens the statement database `fileName` of the program folder into `db` with the database password
+// setting (shared, read-write). When it cannot be opened (missing, not a database, keyed with another
+// password) it shows why (critical icon, application title), leaves `db` closed and returns false.
+bool OpenStatementDatabase(platform::db::Database &db, const QString &fileName);
+
+// The other statement database of the same statement: "-C.data" and ".data" swapped.
+QString twinDataFileName(const QString &dataFileName);
+
+// --- The database step of LoadConsolidatedFile --------------------------------------------------------------
+
+enum class DatabaseStep {
+    Reopened, // the statement database existed: reference tables refreshed, nothing else to load
+    Created, // gDb is open on a new statement database from the template, schema complete, ready for records
+    Stopped, // the load ends here; the reason was shown (template missing, database not usable)
+};
+
+// Runs on gDataFileName with the statement settings gFinYearCode, gFormNo and gQuarter. `resetting` is true
+// when Reset All Changes runs the load ("Reset All Changes" already visible): a new database is always
+// built then. Otherwise the twin warning comes first, and an existing database is reopened (the caller then
+// shows "Reset All Changes"); gDb is not changed by a reopen.
+// A new database is copied from the template under a temporary name and renamed; when it cannot be set up
+// the file is removed again and gDb stays closed. The caller's record loop fills it.
+DatabaseStep PrepareStatementDatabase(bool resetting);
+
+// --- Pieces of the step, for the load command and tests ----------------------------------------------------
+
+// Creates RangeDD when it is missing.
+void CreateRangeDD(platform::db::Database &db);
+
+// The reference-table refresh of a reopened database, from the template at `templatePath`:
+// without RemittNature, copies RemittNature and RemittCountry; without RemittNatureNew, copies it; a
+// RemittNatureNew whose row count is neither 0 nor 8 is emptied and refilled. When the template file is
+// missing nothing is changed. Runs in its own transaction (the template is attached first, so none may be
+// open).
+void EnsureRemittanceTables(platform::db::Database &db, const QString &templatePath);
+
+// Adds the nature-of-remittance codes 066 to 070 to RemittNatureNew, each only when its code is not there yet.
+void InsertRemittanceCodes(platform::db::Database &db);
+
+// --- Schema upgrade lists ----------------------------------------------------------------------------------
+
+enum class UpgradeList {
+    NewDatabase, // a database just copied from the template, after CreateSalaryTable
+    Load, // the load command, right after it opens the database (new or reopened)
+    Reset, // Reset All Changes, after it opens the rebuilt database
+};
+
+// The list, chosen by the financial year code ("202324"), the form ("24Q", "26Q", "27Q", "27EQ") and the
+// quarter ("Q1".."Q4"). When the load list finds a VersionInfo of the older layout (more than five columns)
+// it rebuilds it with the five current columns, carrying over the stored receipt numbers and dates.
+void applyUpgradeList(platform::db::Database &db, UpgradeList list, const QString &finYearCode, const QString &formNo,
+                      const QString &quarter);
+// The same on gDb with gFinYearCode, gFormNo and gQuarter; a failure is shown through ShowError (false).
+bool UpgradeSchema(UpgradeList list);
+
+// --- Salary table ------------------------------------------------------------------------------------------
+
+// Creates Salary when it is missing and adds the columns that the statement year needs; copies Year of the
+// Parameter row into `paramYear` when there is a row (else leaves it), and from 2023 adds RTran.Is115BAC.
+void createSalaryTable(platform::db::Database &db, const QString &finYearCode, QString &paramYear);
+// The same on gDb with gFinYearCode and gParamYear; a failure is shown through ShowError (false).
+bool CreateSalaryTable();
+
+// --- Closing -----------------------------------------------------------------------------------------------
+
+// Records `when` as CorrectionsMadeDate: updates the VersionInfo row, or inserts one that holds only it.
+void stampCorrectionsMade(platform::db::Database &db, const QDateTime &when);
+
+// The closing steps when the main window unloads: with a statement database open, stamp the current time
+// into VersionInfo and close gDb. A failing stamp is shown through ShowError; gDb is closed all the same.
+void CloseStatementDatabase();
+
+} // namespace amendara

@@ -1,0 +1,353 @@
+// Statement database files: creating from the template, reopening with the reference-table refresh, the twin
+// warning, the missing template, a foreign password and the closing stamp.
+
+#include "main/settings.h"
+#include "main/statementdb.h"
+#include "platform/clock.h"
+#include "platform/programfolder.h"
+#include "platform/ui/messagebox.h"
+#include "statementfixture.h"
+#include "testmain.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+using namespace amendara;
+using platform::ProgramFolder;
+using platform::db::Database;
+namespace ui = platform::ui;
+
+namespace {
+
+const QString kCorrectionsMade = QStringLiteral("Corrections already made for this FVU File");
+const QString kTwins = QStringLiteral(
+    "For this statement both original FVU & consolidated FVU files are present. Please be careful in file selection.");
+
+QStringList codes(Database &db, const QString &table)
+{
+    QStringList out;
+    auto st = db.prepare(QStringLiteral("SELECT Code FROM %1 ORDER BY Code").arg(table));
+    while (st.next())
+        out << st.text(0);
+    return out;
+}
+
+QString natureOf(Database &db, const char *code)
+{
+    return db.scalar(QStringLiteral("SELECT Nature FROM RemittNatureNew WHERE Code = ?"), QString::fromLatin1(code))
+        .toString();
+}
+
+bool exists(const QString &fileName)
+{
+    return QFile::exists(ProgramFolder::file(fileName));
+}
+
+} // namespace
+
+class StatementDbTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { test::prepareProgramFolder(); }
+
+    void init()
+    {
+        resetStatementSettings();
+        ui::testing::reset();
+        test::removeStatementDatabases();
+        gFinYearCode = QStringLiteral("202324");
+        gFormNo = QStringLiteral("26Q");
+        gQuarter = QStringLiteral("Q4");
+    }
+
+    void cleanup()
+    {
+        resetStatementSettings();
+        test::removeStatementDatabases();
+    }
+
+    void newDatabaseFromTemplate()
+    {
+        gDataFileName = QStringLiteral("ABCD12345E26QQ4-2324-C.data");
+        QCOMPARE(PrepareStatementDatabase(false), DatabaseStep::Created);
+        QVERIFY(ui::testing::shown().isEmpty());
+        QVERIFY(gDb.isOpen());
+        QVERIFY(exists(gDataFileName));
+        QVERIFY(!exists(gDataFileName + QStringLiteral(".tmp")));
+
+        QVERIFY(gDb.tableExists(QStringLiteral("RangeDD")));
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT count(*) FROM Tran")).toInt(), 0);
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT count(*) FROM VersionInfo")).toInt(), 0);
+        QCOMPARE(
+            codes(gDb, QStringLiteral("RemittNatureNew")),
+            QStringList({ "016", "021", "027", "028", "031", "049", "052", "066", "067", "068", "069", "070", "099" }));
+        QCOMPARE(natureOf(gDb, "066"),
+                 QStringLiteral("Long Term Capital Gain u/s 115E in case of Non Resident Indian Citizen"));
+        QCOMPARE(natureOf(gDb, "070"), QStringLiteral("SHORT TERM CAPITAL GAINS U/S 111A"));
+        QCOMPARE(codes(gDb, QStringLiteral("RemittNature")).size(), 8);
+        const QStringList countries = codes(gDb, QStringLiteral("RemittCountry"));
+        QCOMPARE(countries.size(), 285);
+        QCOMPARE(countries.first(), QStringLiteral("001"));
+        QCOMPARE(countries.last(), QStringLiteral("286"));
+        QVERIFY(!countries.contains(QStringLiteral("099")));
+
+        // The file is keyed: it opens only with the password setting.
+        Database other;
+        QVERIFY_THROWS_EXCEPTION(platform::db::Error,
+                                 other.open(ProgramFolder::file(gDataFileName), QStringLiteral("not the password")));
+    }
+
+    // A reset always rebuilds: no twin warning, no reopen, the old file replaced by a fresh template copy.
+    void resetRebuildsFromTemplate()
+    {
+        gDataFileName = QStringLiteral("ABCD12345E26QQ4-2324-C.data");
+        test::createStatementDatabase(gDataFileName);
+        test::createStatementDatabase(twinDataFileName(gDataFileName));
+        {
+            Database db;
+            test::openStatementDatabase(db, gDataFileName);
+            db.exec(QStringLiteral("INSERT INTO Tran (DocNo) VALUES ('7')"));
+        }
+        QCOMPARE(PrepareStatementDatabase(true), DatabaseStep::Created);
+        QVERIFY(ui::testing::shown().isEmpty());
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT count(*) FROM Tran")).toInt(), 0);
+    }
+
+    void reopenRefreshesRemittNatureNew_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("kept"); // a code that tells whose rows the table holds afterwards
+        QTest::addColumn<int>("rowsAfter");
+        // Eight rows count as current and stay (with the five codes added); any other count is replaced
+        // by the template's rows; an empty table gets only the five codes.
+        QTest::newRow("8 rows kept") << 8 << "X01" << 13;
+        QTest::newRow("13 rows refilled") << 13 << "016" << 13;
+        QTest::newRow("3 rows refilled") << 3 << "016" << 13;
+        QTest::newRow("empty stays empty") << 0 << "066" << 5;
+    }
+
+    void reopenRefreshesRemittNatureNew()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, kept);
+        QFETCH(int, rowsAfter);
+        gDataFileName = QStringLiteral("ABCD12345E27QQ1-2324-C.data");
+        test::createStatementDatabase(gDataFileName);
+        {
+            Database db;
+            test::openStatementDatabase(db, gDataFileName);
+            db.exec(QStringLiteral("DELETE FROM RemittNatureNew"));
+            for (int i = 1; i <= rows; ++i)
+                db.prepare(QStringLiteral("INSERT INTO RemittNatureNew VALUES (?, 'OWN')"))
+                    .run(QStringLiteral("X%1").arg(i, 2, 10, QLatin1Char('0')));
+            db.exec(QStringLiteral("DROP TABLE RangeDD"));
+        }
+        ui::testing::setNextAnswer(ui::Ok);
+        QCOMPARE(PrepareStatementDatabase(false), DatabaseStep::Reopened);
+        QCOMPARE(ui::testing::shownTexts(), QStringList { kCorrectionsMade });
+        QCOMPARE(ui::testing::shown().first().icon, ui::Exclamation);
+        QVERIFY(!gDb.isOpen());
+
+        Database db;
+        test::openStatementDatabase(db, gDataFileName);
+        const QStringList after = codes(db, QStringLiteral("RemittNatureNew"));
+        QCOMPARE(after.size(), rowsAfter);
+        QVERIFY(after.contains(kept));
+        QVERIFY(after.contains(QStringLiteral("070")));
+        QVERIFY(db.tableExists(QStringLiteral("RangeDD")));
+    }
+
+    void reopenCopiesMissingReferenceTables_data()
+    {
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QStringList>("expected"); // tables present afterwards
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("no RemittNature: both copied")
+            << QStringList { "RemittNature", "RemittCountry" } << QStringList { "RemittNature", "RemittCountry" }
+            << QStringList {};
+        QTest::newRow("RemittNature there: RemittCountry not copied")
+            << QStringList { "RemittCountry" } << QStringList { "RemittNature" } << QStringList { "RemittCountry" };
+        QTest::newRow("no RemittNatureNew: copied with the codes")
+            << QStringList { "RemittNatureNew" } << QStringList { "RemittNatureNew" } << QStringList {};
+    }
+
+    void reopenCopiesMissingReferenceTables()
+    {
+        QFETCH(QStringList, dropped);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, absent);
+        gDataFileName = QStringLiteral("ABCD12345E27QQ2-2223-C.data");
+        test::createStatementDatabase(gDataFileName);
+        {
+            Database db;
+            test::openStatementDatabase(db, gDataFileName);
+            for (const QString &t : dropped)
+                db.exec(QStringLiteral("DROP TABLE %1").arg(t));
+        }
+        ui::testing::setNextAnswer(ui::Ok);
+        QCOMPARE(PrepareStatementDatabase(false), DatabaseStep::Reopened);
+
+        Database db;
+        test::openStatementDatabase(db, gDataFileName);
+        for (const QString &t : expected)
+            QVERIFY2(db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(t)).toInt() > 0, qPrintable(t));
+        for (const QString &t : absent)
+            QVERIFY2(!db.tableExists(t), qPrintable(t));
+        if (dropped.contains(QStringLiteral("RemittNatureNew"))) {
+            QCOMPARE(codes(db, QStringLiteral("RemittNatureNew")).size(), 13);
+            // The copy keeps the unique key, so the codes never double.
+            QVERIFY_THROWS_EXCEPTION(platform::db::Error,
+                                     db.exec(QStringLiteral("INSERT INTO RemittNatureNew VALUES ('066', 'x')")));
+        }
+    }
+
+    void twinWarningOnlyWithBothNames_data()
+    {
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<bool>("warned");
+        QTest::addColumn<bool>("reopened");
+        const QString c = QStringLiteral("ABCD12345E24QQ4-2324-C.data");
+        const QString o = QStringLiteral("ABCD12345E24QQ4-2324.data");
+        QTest::newRow("consolidated, both present") << c << QStringList { c, o } << true << true;
+        QTest::newRow("original, both present") << o << QStringList { c, o } << true << true;
+        QTest::newRow("consolidated only") << c << QStringList { c } << false << true;
+        QTest::newRow("only the twin of a new one") << c << QStringList { o } << false << false;
+        QTest::newRow("neither") << o << QStringList {} << false << false;
+    }
+
+    void twinWarningOnlyWithBothNames()
+    {
+        QFETCH(QString, loaded);
+        QFETCH(QStringList, present);
+        QFETCH(bool, warned);
+        QFETCH(bool, reopened);
+        for (const QString &f : present)
+            test::createStatementDatabase(f);
+        gDataFileName = loaded;
+        QStringList expected;
+        if (warned)
+            expected << kTwins;
+        if (reopened)
+            expected << kCorrectionsMade;
+        for (int i = 0; i < expected.size(); ++i)
+            ui::testing::setNextAnswer(ui::Ok);
+        QCOMPARE(PrepareStatementDatabase(false), reopened ? DatabaseStep::Reopened : DatabaseStep::Created);
+        QCOMPARE(ui::testing::shownTexts(), expected);
+        if (warned)
+            QCOMPARE(ui::testing::shown().first().title, ui::applicationTitle());
+    }
+
+    // Without the template a new statement cannot be made and nothing is created; an existing statement
+    // database still reopens (its reference tables are left as they are).
+    void missingTemplate()
+    {
+        const QString templatePath = test::programTemplatePath();
+        const QString aside = templatePath + QStringLiteral(".aside");
+        QFile::remove(aside);
+        QVERIFY(QFile::rename(templatePath, aside));
+        auto restore = qScopeGuard([&] { QFile::rename(aside, templatePath); });
+
+        gDataFileName = QStringLiteral("ABCD12345E26QQ3-2324-C.data");
+        ui::testing::setNextAnswer(ui::Ok);
+        QCOMPARE(PrepareStatementDatabase(false), DatabaseStep::Stopped);
+        QCOMPARE(ui::testing::shownTexts(), QStringList { QStringLiteral("System file is missing") });
+        QCOMPARE(ui::testing::shown().first().icon, ui::Critical);
+        QVERIFY(!exists(gDataFileName));
+        QVERIFY(!exists(gDataFileName + QStringLiteral(".tmp")));
+        QVERIFY(!gDb.isOpen());
+
+        ui::testing::reset();
+        QVERIFY(QFile::copy(aside, ProgramFolder::file(gDataFileName)));
+        {
+            Database db;
+            test::openStatementDatabase(db, gDataFileName);
+            db.exec(QStringLiteral("DELETE FROM RemittNatureNew WHERE Code = '016'"));
+        }
+        ui::testing::setNextAnswer(ui::Ok);
+        QCOMPARE(PrepareStatementDatabase(false), DatabaseStep::Reopened);
+        QCOMPARE(ui::testing::shownTexts(), QStringList { kCorrectionsMade });
+        Database db;
+        test::openStatementDatabase(db, gDataFileName);
+        QCOMPARE(codes(db, QStringLiteral("RemittNatureNew")).size(), 12); // 7 left, not refilled, + 5 codes
+    }
+
+    void foreignPasswordIsRefused()
+    {
+        gDataFileName = QStringLiteral("ABCD12345E26QQ2-2324-C.data");
+        {
+            Database db;
+            db.open(ProgramFolder::file(gDataFileName), QStringLiteral("another password"), true);
+            db.exec(QStringLiteral("CREATE TABLE Tran (DocNo TEXT)"));
+        }
+        ui::testing::setNextAnswer(ui::Ok);
+        ui::testing::setNextAnswer(ui::Ok);
+        QCOMPARE(PrepareStatementDatabase(false), DatabaseStep::Stopped);
+        const auto shown = ui::testing::shown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0).text, kCorrectionsMade);
+        QCOMPARE(shown.at(1).icon, ui::Critical);
+        QVERIFY2(shown.at(1).text.contains(gDataFileName) && shown.at(1).text.contains(QLatin1String("password")),
+                 qPrintable(shown.at(1).text));
+        QVERIFY(!shown.at(1).text.contains(ProgramFolder::databasePassword()));
+
+        ui::testing::reset();
+        ui::testing::setNextAnswer(ui::Ok);
+        QVERIFY(!OpenStatementDatabase(gDb, gDataFileName));
+        QVERIFY(!gDb.isOpen());
+        QCOMPARE(ui::testing::shown().size(), 1);
+    }
+
+    void closingStampsCorrectionsMadeDate_data()
+    {
+        QTest::addColumn<bool>("hasRow");
+        QTest::newRow("update the row") << true;
+        QTest::newRow("insert a row") << false;
+    }
+
+    void closingStampsCorrectionsMadeDate()
+    {
+        QFETCH(bool, hasRow);
+        gDataFileName = QStringLiteral("ABCD12345E24QQ1-2324-C.data");
+        test::createStatementDatabase(gDataFileName);
+        test::openStatementDatabase(gDb, gDataFileName);
+        if (hasRow)
+            gDb.exec(QStringLiteral("INSERT INTO VersionInfo VALUES ('123456789012345', '0', '01042024', "
+                                    "'2024-04-02 10:00:00', NULL)"));
+        platform::clock::setNow(QDateTime(QDate(2024, 5, 6), QTime(14, 7, 8)));
+        CloseStatementDatabase();
+        QVERIFY(!gDb.isOpen());
+        QVERIFY(ui::testing::shown().isEmpty());
+
+        Database db;
+        test::openStatementDatabase(db, gDataFileName);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM VersionInfo")).toInt(), 1);
+        auto row = db.prepare(QStringLiteral("SELECT * FROM VersionInfo"));
+        QVERIFY(row.next());
+        QCOMPARE(row.text(QStringLiteral("CorrectionsMadeDate")), QStringLiteral("2024-05-06 14:07:08"));
+        QCOMPARE(row.text(QStringLiteral("OrgRRRNo")), hasRow ? QStringLiteral("123456789012345") : QString());
+        QVERIFY(row.isNull(QStringLiteral("FileCreatedDate")));
+
+        // With no statement database open nothing is written and nothing is shown.
+        CloseStatementDatabase();
+        QVERIFY(ui::testing::shown().isEmpty());
+    }
+
+    void failingStampIsReported()
+    {
+        gDataFileName = QStringLiteral("ABCD12345E24QQ2-2324-C.data");
+        test::createStatementDatabase(gDataFileName);
+        test::openStatementDatabase(gDb, gDataFileName);
+        gDb.exec(QStringLiteral("DROP TABLE VersionInfo"));
+        ui::testing::setNextAnswer(ui::Ok);
+        CloseStatementDatabase();
+        QCOMPARE(ui::testing::shown().size(), 1);
+        QCOMPARE(ui::testing::shown().first().title, QStringLiteral("Formivo"));
+        QVERIFY(!gDb.isOpen());
+    }
+};
+
+AMENDARA_TEST(StatementDbTest)
+#include "tst_statementdb.moc"

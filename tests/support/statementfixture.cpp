@@ -1,0 +1,78 @@
+#include "statementfixture.h"
+
+#include "platform/programfolder.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace amendara::test {
+
+using platform::ProgramFolder;
+
+void prepareProgramFolder()
+{
+    static bool done = false;
+    if (done)
+        return;
+    QString error;
+    if (!ProgramFolder::initialise(ProgramFolder::defaultPath(), ProgramFolder::bundledResourcesPath(), &error))
+        qFatal("cannot prepare the program folder: %s", qPrintable(error));
+    if (!QFile::exists(programTemplatePath()))
+        qFatal("the build made no template base.sys in %s", qPrintable(ProgramFolder::bundledResourcesPath()));
+    done = true;
+}
+
+QString programTemplatePath()
+{
+    return ProgramFolder::file(QStringLiteral("base.sys"));
+}
+
+QString createStatementDatabase(const QString &fileName)
+{
+    prepareProgramFolder();
+    const QString target = ProgramFolder::file(fileName);
+    QFile::remove(target);
+    if (!QFile::copy(programTemplatePath(), target))
+        qFatal("cannot copy the template to %s", qPrintable(target));
+    QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
+    return target;
+}
+
+void openStatementDatabase(platform::db::Database &db, const QString &fileName)
+{
+    db.open(ProgramFolder::file(fileName), ProgramFolder::databasePassword());
+}
+
+void removeStatementDatabases()
+{
+    QDir folder(ProgramFolder::path());
+    const QStringList files = folder.entryList({ QStringLiteral("*.data"), QStringLiteral("*.data.tmp") }, QDir::Files);
+    for (const QString &f : files)
+        folder.remove(f);
+}
+
+QString dumpDatabase(platform::db::Database &db)
+{
+    QString out;
+    platform::db::Statement schema
+        = db.prepare(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"));
+    QStringList tables;
+    while (schema.next()) {
+        out += schema.text(0) + QLatin1Char(' ') + schema.text(1) + QLatin1Char(':') + schema.text(3)
+            + QLatin1Char('\n');
+        if (schema.text(0) == QLatin1String("table"))
+            tables << schema.text(1);
+    }
+    for (const QString &t : tables) {
+        platform::db::Statement rows = db.prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
+        while (rows.next()) {
+            out += t + QLatin1Char('|');
+            for (int i = 0; i < rows.columnCount(); ++i)
+                out += (rows.isNull(i) ? QStringLiteral("<null>") : rows.text(i)) + QLatin1Char('|');
+            out += QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+} // namespace amendara::test

@@ -1,0 +1,30 @@
+#pragma once
+// Statement databases for tests: empty ones made from the template base.sys that the build produced, in the
+// program folder of the test run ($AMENDARA_HOME), keyed with the database password setting.
+
+#include "platform/db/database.h"
+
+#include <QString>
+
+namespace amendara::test {
+
+// Makes the run's program folder (once) and copies the bundled resources into it, base.sys among them.
+void prepareProgramFolder();
+
+// Full path of the template in the program folder.
+QString programTemplatePath();
+
+// Copies the template into the program folder as `fileName`, replacing a file of that name, and returns its
+// full path. The database holds the full schema and the reference rows, and no statement.
+QString createStatementDatabase(const QString &fileName);
+
+// Opens `fileName` of the program folder into `db` with the database password setting (throws on failure).
+void openStatementDatabase(platform::db::Database &db, const QString &fileName);
+
+// Removes every statement database file (*.data) and its leftovers from the program folder.
+void removeStatementDatabases();
+
+// Text of the whole database, schema and rows in a fixed order: two dumps compare equal when nothing changed.
+QString dumpDatabase(platform::db::Database &db);
+
+} // namespace amendara::test
