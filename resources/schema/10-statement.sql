@@ -162,3 +162,8 @@ CREATE TABLE RemittCountry (Code TEXT NOT NULL UNIQUE, Country TEXT);
 
 -- The payee list used by the payee routines; empty in the template.
 CREATE TABLE Payee (glcd TEXT, acname TEXT, pan1 TEXT, pan2 TEXT, SrNo INTEGER);
+
+-- The numbering floors of a consolidated statement, from its batch header (one row, written by the loader and
+-- read back on every reopen): a challan added to the statement gets at least MinChallanSerial as its serial, a
+-- salary record added to it at least SalaryRecCount as its number.
+CREATE TABLE NumberingFloor (MinChallanSerial INTEGER, SalaryRecCount INTEGER);

@@ -158,7 +158,7 @@ private slots:
         test::openStatementDatabase(db, QStringLiteral("schema.data"));
         QCOMPARE(sorted(db.tables()),
                  sorted(words("Parameter RParameter Challan RChallan Tran RTran Salary VersionInfo RangeDD "
-                              "RemittNature RemittNatureNew RemittCountry Payee")));
+                              "RemittNature RemittNatureNew RemittCountry Payee NumberingFloor")));
         const QList<std::pair<const char *, QString>> expected = {
             { "Parameter", QString::fromLatin1(kParameterColumns) },
             { "RParameter", QString::fromLatin1(kParameterColumns) },

@@ -1,0 +1,532 @@
+#include "main/loader.h"
+
+#include "main/loaderrecords.h"
+#include "main/routines.h"
+#include "main/settings.h"
+#include "main/statementdb.h"
+#include "platform/programfolder.h"
+#include "platform/ui/messagebox.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace amendara {
+
+namespace ui = platform::ui;
+using platform::Currency;
+using platform::db::Database;
+using platform::db::Statement;
+using platform::db::Transaction;
+using namespace loader;
+
+namespace {
+
+// The window's commands are disabled for as long as a load runs, whichever way it ends.
+class BusyWindow
+{
+public:
+    explicit BusyWindow(LoaderWindow &w)
+        : m_window(w)
+    {
+        m_window.setBusy(true);
+    }
+    ~BusyWindow() { m_window.setBusy(false); }
+    BusyWindow(const BusyWindow &) = delete;
+    BusyWindow &operator=(const BusyWindow &) = delete;
+
+private:
+    LoaderWindow &m_window;
+};
+
+// The file announces fewer batches than it holds.
+struct BatchCountMismatch
+{
+};
+
+// Binds a cell by its kind: amounts as ten-thousandths, dates as ISO text, yes/no as 0/1.
+void bindCell(Statement &st, int index, const Cell &c)
+{
+    switch (c.kind) {
+    case Cell::Null:
+        st.bind(index, platform::db::Null {});
+        break;
+    case Cell::Text:
+        st.bind(index, c.s.isNull() ? QStringLiteral("") : c.s);
+        break;
+    case Cell::Integer:
+    case Cell::Flag:
+        st.bind(index, c.i);
+        break;
+    case Cell::Real:
+        st.bind(index, c.d);
+        break;
+    case Cell::Amount:
+        st.bind(index, Currency::fromRaw(c.i));
+        break;
+    case Cell::Date:
+        st.bind(index, QDate::fromJulianDay(c.i));
+        break;
+    }
+}
+
+// A prepared INSERT of every column of a table layout.
+class RowInserter
+{
+public:
+    RowInserter(Database &db, const TableLayout &layout)
+        : m_statement(db.prepare(insertSql(layout)))
+    {
+    }
+
+    template<size_t N> void insert(const std::array<Cell, N> &row)
+    {
+        m_statement.reset();
+        for (size_t i = 0; i < N; ++i)
+            bindCell(m_statement, int(i) + 1, row[i]);
+        m_statement.exec();
+    }
+
+private:
+    static QString insertSql(const TableLayout &layout)
+    {
+        QStringList columns, values;
+        for (size_t i = 0; i < layout.columns.size(); ++i) {
+            columns << QLatin1Char('"') + QLatin1String(layout.columns[i]) + QLatin1Char('"');
+            values << QStringLiteral("?%1").arg(i + 1);
+        }
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(QLatin1String(layout.table), columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+    }
+
+    Statement m_statement;
+};
+
+// Lines of the file, as the line reader will give them; a line longer than any record stops the load before the
+// reader would buffer it (a binary file, for example).
+int countLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw BadInput(QStringLiteral("cannot open the file: %1").arg(file.errorString()));
+    QByteArray chunk;
+    qint64 lines = 0, lineLength = 0;
+    for (;;) {
+        chunk = file.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        const char *p = chunk.constData();
+        const char *end = p + chunk.size();
+        while (p < end) {
+            const char *nl = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
+            const qint64 piece = (nl ? nl : end) - p;
+            lineLength += piece;
+            if (lineLength > MaxLineLength)
+                throw BadInput(QStringLiteral("line %1 is too long for a statement record").arg(lines + 1));
+            if (!nl)
+                break;
+            ++lines;
+            lineLength = 0;
+            p = nl + 1;
+        }
+    }
+    if (lineLength > 0)
+        ++lines;
+    if (lines > std::numeric_limits<int>::max())
+        throw BadInput(QStringLiteral("too many lines"));
+    return int(lines);
+}
+
+// What a finished record loop leaves besides the rows it stored.
+struct LoopResult
+{
+    bool hasBatchHeader = false;
+    QString prn, prevPrn; // of the last batch header
+    NumberingFloors floors;
+    qint32 lastSdLineNo = 0;
+    bool hasSalaryDetail = false;
+};
+
+// The record loop: reads the file from its first line to its last and hands each record to its mapping.
+class RecordLoop
+{
+public:
+    RecordLoop(Database &db, LoaderWindow &window, const StatementKind &kind)
+        : m_window(window)
+        , m_kind(kind)
+        , m_challans(db, ChallanLayout)
+        , m_deductees(db, TranLayout)
+        , m_salaries(db, SalaryLayout)
+        , m_batchHeaders(db, ParameterLayout)
+    {
+    }
+
+    LoopResult run(const QString &path)
+    {
+        const int total = countLines(path);
+        platform::Latin1LineReader reader(path);
+        if (!reader.open())
+            throw BadInput(QStringLiteral("cannot open the file: %1").arg(reader.errorString()));
+        m_window.showProgress(total);
+        QElapsedTimer sinceUpdate;
+        sinceUpdate.start();
+        QString line;
+        int lineNo = 0, emptyLines = 0;
+        while (reader.readLine(line)) {
+            ++lineNo;
+            if (sinceUpdate.elapsed() >= 50) {
+                showProgress(lineNo, total);
+                sinceUpdate.restart();
+            }
+            // Empty lines may end the file; anywhere else they are bad records.
+            if (line.isEmpty()) {
+                ++emptyLines;
+                continue;
+            }
+            if (emptyLines > 0)
+                throw BadInput(QStringLiteral("line %1 is empty").arg(lineNo - 1));
+            m_record.assign(std::move(line));
+            try {
+                dispatch();
+            } catch (const BadInput &e) {
+                throw BadInput(QStringLiteral("line %1: %2").arg(lineNo).arg(e.reason()));
+            }
+        }
+        flushSalary();
+        showProgress(lineNo, total);
+        return m_result;
+    }
+
+private:
+    void showProgress(int lineNo, int total)
+    {
+        m_window.setProgress(lineNo, QStringLiteral("Converting  Line No. :  %1  of  %2").arg(lineNo).arg(total));
+        m_window.serviceEvents();
+    }
+
+    void dispatch()
+    {
+        m_record.require(2);
+        const QStringView type = m_record.field(2);
+        if (type == u"FH") {
+            m_batchCount = fileHeaderBatchCount(m_record);
+        } else if (type == u"BH") {
+            batchHeader();
+        } else if (type == u"CD") {
+            mapChallan(m_record, m_kind, m_challan);
+            m_challans.insert(m_challan);
+        } else if (type == u"DD") {
+            mapDeductee(m_record, m_kind, m_deductee);
+            m_deductees.insert(m_deductee);
+        } else if (type == u"SD") {
+            flushSalary();
+            m_result.lastSdLineNo = mapSalaryDetail(m_record, m_kind, m_salary);
+            m_result.hasSalaryDetail = true;
+            m_salaryPending = true;
+        } else if (type == u"S16" || type == u"C6A") {
+            // Section records complete the row of the salary detail record before them.
+            if (!m_salaryPending)
+                throw BadInput(QStringLiteral("a salary section record before any salary detail record"));
+            if (type == u"S16")
+                applySection16(m_record, m_salary);
+            else
+                applyChapterVIA(m_record, m_kind, m_salary);
+        }
+        // Records of any other type are skipped.
+    }
+
+    void batchHeader()
+    {
+        if (Currency::fromUnits(++m_batchHeaderCount) > m_batchCount)
+            throw BatchCountMismatch {};
+        const BatchHeaderValues values = mapBatchHeader(m_record, m_kind, m_parameter);
+        m_batchHeaders.insert(m_parameter);
+        if (m_kind.consolidated) {
+            m_result.hasBatchHeader = true;
+            m_result.prn = values.prn;
+            m_result.prevPrn = values.prevPrn;
+        }
+        if (values.hasMinChallanSerial)
+            m_result.floors.minChallanSerial = values.minChallanSerial;
+        if (values.hasSalaryRecCount)
+            m_result.floors.salaryRecCount = values.salaryRecCount;
+    }
+
+    void flushSalary()
+    {
+        if (m_salaryPending)
+            m_salaries.insert(m_salary);
+        m_salaryPending = false;
+    }
+
+    LoaderWindow &m_window;
+    const StatementKind m_kind;
+    RowInserter m_challans, m_deductees, m_salaries, m_batchHeaders;
+    Record m_record;
+    ChallanRow m_challan;
+    TranRow m_deductee;
+    SalaryRow m_salary;
+    bool m_salaryPending = false;
+    ParameterRow m_parameter;
+    Currency m_batchCount;
+    qint64 m_batchHeaderCount = 0;
+    LoopResult m_result;
+};
+
+// The settings and boxes of an accepted statement. The boxes' change handlers would derive the period
+// settings; they are derived here too, so the loader leaves them right with or without a window.
+void applyIdentity(LoaderWindow &w, const StatementIdentity &id, const QString &path, bool consolidated)
+{
+    gFvuFilePath = path;
+    gFhField15 = id.fhField15;
+    gConsolidatedFile = consolidated;
+    w.setFvuVersionCaption(QStringLiteral("Selected FVU was validated with version ") + id.fvuVersionText);
+    w.mFileDate = id.fileDate;
+    gFvuJarName = id.utility.jarName;
+    gFvuVersion = id.utility.version;
+    gNewFvuFormat = id.utility.newFvuFormat;
+    gFormNo = id.formNo;
+    gStatementTan = id.tan;
+    gStatementFinYear = id.finYear;
+    deriveFinancialYear(id.finYear, id.quarter);
+    deriveQuarter(id.quarter, id.finYear);
+    gDataFileName = id.dataFileName;
+    w.showIdentity(id);
+}
+
+void clearIdentity(LoaderWindow &w)
+{
+    w.clearIdentity();
+    gFormNo.clear();
+    deriveFinancialYear(QString(), QString());
+    deriveQuarter(QString(), QString());
+}
+
+void writeBookkeeping(Database &db, const LoopResult &result, const QString &fileDate)
+{
+    if (result.hasBatchHeader) {
+        db.prepare(QStringLiteral("INSERT INTO VersionInfo (OrgRRRNo, PrevRRRNo, DateCreation) VALUES (?, ?, ?)"))
+            .run(convertText(result.prn, 20), convertText(result.prevPrn, 20), convertText(fileDate, 10));
+    }
+    db.prepare(QStringLiteral("INSERT INTO NumberingFloor (MinChallanSerial, SalaryRecCount) VALUES (?, ?)"))
+        .run(result.floors.minChallanSerial, result.floors.salaryRecCount);
+}
+
+QString g_lastFailure;
+
+void fail(LoaderWindow &w, const QString &reason)
+{
+    g_lastFailure = reason;
+    w.mFileAccepted = false;
+    ui::msgBox(QStringLiteral("Invalid File"), ui::OkOnly, ui::Critical);
+}
+
+void removeDatabaseFile(const QString &path)
+{
+    for (const char *suffix : { "", "-journal", "-wal", "-shm" })
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Builds the statement database of an accepted file under a temporary name and renames it when the whole file
+// has loaded. Returns false when the load failed (and has said why); no database of the statement's name is
+// then left behind by this load.
+bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const QString &path, bool consolidated,
+                            LoopResult &result)
+{
+    const QString templatePath = platform::ProgramFolder::file(templateFileName());
+    if (!QFileInfo::exists(templatePath)) {
+        ui::msgBox(QStringLiteral("System file is missing"), ui::OkOnly, ui::Critical);
+        w.mFileAccepted = false;
+        return false;
+    }
+    const QString target = platform::ProgramFolder::file(id.dataFileName);
+    const QString building = target + QStringLiteral(".tmp");
+    removeDatabaseFile(building);
+    if (!QFile::copy(templatePath, building)) {
+        w.mFileAccepted = false;
+        ShowError(AppError(AppError::InternalError,
+                           QStringLiteral("The template cannot be copied to %1").arg(QFileInfo(building).fileName())));
+        return false;
+    }
+    // The template may be shipped read-only; the copy is written.
+    QFile::setPermissions(building, QFile::permissions(building) | QFile::WriteOwner);
+
+    // The new-database steps: their failure is the program's, not the file's.
+    Database db;
+    try {
+        db.open(building, platform::ProgramFolder::databasePassword());
+        Transaction tx(db);
+        CreateRangeDD(db);
+        InsertRemittanceCodes(db);
+        QString paramYear; // the new database has no Parameter row yet
+        createSalaryTable(db, id.finYearCode(), paramYear);
+        applyUpgradeList(db, UpgradeList::NewDatabase, id.finYearCode(), id.formNo, id.quarter);
+        tx.commit();
+    } catch (...) {
+        db.close();
+        removeDatabaseFile(building);
+        w.mFileAccepted = false;
+        ShowError();
+        return false;
+    }
+
+    // The records, in one transaction.
+    const StatementKind kind { id.formNo, id.startYear, id.quarterNumber(), id.utility.newFvuFormat, consolidated };
+    try {
+        Transaction tx(db);
+        result = RecordLoop(db, w, kind).run(path);
+        writeBookkeeping(db, result, id.fileDate);
+        tx.commit();
+        db.close();
+    } catch (...) {
+        db.close();
+        removeDatabaseFile(building);
+        w.mFileAccepted = false;
+        try {
+            throw;
+        } catch (const BatchCountMismatch &) {
+            g_lastFailure = QStringLiteral("more batch headers than the file header announces");
+            ui::msgBox(QStringLiteral("Can't convert. Mismatch in Total Batches.\r\nFile : ") + path, ui::OkOnly,
+                       ui::Information);
+        } catch (const BadInput &e) {
+            fail(w, e.reason());
+        } catch (const std::exception &e) {
+            // A row the statement database refuses (a column it lacks, a full disk) ends the load the same way.
+            fail(w, QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            fail(w, QStringLiteral("unknown error"));
+        }
+        return false;
+    }
+
+    // The previous statement database may be open under the same name (a reset): it is closed before the new
+    // file takes its place.
+    if (gDb.isOpen() && QFileInfo(gDb.path()).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
+        gDb.close();
+    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) != 0) {
+        removeDatabaseFile(building);
+        w.mFileAccepted = false;
+        ShowError(AppError(AppError::InternalError,
+                           QStringLiteral("The statement database %1 cannot be replaced").arg(id.dataFileName)));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+NumberingFloors readNumberingFloors(Database &db)
+{
+    NumberingFloors floors;
+    if (!db.tableExists(QStringLiteral("NumberingFloor")))
+        return floors;
+    Statement st = db.prepare(QStringLiteral("SELECT MinChallanSerial, SalaryRecCount FROM NumberingFloor LIMIT 1"));
+    if (st.next()) {
+        floors.minChallanSerial = qint32(st.int64(0));
+        floors.salaryRecCount = qint32(st.int64(1));
+    }
+    return floors;
+}
+
+QString lastLoadFailure()
+{
+    return g_lastFailure;
+}
+
+void LoadConsolidatedFile(LoaderWindow &w)
+{
+    // The record loop serves the event loop; a second load must not start inside it.
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
+    struct Done
+    {
+        ~Done() { running = false; }
+    } done;
+    BusyWindow busy(w);
+    g_lastFailure.clear();
+
+    const QString path = w.pathText();
+    if (path.isEmpty())
+        return;
+
+    HeaderCheck check;
+    try {
+        check = checkConsolidatedFile(path);
+    } catch (const BadInput &e) {
+        fail(w, e.reason());
+        return;
+    }
+    switch (check.outcome) {
+    case HeaderOutcome::StructureChanged:
+        g_lastFailure = QStringLiteral("the batch header has neither 69 nor 71 fields");
+        ui::msgBox(QStringLiteral("Downloaded Consolidated file  structure has undergone change. Request  for the  "
+                                  "latest consolidated file before proceeding. "),
+                   ui::OkOnly, ui::Critical, QStringLiteral("Amendara"));
+        w.clearPath();
+        w.mFileAccepted = false;
+        return;
+    case HeaderOutcome::NoReceiptNumber:
+        g_lastFailure = QStringLiteral("the batch header has no receipt number");
+        w.mFileAccepted = false;
+        ui::msgBox(QStringLiteral("Please Select The Proper File !!"), ui::OkOnly, ui::Critical,
+                   QStringLiteral("Error"));
+        clearIdentity(w);
+        return;
+    case HeaderOutcome::Accepted:
+        break;
+    }
+
+    const StatementIdentity &id = check.identity;
+    const bool consolidated = w.downloadedFileTicked();
+    const bool resetting = w.resetVisible();
+    if (!resetting && QFileInfo::exists(platform::ProgramFolder::file(id.dataFileName))) {
+        // The statement has a database already: reopen it and read nothing of the file.
+        applyIdentity(w, id, path, consolidated);
+        w.mFileAccepted = true;
+        if (PrepareStatementDatabase(false) != DatabaseStep::Reopened) {
+            w.mFileAccepted = false;
+            return;
+        }
+        w.setResetVisible(true);
+        Database db;
+        if (OpenStatementDatabase(db, id.dataFileName)) {
+            const NumberingFloors floors = readNumberingFloors(db);
+            gMinChallanSerial = floors.minChallanSerial;
+            gSalaryRecCount = floors.salaryRecCount;
+        }
+        return;
+    }
+
+    LoopResult result;
+    if (!buildStatementDatabase(w, id, path, consolidated, result))
+        return;
+
+    StatementIdentity loaded = id;
+    if (result.hasBatchHeader) {
+        loaded.prn = result.prn;
+        loaded.prevPrn = result.prevPrn;
+    }
+    applyIdentity(w, loaded, path, consolidated);
+    gMinChallanSerial = result.floors.minChallanSerial;
+    gSalaryRecCount = result.floors.salaryRecCount;
+    gFileCount = 1;
+    if (result.hasSalaryDetail)
+        w.mLastSdLineNo = result.lastSdLineNo;
+    gDb.close();
+    if (!OpenStatementDatabase(gDb, id.dataFileName)) {
+        w.mFileAccepted = false;
+        return;
+    }
+    w.mFileAccepted = true;
+
+    if (w.mAskBeforeReset)
+        ui::msgBox(QStringLiteral("Data Reading Successfully Over"), ui::OkOnly, ui::NoIcon);
+    w.hideProgress();
+}
+
+} // namespace amendara

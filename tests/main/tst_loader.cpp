@@ -1,0 +1,547 @@
+// Whole loads of small consolidated statement files through LoadConsolidatedFile, as the main window runs it:
+// what lands in the statement database, in the settings and on the window, and what a bad file leaves behind.
+
+#include "main/loader.h"
+#include "main/settings.h"
+#include "platform/programfolder.h"
+#include "seams.h"
+#include "statementfixture.h"
+#include "tdsfixture.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace amendara;
+using amendara::test::expectBox;
+using amendara::test::ExpectedBox;
+using amendara::test::TdsFields;
+using amendara::test::TdsFixture;
+namespace ui = platform::ui;
+
+namespace {
+
+// The main window as the loader sees it, recording what the loader did to it.
+class TestWindow : public LoaderWindow
+{
+public:
+    QString path;
+    bool resetButton = false;
+    bool pathCleared = false;
+    bool identityCleared = false;
+    std::optional<loader::StatementIdentity> identity;
+    QString fvuCaption;
+    int busyOn = 0, busyOff = 0;
+    bool busyNow = false;
+    int progressMaximum = -1;
+    bool progressVisible = false;
+    QString status;
+
+    QString pathText() const override { return path; }
+    void clearPath() override
+    {
+        path.clear();
+        pathCleared = true;
+    }
+    void setFvuVersionCaption(const QString &caption) override { fvuCaption = caption; }
+    void showIdentity(const loader::StatementIdentity &id) override { identity = id; }
+    void clearIdentity() override
+    {
+        identity.reset();
+        identityCleared = true;
+    }
+    bool resetVisible() const override { return resetButton; }
+    void setResetVisible(bool visible) override { resetButton = visible; }
+    void setBusy(bool busy) override
+    {
+        busyNow = busy;
+        ++(busy ? busyOn : busyOff);
+    }
+    void showProgress(int maximum) override
+    {
+        progressMaximum = maximum;
+        progressVisible = true;
+    }
+    void setProgress(int, const QString &text) override { status = text; }
+    void hideProgress() override
+    {
+        progressVisible = false;
+        status.clear();
+    }
+};
+
+const QString Tan = QStringLiteral("TANA12345A");
+const QString Prn = QStringLiteral("123456789012345");
+
+TdsFields batchHeaderFields(const QString &form, const QString &year, const QString &quarter)
+{
+    return { { 3, "1" },           { 5, form },   { 8, Prn },       { 9, "111111111111111" },
+             { 13, Tan },          { 14, "5" },   { 17, year },     { 18, quarter },
+             { 19, "Deductor" },   { 32, "A" },   { 33, "Person" }, { 43, "9" },
+             { 48, "9876543210" }, { 69, "AIN1" } };
+}
+
+// File header and batch header of a statement; records follow.
+TdsFixture statement(const QString &form = QStringLiteral("26Q"), const QString &year = QStringLiteral("202324"),
+                     const QString &quarter = QStringLiteral("Q1"), const QString &batches = QStringLiteral("1"))
+{
+    TdsFixture f;
+    f.record(QStringLiteral("FH"), 18, { { 5, "15062023" }, { 9, batches }, { 12, "FVU8.7" }, { 15, "H15" } });
+    f.record(QStringLiteral("BH"), 71, batchHeaderFields(form, year, quarter));
+    return f;
+}
+
+void addChallan(TdsFixture &f, const QString &serial, const TdsFields &more = {})
+{
+    TdsFields fields { { 4, serial }, { 18, "05042023" }, { 22, "100.00" }, { 27, "100.00" } };
+    fields.insert(more);
+    f.record(QStringLiteral("CD"), 41, fields);
+}
+
+void addDeductee(TdsFixture &f, const QString &serial, const QString &row, const TdsFields &more = {})
+{
+    TdsFields fields { { 4, serial },   { 5, row },       { 10, "ABCPE1234F" }, { 13, "Payee" },
+                       { 17, "10.00" }, { 22, "100.00" }, { 23, "01042023" },   { 24, "01042023" } };
+    fields.insert(more);
+    f.record(QStringLiteral("DD"), 46, fields);
+}
+
+void addSalary(TdsFixture &f, const QString &record, int count, const TdsFields &more = {})
+{
+    TdsFields fields { { 3, "1" },         { 4, record },      { 7, "ABCPE1234F" }, { 9, "Employee" },
+                       { 11, "01042016" }, { 12, "31032017" }, { 39, "N" } };
+    for (int i : { 13, 16, 17, 18, 19, 22, 23, 24, 25, 26, 27, 28, 29, 30 })
+        fields.insert(i, QStringLiteral("1000.00"));
+    fields.insert(more);
+    f.record(QStringLiteral("SD"), count, fields);
+}
+
+QString dataFile(const QString &form = QStringLiteral("26Q"), const QString &quarter = QStringLiteral("Q1"),
+                 const QString &years = QStringLiteral("2324"))
+{
+    return Tan + form + quarter + QLatin1Char('-') + years + QStringLiteral("-C.data");
+}
+
+QVariant value(const QString &fileName, const QString &sql)
+{
+    platform::db::Database db;
+    test::openStatementDatabase(db, fileName);
+    return db.scalar(sql);
+}
+
+} // namespace
+
+class LoaderTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_files;
+    TestWindow m_window;
+
+    // Writes the fixture and loads it through a fresh window; the boxes the load shows must be expected first.
+    void load(const TdsFixture &f, TestWindow &w, TdsFixture::Options options = {})
+    {
+        const QString path = m_files.filePath(QStringLiteral("in.tds"));
+        QVERIFY(f.write(path, options));
+        w.path = path;
+        LoadConsolidatedFile(w);
+    }
+
+    QStringList programFolderFiles() const
+    {
+        return QDir(platform::ProgramFolder::path()).entryList({ QStringLiteral("*.data*") }, QDir::Files);
+    }
+
+private slots:
+    void initTestCase() { test::prepareProgramFolder(); }
+    void init()
+    {
+        test::removeStatementDatabases();
+        resetStatementSettings();
+        m_window = TestWindow();
+    }
+    void cleanup() { AMD_VERIFY_BOXES(); }
+
+    // A good file: its records in the tables, its identity in the settings and on the window.
+    void loadsStatement()
+    {
+        TdsFixture f = statement();
+        addChallan(f, QStringLiteral("0001"), { { 8, "3" }, { 9, "F" } });
+        addDeductee(f, QStringLiteral("01"), QStringLiteral("1"));
+        addDeductee(f, QStringLiteral("1"), QStringLiteral("2"), { { 6, "F" } });
+        addChallan(f, QStringLiteral("2"));
+        expectBox(ExpectedBox { QStringLiteral("Data Reading Successfully Over"), ui::Ok, ui::NoIcon,
+                                QStringLiteral("Narvelo") });
+        load(f, m_window);
+        QVERIFY2(m_window.mFileAccepted, qPrintable(lastLoadFailure()));
+        QCOMPARE(programFolderFiles(), QStringList { dataFile() });
+
+        // Settings and window.
+        QCOMPARE(gDataFileName, dataFile());
+        QCOMPARE(gFormNo, QStringLiteral("26Q"));
+        QCOMPARE(gFinYearCode, QStringLiteral("202324"));
+        QCOMPARE(gQuarter, QStringLiteral("Q1"));
+        QCOMPARE(gStatementTan, Tan);
+        QCOMPARE(gStatementFinYear, QStringLiteral("2023-2024"));
+        QCOMPARE(gFhField15, QStringLiteral("H15"));
+        QCOMPARE(gFvuJarName, QStringLiteral("\\Valid87.Jar"));
+        QCOMPARE(gMinChallanSerial, 5);
+        QCOMPARE(gSalaryRecCount, 9);
+        QVERIFY(gDb.isOpen());
+        QCOMPARE(m_window.mFileDate, QStringLiteral("15062023"));
+        QCOMPARE(m_window.fvuCaption, QStringLiteral("Selected FVU was validated with version 8.7"));
+        QVERIFY(m_window.identity);
+        QCOMPARE(m_window.identity->prn, Prn);
+        QCOMPARE(m_window.identity->coName, QStringLiteral("Deductor"));
+        QCOMPARE(m_window.busyOn, 1);
+        QCOMPARE(m_window.busyOff, 1);
+        QCOMPARE(m_window.progressMaximum, 6);
+        QVERIFY(!m_window.progressVisible);
+        QVERIFY(m_window.status.isEmpty());
+
+        // Challans in file order; "01" and "1" name the same challan.
+        const QString file = dataFile();
+        QCOMPARE(value(file, "SELECT group_concat(Period, ',') FROM (SELECT Period FROM Challan ORDER BY rowid)"),
+                 QVariant("1,2"));
+        QCOMPARE(value(file, "SELECT count(*) FROM Tran t JOIN Challan c ON c.Period = t.Period WHERE c.Period='1'"),
+                 QVariant(2));
+        QCOMPARE(value(file, "SELECT ExpectedDedLineNumber || ChallanMatchingIndicator FROM Challan LIMIT 1"),
+                 QVariant("3F"));
+        QCOMPARE(value(file, "SELECT group_concat(DocNo || ':' || coalesce(UpdMode, '-'), ',') FROM Tran"),
+                 QVariant("4:,5:F")); // an empty mode is stored as it stands
+        QCOMPARE(value(file, "SELECT TdsAmt FROM Tran LIMIT 1"), QVariant(100000));
+
+        // The batch header in Parameter and VersionInfo, the floors beside them.
+        QCOMPARE(value(file,
+                       "SELECT cocode || '|' || Year || '|' || opdt || '|' || adddt || '|' || cldt || '|' || "
+                       "Tan || '|' || coname || '|' || PMobileNo || '|' || AINNo FROM Parameter"),
+                 QVariant("2023|2023-2024|2023-04-01|2024-03-31|2024-03-31|" + Tan + "|Deductor|9876543210|AIN1"));
+        QCOMPARE(value(file, "SELECT count(*) FROM Parameter"), QVariant(1));
+        QCOMPARE(value(file, "SELECT OrgRRRNo || '|' || PrevRRRNo || '|' || DateCreation FROM VersionInfo"),
+                 QVariant(Prn + "|111111111111111|15062023"));
+        QCOMPARE(value(file, "SELECT count(*) FROM VersionInfo"), QVariant(1));
+        QCOMPARE(value(file, "SELECT MinChallanSerial || ',' || SalaryRecCount FROM NumberingFloor"), QVariant("5,9"));
+        // The new-database steps ran too.
+        QCOMPARE(value(file, "SELECT count(*) FROM RemittNatureNew WHERE Code = '070'"), QVariant(1));
+    }
+
+    // The same statement chosen again: its database is reopened, the file is not read, the floors come back.
+    void reopenLoadsNothing()
+    {
+        TdsFixture f = statement();
+        addChallan(f, QStringLiteral("1"));
+        expectBox(QStringLiteral("Data Reading Successfully Over"));
+        load(f, m_window);
+        QVERIFY(m_window.mFileAccepted);
+        resetStatementSettings();
+
+        addChallan(f, QStringLiteral("2"));
+        TestWindow again;
+        expectBox(ExpectedBox { QStringLiteral("Corrections already made for this FVU File"), ui::Ok, ui::Exclamation,
+                                QString() });
+        load(f, again);
+        QVERIFY(again.mFileAccepted);
+        QVERIFY(again.resetButton);
+        QCOMPARE(again.progressMaximum, -1);
+        QCOMPARE(value(dataFile(), "SELECT count(*) FROM Challan"), QVariant(1));
+        QCOMPARE(gDataFileName, dataFile());
+        QCOMPARE(gFormNo, QStringLiteral("26Q"));
+        QCOMPARE(gMinChallanSerial, 5);
+        QCOMPARE(gSalaryRecCount, 9);
+    }
+
+    // A reset rebuilds the database from the file; a file that fails leaves the previous database untouched.
+    void resetReplacesOnlyOnSuccess()
+    {
+        TdsFixture f = statement();
+        addChallan(f, QStringLiteral("1"));
+        expectBox(QStringLiteral("Data Reading Successfully Over"));
+        load(f, m_window);
+        QVERIFY(m_window.mFileAccepted);
+
+        TdsFixture bad = f;
+        bad.raw(QStringLiteral("broken"));
+        TestWindow reset;
+        reset.resetButton = true;
+        expectBox(ExpectedBox { QStringLiteral("Invalid File"), ui::Ok, ui::Critical, QStringLiteral("Narvelo") });
+        load(bad, reset);
+        QVERIFY(!reset.mFileAccepted);
+        QCOMPARE(programFolderFiles(), QStringList { dataFile() });
+        QCOMPARE(value(dataFile(), "SELECT count(*) FROM Challan"), QVariant(1));
+
+        addChallan(f, QStringLiteral("2"));
+        reset.mAskBeforeReset = false; // the load command's own reset ends without the closing message
+        load(f, reset);
+        QVERIFY(reset.mFileAccepted);
+        QCOMPARE(programFolderFiles(), QStringList { dataFile() });
+        QCOMPARE(value(dataFile(), "SELECT count(*) FROM Challan"), QVariant(2));
+    }
+
+    void structureCheck_data()
+    {
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("68") << 68 << false;
+        QTest::newRow("69") << 69 << true;
+        QTest::newRow("70") << 70 << false;
+        QTest::newRow("71") << 71 << true;
+        QTest::newRow("72") << 72 << false;
+    }
+    void structureCheck()
+    {
+        QFETCH(int, fields);
+        QFETCH(bool, accepted);
+        TdsFixture f;
+        f.record(QStringLiteral("FH"), 18, { { 9, "1" }, { 12, "FVU8.7" } });
+        TdsFields bh = batchHeaderFields(QStringLiteral("26Q"), QStringLiteral("202324"), QStringLiteral("Q1"));
+        bh.remove(69);
+        f.record(QStringLiteral("BH"), fields, bh);
+        if (accepted) {
+            expectBox(QStringLiteral("Data Reading Successfully Over"));
+        } else {
+            expectBox(ExpectedBox { QStringLiteral("Downloaded Consolidated file  structure has undergone change. "
+                                                   "Request  for the  latest consolidated file before proceeding. "),
+                                    ui::Ok, ui::Critical, QStringLiteral("Amendara") });
+        }
+        load(f, m_window);
+        QCOMPARE(m_window.mFileAccepted, accepted);
+        QCOMPARE(m_window.pathCleared, !accepted);
+        QCOMPARE(programFolderFiles().size(), accepted ? 1 : 0);
+        QCOMPARE(gFormNo.isEmpty(), !accepted);
+    }
+
+    // No receipt number: refused, the identity boxes emptied and the derived settings with them.
+    void receiptNumberRequired()
+    {
+        gFormNo = QStringLiteral("24Q");
+        deriveFinancialYear(QStringLiteral("2022-2023"), QStringLiteral("Q4"));
+        deriveQuarter(QStringLiteral("Q4"), QStringLiteral("2022-2023"));
+        TdsFixture f;
+        f.record(QStringLiteral("FH"), 18, { { 9, "1" } });
+        TdsFields bh = batchHeaderFields(QStringLiteral("26Q"), QStringLiteral("202324"), QStringLiteral("Q1"));
+        bh.remove(8);
+        f.record(QStringLiteral("BH"), 71, bh);
+        expectBox(ExpectedBox { QStringLiteral("Please Select The Proper File !!"), ui::Ok, ui::Critical,
+                                QStringLiteral("Error") });
+        load(f, m_window);
+        QVERIFY(!m_window.mFileAccepted);
+        QVERIFY(m_window.identityCleared);
+        QVERIFY(!m_window.path.isEmpty());
+        QVERIFY(gFormNo.isEmpty());
+        QVERIFY(gFinYearCode.isEmpty());
+        QVERIFY(gQuarter.isEmpty());
+        QVERIFY(!gQuarterEnd.isValid());
+        QVERIFY(programFolderFiles().isEmpty());
+    }
+
+    void batchCount_data()
+    {
+        QTest::addColumn<QString>("announced");
+        QTest::addColumn<int>("headers");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("1 of 1") << "1" << 1 << true;
+        QTest::newRow("2 of 1") << "1" << 2 << false;
+        QTest::newRow("1 of 3") << "3" << 1 << true;
+        QTest::newRow("1 of none") << "" << 1 << false;
+    }
+    void batchCount()
+    {
+        QFETCH(QString, announced);
+        QFETCH(int, headers);
+        QFETCH(bool, accepted);
+        TdsFixture f = statement(QStringLiteral("26Q"), QStringLiteral("202324"), QStringLiteral("Q1"), announced);
+        addChallan(f, QStringLiteral("1"));
+        for (int i = 1; i < headers; ++i)
+            f.record(QStringLiteral("BH"), 71,
+                     batchHeaderFields(QStringLiteral("26Q"), QStringLiteral("202324"), QStringLiteral("Q1")));
+        const QString path = m_files.filePath(QStringLiteral("in.tds"));
+        if (accepted)
+            expectBox(QStringLiteral("Data Reading Successfully Over"));
+        else
+            expectBox(ExpectedBox { QStringLiteral("Can't convert. Mismatch in Total Batches.\r\nFile : ") + path,
+                                    ui::Ok, ui::Information, QStringLiteral("Narvelo") });
+        load(f, m_window);
+        QCOMPARE(m_window.mFileAccepted, accepted);
+        QCOMPARE(programFolderFiles().size(), accepted ? 1 : 0);
+        if (accepted)
+            QCOMPARE(value(dataFile(), "SELECT count(*) FROM Parameter"), QVariant(headers));
+    }
+
+    // Whatever is wrong with the file, the load ends with "Invalid File", leaves no database behind and does not
+    // touch the settings of the statement loaded before.
+    void badInput_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const auto file = [](const std::function<void(TdsFixture &)> &more) {
+            TdsFixture f = statement();
+            addChallan(f, QStringLiteral("1"));
+            more(f);
+            return f.bytes();
+        };
+        QTest::newRow("one line") << statement().lines().first().toLatin1();
+        QTest::newRow("binary") << QByteArray("\x7f"
+                                              "ELF\x02\x01\x01\0\0\0\0\0^^^\x03\0>\0",
+                                              20)
+                                       .repeated(50);
+        QTest::newRow("binary without line ends") << QByteArray(200000, 'x');
+        QTest::newRow("empty line inside") << file([](TdsFixture &f) {
+            f.raw(QString());
+            addChallan(f, QStringLiteral("2"));
+        });
+        QTest::newRow("line of one field") << file([](TdsFixture &f) { f.raw(QStringLiteral("CD")); });
+        QTest::newRow("challan too short") << file([](TdsFixture &f) { f.record(QStringLiteral("CD"), 40); });
+        QTest::newRow("deductee too short") << file([](TdsFixture &f) { f.record(QStringLiteral("DD"), 34); });
+        QTest::newRow("deductee date") << file([](TdsFixture &f) {
+            addDeductee(f, QStringLiteral("1"), QStringLiteral("1"), { { 23, "32012024" } });
+        });
+        QTest::newRow("salary amount") << file([](TdsFixture &f) {
+            addSalary(f, QStringLiteral("1"), 81, { { 13, "abc" } });
+        });
+        QTest::newRow("section before any salary record") << file([](TdsFixture &f) {
+            f.record(QStringLiteral("S16"), 7, { { 6, "16(ii)" }, { 7, "1" } });
+        });
+        QTest::newRow("TAN with a path") << [] {
+            TdsFixture f;
+            f.record(QStringLiteral("FH"), 18, { { 9, "1" } });
+            TdsFields bh = batchHeaderFields(QStringLiteral("26Q"), QStringLiteral("202324"), QStringLiteral("Q1"));
+            bh.insert(13, QStringLiteral("../../evil"));
+            f.record(QStringLiteral("BH"), 71, bh);
+            return f.bytes();
+        }();
+        QTest::newRow("year that is not a number") << [] {
+            TdsFixture f;
+            f.record(QStringLiteral("FH"), 18, { { 9, "1" } });
+            f.record(QStringLiteral("BH"), 71,
+                     batchHeaderFields(QStringLiteral("26Q"), QStringLiteral("2O2324"), QStringLiteral("Q1")));
+            return f.bytes();
+        }();
+    }
+    void badInput()
+    {
+        QFETCH(QByteArray, bytes);
+        gFormNo = QStringLiteral("24Q");
+        gDataFileName = QStringLiteral("previous.data");
+        const QString path = m_files.filePath(QStringLiteral("bad.tds"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        m_window.path = path;
+        expectBox(ExpectedBox { QStringLiteral("Invalid File"), ui::Ok, ui::Critical, QStringLiteral("Narvelo") });
+        LoadConsolidatedFile(m_window);
+        QVERIFY(!m_window.mFileAccepted);
+        QVERIFY2(!lastLoadFailure().isEmpty(), "the failure has a reason");
+        QVERIFY(programFolderFiles().isEmpty());
+        QVERIFY(!QFileInfo::exists(QDir(platform::ProgramFolder::path()).filePath("../evil26QQ1-2324-C.data")));
+        QCOMPARE(gFormNo, QStringLiteral("24Q"));
+        QCOMPARE(gDataFileName, QStringLiteral("previous.data"));
+        QVERIFY(!m_window.identity);
+        QCOMPARE(m_window.busyOff, 1);
+    }
+
+    void missingFileAndEmptyPath()
+    {
+        m_window.path = m_files.filePath(QStringLiteral("none.tds"));
+        expectBox(QStringLiteral("Invalid File"));
+        LoadConsolidatedFile(m_window);
+        QVERIFY(!m_window.mFileAccepted);
+
+        // An empty path box ends the load at once and changes nothing.
+        m_window.mFileAccepted = true;
+        m_window.path.clear();
+        LoadConsolidatedFile(m_window);
+        QVERIFY(m_window.mFileAccepted);
+    }
+
+    // Empty lines at the very end of a file are no records; files may end with or without a line break.
+    void fileEnds_data()
+    {
+        QTest::addColumn<int>("emptyLines");
+        QTest::addColumn<bool>("finalLineBreak");
+        QTest::newRow("no final line break") << 0 << false;
+        QTest::newRow("one empty line") << 1 << true;
+        QTest::newRow("two empty lines") << 2 << false;
+    }
+    void fileEnds()
+    {
+        QFETCH(int, emptyLines);
+        QFETCH(bool, finalLineBreak);
+        TdsFixture f = statement();
+        addChallan(f, QStringLiteral("1"));
+        for (int i = 0; i < emptyLines; ++i)
+            f.raw(QString());
+        expectBox(QStringLiteral("Data Reading Successfully Over"));
+        load(f, m_window, { true, finalLineBreak });
+        QVERIFY2(m_window.mFileAccepted, qPrintable(lastLoadFailure()));
+        QCOMPARE(value(dataFile(), "SELECT count(*) FROM Challan"), QVariant(1));
+    }
+
+    // A 2016 salary statement: the columns of later years exist and stay empty; sections attach to the salary
+    // record before them.
+    void salaryStatement()
+    {
+        TdsFixture f = statement(QStringLiteral("24Q"), QStringLiteral("201617"), QStringLiteral("Q4"));
+        addChallan(f, QStringLiteral("1"));
+        addSalary(f, QStringLiteral("1"), 66, { { 61, "Fund" } });
+        f.record(QStringLiteral("S16"), 7, { { 4, "1" }, { 6, "16(ii)" }, { 7, "2400.00" } });
+        addSalary(f, QStringLiteral("1"), 66);
+        f.record(QStringLiteral("C6A"), 9, { { 4, "9" }, { 6, "80G" }, { 7, "50" }, { 8, "70" }, { 9, "60" } });
+        f.record(QStringLiteral("C6A"), 7, { { 6, "80CCE" }, { 7, "150" } });
+        expectBox(QStringLiteral("Data Reading Successfully Over"));
+        load(f, m_window);
+        QVERIFY2(m_window.mFileAccepted, qPrintable(lastLoadFailure()));
+        QCOMPARE(m_window.mLastSdLineNo, 6);
+        const QString file = dataFile(QStringLiteral("24Q"), QStringLiteral("Q4"), QStringLiteral("1617"));
+        QCOMPARE(value(file,
+                       "SELECT group_concat(LineNo || ':' || coalesce(EntnAllowance, '-') || ':' || "
+                       "coalesce(\"80G\", '-') || ':' || coalesce(\"80C\", '-'), ',') FROM Salary"),
+                 QVariant("4:24000000:-:-,6:-:500000:1500000"));
+        QCOMPARE(value(file,
+                       "SELECT count(*) FROM Salary WHERE SuperAnnuationName = 'Fund' AND GrossSalaryA IS NULL "
+                       "AND \"80G_Gross\" IS NULL AND OtherSplAllowance IS NULL AND StdDed IS NULL"),
+                 QVariant(1));
+    }
+
+    // The shipped sample statement and the test fixtures load.
+    void shippedFilesLoad_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("counts"); // challans, deductees, salary records
+        QTest::newRow("sample 26Q") << "samples/sample-26Q-Q1-2023-24.tds"
+                                    << "2,5,0";
+        QTest::newRow("fixture 24Q Q4") << "tests/fixtures/24Q-Q4-2023-24.tds"
+                                        << "1,2,2";
+    }
+    void shippedFilesLoad()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, counts);
+        m_window.path = QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/") + file;
+        expectBox(QStringLiteral("Data Reading Successfully Over"));
+        LoadConsolidatedFile(m_window);
+        QVERIFY2(m_window.mFileAccepted, qPrintable(lastLoadFailure()));
+        QCOMPARE(value(gDataFileName,
+                       "SELECT (SELECT count(*) FROM Challan) || ',' || (SELECT count(*) FROM Tran) "
+                       "|| ',' || (SELECT count(*) FROM Salary)"),
+                 QVariant(counts));
+    }
+
+    // Without the template no statement database can be made; nothing is left behind.
+    void templateMissing()
+    {
+        const QString templatePath = platform::ProgramFolder::file(QStringLiteral("base.sys"));
+        const QString aside = templatePath + QStringLiteral(".aside");
+        QVERIFY(QFile::rename(templatePath, aside));
+        TdsFixture f = statement();
+        addChallan(f, QStringLiteral("1"));
+        expectBox(ExpectedBox { QStringLiteral("System file is missing"), ui::Ok, ui::Critical, QString() });
+        load(f, m_window);
+        QVERIFY(QFile::rename(aside, templatePath));
+        QVERIFY(!m_window.mFileAccepted);
+        QVERIFY(programFolderFiles().isEmpty());
+        QVERIFY(gDataFileName.isEmpty());
+    }
+};
+
+AMENDARA_TEST(LoaderTest)
+#include "tst_loader.moc"
