@@ -11,6 +11,7 @@
 #include "main/createchecks.h"
 #include "main/routines.h"
 #include "main/settings.h"
+#include "main/statementdb.h"
 #include "main/versioncheck.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
@@ -460,24 +461,9 @@ void frmRMain::closeEvent(QCloseEvent *event)
     for (const QPointer<QWidget> &screen : std::as_const(m_forms))
         if (screen && screen->isVisible())
             screen->close();
-    closeStatementDatabase();
+    // Stamps the date of the last corrections and closes the statement database.
+    CloseStatementDatabase();
     event->accept();
-}
-
-void frmRMain::closeStatementDatabase()
-{
-    if (!gDb.isOpen())
-        return;
-    try {
-        const QDateTime now = platform::clock::now();
-        if (gDb.scalar(QStringLiteral("SELECT COUNT(*) FROM VersionInfo")).toLongLong() > 0)
-            gDb.prepare(QStringLiteral("UPDATE VersionInfo SET CorrectionsMadeDate=?")).run(now);
-        else
-            gDb.prepare(QStringLiteral("INSERT INTO VersionInfo(CorrectionsMadeDate) VALUES(?)")).run(now);
-    } catch (...) {
-        ShowError();
-    }
-    gDb.close();
 }
 
 } // namespace amendara

@@ -63,8 +63,6 @@ private:
     void cmdHelp_RightButton();
     // The online version check that follows the counters in every refresh.
     void CheckVersion();
-    // The statement database's closing steps: stamp the date of the last corrections, then close it.
-    void closeStatementDatabase();
 
     // One instance of each screen for the run, made when first needed.
     template<typename T> T *form();
