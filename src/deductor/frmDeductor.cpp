@@ -1,12 +1,413 @@
 #include "frmDeductor.h"
 
+#include "deductorstore.h"
+#include "main/routines.h"
+#include "main/settings.h"
+#include "platform/programfolder.h"
+#include "platform/shell.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/widgets.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QShowEvent>
+
 namespace amendara {
+
+using deductor::Boxes;
+using deductor::Finding;
+using platform::ui::msgBox;
+
+namespace {
+
+bool isOldCategory(const QString &letter)
+{
+    return letter == QLatin1String("O") || letter == QLatin1String("C");
+}
+
+// Selects an entry from code without running the combo's handlers.
+void selectQuietly(QComboBox *combo, int index)
+{
+    const QSignalBlocker block(combo);
+    combo->setCurrentIndex(index);
+}
+
+} // namespace
 
 frmDeductor::frmDeductor(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmDeductor"));
-    setWindowTitle(QStringLiteral("Deductor Details"));
+    setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    txtAddress = { txtAddress_0, txtAddress_1, txtAddress_2, txtAddress_3, txtAddress_4 };
+
+    // Labels that stay hidden throughout.
+    lblOtherMinistry->hide();
+    lblOtherMinistryHint->hide();
+    lblAINNoHint->hide();
+
+    for (QLineEdit *box : { txtPhone, txtPhone1, txtPIN, txtPinEmployee, txtPMobileNo, txtStdCd, txtStdCd1 })
+        platform::ui::installKeyRule(box, numericKeyRule(false));
+    platform::ui::onFocusOut(txtPan, [this] { txtPan->setText(txtPan->text().toUpper()); });
+
+    // A choice made by the user and a selection set by code both run the change handlers.
+    connect(cmbStatus, &QComboBox::activated, this, &frmDeductor::cmbStatus_Change);
+    connect(cmbStatus, &QComboBox::currentIndexChanged, this, &frmDeductor::cmbStatus_Change);
+    connect(cmbMinistry, &QComboBox::activated, this, &frmDeductor::cmbMinistry_Click);
+    connect(cmbMinistry, &QComboBox::currentIndexChanged, this, &frmDeductor::cmbMinistry_Click);
+    connect(cmdAdditional, &QPushButton::clicked, this, &frmDeductor::cmdAdditional_Click);
+    connect(cmdAltInfo, &QPushButton::clicked, this, &frmDeductor::cmdAltInfo_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmDeductor::cmdHelp_Click);
+    connect(cmdModify, &QPushButton::clicked, this, &frmDeductor::cmdModify_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmDeductor::cmdExit_Click);
+    connect(cmdGovt, &QPushButton::clicked, this, &frmDeductor::cmdGovt_Click);
+    connect(cmdOKAlt, &QPushButton::clicked, this, &frmDeductor::cmdOKAlt_Click);
+}
+
+bool frmDeductor::ColumnInvalidHash(const QString &mname, int &mRow, int &mCol) const
+{
+    Q_UNUSED(mRow);
+    Q_UNUSED(mCol);
+    return deductor::hasInvalidCharacter(mname);
+}
+
+// --- Opening ---------------------------------------------------------------------------------------------
+
+void frmDeductor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        try {
+            Form_Load();
+        } catch (...) {
+            ShowError();
+        }
+    }
+}
+
+void frmDeductor::Form_Load()
+{
+    CenterForm(this);
+
+    // Every showing starts as a fresh form: view mode, empty boxes, both panels out of sight.
+    setEditMode(false);
+    for (QLineEdit *box : findChildren<QLineEdit *>())
+        box->clear();
+    fraGovt->hide();
+    fraAlternateInfo->hide();
+    cmdAdditional->hide();
+    txtOtherMinistry->hide();
+
+    {
+        const QSignalBlocker block(cmbStatus);
+        cmbStatus->clear();
+        for (const deductor::Category &category : deductor::categories())
+            cmbStatus->addItem(category.text, int(category.letter.unicode()));
+        cmbStatus->setCurrentIndex(-1);
+    }
+    FillStateLists();
+    {
+        const QSignalBlocker block(cmbMinistry);
+        cmbMinistry->clear();
+        FillMinistryList(cmbMinistry);
+        cmbMinistry->setCurrentIndex(-1);
+    }
+
+    LoadDeductor();
+
+    if (isOldCategory(gDeductorStatus)) {
+        selectQuietly(cmbStatus, -1);
+        cmbStatus_Change();
+    }
+    cmdAltInfo->setVisible(true);
+}
+
+void frmDeductor::FillStateLists()
+{
+    for (QComboBox *combo : { cmbState, cmbState2, cmbStateGovt }) {
+        const QSignalBlocker block(combo);
+        combo->clear();
+        if (combo == cmbStateGovt)
+            combo->addItem(QStringLiteral(""));
+        combo->addItems(deductor::stateNames());
+        combo->setCurrentIndex(combo == cmbStateGovt ? -1 : deductor::kMaharashtraIndex);
+    }
+}
+
+void frmDeductor::LoadDeductor()
+{
+    const std::optional<deductor::Header> header = deductor::readHeader(gDb);
+    if (!header) {
+        msgBox(QStringLiteral("No data found in the database\r\nPlease re-import the data"));
+        return;
+    }
+    showBoxes(deductor::boxesFromHeader(*header, context()));
+    gDeductorStatusNew = NullToEmpty(header->value(QStringLiteral("status")));
+    updateAdditionalButton();
+}
+
+// --- Boxes -----------------------------------------------------------------------------------------------
+
+deductor::Context frmDeductor::context() const
+{
+    return deductor::Context { gDeductorStatusNew, gNewFvuFormat, gFinYearCode, gFormNo };
+}
+
+Boxes frmDeductor::snapshot() const
+{
+    Boxes b;
+    b.coName = txtCoName->text();
+    b.branch = txtBranch->text();
+    const QLineEdit *add[] = { txtAdd1, txtAdd2, txtAdd3, txtAdd4, txtAdd5 };
+    for (int i = 0; i < 5; ++i) {
+        b.add[i] = add[i]->text();
+        b.padd[i] = txtAddress[i]->text();
+    }
+    b.state = cmbState->currentIndex();
+    b.pin = txtPIN->text();
+    b.email = txtFax->text();
+    b.stdCd = txtStdCd->text();
+    b.phone = txtPhone->text();
+    b.pan = txtPan->text();
+    b.gstn = txtGSTN->text();
+    b.status = cmbStatus->currentIndex();
+    b.person = txtPerson->text();
+    b.desig = txtDesig->text();
+    b.pstate = cmbState2->currentIndex();
+    b.ppin = txtPinEmployee->text();
+    b.pemail = txtFax1->text();
+    b.pstdCd = txtStdCd1->text();
+    b.pphone = txtPhone1->text();
+    b.mobile = txtPMobileNo->text();
+    b.stateGovt = cmbStateGovt->currentIndex();
+    b.paoCode = txtPAOCode->text();
+    b.ddoCode = txtDDOCode->text();
+    b.paoRegNo = txtPAORegNo->text();
+    b.ddoRegNo = txtDDORegNo->text();
+    b.ministry = cmbMinistry->currentIndex();
+    b.otherMinistry = txtOtherMinistry->text();
+    b.ainNo = txtAINNo->text();
+    b.dedStdAlt = txtDedSTDAlt->text();
+    b.dedTelAlt = txtDedTelNoAlt->text();
+    b.dedEmailAlt = txtDedEmailAlt->text();
+    b.resStdAlt = txtResSTDAlt->text();
+    b.resTelAlt = txtResTelAlt->text();
+    b.resEmailAlt = txtResEmailAlt->text();
+    b.resPersonPan = txtResponsiblePersonPAN->text();
+    return b;
+}
+
+void frmDeductor::showBoxes(const Boxes &b)
+{
+    txtCoName->setText(b.coName);
+    txtBranch->setText(b.branch);
+    QLineEdit *add[] = { txtAdd1, txtAdd2, txtAdd3, txtAdd4, txtAdd5 };
+    for (int i = 0; i < 5; ++i) {
+        add[i]->setText(b.add[i]);
+        txtAddress[i]->setText(b.padd[i]);
+    }
+    cmbState->setCurrentIndex(b.state);
+    txtPIN->setText(b.pin);
+    txtFax->setText(b.email);
+    txtStdCd->setText(b.stdCd);
+    txtPhone->setText(b.phone);
+    txtPMobileNo->setText(b.mobile);
+    cmbStatus->setCurrentIndex(b.status); // runs the category change
+    cmbMinistry->setCurrentIndex(b.ministry); // empties the other-ministry box, so it comes first
+    txtPan->setText(b.pan);
+    txtPerson->setText(b.person);
+    txtDesig->setText(b.desig);
+    cmbState2->setCurrentIndex(b.pstate);
+    txtPinEmployee->setText(b.ppin);
+    txtFax1->setText(b.pemail);
+    txtStdCd1->setText(b.pstdCd);
+    txtPhone1->setText(b.pphone);
+    cmbStateGovt->setCurrentIndex(b.stateGovt);
+    txtPAOCode->setText(b.paoCode);
+    txtDDOCode->setText(b.ddoCode);
+    txtOtherMinistry->setText(b.otherMinistry);
+    txtPAORegNo->setText(b.paoRegNo);
+    txtDDORegNo->setText(b.ddoRegNo);
+    txtDedSTDAlt->setText(b.dedStdAlt);
+    txtDedTelNoAlt->setText(b.dedTelAlt);
+    txtDedEmailAlt->setText(b.dedEmailAlt);
+    txtResSTDAlt->setText(b.resStdAlt);
+    txtResTelAlt->setText(b.resTelAlt);
+    txtResEmailAlt->setText(b.resEmailAlt);
+    txtResponsiblePersonPAN->setText(b.resPersonPan);
+    txtAINNo->setText(b.ainNo);
+    txtGSTN->setText(b.gstn);
+}
+
+// --- Category, ministry and panels -----------------------------------------------------------------------
+
+void frmDeductor::cmbStatus_Change()
+{
+    const int index = cmbStatus->currentIndex();
+    if (index >= 0)
+        gDeductorStatusNew = QString(QChar(char16_t(cmbStatus->itemData(index).toInt())));
+    updateAdditionalButton();
+}
+
+void frmDeductor::updateAdditionalButton()
+{
+    cmdAdditional->setVisible(deductor::isGovernment(gDeductorStatusNew));
+}
+
+void frmDeductor::cmbMinistry_Click()
+{
+    txtOtherMinistry->setVisible(cmbMinistry->currentText() == QLatin1String("Others"));
+    txtOtherMinistry->clear();
+}
+
+void frmDeductor::showPanel(QWidget *panel)
+{
+    panel->show();
+    panel->raise();
+}
+
+void frmDeductor::cmdAdditional_Click()
+{
+    showPanel(fraGovt);
+}
+
+void frmDeductor::cmdAltInfo_Click()
+{
+    showPanel(fraAlternateInfo);
+}
+
+void frmDeductor::cmdGovt_Click()
+{
+    mGovtCheckFailed = false;
+    const Finding finding = deductor::checkGovtDetails(snapshot(), gDeductorStatusNew);
+    if (finding.passed()) {
+        fraGovt->hide();
+        return;
+    }
+    mGovtCheckFailed = true;
+    showFinding(finding);
+}
+
+void frmDeductor::cmdOKAlt_Click()
+{
+    mAltCheckFailed = false;
+    const Finding finding = deductor::checkAltInfo(snapshot());
+    if (finding.passed()) {
+        fraAlternateInfo->hide();
+        return;
+    }
+    mAltCheckFailed = true;
+    showFinding(finding);
+}
+
+void frmDeductor::showFinding(const Finding &finding)
+{
+    msgBox(finding.message, platform::ui::OkOnly, finding.icon, finding.title, this);
+    if (finding.show == deductor::Panel::Govt)
+        showPanel(fraGovt);
+    else if (finding.show == deductor::Panel::Alt)
+        showPanel(fraAlternateInfo);
+    if (finding.focus.isEmpty())
+        return;
+    // A box on a panel that is out of sight cannot take the focus; the user opens the panel with its button.
+    QWidget *box = findChild<QWidget *>(finding.focus);
+    if (box && box->isVisible())
+        box->setFocus();
+}
+
+// --- Help, Modify / Save, Exit / Cancel ------------------------------------------------------------------
+
+void frmDeductor::cmdHelp_Click()
+{
+    platform::shell::openPath(platform::ProgramFolder::path() + QStringLiteral("/help/RDeductor.html"));
+}
+
+bool frmDeductor::inEditMode() const
+{
+    return cmdModify->text() != QLatin1String("&Modify");
+}
+
+void frmDeductor::setEditMode(bool editing)
+{
+    cmdModify->setText(editing ? QStringLiteral("&Save") : QStringLiteral("&Modify"));
+    cmdExit->setText(editing ? QStringLiteral("&Cancel") : QStringLiteral("E&xit"));
+    fmC1->setEnabled(editing);
+}
+
+void frmDeductor::cmdModify_Click()
+{
+    if (!inEditMode()) {
+        setEditMode(true);
+        updateAdditionalButton();
+        return;
+    }
+    if (!ValidateDeductor())
+        return;
+    if (!SaveDeductor())
+        return;
+    setEditMode(false);
+}
+
+bool frmDeductor::ValidateDeductor()
+{
+    const deductor::Verdict verdict = deductor::validateDeductor(snapshot(), context());
+    if (verdict.govtRan) {
+        mGovtCheckFailed = verdict.govtFailed;
+        if (!verdict.govtFailed)
+            fraGovt->hide();
+    }
+    if (verdict.altRan) {
+        mAltCheckFailed = verdict.altFailed;
+        if (!verdict.altFailed)
+            fraAlternateInfo->hide();
+    }
+    if (verdict.passed())
+        return true;
+    showFinding(verdict.failure);
+    return false;
+}
+
+bool frmDeductor::SaveDeductor()
+{
+    const Boxes boxes = snapshot();
+    const bool oldCategory = isOldCategory(gDeductorStatus);
+    try {
+        deductor::saveDeductor(gDb, boxes, deductor::SaveInput { gTan, context(), oldCategory });
+    } catch (...) {
+        // Nothing was stored; the screen stays in edit mode with the values as typed.
+        ShowError();
+        return false;
+    }
+    msgBox(QStringLiteral("Records Updated Successfully"));
+    if (oldCategory) {
+        gDeductorStatus = boxes.statusLetter();
+        msgBox(QStringLiteral("New Deductor Type Updated Successfully"));
+    }
+    return true;
+}
+
+void frmDeductor::cmdExit_Click()
+{
+    if (!inEditMode()) {
+        QDialog::reject();
+        return;
+    }
+    // Cancel: nothing is stored or reloaded; the boxes keep what was typed until the next opening.
+    setEditMode(false);
+}
+
+void frmDeductor::reject()
+{
+    cmdExit_Click();
+}
+
+void frmDeductor::closeEvent(QCloseEvent *event)
+{
+    // The window's close button closes the screen in either mode.
+    event->accept();
+    QDialog::done(QDialog::Rejected);
 }
 
 } // namespace amendara

@@ -402,6 +402,9 @@ private slots:
         QFETCH(bool, reasonsMode);
         QFETCH(bool, panForSalary);
 
+        // The deductor screen reads the deductor row of the open statement when it opens.
+        if (screen == QLatin1String("frmDeductor"))
+            openStatement(QStringLiteral("INSERT INTO Parameter VALUES('A','2023-2024');"));
         auto w = loadedWindow(form, year, QStringLiteral("Q4"));
         gReasonsMode = !reasonsMode;
         gPanForSalary = !panForSalary;
