@@ -42,6 +42,11 @@ qint64 countInvalidPans(Database &db)
 bool writeInvalidPanReport(Database &db, const QString &path)
 {
     Statement rows = db.prepare(QStringLiteral("SELECT PartyName, Pan FROM Tran WHERE IsPanValid = 0 ORDER BY rowid"));
+    return writeInvalidPanReport(rows, path);
+}
+
+bool writeInvalidPanReport(Statement &rows, const QString &path)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

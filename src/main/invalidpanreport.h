@@ -28,6 +28,8 @@ qint64 countInvalidPans(platform::db::Database &db);
 // written leaves an earlier one as it was. Returns false then; throws platform::db::Error when `db` cannot
 // be read.
 bool writeInvalidPanReport(platform::db::Database &db, const QString &path);
+// The same report from the rows of `rows`, a query of two columns: the name and the PAN.
+bool writeInvalidPanReport(platform::db::Statement &rows, const QString &path);
 
 // Offers the report for the statement database open in gDb: nothing when VersionInfo records a date of last
 // corrections (or has no row, or gDb lacks the columns), or when no PAN is invalid; otherwise asks, and on Yes

@@ -5,8 +5,18 @@
 
 #include "platform/db/database.h"
 
+#include <QDateTime>
+
 namespace amendara::writer {
 
+// Never throws: a failure of the statement database is reported and the build stands.
 void runBuildBookkeeping(platform::db::Database &db);
+
+// Deductee rows with an unknown PAN (IsPanValid false), no corrected PAN, and not the stub row of an added
+// deductee. 0 when the statement database has no IsPanValid column.
+qint64 countUnknownPans(platform::db::Database &db);
+
+// Stamps FileCreatedDate of VersionInfo's row, adding the row when the table has none. Throws on failure.
+void stampFileCreatedDate(platform::db::Database &db, const QDateTime &when);
 
 } // namespace amendara::writer
