@@ -79,6 +79,9 @@ CREATE TABLE Tran (
 );
 CREATE INDEX Tran_DocNo ON Tran (DocNo);
 CREATE INDEX Tran_Period ON Tran (Period, DDSrNo);
+-- The few rows with a corrected PAN or reported in Form 26A, found without reading the whole table.
+CREATE INDEX Tran_PartyRef ON Tran (Period) WHERE PartyRef IS NOT NULL;
+CREATE INDEX Tran_UpdModeF ON Tran (Period, DDSrNo) WHERE UpdMode = 'F';
 
 -- Deductee corrections: Mode "A" added, "U" updated, "D" deleted; DocNo names the Tran row corrected.
 CREATE TABLE RTran (

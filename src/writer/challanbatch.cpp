@@ -43,7 +43,6 @@ ChallanRow readChallanRow(const RowReader &r)
 {
     ChallanRow c;
     c.period = r.text("Period");
-    c.serial = qint64(platform::vbVal(c.period));
     c.nilChln = optText(r, "NilChln");
     c.paidBy = optText(r, "PaidBy");
     c.challan = optText(r, "Challan");
@@ -73,57 +72,29 @@ Currency ChallanRow::depositTotal() const
 QList<ChallanRow> CorrectionWriter::readChallans(BatchType type)
 {
     QList<ChallanRow> rows;
-    Statement st = m_db.prepare(QStringLiteral("SELECT * FROM ") + sql::challanTable(type) + QStringLiteral(" WHERE ")
-                                + sql::challanCondition(type) + QStringLiteral(" ORDER BY ")
+    Statement st = m_db.prepare(QStringLiteral("SELECT *, CAST(Period AS INTEGER) FROM ") + sql::challanTable(type)
+                                + QStringLiteral(" WHERE ") + sql::challanCondition(type) + QStringLiteral(" ORDER BY ")
                                 + sql::serialOf(QStringLiteral("Period")) + QStringLiteral(", rowid"));
     const RowReader reader(st);
-    while (st.next())
+    while (st.next()) {
         rows << readChallanRow(reader);
+        rows.last().serial = st.int64(st.columnCount() - 1);
+    }
     return rows;
 }
 
 QHash<qint64, ChallanRow> CorrectionWriter::readRevisedChallans()
 {
     QHash<qint64, ChallanRow> rows;
-    Statement st = m_db.prepare(QStringLiteral("SELECT * FROM RChallan ORDER BY rowid"));
+    Statement st = m_db.prepare(QStringLiteral("SELECT *, CAST(Period AS INTEGER) FROM RChallan ORDER BY rowid"));
     const RowReader reader(st);
     while (st.next()) {
         ChallanRow row = readChallanRow(reader);
+        row.serial = st.int64(st.columnCount() - 1);
         if (!rows.contains(row.serial)) // the first corrected row of a serial counts
             rows.insert(row.serial, row);
     }
     return rows;
-}
-
-QHash<qint64, qint64> CorrectionWriter::readDeducteeCounts(BatchType type)
-{
-    QHash<qint64, qint64> counts;
-    const QString sql = type == BatchType::C5
-        ? QStringLiteral("SELECT CAST(Period AS INTEGER), count(*) FROM Tran WHERE PartyRef IS NOT NULL GROUP BY 1")
-        : QStringLiteral("SELECT CAST(Period AS INTEGER), count(*) FROM RTran GROUP BY 1");
-    Statement st = m_db.prepare(sql);
-    while (st.next())
-        counts.insert(st.int64(0), st.int64(1));
-    return counts;
-}
-
-QHash<qint64, NetChange> CorrectionWriter::readNetChanges()
-{
-    // Per challan and amount column: corrected rows add their change against the submitted row (a corrected
-    // value left empty keeps the submitted one), added rows add their amount, deleted rows take away the
-    // submitted amount.
-    QString columns;
-    for (const char *k : { "TaxAllot", "GrossAmt", "SurAmt", "EduCess" }) {
-        columns += QStringLiteral(", SUM(CASE r.Mode WHEN 'U' THEN COALESCE(r.%1, t.%1, 0) - COALESCE(t.%1, 0) "
-                                  "WHEN 'A' THEN COALESCE(r.%1, 0) WHEN 'D' THEN -COALESCE(t.%1, 0) ELSE 0 END)")
-                       .arg(QLatin1String(k));
-    }
-    QHash<qint64, NetChange> net;
-    Statement st = m_db.prepare(QStringLiteral("SELECT CAST(r.Period AS INTEGER)") + columns
-                                + QStringLiteral(" FROM RTran r LEFT JOIN Tran t ON t.DocNo = r.DocNo GROUP BY 1"));
-    while (st.next())
-        net.insert(st.int64(0), NetChange { st.currency(1), st.currency(2), st.currency(3), st.currency(4) });
-    return net;
 }
 
 void CorrectionWriter::writeChallanBatch(BatchType type)
@@ -146,14 +117,11 @@ void CorrectionWriter::writeChallans(BatchType type, const QList<ChallanRow> &ch
 {
     const bool withRevised = type == BatchType::C2 || type == BatchType::C3;
     const QHash<qint64, ChallanRow> revised = withRevised ? readRevisedChallans() : QHash<qint64, ChallanRow>();
-    const bool withDeductees = type != BatchType::C2;
-    const QHash<qint64, qint64> counts = withDeductees ? readDeducteeCounts(type) : QHash<qint64, qint64>();
-    const bool withNet = type == BatchType::C3 || type == BatchType::C9;
-    const QHash<qint64, NetChange> net = withNet ? readNetChanges() : QHash<qint64, NetChange>();
-
-    std::unique_ptr<DeducteeCursor> cursor;
-    if (withDeductees)
-        cursor = openDeductees(type);
+    std::unique_ptr<DeducteeSource> deductees;
+    if (type != BatchType::C2)
+        deductees = openDeductees(type);
+    // A challan record counts and sums its deductee records, so these are built first and written after it.
+    QStringList deducteeLines;
     for (const ChallanRow &challan : challans) {
         const ChallanRow *rev = nullptr;
         if (type == BatchType::C9) {
@@ -163,14 +131,18 @@ void CorrectionWriter::writeChallans(BatchType type, const QList<ChallanRow> &ch
             if (it != revised.constEnd())
                 rev = &*it;
         }
-        auto netIt = net.constFind(challan.serial);
-        const NetChange *change = netIt == net.constEnd() ? nullptr : &*netIt;
+        const qint64 challanLine = ++m_lineNo;
+        m_challanDate = oldLayout ? challanDateOld(type, challan, rev) : challanDate(type, challan, rev);
+        NetChange net;
+        deducteeLines.clear();
+        if (deductees)
+            writeDeductees(*deductees, type, challan, deducteeLines, net);
         if (oldLayout)
-            writeChallanRecordOld(type, challan, rev, counts.value(challan.serial), change);
+            writeChallanRecordOld(type, challan, rev, challanLine, deducteeLines.size(), net);
         else
-            writeChallanRecord(type, challan, rev, counts.value(challan.serial), change);
-        if (cursor)
-            writeDeductees(*cursor, type, challan);
+            writeChallanRecord(type, challan, rev, challanLine, deducteeLines.size(), net);
+        for (const QString &line : std::as_const(deducteeLines))
+            putLine(line);
     }
 }
 
@@ -198,10 +170,20 @@ bool isNilOrBookEntry(BatchType type, const ChallanRow &challan, const ChallanRo
 }
 } // namespace
 
-void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &challan, const ChallanRow *rev,
-                                          qint64 deducteeCount, const NetChange *net)
+QString CorrectionWriter::challanDate(BatchType type, const ChallanRow &challan, const ChallanRow *rev) const
 {
-    ++m_lineNo;
+    if (type == BatchType::C2 || (type == BatchType::C3 && rev))
+        return formatDate(rev && rev->chlnDt ? *rev->chlnDt : valueOr(challan.chlnDt));
+    if (type == BatchType::C3)
+        return formatDate(valueOr(challan.chlnDt));
+    if (type == BatchType::C9)
+        return formatDate(valueOr(rev->chlnDt));
+    return QString();
+}
+
+void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &challan, const ChallanRow *rev,
+                                          qint64 lineNo, qint64 deducteeCount, const NetChange &net)
+{
     m_challanUpdated = false;
     const bool c2 = type == BatchType::C2, c3 = type == BatchType::C3, c5 = type == BatchType::C5,
                c9 = type == BatchType::C9;
@@ -219,7 +201,7 @@ void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &chal
     const bool bookEntry = withRev && isBookEntry(challan, rev);
 
     RecordBuilder r;
-    r.start(m_lineNo, QStringLiteral("CD"));
+    r.start(lineNo, QStringLiteral("CD"));
     r.add(m_batchNo).add(challan.period); // 3, 4
     r.add(c2 ? QString() : QString::number(deducteeCount)); // 5
     r.add(valueOr(challan.tdsAmt) > Currency() ? QStringLiteral("N") : valueOr(challan.nilChln)); // 6
@@ -269,16 +251,7 @@ void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &chal
     else
         r.add(c9 ? revText(&ChallanRow::bsrCode) : QString());
     r.add(c9 ? QString() : formatDate(valueOr(challan.chlnDt))); // 17
-    // 18: challan date; remembered for the deposit date of Form 24Q deductee records
-    if (revisedFirst)
-        m_challanDate = formatDate(withRev && rev->chlnDt ? *rev->chlnDt : valueOr(challan.chlnDt));
-    else if (c3)
-        m_challanDate = formatDate(valueOr(challan.chlnDt));
-    else if (c9)
-        m_challanDate = formatDate(valueOr(rev->chlnDt));
-    else
-        m_challanDate.clear();
-    r.add(m_challanDate);
+    r.add(m_challanDate); // 18, also the deposit date of Form 24Q deductee records
     r.carets(2); // 19, 20
     // 21: section, before 2013-14
     field.clear();
@@ -325,10 +298,9 @@ void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &chal
 
     // 29-33: net change that the deductee corrections make
     if (c3 || c9) {
-        const NetChange change = net ? *net : NetChange();
-        r.amount(change.taxAllot);
-        const QString gross = formatAmount(change.grossAmt), sur = formatAmount(change.surAmt),
-                      cess = formatAmount(change.eduCess);
+        r.amount(net.taxAllot);
+        const QString gross = formatAmount(net.grossAmt), sur = formatAmount(net.surAmt),
+                      cess = formatAmount(net.eduCess);
         r.add(gross).add(sur).add(cess);
         r.amount(fieldValue(gross) + fieldValue(sur) + fieldValue(cess));
     } else {

@@ -8,10 +8,19 @@
 
 namespace amendara::writer {
 
-void CorrectionWriter::writeChallanRecordOld(BatchType type, const ChallanRow &challan, const ChallanRow *rev,
-                                             qint64 deducteeCount, const NetChange *net)
+QString CorrectionWriter::challanDateOld(BatchType type, const ChallanRow &challan, const ChallanRow *rev) const
 {
-    ++m_lineNo;
+    // The corrected date where there is one, else that of the challan as submitted.
+    if (type == BatchType::C5)
+        return QString();
+    if (rev && rev->chlnDt)
+        return formatDate(*rev->chlnDt);
+    return type == BatchType::C9 ? QString() : formatDate(challan.chlnDt.value_or(QDate()));
+}
+
+void CorrectionWriter::writeChallanRecordOld(BatchType type, const ChallanRow &challan, const ChallanRow *rev,
+                                             qint64 lineNo, qint64 deducteeCount, const NetChange &net)
+{
     const bool c2 = type == BatchType::C2, c3 = type == BatchType::C3, c5 = type == BatchType::C5,
                c9 = type == BatchType::C9;
     const bool withRev = rev != nullptr;
@@ -34,7 +43,7 @@ void CorrectionWriter::writeChallanRecordOld(BatchType type, const ChallanRow &c
     };
 
     RecordBuilder r;
-    r.start(m_lineNo, QStringLiteral("CD"));
+    r.start(lineNo, QStringLiteral("CD"));
     r.add(m_batchNo).add(challan.period);
     r.add(c2 ? QString() : QString::number(deducteeCount)); // 5
     r.add(text(challan.nilChln)); // 6
@@ -56,14 +65,6 @@ void CorrectionWriter::writeChallanRecordOld(BatchType type, const ChallanRow &c
     r.add(bsr); // 16
     const QString lastDate = c9 ? QString() : formatDate(challan.chlnDt.value_or(QDate()));
     r.add(lastDate); // 17
-    if (c5)
-        m_challanDate.clear();
-    else if (withRev && rev->chlnDt)
-        m_challanDate = formatDate(*rev->chlnDt);
-    else
-        m_challanDate = c9 ? QString() : lastDate;
-    if (m_challanDate.isEmpty() && !c5)
-        m_challanDate = lastDate;
     r.add(m_challanDate); // 18
     r.carets(2); // 19, 20
     QString section;
@@ -93,9 +94,8 @@ void CorrectionWriter::writeChallanRecordOld(BatchType type, const ChallanRow &c
         m_summary.chlnAmtC9 += platform::vbValCurrency(total);
     r.add(c9 ? QString() : formatAmount(submitted)); // 28
     if (c3 || c9) {
-        const NetChange change = net ? *net : NetChange();
-        const Currency taxes = change.grossAmt + change.surAmt + change.eduCess;
-        r.amount(change.taxAllot).amount(change.grossAmt).amount(change.surAmt).amount(change.eduCess).amount(taxes);
+        const Currency taxes = net.grossAmt + net.surAmt + net.eduCess;
+        r.amount(net.taxAllot).amount(net.grossAmt).amount(net.surAmt).amount(net.eduCess).amount(taxes);
     } else {
         r.carets(5); // 29-33
     }

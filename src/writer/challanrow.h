@@ -3,10 +3,14 @@
 
 #include "platform/db/database.h"
 #include "platform/text.h"
+#include "writer/correctionwriter.h"
 #include "writer/rowreader.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace amendara::writer {
@@ -32,11 +36,13 @@ struct NetChange
     Currency taxAllot, grossAmt, surAmt, eduCess;
 };
 
-// All deductee rows of one batch, in challan and deductee serial order, each with its submitted row.
+// The deductee rows of one challan, in deductee serial order, each with its submitted row.
 struct DeducteeCursor
 {
     DeducteeCursor(platform::db::Statement statement, int rowStart, int rowCount, int subStart, int subCount,
                    int subRowIdColumn, int updModeColumn);
+    // Runs the query again for a challan stored under `periods`.
+    void start(const QStringList &periods);
     bool next();
 
     platform::db::Statement st;
@@ -44,9 +50,18 @@ struct DeducteeCursor
     RowReader sub; // the submitted row
     int subRowIdColumn; // -1, or the column that is Null when the row has no submitted row
     int updModeColumn; // -1, or the column that tells a submitted row of the same serial was reported in 26A
+    int periodCount = 1;
     bool valid = false;
-    qint64 serial = 0;
     qint64 rowId = 0;
+};
+
+// The deductee rows of a batch, read challan by challan.
+struct DeducteeSource
+{
+    BatchType type = BatchType::C3;
+    QHash<qint64, QStringList> periods; // challan serial -> the texts it is stored as
+    std::unique_ptr<DeducteeCursor> single; // for serials stored in one form (the usual case)
+    std::unique_ptr<DeducteeCursor> multi;
 };
 
 } // namespace amendara::writer

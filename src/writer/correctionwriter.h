@@ -12,6 +12,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -23,6 +24,7 @@ using platform::Currency;
 struct ChallanRow;
 struct NetChange;
 struct DeducteeCursor;
+struct DeducteeSource;
 class RowReader;
 
 // The statement settings the writer reads, taken once per build.
@@ -121,18 +123,21 @@ private:
     Currency challanTotal(BatchType type);
     QList<ChallanRow> readChallans(BatchType type);
     QHash<qint64, ChallanRow> readRevisedChallans();
-    QHash<qint64, NetChange> readNetChanges();
-    QHash<qint64, qint64> readDeducteeCounts(BatchType type);
     void writeChallanBatch(BatchType type);
     void writeChallans(BatchType type, const QList<ChallanRow> &challans, bool oldLayout);
-    void writeChallanRecordOld(BatchType type, const ChallanRow &challan, const ChallanRow *revised,
-                               qint64 deducteeCount, const NetChange *net);
-    void writeChallanRecord(BatchType type, const ChallanRow &challan, const ChallanRow *revised, qint64 deducteeCount,
-                            const NetChange *net);
-    std::unique_ptr<DeducteeCursor> openDeductees(BatchType type);
-    void writeDeductees(DeducteeCursor &cursor, BatchType type, const ChallanRow &challan);
-    void writeDeducteeRecord(BatchType type, qint64 serial, const RowReader &row, const RowReader &sub,
-                             bool reportedIn26A, bool &flag115BAC);
+    QString challanDate(BatchType type, const ChallanRow &challan, const ChallanRow *revised) const;
+    QString challanDateOld(BatchType type, const ChallanRow &challan, const ChallanRow *revised) const;
+    void writeChallanRecordOld(BatchType type, const ChallanRow &challan, const ChallanRow *revised, qint64 lineNo,
+                               qint64 deducteeCount, const NetChange &net);
+    void writeChallanRecord(BatchType type, const ChallanRow &challan, const ChallanRow *revised, qint64 lineNo,
+                            qint64 deducteeCount, const NetChange &net);
+    std::unique_ptr<DeducteeSource> openDeductees(BatchType type);
+    std::unique_ptr<DeducteeCursor> prepareDeductees(BatchType type, int periodCount);
+    DeducteeCursor *deducteesOf(DeducteeSource &source, qint64 serial);
+    void writeDeductees(DeducteeSource &source, BatchType type, const ChallanRow &challan, QStringList &lines,
+                        NetChange &net);
+    QString deducteeRecord(BatchType type, qint64 serial, const RowReader &row, const RowReader &sub,
+                           bool reportedIn26A, bool &flag115BAC);
     void writeSalaryDetails();
     void writeSalaryPanUpdates();
     bool salaryTableExists();

@@ -21,6 +21,14 @@ DeducteeCursor::DeducteeCursor(Statement statement, int rowStart, int rowCount, 
 {
 }
 
+void DeducteeCursor::start(const QStringList &periods)
+{
+    st.reset();
+    for (int i = 0; i < periods.size(); ++i)
+        st.bind(i + 1, periods.at(i));
+    valid = false;
+}
+
 bool DeducteeCursor::next()
 {
     // A corrected row whose key matches more than one submitted row comes back once per match: the first
@@ -32,71 +40,116 @@ bool DeducteeCursor::next()
             return false;
     } while (st.int64(0) == previous);
     rowId = st.int64(0);
-    serial = st.int64(1);
     return true;
 }
 
-std::unique_ptr<DeducteeCursor> CorrectionWriter::openDeductees(BatchType type)
+std::unique_ptr<DeducteeCursor> CorrectionWriter::prepareDeductees(BatchType type, int periodCount)
 {
-    const QString serials = sql::batchSerials(type);
+    QStringList marks;
+    for (int i = 0; i < periodCount; ++i)
+        marks << QStringLiteral("?");
+    const QString periods = marks.join(QLatin1Char(','));
     if (type == BatchType::C5) {
         // A PAN update is written from the submitted row alone.
-        Statement st = m_db.prepare(
-            QStringLiteral("SELECT t.rowid, CAST(t.Period AS INTEGER), t.* FROM Tran t WHERE t.PartyRef IS NOT NULL "
-                           "AND CAST(t.Period AS INTEGER) IN (")
-            + serials + QStringLiteral(") ORDER BY CAST(t.Period AS INTEGER), t.DDSrNo, t.rowid"));
-        const int n = st.columnCount() - 2;
-        auto cursor = std::make_unique<DeducteeCursor>(std::move(st), 2, n, 2, n, -1, -1);
-        cursor->next();
-        return cursor;
+        Statement st = m_db.prepare(QStringLiteral("SELECT t.rowid, t.* FROM Tran t WHERE t.PartyRef IS NOT NULL AND "
+                                                   "t.Period IN (%1) ORDER BY t.DDSrNo, t.rowid")
+                                        .arg(periods));
+        const int n = st.columnCount() - 1;
+        return std::make_unique<DeducteeCursor>(std::move(st), 1, n, 1, n, -1, -1);
     }
-    // The submitted row is the row of the same DocNo in the same challan; for C3 a submitted row of the same
+    // The submitted row is the row of the same DocNo in the same challan; in C3 a submitted row of the same
     // deductee serial reported in Form 26A ("F") makes the mode "F".
     const bool c3 = type == BatchType::C3;
-    const QString updMode = c3 ? QStringLiteral(", f.s IS NOT NULL") : QString();
-    const QString updModeJoin = c3
-        ? QStringLiteral(" LEFT JOIN (SELECT DISTINCT CAST(Period AS INTEGER) AS s, DDSrNo AS d FROM Tran "
-                         "WHERE UpdMode = 'F') f ON f.s = CAST(r.Period AS INTEGER) AND f.d = r.DDSrNo")
-        : QString();
-    Statement st = m_db.prepare(
-        QStringLiteral("SELECT r.rowid, CAST(r.Period AS INTEGER), r.*, t.rowid, t.*") + updMode
-        + QStringLiteral(" FROM RTran r LEFT JOIN Tran t ON t.DocNo = r.DocNo AND CAST(t.Period AS INTEGER) = "
-                         "CAST(r.Period AS INTEGER)")
-        + updModeJoin + QStringLiteral(" WHERE CAST(r.Period AS INTEGER) IN (") + serials
-        + QStringLiteral(") ORDER BY CAST(r.Period AS INTEGER), r.DDSrNo, r.rowid, t.rowid"));
-    // Columns: r.rowid, serial, RTran columns, t.rowid, Tran columns[, 26A mark].
+    const QString reported = c3 ? QStringLiteral(", EXISTS (SELECT 1 FROM Tran f WHERE f.UpdMode = 'F' AND f.Period IN "
+                                                 "(t.Period, r.Period) AND f.DDSrNo = r.DDSrNo)")
+                                : QString();
+    Statement st = m_db.prepare(QStringLiteral("SELECT r.rowid, r.*, t.rowid, t.*%1 FROM RTran r LEFT JOIN Tran t ON "
+                                               "t.DocNo = r.DocNo AND CAST(t.Period AS INTEGER) = CAST(r.Period AS "
+                                               "INTEGER) WHERE r.Period IN (%2) ORDER BY r.DDSrNo, r.rowid")
+                                    .arg(reported, periods));
+    // Columns: r.rowid, RTran columns, t.rowid, Tran columns[, the Form 26A mark].
     const int total = st.columnCount() - (c3 ? 1 : 0);
     int subRowId = -1;
-    for (int i = 2; i < total; ++i) {
-        if (st.columnName(i).compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0) {
+    for (int i = 1; i < total && subRowId < 0; ++i) {
+        if (st.columnName(i).compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0)
             subRowId = i;
-            break;
-        }
     }
     if (subRowId < 0)
         throw WriteError(QStringLiteral("Error in Database"));
-    auto cursor = std::make_unique<DeducteeCursor>(std::move(st), 2, subRowId - 2, subRowId + 1, total - subRowId - 1,
-                                                   subRowId, c3 ? total : -1);
-    cursor->next();
-    return cursor;
+    return std::make_unique<DeducteeCursor>(std::move(st), 1, subRowId - 1, subRowId + 1, total - subRowId - 1,
+                                            subRowId, c3 ? total : -1);
 }
 
-void CorrectionWriter::writeDeductees(DeducteeCursor &cursor, BatchType type, const ChallanRow &challan)
+std::unique_ptr<DeducteeSource> CorrectionWriter::openDeductees(BatchType type)
 {
-    // Rows of challans that come before this one were written with them; none are left over.
-    while (cursor.valid && cursor.serial < challan.serial)
-        cursor.next();
+    auto source = std::make_unique<DeducteeSource>();
+    source->type = type;
+    // The forms in which each challan serial is stored ("3", "03"), so that the rows are found by the index.
+    Statement st
+        = m_db.prepare(type == BatchType::C5 ? QStringLiteral("SELECT DISTINCT Period, CAST(Period AS INTEGER) "
+                                                              "FROM Tran WHERE PartyRef IS NOT NULL")
+                                             : QStringLiteral("SELECT DISTINCT Period, CAST(Period AS INTEGER) "
+                                                              "FROM RTran WHERE Period IS NOT NULL"));
+    while (st.next())
+        source->periods[st.int64(1)] << st.text(0);
+    return source;
+}
+
+DeducteeCursor *CorrectionWriter::deducteesOf(DeducteeSource &source, qint64 serial)
+{
+    const QStringList periods = source.periods.value(serial);
+    if (periods.isEmpty())
+        return nullptr;
+    std::unique_ptr<DeducteeCursor> &cursor = periods.size() == 1 ? source.single : source.multi;
+    if (!cursor || (periods.size() > 1 && cursor->periodCount != periods.size())) {
+        cursor = prepareDeductees(source.type, int(periods.size()));
+        cursor->periodCount = int(periods.size());
+    }
+    cursor->start(periods);
+    return cursor.get();
+}
+
+namespace {
+// What one deductee correction changes in its challan's deductee totals: a corrected row its change against
+// the submitted row (a corrected amount left empty keeps the submitted one), an added row its amount, a
+// deleted row minus the submitted amount.
+void addNetChange(NetChange &net, const RowReader &row, const RowReader &sub)
+{
+    const QString mode = row.text("Mode");
+    auto change = [&](const char *column) {
+        if (mode == QLatin1String("U"))
+            return (row.isNull(column) ? sub.currency(column) : row.currency(column)) - sub.currency(column);
+        if (mode == QLatin1String("A"))
+            return row.currency(column);
+        if (mode == QLatin1String("D"))
+            return -sub.currency(column);
+        return Currency();
+    };
+    net.taxAllot += change("TaxAllot");
+    net.grossAmt += change("GrossAmt");
+    net.surAmt += change("SurAmt");
+    net.eduCess += change("EduCess");
+}
+} // namespace
+
+void CorrectionWriter::writeDeductees(DeducteeSource &source, BatchType type, const ChallanRow &challan,
+                                      QStringList &lines, NetChange &net)
+{
+    DeducteeCursor *cursor = deducteesOf(source, challan.serial);
+    if (!cursor)
+        return;
     bool flag115BAC = false; // once set by a C3 row of this challan, later rows close one more field
-    while (cursor.valid && cursor.serial == challan.serial) {
+    while (cursor->next()) {
         // A corrected row needs its submitted row; without it the record would be wrong, so nothing is written.
-        if (cursor.subRowIdColumn >= 0 && cursor.st.isNull(cursor.subRowIdColumn)) {
+        if (cursor->subRowIdColumn >= 0 && cursor->st.isNull(cursor->subRowIdColumn)) {
             throw WriteError(QStringLiteral("Error in Database\n\nThe deductee row with DocNo %1 of challan %2 has no "
                                             "submitted row. The correction file was not created.")
-                                 .arg(cursor.row.text("DocNo"), challan.period));
+                                 .arg(cursor->row.text("DocNo"), challan.period));
         }
-        const bool reportedIn26A = cursor.updModeColumn >= 0 && cursor.st.int64(cursor.updModeColumn) != 0;
-        writeDeducteeRecord(type, challan.serial, cursor.row, cursor.sub, reportedIn26A, flag115BAC);
-        cursor.next();
+        const bool reportedIn26A = cursor->updModeColumn >= 0 && cursor->st.int64(cursor->updModeColumn) != 0;
+        lines << deducteeRecord(type, challan.serial, cursor->row, cursor->sub, reportedIn26A, flag115BAC);
+        if (type != BatchType::C5)
+            addNetChange(net, cursor->row, cursor->sub);
     }
 }
 
@@ -142,8 +195,8 @@ QString deducteeName(const QString &value, const QString &submitted)
 }
 } // namespace
 
-void CorrectionWriter::writeDeducteeRecord(BatchType type, qint64 serial, const RowReader &row, const RowReader &sub,
-                                           bool reportedIn26A, bool &flag115BAC)
+QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const RowReader &row, const RowReader &sub,
+                                         bool reportedIn26A, bool &flag115BAC)
 {
     const bool c3 = type == BatchType::C3, c5 = type == BatchType::C5, c9 = type == BatchType::C9;
     const QString &form = m_ctx.formNo;
@@ -391,8 +444,6 @@ void CorrectionWriter::writeDeducteeRecord(BatchType type, qint64 serial, const 
             r.carets(6);
         }
     }
-    putLine(r.text());
-
     if (c3) {
         m_summary.tdsAmtC3 += total;
         if (!deleted)
@@ -402,6 +453,7 @@ void CorrectionWriter::writeDeducteeRecord(BatchType type, qint64 serial, const 
         if (!deleted)
             m_summary.grossAmtC9 += platform::vbValCurrency(paid);
     }
+    return r.text();
 }
 
 } // namespace amendara::writer

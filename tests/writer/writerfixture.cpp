@@ -9,6 +9,14 @@ using namespace amendara::writer;
 
 namespace writertest {
 
+Row with(std::initializer_list<std::pair<const char *, QVariant>> values)
+{
+    Row row;
+    for (const auto &[key, value] : values)
+        row.insert(QString::fromLatin1(key), value);
+    return row;
+}
+
 QVariant amt(const char *text)
 {
     bool ok = false;

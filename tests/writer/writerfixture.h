@@ -14,6 +14,8 @@ namespace writertest {
 using platform::Currency;
 using Row = QVariantMap;
 
+// A row of column values: with({ { "Mode", QStringLiteral("U") } }).
+Row with(std::initializer_list<std::pair<const char *, QVariant>> values);
 // An amount for a currency column ("1234.50").
 QVariant amt(const char *text);
 // A date column ("2023-05-10").

@@ -1,0 +1,156 @@
+// Write benchmark: builds a Form 26Q statement database of ROWS submitted deductee rows in CHALLANS challans
+// (the shape of the load benchmark's statement), corrects N rows spread over all challans, and times the whole
+// build of the C3 correction file (the batch plan, the records, the file written and put in place), for each N
+// given. Prints rows per second, peak memory and how the time grows with N.
+//
+//   writebench [ROWS=1000000] [CHALLANS=100] [N...=10000 100000]
+//
+// Runs in a temporary folder; the statement database is keyed like a real one. With WRITEBENCH_PROFILE set, every
+// statement that takes more than 20 ms is printed with its time.
+
+#include "main/settings.h"
+#include "platform/db/database.h"
+#include "platform/ui/messagebox.h"
+#include "writer/createfile.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+using namespace amendara;
+using platform::Currency;
+
+namespace {
+
+long peakKb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void buildStatement(platform::db::Database &db, qint64 rows, int challans)
+{
+    QFile schema(QStringLiteral(AMENDARA_SOURCE_DIR "/resources/schema/10-statement.sql"));
+    if (!schema.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "schema not found\n");
+        std::exit(1);
+    }
+    db.exec(QString::fromUtf8(schema.readAll()));
+    platform::db::Transaction tx(db);
+    db.prepare(QStringLiteral("INSERT INTO Parameter (Tan, coname, Status, state, TANRegNo) VALUES (?, ?, ?, ?, ?)"))
+        .run(QStringLiteral("MUMT12345A"), QStringLiteral("Bench Bank Ltd."), QStringLiteral("K"), QStringLiteral("27"),
+             QStringLiteral("ABCPR1234K"));
+    auto challan = db.prepare(QStringLiteral(
+        "INSERT INTO Challan (Period, TdsCd, TdsAmt, TdsSur, EduCess, TdsInt, TdsOth, Fees, Challan, ChlnDt, BSRCode, "
+        "NilChln, PaidBy, IntAllot, OthsAllot, MinorHead) VALUES (?, '94A', ?, 0, 0, 0, 0, 0, ?, '2023-07-07', "
+        "'0510002', 'N', 'N', 0, 0, '200')"));
+    const qint64 perChallan = rows / challans;
+    for (int c = 1; c <= challans; ++c)
+        challan.run(QString::number(c), Currency::fromUnits(1000 * perChallan), QString::number(10000 + c));
+    auto tran = db.prepare(QStringLiteral(
+        "INSERT INTO Tran (Glcd, Period, DocNo, DDSrNo, Status, Pan, PartyName, TdsRate, GrossAmt, SurAmt, EduCess, "
+        "TdsAmt, TaxAllot, DocAmt, DocDt, DedDt, IsPanValid, Section) VALUES (1, ?, ?, ?, 2, ?, ?, 10, ?, 0, 0, ?, ?, "
+        "?, '2023-07-01', '2023-07-02', 1, '94A')"));
+    qint64 doc = 0;
+    for (int c = 1; c <= challans; ++c) {
+        for (qint64 i = 1; i <= perChallan; ++i) {
+            ++doc;
+            const Currency tax = Currency::fromUnits(1000);
+            tran.run(QString::number(c), QString::number(doc), i,
+                     QStringLiteral("ABCPE%1F").arg(doc % 10000, 4, 10, QLatin1Char('0')),
+                     QStringLiteral("Deductee %1").arg(doc), tax, tax, tax, Currency::fromUnits(10000));
+        }
+    }
+    tx.commit();
+}
+
+// Corrects every (rows / n)-th deductee row: a new amount and a new name, as the deductee screen saves them.
+void correctRows(platform::db::Database &db, qint64 rows, qint64 n)
+{
+    platform::db::Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM RTran"));
+    db.prepare(QStringLiteral("INSERT INTO RTran (Glcd, Period, DocNo, DDSrNo, Mode, Status, Pan, PartyName, TdsRate, "
+                              "GrossAmt, SurAmt, EduCess, TdsAmt, TaxAllot, DocAmt, DocDt, DedDt) "
+                              "SELECT Glcd, Period, DocNo, DDSrNo, 'U', Status, Pan, PartyName || ' (corrected)', "
+                              "TdsRate, GrossAmt + 10000, SurAmt, EduCess, TdsAmt + 10000, TaxAllot, DocAmt, DocDt, "
+                              "DedDt FROM Tran WHERE CAST(DocNo AS INTEGER) % ? = 0"))
+        .run(qMax<qint64>(1, rows / n));
+    tx.commit();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qint64 rows = args.size() > 1 ? args.at(1).toLongLong() : 1000000;
+    const int challans = args.size() > 2 ? args.at(2).toInt() : 100;
+    QList<qint64> corrections;
+    for (int i = 3; i < args.size(); ++i)
+        corrections << args.at(i).toLongLong();
+    if (corrections.isEmpty())
+        corrections = { 10000, 100000 };
+
+    platform::ui::testing::enable();
+    platform::ui::testing::answerAllWith(platform::ui::Ok);
+    QTemporaryDir home;
+    gDb.open(home.filePath(QStringLiteral("bench.data")), QStringLiteral("bench-key"), true);
+    QElapsedTimer timer;
+    timer.start();
+    buildStatement(gDb, rows, challans);
+    std::printf("statement of %lld deductee rows in %d challans built in %.1f s\n", rows, challans,
+                timer.elapsed() / 1000.0);
+
+    writer::StatementContext ctx;
+    ctx.formNo = QStringLiteral("26Q");
+    ctx.quarter = QStringLiteral("Q2");
+    ctx.finYearCode = QStringLiteral("202324");
+    ctx.assessYearCode = QStringLiteral("202425");
+    ctx.paramYear = QStringLiteral("2023-2024");
+    ctx.prnNo = QStringLiteral("123456789012345");
+    ctx.fileCreationDate = QDate(2023, 11, 1);
+
+    if (qEnvironmentVariableIsSet("WRITEBENCH_PROFILE"))
+        sqlite3_trace_v2(
+            gDb.handle(), SQLITE_TRACE_PROFILE,
+            [](unsigned, void *, void *p, void *x) {
+                const double ms = *static_cast<sqlite3_int64 *>(x) / 1e6;
+                if (ms > 20) {
+                    char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(p));
+                    std::printf("  %8.1f ms  %.150s\n", ms, sql);
+                    sqlite3_free(sql);
+                }
+                return 0;
+            },
+            nullptr);
+    double firstSeconds = 0;
+    qint64 firstRows = 0;
+    for (qint64 n : corrections) {
+        correctRows(gDb, rows, n);
+        const qint64 corrected = gDb.scalar(QStringLiteral("SELECT count(*) FROM RTran")).toLongLong();
+        timer.restart();
+        const writer::CreateFileResult result = writer::createCorrectionFile(gDb, ctx, home.path());
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (result.batchCount != 1) {
+            std::fprintf(stderr, "the build failed: %s\n", qPrintable(platform::ui::testing::shownTexts().join(u'|')));
+            return 1;
+        }
+        std::printf("C3 file of %lld corrected rows: %.2f s, %.0f rows/s, file %lld bytes, peak %ld MB\n", corrected,
+                    seconds, corrected / seconds, QFile(result.paths.txtPath).size(), peakKb() / 1024);
+        if (firstRows == 0) {
+            firstRows = corrected;
+            firstSeconds = seconds;
+        } else {
+            std::printf("  %.1f times the rows took %.2f times the time\n", double(corrected) / firstRows,
+                        seconds / firstSeconds);
+        }
+    }
+    gDb.close();
+    return 0;
+}
