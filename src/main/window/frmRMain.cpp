@@ -244,12 +244,159 @@ void frmRMain::txtQuarter_Change()
 
 void frmRMain::CmdOrg_Click()
 {
-    // Loading a consolidated statement.
+    RunLoadCommand(*this);
 }
 
 void frmRMain::cmdDelete_Click()
 {
-    // Reset All Changes.
+    ResetAllChanges(*this);
+}
+
+// --- What the loader, the load command and the reset touch -------------------------------------------------
+
+QString frmRMain::pathText() const
+{
+    return txtOrgFVU->text();
+}
+
+void frmRMain::clearPath()
+{
+    txtOrgFVU->clear();
+    txtOrgFVU->setFocus();
+}
+
+bool frmRMain::downloadedFileTicked() const
+{
+    return chkDownloadedFVU->isChecked();
+}
+
+void frmRMain::setFvuVersionCaption(const QString &caption)
+{
+    lblFVUVersion->setText(caption);
+}
+
+void frmRMain::showIdentity(const loader::StatementIdentity &identity)
+{
+    txtFormNo->setText(identity.formNo);
+    txtTan->setText(identity.tan);
+    txtFYear->setText(identity.finYear);
+    txtQuarter->setText(identity.quarter);
+    txtCoName->setPlainText(identity.coName);
+    txtRRRNo->setText(identity.prn);
+    txtPrevRRRNo->setText(identity.prevPrn);
+    txtRRRNo->setEnabled(false);
+    txtPrevRRRNo->setEnabled(false);
+}
+
+void frmRMain::clearIdentity()
+{
+    txtTan->clear();
+    txtFYear->clear();
+    txtFormNo->clear();
+    txtQuarter->clear();
+    txtCoName->clear();
+    txtRRRNo->clear();
+    txtPrevRRRNo->clear();
+}
+
+loader::StatementIdentity frmRMain::shownIdentity() const
+{
+    loader::StatementIdentity id;
+    id.formNo = txtFormNo->text();
+    id.tan = txtTan->text();
+    id.finYear = txtFYear->text();
+    id.quarter = txtQuarter->text();
+    id.coName = txtCoName->toPlainText();
+    id.prn = txtRRRNo->text();
+    id.prevPrn = txtPrevRRRNo->text();
+    return id;
+}
+
+// Visibility asks whether the control is hidden itself, so it holds before the window is first shown.
+bool frmRMain::resetVisible() const
+{
+    return !cmdDelete->isHidden();
+}
+
+void frmRMain::setResetVisible(bool visible)
+{
+    cmdDelete->setVisible(visible);
+}
+
+bool frmRMain::commandsVisible() const
+{
+    return !fmMain->isHidden();
+}
+
+void frmRMain::setCommandsVisible(bool visible)
+{
+    fmMain->setVisible(visible);
+}
+
+void frmRMain::setHelpVisible(bool visible)
+{
+    fmHelp->setVisible(visible);
+}
+
+void frmRMain::setBusy(bool busy)
+{
+    setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
+    // The record loop serves the event loop: no second load, reset or correction file meanwhile.
+    for (QPushButton *b : { CmdOrg, cmdDelete, cmdCreate })
+        b->setEnabled(!busy);
+}
+
+void frmRMain::showProgress(int maximum)
+{
+    pb1->setRange(0, maximum);
+    pb1->setValue(0);
+    pb1->setVisible(true);
+}
+
+void frmRMain::setProgress(int value, const QString &status)
+{
+    pb1->setValue(value);
+    lblStatus->setText(status);
+    lblStatus->repaint();
+}
+
+void frmRMain::hideProgress()
+{
+    pb1->setVisible(false);
+    lblStatus->clear();
+}
+
+void frmRMain::serviceEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void frmRMain::setPathText(const QString &path)
+{
+    txtOrgFVU->setText(path);
+}
+
+void frmRMain::focusPath()
+{
+    txtOrgFVU->setFocus();
+}
+
+void frmRMain::setCorrectionDate(const QDate &date)
+{
+    mskCorrectionDate->setDate(date);
+}
+
+void frmRMain::setSalaryButtons(bool salaryEnabled, const QString &salaryCaption, bool panSalaryEnabled)
+{
+    cmdSalaryDetails->setEnabled(salaryEnabled);
+    if (!salaryCaption.isNull())
+        cmdSalaryDetails->setText(salaryCaption);
+    cmdPanSalary->setEnabled(panSalaryEnabled);
+}
+
+void frmRMain::focusCreate()
+{
+    cmdCreate->setFocus();
 }
 
 void frmRMain::cmdCreate_Click()

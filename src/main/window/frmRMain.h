@@ -3,6 +3,7 @@
 // receipt numbers and file date the correction file needs, the buttons that open the correction screens and
 // the change counters above them.
 
+#include "main/loadcommand.h"
 #include "ui_frmRMain.h"
 
 #include <QHash>
@@ -13,19 +14,16 @@ class QDialog;
 
 namespace amendara {
 
-class frmRMain : public QWidget, public Ui::frmRMain
+class frmRMain : public QWidget, public Ui::frmRMain, public StatementWindow
 {
     Q_OBJECT
 public:
     explicit frmRMain(QWidget *parent = nullptr);
     ~frmRMain() override;
 
-    // Values of the window shared by the load command, the loader, the counters and the create command.
-    bool mAskBeforeReset = true; // Reset All Changes asks first (cleared around an automatic reset)
+    // Values of the window shared by the counters and the create command and the payee routines; those of a
+    // load (mAskBeforeReset, mFileAccepted, mFileDate, mLastSdLineNo) come with LoaderWindow.
     bool mHasCorrections = false; // a challan or deductee correction was counted since the window loaded
-    bool mFileAccepted = false; // the chosen consolidated file passed the loader's checks
-    QString mFileDate; // creation date of the chosen file as its FH record gives it (ddmmyyyy)
-    qint32 mLastSdLineNo = 0; // line number of the last salary detail record loaded
     QString mPayeeCode; // payee code left by the payee routines
 
     // The window's refresh, run when it loads and whenever the user comes back to it: after a child window
@@ -34,7 +32,32 @@ public:
     void Activate();
     // Shows how many corrections of each kind the open statement database holds; first asks for a new
     // deductor category while the category in force is an old one ("O" or "C").
-    void RefreshChangeCounters();
+    void RefreshChangeCounters() override;
+
+    // What the loader, the load command and Reset All Changes touch on the window.
+    QString pathText() const override;
+    void clearPath() override;
+    bool downloadedFileTicked() const override;
+    void setFvuVersionCaption(const QString &caption) override;
+    void showIdentity(const loader::StatementIdentity &identity) override;
+    void clearIdentity() override;
+    bool resetVisible() const override;
+    void setResetVisible(bool visible) override;
+    void setBusy(bool busy) override;
+    void showProgress(int maximum) override;
+    void setProgress(int value, const QString &status) override;
+    void hideProgress() override;
+    void serviceEvents() override;
+    QWidget *dialogParent() override { return this; }
+    void setPathText(const QString &path) override;
+    void focusPath() override;
+    loader::StatementIdentity shownIdentity() const override;
+    bool commandsVisible() const override;
+    void setCommandsVisible(bool visible) override;
+    void setHelpVisible(bool visible) override;
+    void setCorrectionDate(const QDate &date) override;
+    void setSalaryButtons(bool salaryEnabled, const QString &salaryCaption, bool panSalaryEnabled) override;
+    void focusCreate() override;
 
 public slots:
     void CmdOrg_Click(); // loads a consolidated statement

@@ -1,0 +1,401 @@
+#include "main/loadcommand.h"
+
+#include "main/invalidpanreport.h"
+#include "main/loaderidentity.h"
+#include "main/routines.h"
+#include "main/settings.h"
+#include "main/statementdb.h"
+#include "platform/programfolder.h"
+#include "platform/text.h"
+#include "platform/ui/messagebox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace amendara {
+
+namespace ui = platform::ui;
+using platform::db::Database;
+using platform::db::Statement;
+
+namespace {
+
+const QString kAmendara = QStringLiteral("Amendara");
+
+// What a rejected file may have changed on the window of the statement loaded before it.
+struct WindowState
+{
+    QString path;
+    loader::StatementIdentity identity;
+    bool resetVisible = false;
+    bool commandsVisible = false;
+};
+
+WindowState saveWindowState(StatementWindow &w)
+{
+    return WindowState { w.pathText(), w.shownIdentity(), w.resetVisible(), w.commandsVisible() };
+}
+
+// A rejected file leaves the statement loaded before it open in gDb; the window shows that statement again,
+// so that the screens, the reset and the create command all work on the statement they name.
+void restoreWindowState(StatementWindow &w, const WindowState &state)
+{
+    w.setPathText(state.path);
+    const loader::StatementIdentity shown = w.shownIdentity();
+    const loader::StatementIdentity &id = state.identity;
+    if (shown.formNo != id.formNo || shown.tan != id.tan || shown.finYear != id.finYear || shown.quarter != id.quarter
+        || shown.coName != id.coName || shown.prn != id.prn || shown.prevPrn != id.prevPrn) {
+        w.showIdentity(id);
+        gFormNo = id.formNo;
+        deriveFinancialYear(id.finYear, id.quarter);
+        deriveQuarter(id.quarter, id.finYear);
+    }
+    w.setResetVisible(state.resetVisible);
+    w.setCommandsVisible(state.commandsVisible);
+}
+
+// The message for a folder in which the program may not write.
+void showRightsMessage(const QString &folder, QWidget *parent)
+{
+    ui::msgBox(QStringLiteral("[ ") + QDir::toNativeSeparators(folder)
+                   + QStringLiteral(" ] does not have full rights. Please assign full rights to this folder"),
+               ui::OkOnly, ui::Critical, kAmendara, parent);
+}
+
+// Copies `source` to `target` through a temporary file, so an older copy is replaced only by a complete one.
+bool copyFileReplacing(const QString &source, const QString &target, QFileDevice::FileError *error)
+{
+    QFile in(source);
+    QSaveFile out(target);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = in.error();
+        return false;
+    }
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error = out.error();
+        return false;
+    }
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        if (out.write(chunk) != chunk.size()) {
+            *error = out.error();
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        *error = in.error();
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        *error = out.error();
+        return false;
+    }
+    return true;
+}
+
+// The copy under "Backup" that the load command takes before it resets a statement for a newer download.
+// False, after telling the user, when it cannot be written.
+bool backUpStatementDatabase(QWidget *parent)
+{
+    const QString folder = platform::ProgramFolder::file(QStringLiteral("Backup"));
+    if (!QDir().mkpath(folder)) {
+        showRightsMessage(folder, parent);
+        return false;
+    }
+    QFileDevice::FileError error = QFileDevice::NoError;
+    if (copyFileReplacing(platform::ProgramFolder::file(gDataFileName),
+                          QDir(folder).filePath(backupFileName(gDataFileName)), &error))
+        return true;
+    if (error == QFileDevice::PermissionsError)
+        showRightsMessage(folder, parent);
+    else
+        ShowError(AppError(AppError::InternalError,
+                           QStringLiteral("The statement database cannot be backed up to ") + folder));
+    return false;
+}
+
+// The first VersionInfo row's dates, for the statement's history.
+struct History
+{
+    bool hasRow = false;
+    QDate correctionsMade;
+    QDate fileCreated;
+};
+
+History readHistory()
+{
+    History h;
+    Statement st = gDb.prepare(QStringLiteral("SELECT CorrectionsMadeDate, FileCreatedDate FROM VersionInfo"));
+    if (st.next()) {
+        h.hasRow = true;
+        h.correctionsMade = st.date(0);
+        h.fileCreated = st.date(1);
+    }
+    return h;
+}
+
+void tellHistory(StatementWindow &w, const History &h)
+{
+    QWidget *parent = w.dialogParent();
+    if (h.fileCreated.isValid()) {
+        ui::msgBox(
+            QStringLiteral("You had created correction statement for this FVU on ")
+                + platform::toDayFirst(h.fileCreated) + QStringLiteral(" value. ") + QStringLiteral("\r\n")
+                + QStringLiteral("For doing any further corrections you have to download consolidated FVU "
+                                 "file from NSDL website. ")
+                + QStringLiteral("\r\n")
+                + QStringLiteral("If you continue corrections in this file, your correction statement maybe rejected."),
+            ui::OkOnly, ui::Information, QString(), parent);
+    } else if (h.correctionsMade.isValid()) {
+        ui::msgBox(QStringLiteral("You carried out corrections in this FVU on ")
+                       + platform::toDayFirst(h.correctionsMade) + QStringLiteral(" value. ")
+                       + QStringLiteral("It is understood that you are continuing the corrections."),
+                   ui::OkOnly, ui::Exclamation, QString(), parent);
+        InsertRemittanceCodes(gDb);
+    }
+    // The box shows the date of this statement; one that has none shows none.
+    w.setCorrectionDate(h.correctionsMade);
+}
+
+enum class NewerDownload { NotNewer, Reset, Stopped };
+
+// The newer-download check of a reopened statement database: the chosen file is another download of the
+// statement when a receipt number or the file date differs from the stored ones. Then, after a warning and
+// a backup, the statement is built afresh from it.
+NewerDownload resetForNewerDownload(StatementWindow &w)
+{
+    struct AskAgain
+    {
+        StatementWindow &w;
+        ~AskAgain() { w.mAskBeforeReset = true; }
+    } askAgain { w };
+    w.mAskBeforeReset = false;
+
+    const loader::StatementIdentity shown = w.shownIdentity();
+    if (!isNewerDownload(gDb, shown.prn, shown.prevPrn, w.mFileDate))
+        return NewerDownload::NotNewer;
+    ui::msgBox(QStringLiteral("An earlier version of consolidated FVU file for this period is already available. ")
+                   + QStringLiteral("\r\n")
+                   + QStringLiteral("It is understood that you have downloaded a newer version of the file. Data in "
+                                    "the newer version ")
+                   + QStringLiteral("\r\n")
+                   + QStringLiteral("will be considered for correction and data in the older version will be ignored."),
+               ui::OkOnly, ui::Exclamation, QString(), w.dialogParent());
+    if (!backUpStatementDatabase(w.dialogParent()))
+        return NewerDownload::Stopped;
+    return ResetAllChanges(w) ? NewerDownload::Reset : NewerDownload::NotNewer;
+}
+
+void applyCommandFrame(StatementWindow &w)
+{
+    const loader::StatementIdentity shown = w.shownIdentity();
+    const CommandFrame frame = commandFrameFor(shown.formNo, shown.quarter);
+    w.setSalaryButtons(frame.salaryEnabled, frame.salaryCaption, frame.panSalaryEnabled);
+    gReasonsMode = frame.reasonsMode;
+}
+
+// The rest of the load command once the loader accepted the file. A failure that ends it throws or has been
+// told.
+void setUpLoadedStatement(StatementWindow &w)
+{
+    w.setCommandsVisible(false);
+    if (!QFileInfo::exists(platform::ProgramFolder::file(gDataFileName)))
+        return;
+    // The loader leaves gDb on the statement loaded before when it reopened an existing database.
+    gDb.close();
+    if (!OpenStatementDatabase(gDb, gDataFileName))
+        return;
+
+    // Bringing the schema up to date and the invalid-PAN report never stop the command.
+    UpgradeSchema(UpgradeList::Load);
+    ReportInvalidPans(w.dialogParent());
+
+    const NewerDownload newer = w.resetVisible() ? resetForNewerDownload(w) : NewerDownload::NotNewer;
+    if (newer == NewerDownload::Stopped)
+        return;
+    const bool reset = newer == NewerDownload::Reset;
+    CreateSalaryTable();
+    if (!reset) {
+        ReadDeductorCategory();
+        w.RefreshChangeCounters();
+    }
+    const History history = readHistory();
+    if (history.hasRow)
+        tellHistory(w, history);
+    else
+        w.setCorrectionDate(QDate());
+
+    w.setCommandsVisible(true);
+    w.setHelpVisible(false);
+    applyCommandFrame(w);
+    w.focusCreate();
+}
+
+// Guards the two commands against starting again while one of them serves the event loop.
+bool g_running = false;
+struct Running
+{
+    Running()
+        : was(g_running)
+    {
+        g_running = true;
+    }
+    ~Running() { g_running = was; }
+    bool was;
+};
+
+} // namespace
+
+QString backupFileName(const QString &dataFileName)
+{
+    QString name = dataFileName;
+    return name.replace(QStringLiteral(".data"), QStringLiteral(".bak"));
+}
+
+bool isNewerDownload(Database &db, const QString &prn, const QString &prevPrn, const QString &fileDate)
+{
+    Statement st = db.prepare(QStringLiteral("SELECT OrgRRRNo, PrevRRRNo, DateCreation FROM VersionInfo"));
+    if (!st.next())
+        return false;
+    const auto differs = [&st](int column, const QString &chosen, bool trim) {
+        if (st.isNull(column))
+            return false;
+        const QString stored = st.text(column);
+        return (trim ? stored.trimmed() : stored) != chosen;
+    };
+    return differs(0, prn, false) || differs(1, prevPrn, false) || differs(2, fileDate, true);
+}
+
+void ReadDeductorCategory()
+{
+    Statement submitted = gDb.prepare(QStringLiteral("SELECT Status FROM Parameter"));
+    if (submitted.next())
+        gDeductorStatus = submitted.text(0);
+    Statement revised = gDb.prepare(QStringLiteral("SELECT Status FROM RParameter"));
+    gDeductorStatusNew = revised.next() ? revised.text(0) : gDeductorStatus;
+}
+
+CommandFrame commandFrameFor(const QString &formNo, const QString &quarter)
+{
+    if (formNo == QLatin1String("24Q")) {
+        if (quarter == QLatin1String("Q4"))
+            return CommandFrame { true, QStringLiteral("Salary Details"), true, false };
+        return CommandFrame { false, QString(), false, false };
+    }
+    return CommandFrame { true, QStringLiteral("Reasons For Deduction"), false, true };
+}
+
+void RunLoadCommand(StatementWindow &w)
+{
+    if (g_running)
+        return;
+    Running running;
+    QWidget *parent = w.dialogParent();
+    const WindowState before = saveWindowState(w);
+
+    const QString chosen = ui::getOpenFileName(parent, QString(), QString(), QStringLiteral("FVU File(*.tds)"));
+    if (!chosen.isEmpty())
+        w.setPathText(chosen);
+    else
+        w.focusPath();
+
+    QString folder = platform::ProgramFolder::path();
+    folder = QDir::toNativeSeparators(folder);
+    if (!folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
+    if (!QFileInfo::exists(folder + QStringLiteral("NSDL-Root.cer"))) {
+        ui::msgBox(QStringLiteral("NSDL-Root Certificate is missing from [") + folder + QStringLiteral("] folder."),
+                   ui::OkOnly, ui::Critical, kAmendara, parent);
+        return;
+    }
+
+    w.setResetVisible(false);
+    LoadConsolidatedFile(w);
+    if (!w.mFileAccepted) {
+        if (gDb.isOpen())
+            restoreWindowState(w, before);
+        w.setHelpVisible(true);
+        return;
+    }
+    try {
+        setUpLoadedStatement(w);
+    } catch (...) {
+        ShowError();
+    }
+}
+
+bool ResetAllChanges(StatementWindow &w)
+{
+    // The load command resets a newer download from inside its own run.
+    const bool fromLoadCommand = !w.mAskBeforeReset;
+    if (g_running && !fromLoadCommand)
+        return false;
+    Running running;
+    QWidget *parent = w.dialogParent();
+
+    if (w.mAskBeforeReset
+        && ui::msgBox(QStringLiteral("Do you want to Delete all Changes"), ui::YesNo, ui::Question, QString(), parent)
+            != ui::Yes)
+        return false;
+
+    const QString oldName = gDataFileName;
+    const WindowState before = saveWindowState(w);
+    const bool wasAccepted = w.mFileAccepted;
+
+    // The reset builds the statement on screen again. A path box that names another statement's file would
+    // replace that statement's database instead, so such a file is refused before anything is touched.
+    const QString path = w.pathText();
+    if (!path.isEmpty()) {
+        try {
+            const loader::HeaderCheck check = loader::checkConsolidatedFile(path);
+            if (check.outcome == loader::HeaderOutcome::Accepted && check.identity.dataFileName != oldName) {
+                ui::msgBox(QStringLiteral("The file in the path box is not the consolidated file of this statement. "
+                                          "Choose its file again with \"<<\" to reset this statement."),
+                           ui::OkOnly, ui::Exclamation, QString(), parent);
+                return false;
+            }
+        } catch (const std::exception &) {
+            // A file the loader cannot read is reported by the loader itself.
+        }
+    }
+
+    gDb.close();
+    w.setResetVisible(true); // the loader builds a new database whenever the reset button shows
+    w.mFileAccepted = false; // an empty path box loads nothing
+    LoadConsolidatedFile(w);
+    w.setResetVisible(true);
+
+    const bool rebuilt = w.mFileAccepted && QFileInfo::exists(platform::ProgramFolder::file(gDataFileName));
+    if (!rebuilt) {
+        // The loader puts a new database in place only when the whole file loaded: the old one stands.
+        gDataFileName = oldName;
+        w.mFileAccepted = wasAccepted;
+        restoreWindowState(w, before);
+        w.setResetVisible(true);
+        OpenStatementDatabase(gDb, oldName);
+        ui::msgBox(QStringLiteral("The statement could not be built again from the consolidated file. All changes "
+                                  "are kept as they were."),
+                   ui::OkOnly, ui::Critical, QString(), parent);
+        w.RefreshChangeCounters();
+        return false;
+    }
+
+    gDb.close();
+    if (OpenStatementDatabase(gDb, gDataFileName)) {
+        ReportInvalidPans(parent);
+        UpgradeSchema(UpgradeList::Reset);
+        try {
+            ReadDeductorCategory();
+        } catch (...) {
+            ShowError();
+        }
+    }
+    w.RefreshChangeCounters();
+    return true;
+}
+
+} // namespace amendara

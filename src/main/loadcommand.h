@@ -1,0 +1,79 @@
+#pragma once
+// The load command ("<<" beside the path box of the main window) and Reset All Changes. Both run the
+// statement loader and then set up what every screen works on: the statement database open in gDb, brought
+// to the current schema, the deductor category settings, the change counters, the history of the statement
+// and the command frame for its form and quarter.
+//
+// Reset All Changes never loses the corrections unless the statement was built again: the loader builds
+// the new statement database under a temporary name and puts it in place only when the whole file loaded,
+// so after a failed rebuild the old database, corrections and all, is opened again and the user is told.
+
+#include "main/loader.h"
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <QString>
+
+class QWidget;
+
+namespace amendara {
+
+// What the load command and the reset touch on the main window beyond what the loader touches.
+class StatementWindow : public LoaderWindow
+{
+public:
+    // Parent of the file dialog and the message boxes.
+    virtual QWidget *dialogParent() = 0;
+    // txtOrgFVU: puts a path into the box, or gives the box the focus.
+    virtual void setPathText(const QString &path) = 0;
+    virtual void focusPath() = 0;
+    // The identity boxes as they stand (txtFormNo, txtTan, txtFYear, txtQuarter, txtCoName, txtRRRNo and
+    // txtPrevRRRNo); only those fields of the result are filled.
+    virtual loader::StatementIdentity shownIdentity() const = 0;
+    // fmMain, the command frame with the correction buttons and the counters, and fmHelp, the help notes.
+    virtual bool commandsVisible() const = 0;
+    virtual void setCommandsVisible(bool visible) = 0;
+    virtual void setHelpVisible(bool visible) = 0;
+    // mskCorrectionDate ("Last Modified Date "); an invalid date empties it.
+    virtual void setCorrectionDate(const QDate &date) = 0;
+    // cmdSalaryDetails (a null caption leaves its caption as it is) and cmdPanSalary.
+    virtual void setSalaryButtons(bool salaryEnabled, const QString &salaryCaption, bool panSalaryEnabled) = 0;
+    // The focus goes to cmdCreate ("&Create zEza File").
+    virtual void focusCreate() = 0;
+    // The change counters of the open statement database.
+    virtual void RefreshChangeCounters() = 0;
+};
+
+// The load command: the Click of CmdOrg.
+void RunLoadCommand(StatementWindow &window);
+
+// Reset All Changes: the Click of cmdDelete, and the load command's reset of a newer download (then with
+// mAskBeforeReset false: no question). Returns true when the statement was built again.
+bool ResetAllChanges(StatementWindow &window);
+
+// --- Pieces of the two commands ----------------------------------------------------------------------------
+
+// The file name of the statement database's backup under "Backup": every ".data" replaced by ".bak".
+QString backupFileName(const QString &dataFileName);
+
+// The stored receipt numbers and file date of `db` (first VersionInfo row) differ from those of the chosen
+// file: exact text, the stored date trimmed; a stored null never counts as a difference. False when
+// VersionInfo has no row.
+bool isNewerDownload(platform::db::Database &db, const QString &prn, const QString &prevPrn, const QString &fileDate);
+
+// Sets gDeductorStatus from Parameter (when it has a row) and gDeductorStatusNew from RParameter, else from
+// gDeductorStatus, on gDb.
+void ReadDeductorCategory();
+
+// The command frame by form and quarter: the salary button's state and caption (null: unchanged), the
+// employee PAN button's state and gReasonsMode.
+struct CommandFrame
+{
+    bool salaryEnabled = false;
+    QString salaryCaption;
+    bool panSalaryEnabled = false;
+    bool reasonsMode = false;
+};
+CommandFrame commandFrameFor(const QString &formNo, const QString &quarter);
+
+} // namespace amendara

@@ -1,0 +1,597 @@
+// The load command and Reset All Changes, driven through the main window with the seam answering the file
+// dialog and the message boxes.
+
+#include "main/invalidpanreport.h"
+#include "main/settings.h"
+#include "main/window/frmRMain.h"
+#include "platform/programfolder.h"
+#include "platform/shell.h"
+#include "platform/ui/messagebox.h"
+#include "seams.h"
+#include "statementfixture.h"
+#include "tdsfixture.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace amendara;
+using namespace amendara::test;
+namespace ui = platform::ui;
+
+namespace {
+
+const QString kTan = QStringLiteral("TANL12345A");
+const QString kPrn = QStringLiteral("123456789012345");
+const QString kPrevPrn = QStringLiteral("111111111111111");
+const QString kFileDate = QStringLiteral("15062023");
+const QString kDataFile = QStringLiteral("TANL12345A26QQ1-2324-C.data");
+
+const QString kDataReadingOver = QStringLiteral("Data Reading Successfully Over");
+const QString kAlreadyMade = QStringLiteral("Corrections already made for this FVU File");
+const QString kNewerDownload = QStringLiteral(
+    "An earlier version of consolidated FVU file for this period is already available. \r\nIt is understood that "
+    "you have downloaded a newer version of the file. Data in the newer version \r\nwill be considered for "
+    "correction and data in the older version will be ignored.");
+const QString kResetQuestion = QStringLiteral("Do you want to Delete all Changes");
+const QString kResetFailed
+    = QStringLiteral("The statement could not be built again from the consolidated file. All changes are kept as they "
+                     "were.");
+
+struct StatementSpec
+{
+    QString form = QStringLiteral("26Q");
+    QString quarter = QStringLiteral("Q1");
+    QString prn = kPrn;
+    QString prevPrn = kPrevPrn;
+    QString fileDate = kFileDate;
+    QString category = QStringLiteral("A");
+    QStringList invalidPanNames; // deductee rows whose PAN is not valid ("" gives a row without a name)
+};
+
+TdsFixture statementFile(const StatementSpec &s)
+{
+    TdsFixture f;
+    f.record(QStringLiteral("FH"), 18, { { 5, s.fileDate }, { 9, "1" }, { 12, "FVU8.7" }, { 15, "H15" } });
+    f.record(QStringLiteral("BH"), 71,
+             { { 3, "1" },
+               { 5, s.form },
+               { 8, s.prn },
+               { 9, s.prevPrn },
+               { 13, kTan },
+               { 17, "202324" },
+               { 18, s.quarter },
+               { 19, "Deductor Traders" },
+               { 32, s.category },
+               { 33, "Person" } });
+    f.record(QStringLiteral("CD"), 41, { { 4, "1" }, { 18, "05042023" }, { 22, "100.00" }, { 27, "100.00" } });
+    const auto deductee = [&f](int row, const QString &name, bool panValid) {
+        f.record(QStringLiteral("DD"), 46,
+                 { { 4, "1" },
+                   { 5, QString::number(row) },
+                   { 10, "ABCPE1234F" },
+                   { 13, name },
+                   { 17, "10.00" },
+                   { 22, "100.00" },
+                   { 23, "01042023" },
+                   { 24, "01042023" },
+                   { 31, panValid ? "Y" : "N" } });
+    };
+    deductee(1, QStringLiteral("Valid Payee"), true);
+    int row = 2;
+    for (const QString &name : s.invalidPanNames)
+        deductee(row++, name, false);
+    return f;
+}
+
+QVariant scalar(const QString &sql)
+{
+    return gDb.scalar(sql);
+}
+
+QStringList counterTexts(frmRMain &w)
+{
+    QStringList texts;
+    for (QLabel *l : { w.lblDeductor, w.lblChlnAdded, w.lblChlnMOd, w.lblDedAdd, w.lblDedMod, w.lblDedDel,
+                       w.LblDedReasonMod, w.lblPanMod, w.lblPanSal, w.LblSalAdd, w.LblSalDel })
+        texts << l->text();
+    texts.removeAll(QString());
+    return texts;
+}
+
+QString backupPath()
+{
+    return platform::ProgramFolder::file(QStringLiteral("Backup/TANL12345A26QQ1-2324-C.bak"));
+}
+
+} // namespace
+
+class TestLoadStatement : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_files;
+    std::unique_ptr<frmRMain> m_window;
+
+    QString write(const TdsFixture &f, const QString &name = QStringLiteral("statement.tds"))
+    {
+        const QString path = m_files.filePath(name);
+        if (!f.write(path))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // Chooses `path` in the file dialog of the load command.
+    void load(const QString &path)
+    {
+        ui::testing::setNextFileName(path);
+        QTest::mouseClick(m_window->CmdOrg, Qt::LeftButton);
+    }
+
+    // A statement loaded afresh, with one deductee correction.
+    void loadWithCorrection(const QString &path)
+    {
+        expectBox(kDataReadingOver);
+        load(path);
+        AMD_VERIFY_BOXES();
+        QVERIFY(gDb.isOpen());
+        gDb.exec(QStringLiteral("INSERT INTO RTran(DocNo, Period, Mode) VALUES('4','1','U')"));
+        m_window->RefreshChangeCounters();
+        QCOMPARE(counterTexts(*m_window), QStringList { QStringLiteral("Modified: 1") });
+    }
+
+    static qint64 corrections(const QString &path)
+    {
+        platform::db::Database db;
+        db.open(path, platform::ProgramFolder::databasePassword());
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toLongLong();
+    }
+
+private slots:
+    void initTestCase() { prepareProgramFolder(); }
+
+    void init()
+    {
+        resetStatementSettings();
+        removeStatementDatabases();
+        QDir(platform::ProgramFolder::file(QStringLiteral("Backup"))).removeRecursively();
+        QFile::remove(platform::ProgramFolder::file(QStringLiteral("Backup")));
+        QFile::remove(invalidPanReportPath());
+        QFile cert(platform::ProgramFolder::file(QStringLiteral("NSDL-Root.cer")));
+        QVERIFY(cert.open(QIODevice::WriteOnly));
+        m_window = std::make_unique<frmRMain>();
+        m_window->show();
+    }
+
+    void cleanup()
+    {
+        AMD_VERIFY_BOXES();
+        QCOMPARE(ui::testing::pendingAnswers(), 0);
+        m_window.reset();
+        resetStatementSettings();
+    }
+
+    // A statement without a database: built from the file, opened, its command frame set by form and quarter.
+    void newStatement_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("quarter");
+        QTest::addColumn<QString>("salaryCaption");
+        QTest::addColumn<bool>("salaryEnabled");
+        QTest::addColumn<bool>("panSalaryEnabled");
+        QTest::addColumn<bool>("reasonsMode");
+        QTest::newRow("26Q") << "26Q"
+                             << "Q1"
+                             << "Reasons For Deduction" << true << false << true;
+        QTest::newRow("24Q Q4") << "24Q"
+                                << "Q4"
+                                << "Salary Details" << true << true << false;
+        QTest::newRow("24Q Q2") << "24Q"
+                                << "Q2"
+                                << "&Salary Details" << false << false << false;
+    }
+    void newStatement()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, quarter);
+        StatementSpec s;
+        s.form = form;
+        s.quarter = quarter;
+        const QString path = write(statementFile(s));
+        expectBox(kDataReadingOver);
+        load(path);
+        AMD_VERIFY_BOXES();
+
+        frmRMain &w = *m_window;
+        QCOMPARE(w.txtOrgFVU->text(), path);
+        QVERIFY(w.mFileAccepted);
+        QCOMPARE(w.txtFormNo->text(), form);
+        QCOMPARE(w.txtRRRNo->text(), kPrn);
+        QVERIFY(gDb.isOpen());
+        QCOMPARE(QFileInfo(gDb.path()).fileName(), gDataFileName);
+        QCOMPARE(scalar(QStringLiteral("SELECT OrgRRRNo || '/' || PrevRRRNo || '/' || DateCreation FROM VersionInfo"))
+                     .toString(),
+                 kPrn + u'/' + kPrevPrn + u'/' + kFileDate);
+        QVERIFY(!w.fmMain->isHidden());
+        QVERIFY(w.fmHelp->isHidden());
+        QVERIFY(w.cmdDelete->isHidden());
+        QVERIFY(w.mskCorrectionDate->isEmpty());
+        QCOMPARE(w.focusWidget(), w.cmdCreate);
+        QTEST(w.cmdSalaryDetails->text(), "salaryCaption");
+        QTEST(w.cmdSalaryDetails->isEnabled(), "salaryEnabled");
+        QTEST(w.cmdPanSalary->isEnabled(), "panSalaryEnabled");
+        QTEST(gReasonsMode, "reasonsMode");
+        QCOMPARE(gDeductorStatus, QStringLiteral("A"));
+        QCOMPARE(gDeductorStatusNew, QStringLiteral("A"));
+        QVERIFY(counterTexts(w).isEmpty());
+    }
+
+    // The same file again: the database is reopened, nothing reset, the history told as recorded.
+    void reopen_data()
+    {
+        QTest::addColumn<QString>("correctionsMade");
+        QTest::addColumn<QString>("fileCreated");
+        QTest::addColumn<QString>("history");
+        QTest::newRow("window never closed") << QString() << QString() << QString();
+        QTest::newRow("corrections made")
+            << "2024-05-02 10:00:00" << QString()
+            << "You carried out corrections in this FVU on 02/05/2024 value. It is understood that you are "
+               "continuing the corrections.";
+        QTest::newRow("correction file created")
+            << "2024-05-02 10:00:00"
+            << "2024-05-03 11:00:00"
+            << "You had created correction statement for this FVU on 03/05/2024 value. \r\nFor doing any further "
+               "corrections you have to download consolidated FVU file from NSDL website. \r\nIf you continue "
+               "corrections in this file, your correction statement maybe rejected.";
+    }
+    void reopen()
+    {
+        QFETCH(QString, correctionsMade);
+        QFETCH(QString, fileCreated);
+        QFETCH(QString, history);
+        const QString path = write(statementFile(StatementSpec()));
+        loadWithCorrection(path);
+        gDb.prepare(QStringLiteral("UPDATE VersionInfo SET CorrectionsMadeDate=?, FileCreatedDate=?"))
+            .run(correctionsMade, fileCreated);
+
+        expectBox(kAlreadyMade);
+        if (!history.isEmpty())
+            expectBox(history);
+        load(path);
+        AMD_VERIFY_BOXES();
+
+        frmRMain &w = *m_window;
+        QVERIFY(!w.cmdDelete->isHidden());
+        QVERIFY(!w.fmMain->isHidden());
+        QCOMPARE(corrections(platform::ProgramFolder::file(kDataFile)), 1);
+        QCOMPARE(counterTexts(w), QStringList { QStringLiteral("Modified: 1") });
+        QCOMPARE(w.mskCorrectionDate->date(), correctionsMade.isEmpty() ? QDate() : QDate(2024, 5, 2));
+        QVERIFY(!QFile::exists(backupPath()));
+    }
+
+    // Another download of the statement (one of the three stored values differs): a warning, a backup of the
+    // database with its corrections, and the statement built afresh from the new file without a question.
+    void newerDownload_data()
+    {
+        QTest::addColumn<QString>("prn");
+        QTest::addColumn<QString>("prevPrn");
+        QTest::addColumn<QString>("fileDate");
+        QTest::newRow("original PRN") << "123456789012399" << kPrevPrn << kFileDate;
+        QTest::newRow("previous PRN") << kPrn << "111111111111199" << kFileDate;
+        QTest::newRow("file date") << kPrn << kPrevPrn << "20072023";
+    }
+    void newerDownload()
+    {
+        QFETCH(QString, prn);
+        QFETCH(QString, prevPrn);
+        QFETCH(QString, fileDate);
+        loadWithCorrection(write(statementFile(StatementSpec())));
+        // An older backup of the same name is replaced.
+        QVERIFY(QDir().mkpath(platform::ProgramFolder::file(QStringLiteral("Backup"))));
+        QFile older(backupPath());
+        QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") == 5);
+        older.close();
+
+        StatementSpec newer;
+        newer.prn = prn;
+        newer.prevPrn = prevPrn;
+        newer.fileDate = fileDate;
+        const QString path = write(statementFile(newer), QStringLiteral("newer.tds"));
+        expectBox(kAlreadyMade);
+        expectBox({ kNewerDownload, ui::Ok, ui::Exclamation, ui::applicationTitle() });
+        load(path);
+        AMD_VERIFY_BOXES();
+
+        frmRMain &w = *m_window;
+        QCOMPARE(corrections(backupPath()), 1);
+        QVERIFY(gDb.isOpen());
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt(), 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT OrgRRRNo || '/' || PrevRRRNo || '/' || DateCreation FROM VersionInfo"))
+                     .toString(),
+                 prn + u'/' + prevPrn + u'/' + fileDate);
+        QVERIFY(counterTexts(w).isEmpty());
+        QVERIFY(!w.cmdDelete->isHidden());
+        QVERIFY(!w.fmMain->isHidden());
+        QVERIFY(w.mAskBeforeReset);
+        QCOMPARE(gDeductorStatusNew, QStringLiteral("A"));
+
+        // Loading the new file again finds nothing newer.
+        expectBox(kAlreadyMade);
+        load(path);
+        AMD_VERIFY_BOXES();
+    }
+
+    // A backup that cannot be written ends the command before anything is reset.
+    void backupFails()
+    {
+        const QString first = write(statementFile(StatementSpec()));
+        loadWithCorrection(first);
+        QFile blocker(platform::ProgramFolder::file(QStringLiteral("Backup")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+
+        StatementSpec newer;
+        newer.prn = QStringLiteral("123456789012399");
+        expectBox(kAlreadyMade);
+        expectBox(kNewerDownload);
+        expectBox({ QStringLiteral("[ ")
+                        + QDir::toNativeSeparators(platform::ProgramFolder::file(QStringLiteral("Backup")))
+                        + QStringLiteral(" ] does not have full rights. Please assign full rights to this folder"),
+                    ui::Ok, ui::Critical, QStringLiteral("Amendara") });
+        load(write(statementFile(newer), QStringLiteral("newer.tds")));
+        AMD_VERIFY_BOXES();
+        QCOMPARE(corrections(platform::ProgramFolder::file(kDataFile)), 1);
+        QVERIFY(m_window->mAskBeforeReset);
+    }
+
+    void certificateMissing()
+    {
+        QVERIFY(QFile::remove(platform::ProgramFolder::file(QStringLiteral("NSDL-Root.cer"))));
+        const QString path = write(statementFile(StatementSpec()));
+        QString folder = QDir::toNativeSeparators(platform::ProgramFolder::path());
+        if (!folder.endsWith(QDir::separator()))
+            folder += QDir::separator();
+        expectBox({ QStringLiteral("NSDL-Root Certificate is missing from [") + folder + QStringLiteral("] folder."),
+                    ui::Ok, ui::Critical, QStringLiteral("Amendara") });
+        load(path);
+        AMD_VERIFY_BOXES();
+        QVERIFY(!gDb.isOpen());
+        QVERIFY(m_window->fmMain->isHidden());
+        QVERIFY(m_window->txtFormNo->text().isEmpty());
+        QVERIFY(!QFile::exists(platform::ProgramFolder::file(kDataFile)));
+    }
+
+    // A rejected file leaves the statement loaded before open, named by the window and usable.
+    void rejectedFileKeepsPreviousStatement_data()
+    {
+        QTest::addColumn<QString>("firstLoad"); // "new" or "reopened"
+        QTest::addColumn<QStringList>("rejectedLines");
+        QTest::addColumn<QStringList>("boxes");
+        const QString fh = TdsFixture::line(1, QStringLiteral("FH"), 18, { { 5, "01012024" }, { 9, "1" } });
+        const QString bh = TdsFixture::line(2, QStringLiteral("BH"), 71,
+                                            { { 5, "24Q" }, { 13, "OTHER1234X" }, { 17, "202324" }, { 18, "Q4" } });
+        const QString bhStructure = TdsFixture::line(2, QStringLiteral("BH"), 70, { { 8, kPrn } });
+        const QString bhWithPrn
+            = TdsFixture::line(2, QStringLiteral("BH"), 71,
+                               { { 5, "24Q" }, { 8, kPrn }, { 13, "OTHER1234X" }, { 17, "202324" }, { 18, "Q4" } });
+        const QString badRecord = TdsFixture::line(3, QStringLiteral("CD"), 12, {});
+        for (const char *first : { "new", "reopened" }) {
+            QTest::addRow("no receipt number, %s", first)
+                << first << QStringList { fh, bh }
+                << QStringList { QStringLiteral("Please Select The Proper File !!") };
+            QTest::addRow("structure changed, %s", first)
+                << first << QStringList { fh, bhStructure }
+                << QStringList { QStringLiteral("Downloaded Consolidated file  structure has undergone change. "
+                                                "Request  for the  latest consolidated file before proceeding. ") };
+            QTest::addRow("broken record, %s", first)
+                << first << QStringList { fh, bhWithPrn, badRecord } << QStringList { QStringLiteral("Invalid File") };
+        }
+    }
+    void rejectedFileKeepsPreviousStatement()
+    {
+        QFETCH(QString, firstLoad);
+        QFETCH(QStringList, rejectedLines);
+        QFETCH(QStringList, boxes);
+        const QString good = write(statementFile(StatementSpec()));
+        loadWithCorrection(good);
+        if (firstLoad == QLatin1String("reopened")) {
+            expectBox(kAlreadyMade);
+            load(good);
+            AMD_VERIFY_BOXES();
+        }
+        frmRMain &w = *m_window;
+        const bool resetShown = !w.cmdDelete->isHidden();
+        const QString finYearCode = gFinYearCode;
+        const QDate quarterEnd = gQuarterEnd;
+
+        TdsFixture rejected;
+        for (const QString &line : rejectedLines)
+            rejected.raw(line);
+        for (const QString &text : boxes)
+            expectBox(text);
+        load(write(rejected, QStringLiteral("rejected.tds")));
+        AMD_VERIFY_BOXES();
+
+        QVERIFY(!w.mFileAccepted);
+        QVERIFY(!w.fmHelp->isHidden());
+        QCOMPARE(w.txtOrgFVU->text(), good);
+        QCOMPARE(w.txtFormNo->text(), QStringLiteral("26Q"));
+        QCOMPARE(w.txtTan->text(), kTan);
+        QCOMPARE(w.txtRRRNo->text(), kPrn);
+        QCOMPARE(gFormNo, QStringLiteral("26Q"));
+        QCOMPARE(gFinYearCode, finYearCode);
+        QCOMPARE(gQuarterEnd, quarterEnd);
+        QCOMPARE(gDataFileName, kDataFile);
+        QVERIFY(gDb.isOpen());
+        QCOMPARE(QFileInfo(gDb.path()).fileName(), kDataFile);
+        QVERIFY(!w.fmMain->isHidden());
+        QCOMPARE(!w.cmdDelete->isHidden(), resetShown);
+        QVERIFY(!QFile::exists(platform::ProgramFolder::file(QStringLiteral("OTHER1234X24QQ4-2324-C.data"))));
+        w.RefreshChangeCounters();
+        QCOMPARE(counterTexts(w), QStringList { QStringLiteral("Modified: 1") });
+    }
+
+    // Reset All Changes asks first; Yes builds the statement again from the file, No keeps everything.
+    void reset_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void reset()
+    {
+        QFETCH(bool, yes);
+        StatementSpec s;
+        s.category = QStringLiteral("K");
+        const QString path = write(statementFile(s));
+        loadWithCorrection(path);
+        gDb.exec(QStringLiteral("INSERT INTO RParameter(Status) VALUES('A')"));
+        expectBox(kAlreadyMade);
+        load(path);
+        AMD_VERIFY_BOXES();
+        QCOMPARE(gDeductorStatusNew, QStringLiteral("A"));
+
+        frmRMain &w = *m_window;
+        expectBox({ kResetQuestion, yes ? ui::Yes : ui::No, ui::Question, ui::applicationTitle() });
+        if (yes)
+            expectBox(kDataReadingOver);
+        QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+
+        QVERIFY(gDb.isOpen());
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt(), yes ? 0 : 1);
+        QCOMPARE(corrections(platform::ProgramFolder::file(kDataFile)), yes ? 0 : 1);
+        QCOMPARE(counterTexts(w).isEmpty(), yes);
+        QVERIFY(!w.cmdDelete->isHidden());
+        QVERIFY(w.cmdDelete->isEnabled());
+        // After a reset the category settings are those of a fresh load of the file.
+        QCOMPARE(gDeductorStatus, QStringLiteral("K"));
+        QCOMPARE(gDeductorStatusNew, yes ? QStringLiteral("K") : QStringLiteral("A"));
+        QVERIFY(!QFile::exists(platform::ProgramFolder::file(kDataFile) + QStringLiteral(".tmp")));
+    }
+
+    // A rebuild that fails keeps the old database, corrections and all, and says so.
+    void resetFails_data()
+    {
+        QTest::addColumn<QString>("fileNow"); // what the path box names when the reset runs
+        QTest::newRow("broken record") << "broken";
+        QTest::newRow("file gone") << "gone";
+        QTest::newRow("path box emptied") << "empty";
+    }
+    void resetFails()
+    {
+        QFETCH(QString, fileNow);
+        const QString path = write(statementFile(StatementSpec()));
+        loadWithCorrection(path);
+        expectBox(kAlreadyMade);
+        load(path);
+        AMD_VERIFY_BOXES();
+        frmRMain &w = *m_window;
+
+        expectBox(kResetQuestion, ui::Yes);
+        if (fileNow == QLatin1String("broken")) {
+            TdsFixture broken = statementFile(StatementSpec());
+            broken.raw(QStringLiteral("5^CD"));
+            write(broken);
+            expectBox(QStringLiteral("Invalid File"));
+        } else if (fileNow == QLatin1String("gone")) {
+            QVERIFY(QFile::remove(path));
+            expectBox(QStringLiteral("Invalid File"));
+        } else {
+            w.txtOrgFVU->clear();
+        }
+        expectBox({ kResetFailed, ui::Ok, ui::Critical, ui::applicationTitle() });
+        QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+
+        QVERIFY(gDb.isOpen());
+        QCOMPARE(QFileInfo(gDb.path()).fileName(), kDataFile);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt(), 1);
+        QCOMPARE(counterTexts(w), QStringList { QStringLiteral("Modified: 1") });
+        QVERIFY(!w.cmdDelete->isHidden());
+        QVERIFY(w.mFileAccepted);
+        QCOMPARE(w.txtFormNo->text(), QStringLiteral("26Q"));
+        QCOMPARE(gDataFileName, kDataFile);
+    }
+
+    // The path box may have been edited to name another statement's file: the reset would replace that
+    // statement's database, so it refuses and changes nothing.
+    void resetRefusesAnotherStatementSpec()
+    {
+        const QString path = write(statementFile(StatementSpec()));
+        loadWithCorrection(path);
+        expectBox(kAlreadyMade);
+        load(path);
+        AMD_VERIFY_BOXES();
+
+        StatementSpec other;
+        other.quarter = QStringLiteral("Q2");
+        m_window->txtOrgFVU->setText(write(statementFile(other), QStringLiteral("other.tds")));
+        expectBox(kResetQuestion, ui::Yes);
+        expectBox(QStringLiteral("The file in the path box is not the consolidated file of this statement. Choose "
+                                 "its file again with \"<<\" to reset this statement."));
+        QTest::mouseClick(m_window->cmdDelete, Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt(), 1);
+        QVERIFY(!QFile::exists(platform::ProgramFolder::file(QStringLiteral("TANL12345A26QQ2-2324-C.data"))));
+    }
+
+    // The invalid-PAN report is offered by the load and written with a row that has no name.
+    void invalidPanReport()
+    {
+        StatementSpec s;
+        s.invalidPanNames = QStringList { QString(), QStringLiteral("=Payee") };
+        const QString path = write(statementFile(s));
+        expectBox(kDataReadingOver);
+        expectBox({ QStringLiteral("2 PAN's not found in Income Tax Database. Do you want to see the list of such "
+                                   "records ?"),
+                    ui::Yes, ui::Question, QStringLiteral("Amendara") });
+        load(path);
+        AMD_VERIFY_BOXES();
+
+        QFile report(invalidPanReportPath());
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QCOMPARE(report.readAll(), QByteArray("PartyName\tPAN\r\n\tABCPE1234F\r\n'=Payee\tABCPE1234F\r\n"));
+        QCOMPARE(platform::shell::testing::calls().size(), 1);
+
+        // Until the window has been closed on the statement, a reload offers it again, and so does the reset.
+        const QString question
+            = QStringLiteral("2 PAN's not found in Income Tax Database. Do you want to see the list of such records ?");
+        expectBox(kAlreadyMade);
+        expectBox(question, ui::No);
+        load(path);
+        AMD_VERIFY_BOXES();
+        expectBox(kResetQuestion, ui::Yes);
+        expectBox(kDataReadingOver);
+        expectBox(question, ui::No);
+        QTest::mouseClick(m_window->cmdDelete, Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+    }
+
+    // The sample statement loads through the window and no change is counted.
+    void sampleLoadsWithoutChanges()
+    {
+        const QString sample
+            = QStringLiteral(AMENDARA_TEST_SOURCE_DIR) + QStringLiteral("/samples/sample-26Q-Q1-2023-24.tds");
+        QVERIFY(QFile::exists(sample));
+        expectBox(kDataReadingOver);
+        expectBox(QStringLiteral("1 PAN's not found in Income Tax Database. Do you want to see the list of such "
+                                 "records ?"),
+                  ui::No);
+        load(sample);
+        AMD_VERIFY_BOXES();
+
+        frmRMain &w = *m_window;
+        QVERIFY(w.mFileAccepted);
+        QVERIFY(!w.fmMain->isHidden());
+        QCOMPARE(w.txtFormNo->text(), QStringLiteral("26Q"));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Tran")).toInt(), 5);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Challan")).toInt(), 2);
+        w.RefreshChangeCounters();
+        QVERIFY(counterTexts(w).isEmpty());
+        QVERIFY(!w.mHasCorrections);
+    }
+};
+
+AMENDARA_TEST(TestLoadStatement)
+#include "tst_loadstatement.moc"
