@@ -155,7 +155,11 @@ void tellHistory(StatementWindow &w, const History &h)
                        + platform::toDayFirst(h.correctionsMade) + QStringLiteral(" value. ")
                        + QStringLiteral("It is understood that you are continuing the corrections."),
                    ui::OkOnly, ui::Exclamation, QString(), parent);
-        InsertRemittanceCodes(gDb);
+        try {
+            InsertRemittanceCodes(gDb);
+        } catch (const platform::db::Error &) {
+            // The codes only complete the reference list; the statement is usable without them.
+        }
     }
     // The box shows the date of this statement; one that has none shows none.
     w.setCorrectionDate(h.correctionsMade);
