@@ -25,8 +25,28 @@ void fail(QString *error, const QString &reason)
         *error = reason;
 }
 
+// Files that belong to the program itself rather than to the user: the template statement database is never
+// written by the program, and a template of an older version would create statement databases without the
+// columns this version reads.
+bool isProgramOwned(const QFileInfo &info)
+{
+    return info.fileName() == QLatin1String("base.sys");
+}
+
+bool sameContents(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    while (!fa.atEnd()) {
+        if (fa.read(1 << 16) != fb.read(1 << 16))
+            return false;
+    }
+    return true;
+}
+
 // Copies every file under `from` that is missing under `to`; files already there are left as they are
-// (the user may have changed them).
+// (the user may have changed them), except the program's own files, which are refreshed when they differ.
 bool copyMissing(const QString &from, const QString &to, QString *error)
 {
     const QDir source(from);
@@ -42,8 +62,15 @@ bool copyMissing(const QString &from, const QString &to, QString *error)
             }
             continue;
         }
-        if (QFileInfo(dest).exists() || QFileInfo(dest).isSymLink())
-            continue;
+        if (QFileInfo(dest).exists() || QFileInfo(dest).isSymLink()) {
+            if (!isProgramOwned(info) || sameContents(info.filePath(), dest))
+                continue;
+            // The program's own files follow the installed version; the old copy is replaced whole.
+            if (!QFile::remove(dest)) {
+                fail(error, QStringLiteral("Cannot replace %1").arg(QDir::toNativeSeparators(dest)));
+                return false;
+            }
+        }
         if (!QDir().mkpath(QFileInfo(dest).path()) || !QFile::copy(info.filePath(), dest)) {
             fail(error,
                  QStringLiteral("Cannot copy %1 to %2")

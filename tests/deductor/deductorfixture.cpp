@@ -46,7 +46,7 @@ void openStatement(const QTemporaryDir &folder, const QString &table, const Row 
         gDb.close();
     const QString path = folder.filePath(QStringLiteral("MUMA12345B26QQ1-2324.data"));
     QFile::remove(path);
-    const QString base = QStringLiteral(AMENDARA_TEST_BINARY_DIR "/resources/base.sys");
+    const QString base = platform::ProgramFolder::bundledResourcesPath() + QStringLiteral("/base.sys");
     if (!QFile::copy(base, path))
         qFatal("cannot copy the template %s", qPrintable(base));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);

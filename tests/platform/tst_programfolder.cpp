@@ -84,10 +84,13 @@ private slots:
         QCOMPARE(readFile(home + ".marker"), QByteArray("hidden"));
         QVERIFY(QFileInfo(home + "Backup").isDir());
 
-        // A second start keeps the settings the user changed.
+        // A second start keeps the settings the user changed, and replaces a template of another version.
         ProgramFolder::setSetting(QStringLiteral("database/password"), QStringLiteral("changed"));
+        QVERIFY(writeFile(bundle + "/base.sys", "new template"));
+        QVERIFY(writeFile(home + "base.sys", "old template"));
         QVERIFY(ProgramFolder::initialise(home, bundle, &error));
         QCOMPARE(ProgramFolder::databasePassword(), QStringLiteral("changed"));
+        QCOMPARE(readFile(home + "base.sys"), QByteArray("new template"));
     }
 
     void initialiseFailsCleanly()
@@ -148,7 +151,7 @@ private slots:
     void shippedResourcesAndTheirPassword()
     {
         EnvVar resources("AMENDARA_RESOURCES", QString());
-        const QString built = QStringLiteral(AMENDARA_TEST_BINARY_DIR "/resources");
+        const QString built = QStringLiteral(AMENDARA_TEST_BINARY_DIR "/bundle");
         QCOMPARE(ProgramFolder::bundledResourcesPath(), built);
         QTemporaryDir tmp;
         QVERIFY(ProgramFolder::initialise(tmp.path(), QString())); // no settings of its own yet
