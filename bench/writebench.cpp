@@ -5,8 +5,9 @@
 //
 //   writebench [ROWS=1000000] [CHALLANS=100] [N...=10000 100000]
 //
-// Runs in a temporary folder; the statement database is keyed like a real one. With WRITEBENCH_PROFILE set, every
-// statement that takes more than 20 ms is printed with its time.
+// Runs in a temporary folder; the statement database is keyed like a real one. WRITEBENCH_DB=FILE keeps the
+// statement database in FILE and reuses it on the next run; with WRITEBENCH_PROFILE set, every statement that
+// takes more than 20 ms is printed with its time.
 
 #include "main/settings.h"
 #include "platform/db/database.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
@@ -100,12 +102,16 @@ int main(int argc, char **argv)
     platform::ui::testing::enable();
     platform::ui::testing::answerAllWith(platform::ui::Ok);
     QTemporaryDir home;
-    gDb.open(home.filePath(QStringLiteral("bench.data")), QStringLiteral("bench-key"), true);
+    const QString kept = qEnvironmentVariable("WRITEBENCH_DB");
+    const bool reuse = !kept.isEmpty() && QFile::exists(kept);
+    gDb.open(kept.isEmpty() ? home.filePath(QStringLiteral("bench.data")) : kept, QStringLiteral("bench-key"), true);
     QElapsedTimer timer;
     timer.start();
-    buildStatement(gDb, rows, challans);
-    std::printf("statement of %lld deductee rows in %d challans built in %.1f s\n", rows, challans,
-                timer.elapsed() / 1000.0);
+    if (!reuse) {
+        buildStatement(gDb, rows, challans);
+        std::printf("statement of %lld deductee rows in %d challans built in %.1f s\n", rows, challans,
+                    timer.elapsed() / 1000.0);
+    }
 
     writer::StatementContext ctx;
     ctx.formNo = QStringLiteral("26Q");
@@ -132,8 +138,22 @@ int main(int argc, char **argv)
     double firstSeconds = 0;
     qint64 firstRows = 0;
     for (qint64 n : corrections) {
-        correctRows(gDb, rows, n);
+        if (!reuse || gDb.scalar(QStringLiteral("SELECT count(*) FROM RTran")).toLongLong() != n)
+            correctRows(gDb, rows, n);
         const qint64 corrected = gDb.scalar(QStringLiteral("SELECT count(*) FROM RTran")).toLongLong();
+        // The records alone: batch plan, challan and deductee records, the file written and put in place.
+        timer.restart();
+        {
+            QSaveFile file(home.filePath(QStringLiteral("records.txt")));
+            file.open(QIODevice::WriteOnly);
+            platform::Latin1LineWriter out(&file);
+            writer::CorrectionWriter records(gDb, ctx, writer::readDeductorRow(gDb, false),
+                                             [&out](const QString &line) { out.writeLine(line); });
+            records.write(writer::planBatches(gDb, ctx));
+            file.commit();
+        }
+        const double recordSeconds = timer.nsecsElapsed() / 1e9;
+        // The whole build as "Create zEza File" runs it, with the result window's bookkeeping.
         timer.restart();
         const writer::CreateFileResult result = writer::createCorrectionFile(gDb, ctx, home.path());
         const double seconds = timer.nsecsElapsed() / 1e9;
@@ -141,14 +161,17 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the build failed: %s\n", qPrintable(platform::ui::testing::shownTexts().join(u'|')));
             return 1;
         }
-        std::printf("C3 file of %lld corrected rows: %.2f s, %.0f rows/s, file %lld bytes, peak %ld MB\n", corrected,
-                    seconds, corrected / seconds, QFile(result.paths.txtPath).size(), peakKb() / 1024);
+        std::printf(
+            "C3 file of %lld corrected rows: records %.2f s (%.0f rows/s), whole build %.2f s, file %lld bytes, "
+            "peak %ld MB\n",
+            corrected, recordSeconds, corrected / recordSeconds, seconds, QFile(result.paths.txtPath).size(),
+            peakKb() / 1024);
         if (firstRows == 0) {
             firstRows = corrected;
-            firstSeconds = seconds;
+            firstSeconds = recordSeconds;
         } else {
             std::printf("  %.1f times the rows took %.2f times the time\n", double(corrected) / firstRows,
-                        seconds / firstSeconds);
+                        recordSeconds / firstSeconds);
         }
     }
     gDb.close();

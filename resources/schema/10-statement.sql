@@ -82,6 +82,7 @@ CREATE INDEX Tran_Period ON Tran (Period, DDSrNo);
 -- The few rows with a corrected PAN or reported in Form 26A, found without reading the whole table.
 CREATE INDEX Tran_PartyRef ON Tran (Period) WHERE PartyRef IS NOT NULL;
 CREATE INDEX Tran_UpdModeF ON Tran (Period, DDSrNo) WHERE UpdMode = 'F';
+CREATE INDEX Tran_UnknownPan ON Tran (DocNo) WHERE IsPanValid = 0 AND PartyRef IS NULL;
 
 -- Deductee corrections: Mode "A" added, "U" updated, "D" deleted; DocNo names the Tran row corrected.
 CREATE TABLE RTran (
