@@ -1,6 +1,9 @@
 // The main road as a user travels it: start the program, load the consolidated statement, correct the
-// deductor's name, create the correction file and validate it with the stand-in validation utility.
+// deductor's name, create the correction file and validate it with the stand-in validation utility; then
+// correct a challan, create the file again and validate it with a CSI file chosen in the dialog. The clock is
+// fixed and the run has its own program folder, so the files written are always the same.
 
+#include "deductor/frmDeductor.h"
 #include "main/settings.h"
 #include "main/window/frmRMain.h"
 #include "main/window/frmSplash.h"
@@ -17,7 +20,6 @@
 #include "writer/validationrun.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -179,9 +181,10 @@ private slots:
     // Each step goes on from where the one before left the program.
     void mainRoad()
     {
-        for (void (TestMainRoad::*step)() :
-             { &TestMainRoad::start, &TestMainRoad::loadTheStatement, &TestMainRoad::correctTheDeductorName,
-               &TestMainRoad::createTheCorrectionFile, &TestMainRoad::validateTheFile }) {
+        for (void (TestMainRoad::*step)() : { &TestMainRoad::start, &TestMainRoad::loadTheStatement,
+                                              &TestMainRoad::correctTheDeductorName, &TestMainRoad::createTheC1File,
+                                              &TestMainRoad::validateWithoutCsiFile, &TestMainRoad::correctAChallanDate,
+                                              &TestMainRoad::createTheC2File, &TestMainRoad::validateWithCsiFile }) {
             (this->*step)();
             if (QTest::currentTestFailed())
                 return;
@@ -231,8 +234,7 @@ private:
         QVERIFY(m_main);
         frmRMain &w = *m_main;
         QString shownName;
-        whenModalOpens<QDialog>([&shownName](QDialog *screen) {
-            QCOMPARE(screen->objectName(), QStringLiteral("frmDeductor"));
+        whenModalOpens<frmDeductor>([&shownName](frmDeductor *screen) {
             auto *modify = control<QPushButton>(screen, "cmdModify");
             auto *name = control<QLineEdit>(screen, "txtCoName");
             shownName = name->text();
@@ -266,8 +268,9 @@ private:
         QCOMPARE(w.lblDeductor->text(), QStringLiteral("Modified"));
     }
 
-    // "Create zEza File" writes a C1 correction statement and shows the result window beside the main window.
-    void createTheCorrectionFile()
+    // "Create zEza File" writes the correction file, equal to the golden file, and shows the result window
+    // beside the main window, waiting for a validation.
+    void createTheFile(const QString &golden, int batches)
     {
         QVERIFY(m_main);
         frmRMain &w = *m_main;
@@ -284,19 +287,21 @@ private:
             = platform::ProgramFolder::file(QStringLiteral("SAMPLETRADINGCOMPANYPRIVATELIMITED202324"));
         QCOMPARE(result->paths().txtPath, folder + QStringLiteral("/Revised/26Q/26QCQ1.txt"));
         QCOMPARE(gTxtFilePath, result->paths().txtPath);
-        QCOMPARE(gBatchCount, 1);
+        QCOMPARE(gBatchCount, batches);
 
         const QByteArray written = readFile(gTxtFilePath);
         const QString broken = checkInvariants(written);
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
-        const QString differs = compareGolden(QStringLiteral("26Q-Q1-deductor-name.txt"), written);
+        const QString differs = compareGolden(golden, written);
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        QVERIFY(!QFile::exists(result->paths().fvuPath)); // a validated file of an earlier build is gone
         QCOMPARE(control<QLabel>(result, "lbleTdsFilePath")->text(),
                  QStringLiteral("FVU file is not yet created.\nClick on Validate zEza File to Create FVU File"));
     }
 
-    // "Validate zEZA File" starts the stand-in utility; the result window then shows the validated file.
-    void validateTheFile()
+    // "Validate zEZA File" starts the stand-in utility, at once when the file needs no CSI file, else once one
+    // is chosen in the dialog; the result window then shows the validated file.
+    void validate(const QString &csi)
     {
         auto *result = visibleWindow<frmCreateFileFVU3>();
         QVERIFY(result);
@@ -304,10 +309,22 @@ private:
         // The utility runs for real: the shell seam that the harness enables is lifted while it starts.
         platform::shell::testing::disable();
         bool started = false;
-        whenModalOpens<frmCSIFile>([&started](frmCSIFile *csi) {
-            started = csi->utilityStarted();
+        whenModalOpens<frmCSIFile>([&started, &csi](frmCSIFile *window) {
+            if (!csi.isEmpty()) {
+                QVERIFY(!window->utilityStarted());
+                auto *validate = control<QPushButton>(window, "cmdValidate");
+                expectBox(
+                    { QStringLiteral("Select CSI File to Continue."), ui::Ok, ui::Critical, QStringLiteral("zEza") });
+                QTest::mouseClick(validate, Qt::LeftButton);
+                AMD_VERIFY_BOXES();
+                ui::testing::setNextFileName(csi);
+                QTest::mouseClick(control<QPushButton>(window, "cmdBrowes"), Qt::LeftButton);
+                QCOMPARE(control<QLineEdit>(window, "txtBrowes")->text(), csi);
+                QTest::mouseClick(validate, Qt::LeftButton);
+            }
+            started = window->utilityStarted();
             platform::shell::testing::enable();
-            QMetaObject::invokeMethod(csi, "Timer1_Timer"); // the window closes itself after a while
+            QMetaObject::invokeMethod(window, "Timer1_Timer"); // the window closes itself after a while
         });
         QTest::mouseClick(control<QPushButton>(result, "Command1"), Qt::LeftButton);
         platform::shell::testing::enable();
@@ -322,9 +339,37 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!control<QTimer>(result, "Timer2")->isActive(), 15000); // the utility has ended
         QCOMPARE(readFile(paths.fvuPath), readFile(paths.txtPath));
         const QStringList args = QString::fromUtf8(readFile(jar() + QStringLiteral(".args"))).split(u'\n');
-        QCOMPARE(args.mid(0, 10),
-                 validation::utilityArguments(jar(), paths.txtPath, paths.errHtmlPath, QStringLiteral("8.7"), QString(),
-                                              kSample));
+        QCOMPARE(
+            args.mid(0, 10),
+            validation::utilityArguments(jar(), paths.txtPath, paths.errHtmlPath, QStringLiteral("8.7"), csi, kSample));
+    }
+
+    void createTheC1File() { createTheFile(QStringLiteral("26Q-Q1-deductor.txt"), 1); }
+    void validateWithoutCsiFile() { validate(QString()); }
+
+    // The date of challan 2 is corrected. The challan screen is not built yet, so its save is done here as the
+    // screen stores it: a copy of the submitted challan with the corrected values, marked "M".
+    void correctAChallanDate()
+    {
+        QVERIFY(m_main);
+        gDb.exec(QStringLiteral(
+            "INSERT INTO RChallan (Period, TdsCd, Challan, TVoucher, TdsAmt, TdsSur, EduCess, TdsInt, TdsOth, AmtPaid,"
+            " ChlnDt, BSRCode, ChqNo, PaidBy, IntAllot, OthsAllot, NilChln, Fees, MinorHead, zEzaMode)"
+            " SELECT Period, TdsCd, Challan, TVoucher, TdsAmt, TdsSur, EduCess, TdsInt, TdsOth, AmtPaid,"
+            " '2023-06-06', BSRCode, ChqNo, PaidBy, IntAllot, OthsAllot, NilChln, Fees, MinorHead, 'M'"
+            " FROM Challan WHERE Period = '2'"));
+        m_main->Activate(); // as when the challan screen closes
+        QCOMPARE(m_main->lblChlnMOd->text(), QStringLiteral("Modified: 1"));
+    }
+
+    // With a corrected challan the deductor travels in the challan's C2 batch header instead of a C1 batch; the
+    // challan needs its status checked, so the CSI file is asked for.
+    void createTheC2File() { createTheFile(QStringLiteral("26Q-Q1-deductor-challan.txt"), 1); }
+    void validateWithCsiFile()
+    {
+        const QString csi = platform::ProgramFolder::file(QStringLiteral("SMPL12345S_1.csi"));
+        writeFile(csi, "CSI");
+        validate(csi);
     }
 };
 
