@@ -306,6 +306,9 @@ void Database::open(const QString &path, const QString &key, bool create)
         sqlite3_close(db);
         throw Error(rc, QStringLiteral("Cannot open %1: %2").arg(path, msg));
     }
+    // Statement tables are read in long runs: 4 KB pages halve the decryption work of the 1 KB default.
+    // Set as the process default so attached databases (the template) use it as well.
+    sqlite3_exec(db, "PRAGMA cipher_default_page_size = 4096", nullptr, nullptr, nullptr);
     const QByteArray k = key.toUtf8();
     if (!k.isEmpty()) {
         rc = sqlite3_key(db, k.constData(), int(k.size()));
