@@ -47,6 +47,26 @@ struct BatchCountMismatch
 {
 };
 
+// "yyyy-MM-dd", written directly: the general date formatting costs more than a row's insert.
+QString isoDate(const QDate &date)
+{
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    QString text(10, Qt::Uninitialized);
+    QChar *out = text.data();
+    const auto put = [&out](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            out[i] = QLatin1Char(char('0' + value % 10));
+        out += width;
+    };
+    put(y, 4);
+    *out++ = QLatin1Char('-');
+    put(m, 2);
+    *out++ = QLatin1Char('-');
+    put(d, 2);
+    return text;
+}
+
 // Binds a cell by its kind: amounts as ten-thousandths, dates as ISO text, yes/no as 0/1.
 void bindCell(Statement &st, int index, const Cell &c)
 {
@@ -68,7 +88,7 @@ void bindCell(Statement &st, int index, const Cell &c)
         st.bind(index, Currency::fromRaw(c.i));
         break;
     case Cell::Date:
-        st.bind(index, QDate::fromJulianDay(c.i));
+        st.bind(index, isoDate(QDate::fromJulianDay(c.i)));
         break;
     }
 }

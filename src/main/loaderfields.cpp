@@ -1,5 +1,6 @@
 #include "main/loaderfields.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -106,10 +107,16 @@ bool isPlainDecimal(QStringView text)
 
 double readNumber(QStringView text)
 {
-    if (isPlainDecimal(text)) {
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        if (ok && std::isfinite(v))
+    if (isPlainDecimal(text) && text.size() < 64) {
+        char digits[64];
+        qsizetype n = 0;
+        for (QChar c : text) {
+            if (n > 0 || c != QLatin1Char('+')) // from_chars takes no plus sign
+                digits[n++] = char(c.unicode());
+        }
+        double v = 0;
+        const auto [end, error] = std::from_chars(digits, digits + n, v);
+        if (error == std::errc() && end == digits + n && std::isfinite(v))
             return v;
     }
     const double v = platform::vbVal(text);

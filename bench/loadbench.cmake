@@ -1,0 +1,8 @@
+# Load benchmark and the generator of large synthetic statements: run bench/run-load.
+add_executable(tdsgen tdsgen.cpp)
+target_compile_options(tdsgen PRIVATE ${AMENDARA_WARNINGS})
+target_link_libraries(tdsgen PRIVATE Qt6::Core)
+
+add_executable(loadbench loadbench.cpp)
+target_compile_options(loadbench PRIVATE ${AMENDARA_WARNINGS})
+target_link_libraries(loadbench PRIVATE amd_main)
