@@ -199,6 +199,7 @@ int main(int argc, char **argv)
         while (st.next())
             columns << st.text(1);
     }
+    const QByteArray pageSize = gDb.scalar(QStringLiteral("PRAGMA cipher_page_size")).toString().toLatin1();
     const QString createTran
         = gDb.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Tran'")).toString();
     // Beside the statement file: the temporary folder may be too small for them.
@@ -217,8 +218,8 @@ int main(int argc, char **argv)
         std::printf("floor           the sqlcipher shell did not start\n");
         return 0;
     }
-    // The same cipher and defaults as a statement database; the key is the benchmark's own.
-    sqlcipher.write("PRAGMA key = 'benchmark';\n");
+    // The same cipher, page size and defaults as a statement database; the key is the benchmark's own.
+    sqlcipher.write("PRAGMA key = 'benchmark';\nPRAGMA cipher_page_size = " + pageSize + ";\n");
     sqlcipher.write(createTran.toUtf8() + ";\n.mode csv\n.import " + csv.toUtf8() + " Tran\n.quit\n");
     sqlcipher.closeWriteChannel();
     sqlcipher.waitForFinished(-1);
