@@ -378,13 +378,8 @@ bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const 
     Database db;
     try {
         db.open(building, platform::ProgramFolder::databasePassword());
-        Transaction tx(db);
-        CreateRangeDD(db);
-        InsertRemittanceCodes(db);
         QString paramYear; // the new database has no Parameter row yet
-        createSalaryTable(db, id.finYearCode(), paramYear);
-        applyUpgradeList(db, UpgradeList::NewDatabase, id.finYearCode(), id.formNo, id.quarter);
-        tx.commit();
+        prepareNewDatabase(db, id.finYearCode(), id.formNo, id.quarter, paramYear);
     } catch (...) {
         db.close();
         removeDatabaseFile(building);

@@ -476,12 +476,7 @@ DatabaseStep createFromTemplate(const QString &fileName)
         return DatabaseStep::Stopped;
     }
     try {
-        Transaction tx(gDb);
-        CreateRangeDD(gDb);
-        InsertRemittanceCodes(gDb);
-        createSalaryTable(gDb, gFinYearCode, gParamYear);
-        applyUpgradeList(gDb, UpgradeList::NewDatabase, gFinYearCode, gFormNo, gQuarter);
-        tx.commit();
+        prepareNewDatabase(gDb, gFinYearCode, gFormNo, gQuarter, gParamYear);
     } catch (...) {
         ShowError();
         gDb.close();
@@ -646,6 +641,17 @@ bool UpgradeSchema(UpgradeList list)
         ShowError();
         return false;
     }
+}
+
+void prepareNewDatabase(Database &db, const QString &finYearCode, const QString &formNo, const QString &quarter,
+                        QString &paramYear)
+{
+    Transaction tx(db);
+    CreateRangeDD(db);
+    InsertRemittanceCodes(db);
+    createSalaryTable(db, finYearCode, paramYear);
+    applyUpgradeList(db, UpgradeList::NewDatabase, finYearCode, formNo, quarter);
+    tx.commit();
 }
 
 void createSalaryTable(Database &db, const QString &finYearCode, QString &paramYear)

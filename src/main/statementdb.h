@@ -85,6 +85,12 @@ void createSalaryTable(platform::db::Database &db, const QString &finYearCode, Q
 // The same on gDb with gFinYearCode and gParamYear; a failure is shown through ShowError (false).
 bool CreateSalaryTable();
 
+// The steps that make a fresh copy of the template a statement database of the given year, form and quarter:
+// RangeDD, the codes 066 to 070, the salary table and the new-database upgrade list, in one transaction.
+// Throws on failure (nothing is left half done).
+void prepareNewDatabase(platform::db::Database &db, const QString &finYearCode, const QString &formNo,
+                        const QString &quarter, QString &paramYear);
+
 // --- Closing -----------------------------------------------------------------------------------------------
 
 // Records `when` as CorrectionsMadeDate: updates the VersionInfo row, or inserts one that holds only it.
