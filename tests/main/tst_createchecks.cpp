@@ -1,3 +1,4 @@
+#include "statementfixture.h"
 #include "main/createchecks.h"
 #include "main/settings.h"
 #include "testmain.h"
@@ -20,12 +21,7 @@ public:
     explicit SmallStatement(const QString &rows)
     {
         // No key: the checks read the same with or without one, and a keyed open costs a key derivation.
-        m_db.open(m_dir.filePath(QStringLiteral("statement.data")), QString(), true);
-        m_db.exec(QStringLiteral("PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY"));
-        QFile schema(QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/resources/schema/10-statement.sql"));
-        if (!schema.open(QIODevice::ReadOnly))
-            qFatal("statement schema not found");
-        m_db.exec(QString::fromUtf8(schema.readAll()));
+        amendara::test::createSchemaDatabase(m_db, m_dir.filePath(QStringLiteral("statement.data")));
         m_db.exec(QStringLiteral("INSERT INTO Parameter (Status, TANRegNo, AINNo) VALUES ('S', 'ABCDE1234F', NULL);"
                                  "INSERT INTO Challan (Period, PaidBy) VALUES ('1', 'N');"));
         if (!rows.isEmpty())

@@ -38,6 +38,19 @@ QString createStatementDatabase(const QString &fileName)
     return target;
 }
 
+void createSchemaDatabase(platform::db::Database &db, const QString &path, const QString &key)
+{
+    db.close();
+    QFile::remove(path);
+    db.open(path, key, true);
+    // Throw-away databases: no need to wait for the disk on every insert.
+    db.exec(QStringLiteral("PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY"));
+    QFile schema(QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/resources/schema/10-statement.sql"));
+    if (!schema.open(QIODevice::ReadOnly))
+        qFatal("statement schema not found");
+    db.exec(QString::fromUtf8(schema.readAll()));
+}
+
 void openStatementDatabase(platform::db::Database &db, const QString &fileName)
 {
     db.open(ProgramFolder::file(fileName), ProgramFolder::databasePassword());

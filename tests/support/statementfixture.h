@@ -21,6 +21,10 @@ QString createStatementDatabase(const QString &fileName);
 // Opens `fileName` of the program folder into `db` with the database password setting (throws on failure).
 void openStatementDatabase(platform::db::Database &db, const QString &fileName);
 
+// Creates a throw-away database at `path` (replacing a file there) holding the statement schema without the
+// reference rows, opened into `db` with `key` (none: unkeyed, which spares the key derivation).
+void createSchemaDatabase(platform::db::Database &db, const QString &path, const QString &key = QString());
+
 // Removes every statement database file (*.data) and its leftovers from the program folder.
 void removeStatementDatabases();
 

@@ -2,6 +2,7 @@
 // Shared pieces of the result-window and validation tests: a statement database made from the schema, files
 // written and read in the program folder, and the stand-in validation utility.
 
+#include "statementfixture.h"
 #include "main/settings.h"
 #include "platform/db/database.h"
 #include "platform/programfolder.h"
@@ -16,12 +17,7 @@ namespace amendara::validationtest {
 // Opens a new statement database with every table of the schema as gDb.
 inline void openStatementDatabase(const QString &path)
 {
-    gDb.close();
-    QFile::remove(path);
-    gDb.open(path, QStringLiteral("test-key"), true);
-    QFile schema(QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/resources/schema/10-statement.sql"));
-    QVERIFY(schema.open(QIODevice::ReadOnly));
-    gDb.exec(QString::fromUtf8(schema.readAll()));
+    amendara::test::createSchemaDatabase(gDb, path, QStringLiteral("test-key"));
 }
 
 inline void writeFile(const QString &path, const QByteArray &bytes)

@@ -1,3 +1,4 @@
+#include "statementfixture.h"
 #include "writerfixture.h"
 
 #include "platform/text.h"
@@ -32,13 +33,8 @@ QVariant day(const char *isoDate)
 
 StatementDb::StatementDb()
 {
-    m_db.open(m_dir.filePath(QStringLiteral("statement.data")), QStringLiteral("test-key"), true);
-    // The test databases are throw-away: no need to wait for the disk on every insert.
-    m_db.exec(QStringLiteral("PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY"));
-    QFile schema(QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/resources/schema/10-statement.sql"));
-    if (!schema.open(QIODevice::ReadOnly))
-        qFatal("statement schema not found");
-    m_db.exec(QString::fromUtf8(schema.readAll()));
+    amendara::test::createSchemaDatabase(m_db, m_dir.filePath(QStringLiteral("statement.data")),
+                                         QStringLiteral("test-key"));
 }
 
 void StatementDb::insert(const QString &table, const Row &row)

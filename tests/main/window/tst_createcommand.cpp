@@ -1,3 +1,4 @@
+#include "statementfixture.h"
 #include "localhttp.h"
 #include "main/window/frmRMain.h"
 #include "platform/clock.h"
@@ -18,14 +19,8 @@ namespace {
 // responsible person has a PAN, and `rows` for the case.
 void openFullStatement(const QString &rows = QString())
 {
-    if (gDb.isOpen())
-        gDb.close();
-    const QString path = platform::ProgramFolder::file(QStringLiteral("AAAA00000A26QQ1-2324-C.data"));
-    QFile::remove(path);
-    gDb.open(path, QString(), true);
-    QFile schema(QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/resources/schema/10-statement.sql"));
-    QVERIFY(schema.open(QIODevice::ReadOnly));
-    gDb.exec(QString::fromUtf8(schema.readAll()));
+    amendara::test::createSchemaDatabase(
+        gDb, platform::ProgramFolder::file(QStringLiteral("AAAA00000A26QQ1-2324-C.data")));
     gDb.exec(QStringLiteral("INSERT INTO Parameter (Year, Tan, coname, Status, TANRegNo, person)"
                             " VALUES ('2023-2024', 'AAAA00000A', 'Acme', 'S', 'ABCDE1234F', 'R Person');"
                             "INSERT INTO VersionInfo DEFAULT VALUES;"));
