@@ -1,6 +1,7 @@
 #include "deductorfixture.h"
 
 #include "platform/programfolder.h"
+#include "statementfixture.h"
 
 #include <QFile>
 
@@ -57,17 +58,7 @@ void openStatement(const QTemporaryDir &folder, const QString &table, const Row 
 
 void insertRow(const QString &table, const Row &row)
 {
-    QStringList names, marks;
-    for (auto it = row.begin(); it != row.end(); ++it) {
-        names << it.key();
-        marks << QStringLiteral("?");
-    }
-    auto st
-        = gDb.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')));
-    int i = 1;
-    for (const QVariant &value : row)
-        st.bind(i++, value);
-    st.exec();
+    amendara::test::insertRow(gDb, table, row);
 }
 
 void setStatement(const QString &formNo, const QString &finYearCode, const QString &submittedCategory,

@@ -56,6 +56,21 @@ void openStatementDatabase(platform::db::Database &db, const QString &fileName)
     db.open(ProgramFolder::file(fileName), ProgramFolder::databasePassword());
 }
 
+void insertRow(platform::db::Database &db, const QString &table, const QVariantMap &row)
+{
+    QStringList names, marks;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        names << it.key();
+        marks << QStringLiteral("?");
+    }
+    auto st
+        = db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')));
+    int i = 1;
+    for (const QVariant &value : row)
+        st.bind(i++, value);
+    st.exec();
+}
+
 void removeStatementDatabases()
 {
     QDir folder(ProgramFolder::path());

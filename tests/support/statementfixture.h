@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 
 #include <QString>
+#include <QVariantMap>
 
 namespace amendara::test {
 
@@ -24,6 +25,9 @@ void openStatementDatabase(platform::db::Database &db, const QString &fileName);
 // Creates a throw-away database at `path` (replacing a file there) holding the statement schema without the
 // reference rows, opened into `db` with `key` (none: unkeyed, which spares the key derivation).
 void createSchemaDatabase(platform::db::Database &db, const QString &path, const QString &key = QString());
+
+// Inserts one row into `table`: column name -> value (the names are fixed by the test).
+void insertRow(platform::db::Database &db, const QString &table, const QVariantMap &row);
 
 // Removes every statement database file (*.data) and its leftovers from the program folder.
 void removeStatementDatabases();

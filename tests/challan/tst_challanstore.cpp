@@ -1,0 +1,185 @@
+// The challan screens' store: the amount the deductee rows account for, the next serial of an added challan,
+// the save of a correction, and the delete with the renumbering of the later serials.
+
+#include "challan/challanstore.h"
+#include "challanfixture.h"
+#include "main/routines.h"
+#include "main/settings.h"
+#include "statementfixture.h"
+#include "testmain.h"
+
+using namespace amendara;
+using namespace amendara::challan;
+using namespace challantest;
+
+class TestChallanStore : public QObject
+{
+    Q_OBJECT
+    void open() { openStatement(QStringLiteral("26Q"), 2011, 1, QStringLiteral("A")); }
+
+private slots:
+    void cleanupTestCase() { gDb.close(); }
+
+    // Rows of 100 (deleted), 200 (updated to 250) and an added row of 50 account for 300; the rows of another
+    // challan and an update without an amount (the submitted one counts) do not disturb it.
+    void allocatedPerDeducteeSums()
+    {
+        open();
+        addChallan(QStringLiteral("1"));
+        addChallan(QStringLiteral("2"));
+        deductee(QStringLiteral("Tran"), QStringLiteral("1"), QStringLiteral("10"), "100");
+        deductee(QStringLiteral("Tran"), QStringLiteral("1"), QStringLiteral("11"), "200");
+        deductee(QStringLiteral("RTran"), QStringLiteral("1"), QStringLiteral("10"), "100", QStringLiteral("D"));
+        deductee(QStringLiteral("RTran"), QStringLiteral("1"), QStringLiteral("11"), "250", QStringLiteral("U"));
+        deductee(QStringLiteral("RTran"), QStringLiteral("1"), QStringLiteral("90"), "50", QStringLiteral("A"));
+        deductee(QStringLiteral("Tran"), QStringLiteral("2"), QStringLiteral("20"), "70");
+        QCOMPARE(allocatedPerDeductee(gDb, 1), Currency::fromUnits(300));
+        QCOMPARE(allocatedPerDeductee(gDb, 2), Currency::fromUnits(70));
+        insertRow(QStringLiteral("RTran"), { { "Period", "2" }, { "DocNo", "20" }, { "Mode", "U" } });
+        QCOMPARE(allocatedPerDeductee(gDb, 2), Currency::fromUnits(70));
+        QCOMPARE(allocatedPerDeductee(gDb, 3), Currency());
+    }
+
+    void nextSerialOfAnAddedChallan_data()
+    {
+        QTest::addColumn<QStringList>("serials");
+        QTest::addColumn<bool>("consolidated");
+        QTest::addColumn<int>("minSerial");
+        QTest::addColumn<int>("next");
+        QTest::newRow("1 to 4") << QStringList { "1", "2", "3", "4" } << false << 9 << 5;
+        QTest::newRow("consolidated, floor 9") << QStringList { "1", "2", "3", "4" } << true << 9 << 9;
+        QTest::newRow("consolidated, floor 3") << QStringList { "1", "2", "3", "4" } << true << 3 << 5;
+        QTest::newRow("no challans") << QStringList() << true << 9 << 1;
+        QTest::newRow("by number, not text") << QStringList { "1", "2", "10" } << false << 0 << 11;
+        QTest::newRow("beyond 16 bits") << QStringList { "40000" } << false << 0 << 40001;
+    }
+    void nextSerialOfAnAddedChallan()
+    {
+        QFETCH(QStringList, serials);
+        QFETCH(bool, consolidated);
+        QFETCH(int, minSerial);
+        open();
+        for (const QString &serial : serials)
+            addChallan(serial);
+        QTEST(int(nextSerial(gDb, consolidated, minSerial)), "next");
+    }
+
+    void nextSerialBeyond32BitsIsRefused()
+    {
+        open();
+        addChallan(QStringLiteral("2147483647"));
+        QVERIFY_THROWS_EXCEPTION(AppError, nextSerial(gDb, false, 0));
+    }
+
+    // The first save of a correction adds a row marked "M"; a later save edits it; an added challan keeps "A"
+    // and gets its stub row; empty boxes store Null, the nil-challan indicator always its text.
+    void saveCorrectionsAndAddedChallans()
+    {
+        open();
+        addChallan(QStringLiteral("1"));
+        const Layout layout { Generation::Newer, QStringLiteral("26Q"), 2011, 1 };
+        SaveRequest r;
+        r.layout = layout;
+        r.serial = 1;
+        r.boxes.setText(box::cmbNilChln, QStringLiteral("N"));
+        r.boxes.setText(box::txtRTdsAmt, QStringLiteral("1500.5"));
+        r.boxes.setText(box::mskRPayDate, QStringLiteral("07/04/2011"));
+        r.boxes.setText(box::txtTotAmt, QStringLiteral("1000"));
+        r.boxes.setText(box::txtRChequeNo, QStringLiteral("123456"));
+        QCOMPARE(saveChallan(gDb, r), 1);
+        Row row = rowOf(QStringLiteral("RChallan"), QStringLiteral("1"));
+        QCOMPARE(row.value("zezamode").toString(), QStringLiteral("M"));
+        QCOMPARE(row.value("tdsamt").toLongLong(), Currency::parse(u"1500.5").raw());
+        QCOMPARE(row.value("chlndt").toString(), QStringLiteral("2011-04-07"));
+        QCOMPARE(row.value("amtpaid").toLongLong(), Currency::fromUnits(1000).raw());
+        QCOMPARE(row.value("nilchln").toString(), QStringLiteral("N"));
+        QCOMPARE(row.value("chqno").toLongLong(), 123456);
+        QVERIFY(row.value("tdssur").isNull());
+        QVERIFY(row.value("challan").isNull());
+
+        r.boxes.setText(box::txtRTdsAmt, QString());
+        saveChallan(gDb, r);
+        QCOMPARE(periods(QStringLiteral("RChallan")), QStringList { "1" });
+        QVERIFY(rowOf(QStringLiteral("RChallan"), QStringLiteral("1")).value("tdsamt").isNull());
+
+        r.adding = true;
+        r.boxes.setText(box::txtTotAmt, QString());
+        QCOMPARE(saveChallan(gDb, r), 2);
+        QCOMPARE(rowOf(QStringLiteral("RChallan"), QStringLiteral("2")).value("zezamode").toString(),
+                 QStringLiteral("A"));
+        QCOMPARE(rowOf(QStringLiteral("RChallan"), QStringLiteral("2")).value("amtpaid").toLongLong(), 0);
+        const Row stub = rowOf(QStringLiteral("Challan"), QStringLiteral("2"));
+        QVERIFY(stub.value("tdscd").isNull() && stub.value("chlndt").isNull());
+
+        // Modifying the added challan edits its row and keeps "A".
+        r.adding = false;
+        r.serial = 2;
+        r.boxes.setText(box::txtRTdsAmt, QStringLiteral("10"));
+        saveChallan(gDb, r);
+        QCOMPARE(rowOf(QStringLiteral("RChallan"), QStringLiteral("2")).value("zezamode").toString(),
+                 QStringLiteral("A"));
+        QCOMPARE(periods(QStringLiteral("Challan")), (QStringList { "1", "2" }));
+    }
+
+    // An amount box that holds no number stores nothing at all.
+    void failedSaveLeavesNothing()
+    {
+        open();
+        addChallan(QStringLiteral("1"));
+        const QString before = test::dumpDatabase(gDb);
+        SaveRequest r;
+        r.layout = Layout { Generation::Newer, QStringLiteral("26Q"), 2011, 1 };
+        r.adding = true;
+        r.boxes.setText(box::txtRTdsAmt, QStringLiteral("12x"));
+        QVERIFY_THROWS_EXCEPTION(AppError, saveChallan(gDb, r));
+        QCOMPARE(test::dumpDatabase(gDb), before);
+        QVERIFY(!gDb.inTransaction());
+    }
+
+    void deleteRenumbers_data()
+    {
+        QTest::addColumn<QStringList>("serials");
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("3 of 1 to 5") << QStringList { "1", "2", "3", "4", "5" } << 3
+                                     << QStringList { "1", "2", "3", "4" };
+        QTest::newRow("the highest") << QStringList { "1", "2", "3" } << 3 << QStringList { "1", "2" };
+        QTest::newRow("gaps close") << QStringList { "1", "2", "5", "7" } << 2 << QStringList { "1", "2", "3" };
+        QTest::newRow("stored out of order")
+            << QStringList { "4", "1", "3", "2" } << 1 << QStringList { "3", "2", "1" };
+    }
+    // Each serial's rows in Challan, RChallan, Tran and RTran move together.
+    void deleteRenumbers()
+    {
+        QFETCH(QStringList, serials);
+        QFETCH(int, deleted);
+        open();
+        for (const QString &serial : serials) {
+            addChallan(serial, { { "TdsCd", QStringLiteral("S") + serial } });
+            if (serial.toInt() == deleted)
+                continue;
+            insertRow(QStringLiteral("RChallan"),
+                      { { "Period", serial }, { "TdsCd", QStringLiteral("S") + serial }, { "zEzaMode", "M" } });
+            deductee(QStringLiteral("Tran"), serial, QStringLiteral("T") + serial, "1");
+            deductee(QStringLiteral("RTran"), serial, QStringLiteral("T") + serial, "1", QStringLiteral("U"));
+        }
+        deleteChallan(gDb, deleted);
+        QTEST(periods(QStringLiteral("Challan")), "after");
+        // Every serial's rows still belong together: the code, the correction and both deductee rows.
+        auto st = gDb.prepare(QStringLiteral(
+            "SELECT c.Period, c.TdsCd, r.TdsCd, t.DocNo, u.DocNo FROM Challan c LEFT JOIN RChallan r ON r.Period = "
+            "c.Period LEFT JOIN Tran t ON t.Period = c.Period LEFT JOIN RTran u ON u.Period = c.Period"));
+        int rows = 0;
+        while (st.next()) {
+            ++rows;
+            const QString code = st.text(1).mid(1);
+            QCOMPARE(st.text(2).mid(1), code);
+            QCOMPARE(st.text(3).mid(1), code);
+            QCOMPARE(st.text(4).mid(1), code);
+        }
+        QCOMPARE(rows, int(serials.size()) - 1);
+    }
+};
+
+AMENDARA_TEST(TestChallanStore)
+#include "tst_challanstore.moc"
