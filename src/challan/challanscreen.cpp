@@ -86,7 +86,6 @@ void ChallanScreen::attachControls()
     lblNilChallan->hide();
     cmbNilChln->hide();
 
-    lstChallan->header()->setSectionsClickable(true);
     connect(lstChallan, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { lstChallan_ItemClick(current); });
     connect(lstChallan->header(), &QHeaderView::sectionClicked, this, &ChallanScreen::lstChallan_ColumnClick);
@@ -323,6 +322,7 @@ void ChallanScreen::FillChallanList()
     const QList<QStringList> rows = readChallanList(gDb, m_layout);
     const QSignalBlocker block(lstChallan);
     lstChallan->setSortingEnabled(false);
+    lstChallan->header()->setSectionsClickable(true); // a click still sorts, by the handler
     lstChallan->clear();
     QList<QTreeWidgetItem *> items;
     items.reserve(rows.size());
@@ -480,6 +480,8 @@ Currency ChallanScreen::AllocatedAmount(Boxes &b)
 
 void ChallanScreen::lstChallan_ColumnClick(int column)
 {
+    // By the column's text ("1000" before "200"); the items compare by the header's sort column.
+    lstChallan->header()->setSortIndicator(column, Qt::AscendingOrder);
     lstChallan->sortItems(column, Qt::AscendingOrder);
 }
 

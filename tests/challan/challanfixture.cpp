@@ -81,6 +81,11 @@ void deductee(const QString &table, const QString &period, const QString &docNo,
     insertRow(table, row);
 }
 
+int rowCount(const QString &table)
+{
+    return gDb.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt();
+}
+
 QStringList periods(const QString &table)
 {
     QStringList out;

@@ -28,6 +28,7 @@ void addChallan(const QString &period, const Row &overrides = {});
 void deductee(const QString &table, const QString &period, const QString &docNo, const char *taxAllot,
               const QString &mode = QString());
 
+int rowCount(const QString &table);
 // Period of every row of `table`, in rowid order.
 QStringList periods(const QString &table);
 // The first row of `table` for the serial, by column name in lower case; empty when none.
