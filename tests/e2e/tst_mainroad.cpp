@@ -1,8 +1,9 @@
 // The main road as a user travels it: start the program, load the consolidated statement, correct the
 // deductor's name, create the correction file and validate it with the stand-in validation utility; then
-// correct a challan, create the file again and validate it with a CSI file chosen in the dialog. The clock is
-// fixed and the run has its own program folder, so the files written are always the same.
+// correct a challan on the challan screen, create the file again and validate it with a CSI file chosen in the dialog.
+// The clock is fixed and the run has its own program folder, so the files written are always the same.
 
+#include "challan/frmChallanDetailsFVU3.h"
 #include "deductor/frmDeductor.h"
 #include "main/settings.h"
 #include "main/window/frmRMain.h"
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 using namespace amendara;
 using namespace amendara::test;
@@ -347,18 +349,34 @@ private:
     void createTheC1File() { createTheFile(QStringLiteral("26Q-Q1-deductor.txt"), 1); }
     void validateWithoutCsiFile() { validate(QString()); }
 
-    // The date of challan 2 is corrected. The challan screen is not built yet, so its save is done here as the
-    // screen stores it: a copy of the submitted challan with the corrected values, marked "M".
+    // The date of challan 2 is corrected on the challan screen. The challan is unmatched, so its correction
+    // carries the whole deposit: the book entry, the minor head and the amount with the new date.
     void correctAChallanDate()
     {
         QVERIFY(m_main);
-        gDb.exec(QStringLiteral(
-            "INSERT INTO RChallan (Period, TdsCd, Challan, TVoucher, TdsAmt, TdsSur, EduCess, TdsInt, TdsOth, AmtPaid,"
-            " ChlnDt, BSRCode, ChqNo, PaidBy, IntAllot, OthsAllot, NilChln, Fees, MinorHead, zEzaMode)"
-            " SELECT Period, TdsCd, Challan, TVoucher, TdsAmt, TdsSur, EduCess, TdsInt, TdsOth, AmtPaid,"
-            " '2023-06-06', BSRCode, ChqNo, PaidBy, IntAllot, OthsAllot, NilChln, Fees, MinorHead, 'M'"
-            " FROM Challan WHERE Period = '2'"));
-        m_main->Activate(); // as when the challan screen closes
+        whenModalOpens<frmChallanDetailsFVU3>([](frmChallanDetailsFVU3 *screen) {
+            auto *challans = control<QTreeWidget>(screen, "lstChallan");
+            QCOMPARE(challans->topLevelItemCount(), 2);
+            challans->setCurrentItem(challans->topLevelItem(1));
+            QCOMPARE(control<QLabel>(screen, "lblChallanMatchingIndicator")->text(),
+                     QStringLiteral("Challan Not Matched"));
+            QTest::mouseClick(control<QPushButton>(screen, "cmdModify"), Qt::LeftButton);
+            const auto type = [screen](const char *box, const QString &keys) {
+                auto *edit = control<QLineEdit>(screen, box);
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, keys);
+            };
+            type("txtRBookEntry", QStringLiteral("N"));
+            type("mskRPayDate", QStringLiteral("06062023"));
+            type("txtRTdsAmt", QStringLiteral("12500"));
+            type("txtRminorHead", QStringLiteral("200"));
+            expectBox({ QStringLiteral("Record Updated Successfully"), ui::Ok, ui::Information, QString() });
+            QTest::mouseClick(control<QPushButton>(screen, "cmdAdd"), Qt::LeftButton);
+            AMD_VERIFY_BOXES();
+            QTest::mouseClick(control<QPushButton>(screen, "cmdExit"), Qt::LeftButton);
+        });
+        QTest::mouseClick(m_main->cmdChallan, Qt::LeftButton);
         QCOMPARE(m_main->lblChlnMOd->text(), QStringLiteral("Modified: 1"));
     }
 

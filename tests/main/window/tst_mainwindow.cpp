@@ -3,6 +3,7 @@
 #include "platform/shell.h"
 #include "platform/ui/messagebox.h"
 #include "seams.h"
+#include "statementfixture.h"
 #include "testmain.h"
 #include "windowfixture.h"
 
@@ -402,9 +403,15 @@ private slots:
         QFETCH(bool, reasonsMode);
         QFETCH(bool, panForSalary);
 
-        // The deductor screen reads the deductor row of the open statement when it opens.
+        // The deductor and challan screens read the open statement when they open.
         if (screen == QLatin1String("frmDeductor"))
             openStatement(QStringLiteral("INSERT INTO Parameter VALUES('A','2023-2024');"));
+        if (screen == QLatin1String("frmChallanDetailsFVU3")) {
+            gDb.close();
+            const QString name = QStringLiteral("AAAA00000A26QQ1-1011-C.data");
+            amendara::test::createStatementDatabase(name);
+            amendara::test::openStatementDatabase(gDb, name);
+        }
         auto w = loadedWindow(form, year, QStringLiteral("Q4"));
         gReasonsMode = !reasonsMode;
         gPanForSalary = !panForSalary;
