@@ -193,6 +193,16 @@ QString inputBox(const QString &prompt, const QString &title, const QString &def
     return ok ? typed : QString();
 }
 
+QString passwordBox(const QString &prompt, const QString &title, QWidget *parent)
+{
+    if (seam().enabled)
+        return inputBox(prompt, title, QString(), parent);
+    bool ok = false;
+    const QString typed = QInputDialog::getText(dialogParent(parent), displayedTitle(title), prompt,
+                                                QLineEdit::Password, QString(), &ok);
+    return ok ? typed : QString();
+}
+
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     if (seam().enabled)

@@ -29,6 +29,9 @@ MsgResult msgBox(const QString &text, MsgButtons buttons = OkOnly, MsgIcon icon 
 QString inputBox(const QString &prompt, const QString &title = QString(), const QString &defaultText = QString(),
                  QWidget *parent = nullptr);
 
+// Input box whose typing is masked, for passwords; the test seam answers it like an input box.
+QString passwordBox(const QString &prompt, const QString &title = QString(), QWidget *parent = nullptr);
+
 // File dialogs; an empty text when cancelled. `filter` in Qt form ("Statement files (*.tds)").
 QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);

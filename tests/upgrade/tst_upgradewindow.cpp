@@ -1,0 +1,396 @@
+#include "seams.h"
+#include "testmain.h"
+#include "upgradefixture.h"
+
+#include "platform/shell.h"
+#include "upgrade/frmUpgrade.h"
+#include "upgrade/packagecopy.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+using namespace upgrade;
+using amendara::test::expectBox;
+using namespace platform::ui;
+
+namespace {
+
+// A window over a fixture world; ending the program is recorded instead of done.
+struct Wizard
+{
+    upgradetest::World &world;
+    frmUpgrade window;
+    int endedWith = -1;
+
+    explicit Wizard(upgradetest::World &w)
+        : world(w)
+        , window(
+              UpgradeEnvironment { w.package(), w.config(), { w.dir.path() }, w.dir.path(), "https://maker.example" })
+    {
+        window.setEndHandler([this](int code) { endedWith = code; });
+    }
+    template<typename T> T *find(const char *name)
+    {
+        T *w = window.findChild<T *>(QLatin1String(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    void click(const char *name)
+    {
+        if (!window.isVisible())
+            window.show();
+        QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton);
+    }
+    bool shows(const char *name) { return find<QWidget>(name)->isVisibleTo(&window); }
+    QString finalPath() { return find<QLabel>("lblFinalPath")->text().remove(QChar(0x200B)); }
+};
+
+// Text of a visible label or button that its box cuts off, with the control's name; empty when all fit.
+QStringList clippedTexts(QWidget *top)
+{
+    QStringList clipped;
+    for (QWidget *w : top->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(top) || w->width() <= 0)
+            continue;
+        QString text;
+        int room = w->width();
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (label->wordWrap() || label->text().isEmpty())
+                continue;
+            text = label->text();
+            room = label->contentsRect().width();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            text = button->text();
+            if (w->sizeHint().width() > w->width() || w->sizeHint().height() > w->height() + 2)
+                clipped << QStringLiteral("%1 \"%2\"").arg(w->objectName(), text);
+            continue;
+        } else {
+            continue;
+        }
+        if (w->fontMetrics().horizontalAdvance(text.remove('&')) > room)
+            clipped << QStringLiteral("%1 \"%2\"").arg(w->objectName(), text);
+        // Inside its parent
+        const QRect inParent = w->geometry();
+        if (w->parentWidget() && w->x() >= 0 && !w->parentWidget()->rect().contains(inParent))
+            clipped << QStringLiteral("%1 outside its frame").arg(w->objectName());
+    }
+    return clipped;
+}
+
+// Visible controls of one panel that overlap each other.
+QStringList overlaps(QWidget *parent, const QList<QWidget *> &except = {})
+{
+    QList<QWidget *> shown;
+    for (QWidget *w : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w->isVisibleTo(parent) && !except.contains(w) && !w->inherits("QScrollBar")
+            && w->objectName() != "qt_scrollarea_viewport" && w->objectName() != "qt_scrollarea_hcontainer"
+            && w->objectName() != "qt_scrollarea_vcontainer")
+            shown.append(w);
+    }
+    QStringList found;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        for (qsizetype j = i + 1; j < shown.size(); ++j) {
+            if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                found << shown[i]->objectName() + " overlaps " + shown[j]->objectName();
+        }
+    }
+    return found;
+}
+
+void savePicture(QWidget *w, const QString &name)
+{
+    const QString folder = QStringLiteral(AMENDARA_TEST_BINARY_DIR) + QStringLiteral("/screens/upgrade");
+    QDir().mkpath(folder);
+    QVERIFY(w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    QStringList clipped = clippedTexts(w);
+    clipped << overlaps(w, { w->findChild<QWidget *>("fmUpgrade") });
+    for (const char *panel : { "fmUpgrade1", "fmSearch", "fmOptions", "fmFinal" })
+        clipped << overlaps(w->findChild<QWidget *>(panel));
+    QVERIFY2(clipped.isEmpty(), qPrintable(name + QStringLiteral(": ") + clipped.join(QStringLiteral(", "))));
+}
+
+} // namespace
+
+class tst_UpgradeWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        AMD_VERIFY_BOXES();
+        QCOMPARE(platform::ui::testing::pendingAnswers(), 0);
+        platform::ui::testing::reset();
+        platform::shell::testing::reset();
+        failCommitStepForTesting(0);
+    }
+
+    // Start-up: the product from detail.txt, the folder from the marker when that folder holds the product.
+    void startup_data()
+    {
+        QTest::addColumn<QByteArray>("detail");
+        QTest::addColumn<QByteArray>("marker"); // "<none>": no marker file
+        QTest::addColumn<QString>("exe");
+        QTest::addColumn<bool>("folderKnown");
+        QTest::newRow("known code, no marker")
+            << QByteArray("TAXELLO\r\nRelease 7\r\n") << QByteArray("<none>") << "BRENLOW2.EXE" << false;
+        QTest::newRow("marker names the product")
+            << QByteArray("taxello\r\n") << QByteArray("<product>") << "BRENLOW2.EXE" << true;
+        QTest::newRow("empty marker") << QByteArray("TAXELLO\r\n") << QByteArray() << "BRENLOW2.EXE" << false;
+        QTest::newRow("marker names another folder")
+            << QByteArray("TAXELLO\r\n") << QByteArray("/") << "BRENLOW2.EXE" << false;
+        QTest::newRow("leading blank") << QByteArray(" TAXELLO\r\n") << QByteArray("<product>") << "" << false;
+        QTest::newRow("empty first line") << QByteArray("\r\nTAXELLO\r\n") << QByteArray("<none>") << "" << false;
+    }
+    void startup()
+    {
+        QFETCH(QByteArray, detail);
+        QFETCH(QByteArray, marker);
+        QFETCH(QString, exe);
+        QFETCH(bool, folderKnown);
+        upgradetest::World w;
+        w.detail(detail);
+        w.productFile("brenlow2.exe", "program");
+        if (marker != "<none>")
+            upgradetest::writeFile(w.marker(), marker == "<product>" ? w.product().toUtf8() + "\r\n" : marker);
+        Wizard z(w);
+        QVERIFY(z.window.Form_Load());
+        QCOMPARE(z.window.productExe(), exe);
+        QCOMPARE(z.window.pathKnown(), folderKnown);
+        QCOMPARE(z.shows("fmUpgrade1"), folderKnown);
+        QCOMPARE(z.shows("fmFinal"), folderKnown);
+        if (folderKnown)
+            QCOMPARE(z.finalPath(), QFileInfo(w.product() + "/brenlow2.exe").canonicalFilePath());
+        QVERIFY(z.find<QPlainTextEdit>("txtVersion")
+                    ->toPlainText()
+                    .endsWith(QString::fromLatin1(detail).remove('\r').trimmed()));
+        QVERIFY(!z.find<QPushButton>("cmdStepOne")->isEnabled());
+        QVERIFY(z.find<QRadioButton>("optBrowse")->isChecked());
+        z.window.show();
+        savePicture(&z.window, QStringLiteral("start-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    }
+
+    // detail.txt is read beside the program; without it the program reports and ends.
+    void missingDetail()
+    {
+        upgradetest::World w;
+        Wizard z(w);
+        expectBox(
+            "52Bad file name or number\r\nUpgrade could not complete \r\nPls close all applications and try again");
+        QVERIFY(!z.window.Form_Load());
+        QCOMPARE(z.endedWith, 1);
+    }
+
+    void reporter()
+    {
+        upgradetest::World w;
+        Wizard z(w);
+        expectBox({ "There are no record to display", Ok, Exclamation, "Upgrade" });
+        QVERIFY(z.window.ShowUpgradeError({ 3021, "No current record", {} }));
+        QCOMPARE(z.endedWith, -1);
+        expectBox("DataBase file missing ");
+        QVERIFY(!z.window.ShowUpgradeError({ 3024, "Could not find file", {} }));
+        QCOMPARE(z.endedWith, 1);
+    }
+
+    // The terms enable "Proceed"; once clicked it stays disabled until the terms are ticked again.
+    void proceedNeedsTerms()
+    {
+        upgradetest::World w;
+        w.detail("TAXELLO\r\n");
+        Wizard z(w);
+        QVERIFY(z.window.Form_Load());
+        z.click("chkAgree");
+        QVERIFY(z.find<QPushButton>("cmdStepOne")->isEnabled());
+        platform::ui::testing::setNextFileName(QString()); // the folder dialog cancelled
+        z.click("cmdStepOne");
+        QVERIFY(!z.find<QPushButton>("cmdStepOne")->isEnabled());
+        z.click("chkAgree");
+        z.click("chkAgree");
+        QVERIFY(z.find<QPushButton>("cmdStepOne")->isEnabled());
+        QCOMPARE(z.endedWith, -1);
+    }
+
+    // Browsing: a root is refused, a folder without the product offers browsing again, the product's program
+    // is matched in any letter case, and the confirmed folder is upgraded.
+    void browseAndUpgrade()
+    {
+        upgradetest::World w;
+        w.detail("TAXELLO\r\nRelease 7\r\n");
+        w.packageFile("BRENLOW2.EXE", "new program");
+        w.packageFile("Taxello.chm", "help");
+        w.productFile("Brenlow2.Exe", "old program");
+        upgradetest::writeFile(w.marker(), w.product().toUtf8());
+        Wizard z(w);
+        QVERIFY(z.window.Form_Load());
+        z.click("chkAgree");
+        platform::ui::testing::setNextFileName("/");
+        expectBox({ "Please select Correct Folder", Ok, Exclamation, "Upgrade" });
+        platform::ui::testing::setNextFileName(w.config());
+        expectBox(
+            { w.config() + " does not contain TAXELLO\n\nWould you like to browse again", Yes, Question, "Upgrade" });
+        platform::ui::testing::setNextFileName(w.product());
+        const QString product = QFileInfo(w.product()).canonicalFilePath();
+        expectBox(
+            { "You have selected " + product + "\n\nContinue Upgrade into this folder", Yes, Question, "Upgrade" });
+        expectBox("Upgradation Successfully Over");
+        z.click("cmdStepOne");
+        QCOMPARE(z.endedWith, 0);
+        QCOMPARE(upgradetest::readFile(w.product() + "/BRENLOW2.EXE"), QByteArray("new program"));
+        QCOMPARE(upgradetest::readFile(w.product() + "/Taxello.chm"), QByteArray("help"));
+        QVERIFY(!QFile::exists(w.marker()));
+        QCOMPARE(z.find<QLabel>("lblProgrerss")->text(), QStringLiteral("3 Of 3"));
+        QVERIFY(!z.shows("cmdStepOne"));
+        savePicture(&z.window, "browse-done");
+    }
+
+    // Answering No to browsing again searches below the chosen root; with several matches nothing is chosen
+    // for the user, and "Finish" wants an explicit tick.
+    void searchSeveral()
+    {
+        upgradetest::World w;
+        w.detail("TAXELLO\r\n");
+        w.packageFile("BRENLOW2.EXE", "new program");
+        w.productFile("BRENLOW2.EXE", "old program");
+        upgradetest::writeFile(w.dir.path() + "/old/Taxello/brenlow2.exe", "older program");
+        upgradetest::writeFile(w.dir.path() + "/package/Temp/BRENLOW2.EXE", "the package's own");
+        Wizard z(w);
+        QVERIFY(z.window.Form_Load());
+        z.window.show();
+        z.click("chkAgree");
+        platform::ui::testing::setNextFileName(w.config());
+        expectBox(
+            { w.config() + " does not contain TAXELLO\n\nWould you like to browse again", No, Question, "Upgrade" });
+        QSignalSpy finished(&z.window, &frmUpgrade::searchFinished);
+        expectBox("TAXELLO found more than one directory. \r\nPlease select the folder which you are currently using");
+        z.click("cmdStepOne");
+        QVERIFY(z.shows("fmSearch"));
+        QVERIFY(z.shows("cmdStop"));
+        QVERIFY(finished.wait(10000));
+        AMD_VERIFY_BOXES();
+
+        auto *list = z.find<QListWidget>("lstFolder");
+        QVERIFY(z.shows("lstFolder"));
+        QCOMPARE(list->count(), 2);
+        for (int i = 0; i < list->count(); ++i)
+            QCOMPARE(list->item(i)->checkState(), Qt::Unchecked);
+        QVERIFY(!z.shows("cmdNext") && !z.shows("cmdStop"));
+        savePicture(&z.window, "search-several");
+
+        expectBox({ "Please Select TAXELLO Folder From The List", Ok, Critical, "Upgrade" });
+        z.click("cmdFinish");
+        AMD_VERIFY_BOXES();
+        QCOMPARE(z.endedWith, -1);
+
+        // Ticking one entry unticks the other; the path shown follows the tick.
+        list->item(1)->setCheckState(Qt::Checked);
+        list->item(0)->setCheckState(Qt::Checked);
+        QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
+        QCOMPARE(z.finalPath(), QDir::toNativeSeparators(list->item(0)->data(Qt::UserRole).toString()));
+        QVERIFY(z.finalPath().endsWith("apps/Taxello/BRENLOW2.EXE"));
+        savePicture(&z.window, "search-ticked");
+        expectBox("Upgradation Successfully Over");
+        z.click("cmdFinish");
+        QCOMPARE(z.endedWith, 0);
+        QCOMPARE(upgradetest::readFile(w.product() + "/BRENLOW2.EXE"), QByteArray("new program"));
+        QCOMPARE(upgradetest::readFile(w.dir.path() + "/old/Taxello/brenlow2.exe"), QByteArray("older program"));
+    }
+
+    // A search that finds nothing says so and lets the user search again; one that finds one folder shows it
+    // for "Finish".
+    void searchNoneThenOne()
+    {
+        upgradetest::World w;
+        w.detail("MORVALT\r\n");
+        w.packageFile("MORVALT.EXE", "new");
+        Wizard z(w);
+        QVERIFY(z.window.Form_Load());
+        z.window.show();
+        z.click("chkAgree");
+        z.find<QRadioButton>("optSearch")->setChecked(true);
+        z.click("cmdStepOne");
+        QVERIFY(z.shows("fmSearch") && z.shows("cmdNext"));
+        savePicture(&z.window, "search-frame");
+        QSignalSpy finished(&z.window, &frmUpgrade::searchFinished);
+        expectBox("MORVALT not found\r\nUpdation not Succeeded");
+        z.click("cmdNext");
+        QVERIFY(finished.wait(10000));
+        AMD_VERIFY_BOXES();
+        QVERIFY(z.find<QPushButton>("cmdNext")->isEnabled() && z.find<QPushButton>("cmdExit")->isEnabled());
+
+        upgradetest::writeFile(w.dir.path() + "/apps/Morvalt/Morvalt.exe", "old");
+        z.click("cmdNext");
+        QVERIFY(finished.wait(10000));
+        QVERIFY(z.window.pathKnown());
+        QVERIFY(z.shows("fmFinal") && !z.shows("lstFolder") && !z.shows("cmdNext"));
+        QVERIFY(z.finalPath().endsWith("/apps/Morvalt/Morvalt.exe"));
+        savePicture(&z.window, "search-one");
+    }
+
+    // A copy that fails midway leaves the product as it was and says so; the program then ends.
+    void copyFailureRollsBack()
+    {
+        upgradetest::World w;
+        w.detail("TAXELLO\r\n");
+        w.packageFile("BRENLOW2.EXE", "new program");
+        w.packageFile("a.txt", "new a");
+        w.productFile("BRENLOW2.EXE", "old program");
+        upgradetest::writeFile(w.marker(), w.product().toUtf8());
+        const auto before = upgradetest::snapshot(w.product());
+        Wizard z(w);
+        QVERIFY(z.window.Form_Load());
+        z.click("chkAgree");
+        failCommitStepForTesting(2);
+        expectBox("70Permission denied: " + QFileInfo(w.product()).canonicalFilePath()
+                  + "/a.txt. The product folder was left as it was before the upgrade.\r\nUpgrade could not complete "
+                    "\r\nPls close all applications and try again");
+        z.click("cmdFinish");
+        QCOMPARE(z.endedWith, 1);
+        QCOMPARE(upgradetest::snapshot(w.product()), before);
+        QVERIFY(QFile::exists(w.marker()));
+    }
+
+    void linksAndExit()
+    {
+        upgradetest::World w;
+        w.detail("TAXELLO\r\n");
+        Wizard z(w);
+        QVERIFY(z.window.Form_Load());
+        z.window.show();
+        QTest::mouseClick(z.find<QLabel>("lblEula"), Qt::LeftButton);
+        QTest::mouseClick(z.find<QLabel>("lblOrsolin"), Qt::LeftButton);
+        QTest::mouseClick(z.find<QLabel>("lblLocalDealer"), Qt::LeftButton);
+        QTest::mouseClick(z.find<QLabel>("lblZentiq"), Qt::LeftButton);
+        const auto calls = platform::shell::testing::calls();
+        QCOMPARE(calls.size(), 4);
+        QCOMPARE(calls.at(0).target, w.package() + "/EULA.rtf");
+        QCOMPARE(calls.at(1).target, QStringLiteral("https://maker.example/product_etdsorsolin.html"));
+        QCOMPARE(calls.at(2).target, QStringLiteral("https://maker.example/contact_us.asp"));
+        QCOMPARE(calls.at(3).target, QStringLiteral("https://maker.example/"));
+        z.click("cmdCancel");
+        QCOMPARE(z.endedWith, 0);
+    }
+
+    // The window's unzip method names no archive: it shows the wrapper's message.
+    void unzipping()
+    {
+        upgradetest::World w;
+        w.detail("TAXELLO\r\n");
+        Wizard z(w);
+        QVERIFY(z.window.Form_Load());
+        QVERIFY(z.window.unzip()->HonorDirectories());
+        expectBox("cannot find the archive \"\"\r\n");
+        z.window.Unzipping();
+        QVERIFY(!z.window.unzip());
+        QVERIFY(!QFileInfo::exists(z.window.TempFolderPath()));
+    }
+};
+
+AMENDARA_TEST(tst_UpgradeWindow)
+#include "tst_upgradewindow.moc"
