@@ -489,7 +489,13 @@ void frmUpgrade::searchDone()
         qCInfo(lcUpgrade, "not searched (cannot be read): %s", qPrintable(folder));
 
     ui->Label1->hide();
-    if (result.matches.isEmpty()) {
+    if (result.rootMissing) {
+        message(QStringLiteral("Drive is not ready"));
+        ui->cmdStop->hide();
+        ui->cmdNext->setEnabled(true);
+        ui->cmdExit->setEnabled(true);
+        ui->lstFolder->hide();
+    } else if (result.matches.isEmpty()) {
         ui->lstFolder->hide();
         message(mProductCode + QStringLiteral(" not found") + QStringLiteral("\r\n")
                 + QStringLiteral("Updation not Succeeded"));

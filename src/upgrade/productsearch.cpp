@@ -100,8 +100,8 @@ SearchResult searchProduct(const SearchRequest &request, const std::function<boo
     struct stat st
     {
     };
-    if (::stat(QFile::encodeName(request.root).constData(), &st) != 0) {
-        walk.result.skipped.append(request.root);
+    if (::stat(QFile::encodeName(request.root).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        walk.result.rootMissing = true;
         return walk.result;
     }
     walk.device = st.st_dev;

@@ -22,6 +22,7 @@ struct SearchResult
 {
     QStringList matches; // full paths of the program files found, sorted
     QStringList skipped; // folders that could not be read; the search went on without them
+    bool rootMissing = false; // the root folder is not there (a volume not mounted)
     bool stopped = false; // the stop check asked to stop before the search was complete
 };
 

@@ -83,6 +83,7 @@ private slots:
         QCOMPARE(r.matches.size(), 2);
         // An unknown product (no program name) finds nothing.
         QVERIFY(searchProduct({ root.path(), QString(), {}, {}, {} }, {}, {}).matches.isEmpty());
+        QVERIFY(searchProduct({ root.path() + "/gone", "BRENLOW2.EXE", {}, {}, {} }, {}, {}).rootMissing);
     }
 };
 
