@@ -351,6 +351,8 @@ void frmUpgrade::chkAgree_Click()
 
 void frmUpgrade::cmdStepOne_Click()
 {
+    if (m_searchThread)
+        return; // one way of locating the product at a time
     ui->cmdStepOne->setEnabled(false);
     if (!ui->optBrowse->isChecked()) {
         showSearch();

@@ -333,6 +333,33 @@ private slots:
         savePicture(&z.window, "search-one");
     }
 
+    // "Stop Search" asks first; No stops the search, which then reports what it found.
+    void stopSearch()
+    {
+        upgradetest::World w;
+        w.detail("MORVALT\r\n");
+        for (int i = 0; i < 50; ++i)
+            upgradetest::writeFile(w.dir.path() + QStringLiteral("/tree/%1/a/b/file.txt").arg(i), "x");
+        Wizard z(w);
+        QVERIFY(z.window.Form_Load());
+        z.click("chkAgree");
+        z.find<QRadioButton>("optSearch")->setChecked(true);
+        z.click("cmdStepOne");
+        QSignalSpy finished(&z.window, &frmUpgrade::searchFinished);
+        z.click("cmdNext");
+        // Until its end is handled the search counts as running, however fast its thread was.
+        QVERIFY(z.window.searching());
+        QVERIFY(z.shows("cmdStop") && z.shows("Label1") && !z.find<QPushButton>("cmdNext")->isEnabled());
+        savePicture(&z.window, "searching");
+        expectBox("Searching stopped. Do you want to continue", No);
+        z.click("cmdStop");
+        AMD_VERIFY_BOXES();
+        QVERIFY(!z.find<QPushButton>("cmdStop")->isEnabled());
+        expectBox("MORVALT not found\r\nUpdation not Succeeded");
+        QVERIFY(finished.wait(10000));
+        QVERIFY(!z.window.searching());
+    }
+
     // A copy that fails midway leaves the product as it was and says so; the program then ends.
     void copyFailureRollsBack()
     {
