@@ -157,6 +157,9 @@ private slots:
         upgradetest::World w;
         w.detail(detail);
         w.productFile("brenlow2.exe", "program");
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(w.package() + "/Taxello.bmp", "BMP"));
         if (marker != "<none>")
             upgradetest::writeFile(w.marker(), marker == "<product>" ? w.product().toUtf8() + "\r\n" : marker);
         Wizard z(w);
@@ -172,6 +175,8 @@ private slots:
                     .endsWith(QString::fromLatin1(detail).remove('\r').trimmed()));
         QVERIFY(!z.find<QPushButton>("cmdStepOne")->isEnabled());
         QVERIFY(z.find<QRadioButton>("optBrowse")->isChecked());
+        // The product's picture is read beside the program; without a product the designed one stays.
+        QCOMPARE(z.find<QLabel>("Image1")->pixmap().isNull(), exe.isEmpty());
         z.window.show();
         savePicture(&z.window, QStringLiteral("start-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
     }
@@ -381,6 +386,26 @@ private slots:
         QCOMPARE(z.endedWith, 1);
         QCOMPARE(upgradetest::snapshot(w.product()), before);
         QVERIFY(QFile::exists(w.marker()));
+    }
+
+    // "Change Path" offers the choice again; its "Next" locates the folder as "Proceed" does.
+    void changePath()
+    {
+        upgradetest::World w;
+        w.detail("TAXELLO\r\n");
+        w.productFile("BRENLOW2.EXE", "program");
+        upgradetest::writeFile(w.marker(), w.product().toUtf8());
+        Wizard z(w);
+        QVERIFY(z.window.Form_Load());
+        z.click("chkAgree");
+        z.click("cmdChangePath");
+        QVERIFY(z.shows("fmOptions") && !z.shows("fmFinal"));
+        platform::ui::testing::setNextFileName(QString());
+        z.click("cmdStepOne1");
+        QCOMPARE(platform::ui::testing::shown().size(), 1); // the folder dialog
+        QCOMPARE(platform::ui::testing::shown().first().text, QStringLiteral("Please select TAXELLO folder."));
+        z.click("cmdCancel1");
+        QCOMPARE(z.endedWith, 0);
     }
 
     void linksAndExit()
