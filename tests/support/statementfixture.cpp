@@ -60,10 +60,10 @@ void insertRow(platform::db::Database &db, const QString &table, const QVariantM
 {
     QStringList names, marks;
     for (auto it = row.begin(); it != row.end(); ++it) {
-        names << it.key();
+        names << QLatin1Char('"') + it.key() + QLatin1Char('"');
         marks << QStringLiteral("?");
     }
-    auto st
+    platform::db::Statement st
         = db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')));
     int i = 1;
     for (const QVariant &value : row)

@@ -26,7 +26,7 @@ void openStatementDatabase(platform::db::Database &db, const QString &fileName);
 // reference rows, opened into `db` with `key` (none: unkeyed, which spares the key derivation).
 void createSchemaDatabase(platform::db::Database &db, const QString &path, const QString &key = QString());
 
-// Inserts one row into `table`: column name -> value (the names are fixed by the test).
+// Inserts one row, its columns by name (quoted, so names that begin with a digit serve), its values bound.
 void insertRow(platform::db::Database &db, const QString &table, const QVariantMap &row);
 
 // Removes every statement database file (*.data) and its leftovers from the program folder.

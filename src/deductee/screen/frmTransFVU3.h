@@ -1,15 +1,95 @@
 #pragma once
-// Deductee Details for statements of financial year 2010-11 and later.
+// "Deductee Details " for statements of financial year 2010-11 and later: the challans of the statement on
+// the left, under them the deductees of the chosen challan (in pages of pageSize() rows for a large
+// challan), the challan's totals and the commands; on the right the edit frame with each deductee field as
+// submitted beside its correction.
+//
+// One instance serves the whole run; every showing loads the statement afresh from the statement settings
+// and gDb. The lists are views over models: a challan's deductees are never read one query per row, and
+// every list row carries its Tran row's DocNo.
+
+#include "platform/text.h"
 
 #include <QDialog>
+#include <QString>
+#include <memory>
+
+class QSortFilterProxyModel;
+class QModelIndex;
+
+namespace Ui {
+class frmTransFVU3;
+}
+
+namespace platform::ui {
+class RowListModel;
+}
 
 namespace amendara {
+
+namespace deductee {
+struct ReferenceList;
+}
 
 class frmTransFVU3 : public QDialog
 {
     Q_OBJECT
 public:
     explicit frmTransFVU3(QWidget *parent = nullptr);
+    ~frmTransFVU3() override;
+
+    // Lists the deductees of the challan at `row` of the challan list (a row of the list as shown, after any
+    // sorting) from its first page: the click of a challan, and the refresh after a change of its rows.
+    void lstChallan_ItemClick(int row);
+
+public slots:
+    void Combo1_Click(); // another page of the listed challan
+    void lstChallan_ColumnClick(int column);
+    void lstDeductee_ColumnClick(int column);
+    void cmdExit_Click();
+    void cmdHelp_Click();
+    void cmdValid69Help_Click();
+    void cmdValid69OK_Click();
+    void cmdReadExcel_Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Form_Load();
+    void applyDesignState();
+    void hideSectionRows();
+    void FillSectionCodes();
+    void FillCodeCombos();
+    void FillNatureOfRemittance();
+    void FillCountryOfRemittance();
+    void SetChallanColumns();
+    void FillChallanList();
+    void SetDeducteeColumns();
+
+    // The deductee list of challan mChallanSerial: page `page` (1 for a challan without pages).
+    void listDeducteePage(int page);
+    void finishDeducteeList();
+    void clearEditFrame();
+    void lstDeductee_ItemClick();
+    void setCurrentChallanRow(int row);
+
+    int startYear() const; // first four characters of gFinYearCode
+    int quarterNumber() const; // the number after the "Q" of gQuarter
+
+    std::unique_ptr<Ui::frmTransFVU3> ui;
+    platform::ui::RowListModel *mChallanModel = nullptr;
+    QSortFilterProxyModel *mChallanView = nullptr;
+    std::unique_ptr<deductee::ReferenceList> mNatures;
+    std::unique_ptr<deductee::ReferenceList> mCountries;
+
+    bool mLoadingChallan = false; // a challan is being listed: the page selector's click does nothing
+    bool mSelectingByCode = false; // a list selection made by the screen itself, not by the user
+    QString mChallanSerial; // Period of the challan whose deductees are listed
+    qint64 mRowCount = 0; // rows listed
+    platform::Currency mPrevTaxDeposited; // Total Tax Deposited of the deductee shown, before any editing
+    QString mNilRateSections;
+    QString mCertNoSections;
 };
 
 } // namespace amendara

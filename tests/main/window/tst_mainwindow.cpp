@@ -445,12 +445,15 @@ private slots:
     // they close.
     void returnFromScreenRefreshes()
     {
-        openStatement();
+        // The deductee screen lists the statement's challans: it needs the whole schema.
+        createSchemaDatabase(gDb, platform::ProgramFolder::file(QStringLiteral("AAAA00000A26QQ1-2324-C.data")));
         auto w = loadedWindow(QStringLiteral("24Q"), QStringLiteral("2023-2024"), QStringLiteral("Q4"));
         ModalSeen seen;
-        answerNextModal(&seen, [] { gDb.exec(QStringLiteral("INSERT INTO RTran VALUES(1,'U',NULL)")); });
+        answerNextModal(&seen, [] { gDb.exec(QStringLiteral("INSERT INTO RTran (DocNo, Mode) VALUES ('1', 'U')")); });
         w->cmdDeductee->click();
         QCOMPARE(w->lblDedMod->text(), QStringLiteral("Modified: 1"));
+
+        openStatement(); // the main window's small tables from here on
 
         w->cmdSalaryDetails->click();
         QWidget *salary = w->findChild<QWidget *>(QStringLiteral("frmSalary1819"));

@@ -1,0 +1,195 @@
+#include "deducteecodes.h"
+
+#include "platform/db/database.h"
+
+namespace amendara::deductee {
+
+namespace {
+
+const QString kBlank = QStringLiteral("");
+
+// Codes that join a list from a year on (the threshold year included).
+struct YearGroup
+{
+    int fromYear;
+    QStringList codes;
+};
+
+QStringList withYearGroups(QStringList list, int year, std::initializer_list<YearGroup> groups)
+{
+    for (const YearGroup &group : groups) {
+        if (year >= group.fromYear)
+            list += group.codes;
+    }
+    return list;
+}
+
+} // namespace
+
+QStringList submittedDeducteeCodes(const QString &formNo)
+{
+    if (formNo == QLatin1String("24Q"))
+        return { QStringLiteral("0") };
+    return { QStringLiteral("1"), QStringLiteral("2") };
+}
+
+QStringList correctedDeducteeCodes(const QString &formNo)
+{
+    if (formNo == QLatin1String("27Q") || formNo == QLatin1String("27EQ")) {
+        QStringList codes;
+        for (int code = 1; code <= 10; ++code)
+            codes << QString::number(code);
+        codes << kBlank;
+        return codes;
+    }
+    return { QStringLiteral("1"), QStringLiteral("2") };
+}
+
+QStringList remarkCodes(const QString &formNo, int year)
+{
+    QStringList codes;
+    if (formNo == QLatin1String("26Q")) {
+        codes = withYearGroups({ "A", "B", "C", "T", "Y" }, year,
+                               { { 2012, { "S" } },
+                                 { 2013, { "Z" } },
+                                 { 2019, { "N" } },
+                                 { 2020, { "D", "M", "O", "E" } },
+                                 { 2021, { "U" } } });
+    } else if (formNo == QLatin1String("27Q")) {
+        codes = withYearGroups({ "A", "B", "C", "S" }, year,
+                               { { 2019, { "N" } }, { 2020, { "G", "M", "O" } }, { 2021, { "J" } } });
+    } else if (formNo == QLatin1String("27EQ")) {
+        codes = withYearGroups({ "A", "B" }, year,
+                               { { 2017, { "C" } }, { 2019, { "D", "E", "F", "G", "H" } }, { 2021, { "I" } } });
+    } else if (formNo == QLatin1String("24Q")) {
+        codes = { "A", "B", "C" };
+    }
+    codes.prepend(kBlank);
+    codes.append(QStringLiteral("NONE"));
+    return codes;
+}
+
+QStringList submittedGrossingUpCodes()
+{
+    return { QStringLiteral("Y"), QStringLiteral("N") };
+}
+
+QStringList correctedGrossingUpCodes()
+{
+    return { QStringLiteral("Y"), QStringLiteral("N"), kBlank };
+}
+
+QStringList bookEntryCodes()
+{
+    return { QStringLiteral("Y"), QStringLiteral("N") };
+}
+
+QStringList itTdsRateCodes()
+{
+    return { kBlank, QStringLiteral("A"), QStringLiteral("B") };
+}
+
+QStringList nonResidentCodes()
+{
+    return { kBlank, QStringLiteral("Y"), QStringLiteral("N") };
+}
+
+QStringList sectionCodes(const QString &formNo, int year, int quarter)
+{
+    // "4DA" and "4BA" came in the third quarter of 2014-15.
+    const bool from2014Q3 = year >= 2015 || (year == 2014 && quarter >= 3);
+    QStringList codes;
+    auto addIf = [&codes](bool condition, std::initializer_list<const char *> entries) {
+        if (condition) {
+            for (const char *entry : entries)
+                codes << QString::fromLatin1(entry);
+        }
+    };
+
+    if (formNo == QLatin1String("26Q")) {
+        addIf(true,
+              { "", "193", "194", "94A", "94B", "4BB", "94C", "94D", "4EE", "94F", "94G", "94H", "94I", "94J", "94L",
+                "4IA", "4IB" });
+        addIf(from2014Q3, { "4DA", "4BA" });
+        addIf(true, { "2AA", "LBB", "9IA" });
+        addIf(year >= 2016, { "LBC" });
+        addIf(year >= 2017, { "4IC" });
+        addIf(year >= 2019, { "94N" });
+        addIf(year >= 2020, { "94K", "4JA", "4JB", "BA1", "BA2" });
+        addIf(year >= 2020 && quarter >= 2, { "4NF" });
+        addIf(year >= 2021 && quarter >= 1, { "94Q" });
+        addIf(true, { "94R", "94S", "4BP", "4RP", "4SP" });
+        addIf(year >= 2021 && quarter >= 2, { "94O" });
+    } else if (formNo == QLatin1String("27Q")) {
+        addIf(true, { "", "94E", "195", "96A", "96B", "96C", "96D" });
+        addIf(year >= 2011, { "4LB" });
+        addIf(year >= 2012, { "4LC" });
+        addIf(year >= 2013, { "4LD" });
+        addIf(from2014Q3, { "4BA" });
+        addIf(true, { "2AA", "LBB" });
+        addIf(year >= 2016, { "LBC" });
+        addIf(year >= 2019, { "94N" });
+        addIf(year >= 2020, { "BA1", "BA2", "BA3" });
+        addIf(year >= 2020 && quarter >= 2, { "4NF" });
+        addIf(year >= 2021 && quarter >= 2, { "6DA" });
+    } else if (formNo == QLatin1String("27EQ")) {
+        addIf(year >= 2019 && quarter >= 1,
+              { "", "6CA", "6CB", "6CC", "6CD", "6CE", "6CF", "6CG", "6CH", "6CI", "6CJ", "6CK", "6CL", "6CM", "6CN",
+                "6CO", "6CP", "6CQ", "6CR" });
+    } else if (formNo == QLatin1String("24Q")) {
+        addIf(true, { "", "92A", "92B" });
+    } else {
+        addIf(true, { "", "A", "B", "C", "D", "E", "F", "G", "H", "I" });
+        addIf(year >= 2013 || (year == 2012 && quarter >= 2), { "J", "K" });
+        addIf(year >= 2016, { "L", "M", "N" });
+    }
+    return codes;
+}
+
+QString referenceCode(const QString &code)
+{
+    bool digitsOnly = !code.isEmpty();
+    for (const QChar c : code)
+        digitsOnly = digitsOnly && c.isDigit() && c.unicode() < 128;
+    if (!digitsOnly)
+        return code;
+    // The value, written with at least three digits: "7" -> "007", "0066" -> "066".
+    QString digits = code;
+    while (digits.size() > 3 && digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    return digits.rightJustified(3, u'0');
+}
+
+QString ReferenceList::textFor(const QString &code) const
+{
+    return textOfCode.value(referenceCode(code));
+}
+
+namespace {
+
+ReferenceList readReferenceList(platform::db::Database &db, const QString &sql)
+{
+    ReferenceList list;
+    platform::db::Statement st = db.prepare(sql);
+    while (st.next()) {
+        const QString text = st.isNull(1) ? QString(QLatin1String("")) : st.text(1);
+        list.texts << text;
+        if (!st.isNull(0) && !list.textOfCode.contains(st.text(0)))
+            list.textOfCode.insert(st.text(0), text);
+    }
+    return list;
+}
+
+} // namespace
+
+ReferenceList readNatureList(platform::db::Database &db)
+{
+    return readReferenceList(db, QStringLiteral("SELECT Code, Nature FROM RemittNatureNew ORDER BY rowid"));
+}
+
+ReferenceList readCountryList(platform::db::Database &db)
+{
+    return readReferenceList(db, QStringLiteral("SELECT Code, Country FROM RemittCountry ORDER BY rowid"));
+}
+
+} // namespace amendara::deductee

@@ -1,0 +1,67 @@
+#include "deducteefixture.h"
+
+#include "main/settings.h"
+#include "statementfixture.h"
+
+using namespace amendara;
+
+namespace deducteetest {
+
+void openStatement()
+{
+    if (gDb.isOpen())
+        gDb.close();
+    const QString name = QStringLiteral("MUMA12345B26QQ2-2324.data");
+    test::createStatementDatabase(name);
+    test::openStatementDatabase(gDb, name);
+    insertRow(QStringLiteral("Parameter"), { { "Year", "2023-2024" }, { "Tan", "MUMA12345B" } });
+}
+
+void setStatement(const QString &form, const QString &finYear, const QString &quarter, const QString &paramYear)
+{
+    gFormNo = form;
+    gFinYear = finYear;
+    gFinYearCode = finYear.left(4) + finYear.right(2);
+    gQuarter = quarter;
+    gDb.prepare(QStringLiteral("UPDATE Parameter SET Year = ?")).run(paramYear.isNull() ? finYear : paramYear);
+}
+
+void insertRow(const QString &table, const Row &row)
+{
+    test::insertRow(gDb, table, row);
+}
+
+void addChallan(const QString &period, const Row &columns)
+{
+    Row row = columns;
+    row.insert(QStringLiteral("Period"), period);
+    insertRow(QStringLiteral("Challan"), row);
+}
+
+void addDeductees(const QString &period, int count, int firstSrNo)
+{
+    if (count <= 0)
+        return;
+    gDb.prepare(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT ?2 UNION ALL SELECT i + 1 FROM n WHERE i < ?2 + ?3 - 1)"
+                               " INSERT INTO Tran (Period, DDSrNo, DocNo, PartyName, Pan, TaxAllot)"
+                               " SELECT ?1, i, CAST(?1 * 1000000 + i AS TEXT), 'Party ' || i, 'AAAPA1234A', i * 10000"
+                               " FROM n"))
+        .run(period, firstSrNo, count);
+}
+
+void clearStatement()
+{
+    gDb.exec(QStringLiteral("DELETE FROM Challan; DELETE FROM RChallan; DELETE FROM Tran; DELETE FROM RTran;"
+                            " DELETE FROM RangeDD"));
+}
+
+std::unique_ptr<frmTransFVU3> showScreen()
+{
+    auto form = std::make_unique<frmTransFVU3>();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qFatal("the deductee screen did not show");
+    return form;
+}
+
+} // namespace deducteetest

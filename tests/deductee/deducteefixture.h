@@ -1,0 +1,41 @@
+#pragma once
+// A statement database made from the template and opened as gDb, the statement settings of a form, year and
+// quarter, challans and deductee rows added by table, and the deductee screen shown over them.
+
+#include "deductee/screen/frmTransFVU3.h"
+
+#include <QVariantMap>
+#include <QtTest>
+#include <memory>
+
+namespace deducteetest {
+
+using Row = QVariantMap;
+
+// A fresh statement database from the template, opened as gDb, with a Parameter row.
+void openStatement();
+// The settings of a statement of `form`, financial year `finYear` ("2023-2024") and `quarter` ("Q2"), and the
+// Parameter row's Year (`paramYear`, else the financial year).
+void setStatement(const QString &form, const QString &finYear, const QString &quarter,
+                  const QString &paramYear = QString());
+void insertRow(const QString &table, const Row &row);
+// A Challan row of serial `period` with the given columns.
+void addChallan(const QString &period, const Row &columns = {});
+// `count` Tran rows of challan `period`, with DDSrNo and DocNo counting from `firstSrNo` and names
+// "Party <DDSrNo>" (in one statement).
+void addDeductees(const QString &period, int count, int firstSrNo = 1);
+// Empties Challan, RChallan, Tran, RTran and RangeDD.
+void clearStatement();
+
+// The screen, shown (so its load runs).
+std::unique_ptr<amendara::frmTransFVU3> showScreen();
+
+template<typename T = QWidget> T *child(QWidget *form, const QString &name)
+{
+    T *widget = form->findChild<T *>(name);
+    if (!widget)
+        qFatal("no control %s", qPrintable(name));
+    return widget;
+}
+
+} // namespace deducteetest

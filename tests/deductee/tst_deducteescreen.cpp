@@ -1,0 +1,356 @@
+// The deductee screen as a user meets it: the rows and captions each form and year shows, the challan list,
+// and the commands of the left half.
+
+#include "deducteefixture.h"
+#include "main/settings.h"
+#include "platform/programfolder.h"
+#include "platform/shell.h"
+#include "seams.h"
+#include "testmain.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace amendara;
+using namespace deducteetest;
+
+namespace {
+
+bool shown(QWidget *form, const char *name)
+{
+    return child(form, QLatin1String(name))->isVisibleTo(form);
+}
+
+// Enabled apart from the edit frame, which stays disabled until Add or Modify.
+bool enabled(QWidget *form, const char *name)
+{
+    return child(form, QLatin1String(name))->isEnabledTo(child(form, QStringLiteral("fmEdit")));
+}
+
+QString caption(QWidget *form, const char *name)
+{
+    return child<QLabel>(form, QLatin1String(name))->text();
+}
+
+QStringList entries(QWidget *form, const char *name)
+{
+    auto *combo = child<QComboBox>(form, QLatin1String(name));
+    QStringList list;
+    for (int i = 0; i < combo->count(); ++i)
+        list << combo->itemText(i);
+    return list;
+}
+
+// The texts of one row of a list view, every column (hidden ones included).
+QStringList listRow(QWidget *form, const char *list, int row)
+{
+    auto *view = child<QTableView>(form, QLatin1String(list));
+    QStringList texts;
+    for (int column = 0; column < view->model()->columnCount(); ++column)
+        texts << view->model()->index(row, column).data().toString();
+    return texts;
+}
+
+} // namespace
+
+class TestDeducteeScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { openStatement(); }
+    void init()
+    {
+        platform::ui::testing::reset();
+        clearStatement();
+    }
+    void cleanupTestCase() { gDb.close(); }
+
+    // Which rows of the edit frame a statement has, and how they read, by form and year.
+    void loadRules_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<bool>("section"); // section code and certificate rows
+        QTest::addColumn<bool>("remittance"); // the four remittance rows
+        QTest::addColumn<bool>("bac"); // "Is 115 BAC?"
+        QTest::addColumn<QString>("grossing"); // caption of the grossing-up row; empty: hidden
+        QTest::addColumn<int>("certMax");
+        QTest::addColumn<bool>("bookEntry"); // cmbRBookEntry enabled
+        QTest::addColumn<int>("deducteeColumns");
+
+        for (const int year : { 2012, 2013, 2016, 2017, 2019, 2020, 2023 }) {
+            const bool from2013 = year >= 2013;
+            const int certMax = from2013 ? 10 : 20;
+            const QByteArray y = QByteArray::number(year);
+            QTest::newRow("24Q " + y) << "24Q" << year << from2013 << false << false << QString() << certMax << false
+                                      << 20;
+            QTest::newRow("26Q " + y) << "26Q" << year << from2013 << false << false << QString() << certMax
+                                      << !from2013 << 20;
+            QTest::newRow("27Q " + y) << "27Q" << year << from2013 << from2013 << (year >= 2023)
+                                      << "Grossingup Indicator" << certMax << !from2013 << (from2013 ? 24 : 20);
+            QTest::newRow("27EQ " + y) << "27EQ" << year << from2013 << false << (year >= 2023) << "Value of Purchase"
+                                       << certMax << !from2013 << 20;
+        }
+    }
+    void loadRules()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, year);
+        QFETCH(bool, section);
+        QFETCH(bool, remittance);
+        QFETCH(bool, bac);
+        QFETCH(QString, grossing);
+        QFETCH(int, certMax);
+        QFETCH(bool, bookEntry);
+        QFETCH(int, deducteeColumns);
+        setStatement(form, QStringLiteral("%1-%2").arg(year).arg(year + 1), QStringLiteral("Q2"));
+        auto screen = showScreen();
+        QWidget *f = screen.get();
+
+        QCOMPARE(f->windowTitle(), QStringLiteral("Deductee Details "));
+        for (const char *name : { "lblSecCode", "cmbTdsCode_0", "cmbTdsCode_1", "lblCert", "txtCertNo", "txtRCertNo" })
+            QVERIFY2(shown(f, name) == section, name);
+        for (const char *name : { "lblItTdsRate", "cmbItTdsRate", "cmbrItTdsRate", "lblNatureOfRemit",
+                                  "cmbNatureOfRemit", "cmbrNatureOfRemit", "lbl15CA", "txt15CA", "txtr15CA",
+                                  "lblCountryOfRemit", "cmbCountryOfRemit", "cmbrCountryOfRemit" })
+            QVERIFY2(shown(f, name) == remittance, name);
+        QCOMPARE(shown(f, "lblIs115BAC"), bac);
+        QCOMPARE(shown(f, "cmbIs115BAC"), bac);
+        QCOMPARE(shown(f, "lblGrossing"), !grossing.isEmpty());
+        if (!grossing.isEmpty())
+            QCOMPARE(caption(f, "lblGrossing"), grossing);
+        QCOMPARE(shown(f, "cmbGrossingUp"), form == QLatin1String("27Q"));
+        QCOMPARE(shown(f, "cmbRGrossingUp"), form == QLatin1String("27Q"));
+        QCOMPARE(shown(f, "txtPurchase"), form == QLatin1String("27EQ"));
+        QCOMPARE(shown(f, "txtRPurchase"), form == QLatin1String("27EQ"));
+        QCOMPARE(child<QLineEdit>(f, QStringLiteral("txtRCertNo"))->maxLength(), certMax);
+        QCOMPARE(enabled(f, "cmbRBookEntry"), bookEntry);
+        QCOMPARE(enabled(f, "cmbRCode"), form != QLatin1String("24Q"));
+        QCOMPARE(enabled(f, "cmbCode"), false);
+        QCOMPARE(enabled(f, "cmbBookEntry"), false);
+        if (child<QTableView>(f, QStringLiteral("lstDeductee"))->model())
+            QCOMPARE(child<QTableView>(f, QStringLiteral("lstDeductee"))->model()->columnCount(), deducteeColumns);
+
+        // Captions by form.
+        const bool tcs = form == QLatin1String("27EQ");
+        QCOMPARE(caption(f, "lblCode"), tcs ? QStringLiteral("Collectee Code") : QStringLiteral("Deductee Code"));
+        QCOMPARE(caption(f, "lblTds"), tcs ? QStringLiteral("T.C.S") : QStringLiteral("T.D.S"));
+        QCOMPARE(caption(f, "lblDateofDed"),
+                 tcs ? QStringLiteral("Date of Collection") : QStringLiteral("Date of Deduction"));
+        QCOMPARE(caption(f, "lblRate"),
+                 form == QLatin1String("24Q") ? QStringLiteral("Emp. Sr.No")
+                                              : (tcs ? QStringLiteral("Rate of TCS") : QStringLiteral("Rate of Tds")));
+        QCOMPARE(caption(f, "lblTotal"),
+                 tcs ? QStringLiteral("Total Tax Collected") : QStringLiteral("Total Tax Deducted"));
+
+        // Rows that wait for a section code, and frames that wait for their button.
+        for (const char *name : { "lblExcess1cr4NF", "txtLess1Crore", "txtMore1CroreR", "lblvalid70", "txtRLiableToTDS",
+                                  "MskdtChallanPymtDate", "frameValid69Help", "frmAdditionalDetail", "fmSelectExcel",
+                                  "lblNoOfRecord", "Combo1", "Label16" })
+            QVERIFY2(!shown(f, name), name);
+        QVERIFY(!child(f, QStringLiteral("fmEdit"))->isEnabled());
+    }
+
+    // "Is 115 BAC?" follows the statement's own Parameter year, compared as text.
+    void is115BacByParameterYear_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("paramYear");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QStringList>("entries");
+        const QStringList noYes { QStringLiteral("No"), QStringLiteral("Yes") };
+        QTest::newRow("27Q 2022-2023") << "27Q"
+                                       << "2022-2023" << false << QStringList();
+        QTest::newRow("27Q 2023-2024") << "27Q"
+                                       << "2023-2024" << true << noYes;
+        QTest::newRow("27EQ 2024-2025") << "27EQ"
+                                        << "2024-2025" << true << noYes;
+        QTest::newRow("26Q 2024-2025") << "26Q"
+                                       << "2024-2025" << false << noYes;
+        QTest::newRow("24Q 2023-2024") << "24Q"
+                                       << "2023-2024" << false << noYes;
+    }
+    void is115BacByParameterYear()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, paramYear);
+        QFETCH(bool, visible);
+        QFETCH(QStringList, entries);
+        setStatement(form, QStringLiteral("2023-2024"), QStringLiteral("Q1"), paramYear);
+        auto screen = showScreen();
+        QCOMPARE(gParamYear, paramYear);
+        QCOMPARE(shown(screen.get(), "cmbIs115BAC"), visible);
+        QCOMPARE(::entries(screen.get(), "cmbIs115BAC"), entries);
+        QCOMPARE(child<QComboBox>(screen.get(), QStringLiteral("cmbIs115BAC"))->currentIndex(), -1);
+    }
+
+    // The code lists the screen offers, and that a second showing does not add them twice.
+    void codeLists()
+    {
+        setStatement(QStringLiteral("26Q"), QStringLiteral("2022-2023"), QStringLiteral("Q4"));
+        auto screen = showScreen();
+        QCOMPARE(entries(screen.get(), "cmbTdsCode_0").size(), 38);
+        QCOMPARE(entries(screen.get(), "cmbTdsCode_1"), entries(screen.get(), "cmbTdsCode_0"));
+        QCOMPARE(entries(screen.get(), "cmbRSpl"), QString(",A,B,C,T,Y,S,Z,N,D,M,O,E,U,NONE").split(u','));
+        QCOMPARE(entries(screen.get(), "cmbSpl"), entries(screen.get(), "cmbRSpl"));
+        QCOMPARE(entries(screen.get(), "cmbRTCS_NRI_PE"), QString(",Y,N").split(u','));
+        QVERIFY(entries(screen.get(), "cmbNatureOfRemit").isEmpty());
+        screen->close();
+        screen->show();
+        QCOMPARE(entries(screen.get(), "cmbTdsCode_1").size(), 38);
+        QCOMPARE(entries(screen.get(), "cmbRBookEntry"), QString("Y,N").split(u','));
+
+        setStatement(QStringLiteral("27Q"), QStringLiteral("2022-2023"), QStringLiteral("Q4"));
+        screen->close();
+        screen->show();
+        QCOMPARE(entries(screen.get(), "cmbTdsCode_1").size(), 20);
+        // The reference tables in stored order: the template's natures with 066 to 070 added by the loader
+        // are whatever the table holds, so compare with the table itself.
+        QStringList natures;
+        auto st = gDb.prepare(QStringLiteral("SELECT Nature FROM RemittNatureNew ORDER BY rowid"));
+        while (st.next())
+            natures << st.text(0);
+        QVERIFY(!natures.isEmpty());
+        QCOMPARE(entries(screen.get(), "cmbNatureOfRemit"), natures);
+        QCOMPARE(entries(screen.get(), "cmbrNatureOfRemit"), natures);
+        QCOMPARE(entries(screen.get(), "cmbrCountryOfRemit").size(),
+                 gDb.scalar(QStringLiteral("SELECT COUNT(*) FROM RemittCountry")).toInt());
+
+        setStatement(QStringLiteral("27Q"), QStringLiteral("2012-2013"), QStringLiteral("Q4"));
+        screen->close();
+        screen->show();
+        QVERIFY(entries(screen.get(), "cmbrNatureOfRemit").isEmpty());
+        QVERIFY(entries(screen.get(), "cmbTdsCode_1").isEmpty());
+    }
+
+    // The challan list: serial order by number, the deposited total in force, the hidden columns and the
+    // nil-challan indicator.
+    void challanList()
+    {
+        setStatement(QStringLiteral("26Q"), QStringLiteral("2023-2024"), QStringLiteral("Q2"));
+        addChallan(QStringLiteral("10"),
+                   { { "TdsCd", "94C" },
+                     { "TdsAmt", 1000 * 10000 },
+                     { "TdsSur", 0 },
+                     { "EduCess", 40 * 10000 },
+                     { "TdsInt", 0 },
+                     { "TdsOth", 0 },
+                     { "ChlnDt", "2023-08-07" },
+                     { "Challan", "00123" },
+                     { "BSRCode", "0510002" },
+                     { "ChqNo", 0 },
+                     { "NilChln", "N" } });
+        // No stored indicator: nil exactly when nothing was deposited. A term neither table holds counts 0.
+        addChallan(QStringLiteral("2"), { { "TdsCd", "94J" }, { "TdsAmt", 5005000 }, { "TdsSur", QVariant() } });
+        addChallan(QStringLiteral("9"), { { "TdsCd", "94A" } });
+        // A stored indicator stands whatever the amount.
+        addChallan(QStringLiteral("11"), { { "TdsCd", "194" }, { "NilChln", "Y" }, { "TdsAmt", 10000 } });
+        // The corrected challan's amounts count in the total; the other columns stay as submitted.
+        insertRow(QStringLiteral("RChallan"),
+                  { { "Period", "10" }, { "TdsAmt", 2000 * 10000 }, { "zEzaMode", "M" }, { "TdsCd", "194" } });
+        auto screen = showScreen();
+        auto *view = child<QTableView>(screen.get(), QStringLiteral("lstChallan"));
+        QCOMPARE(view->model()->rowCount(), 4);
+        QCOMPARE(listRow(screen.get(), "lstChallan", 0), QString("2|94J|500.5||||500.5||||||N").split(u'|'));
+        QCOMPARE(listRow(screen.get(), "lstChallan", 1), QString("9|94A|0||||||||||Y").split(u'|'));
+        QCOMPARE(listRow(screen.get(), "lstChallan", 2),
+                 QString("10|94C|2040|07/08/2023|00123|0510002|1000|0|40|0|0|0|N").split(u'|'));
+        QCOMPARE(listRow(screen.get(), "lstChallan", 3), QString("11|194|1||||1||||||Y").split(u'|'));
+        QStringList headers;
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            headers << view->model()->headerData(column, Qt::Horizontal).toString();
+            QCOMPARE(view->isColumnHidden(column), column >= 4);
+        }
+        QCOMPARE(headers,
+                 QString("Challan No|Tds Code|Amt Deposited|Date of Deposit|Challan|Bsr|Tds|Sur|EduCess|int|Other|"
+                         "ChequeNo|NilChln")
+                     .split(u'|'));
+
+        // The first challan is the one listed, and its totals frame says so.
+        QCOMPARE(view->currentIndex().row(), 0);
+        QCOMPARE(child<QGroupBox>(screen.get(), QStringLiteral("fmTotal"))->title(),
+                 QStringLiteral("For Challan No. 2"));
+
+        // Sorting by a column compares texts, always ascending.
+        view->horizontalHeader()->sectionClicked(2);
+        QStringList amounts;
+        for (int row = 0; row < 4; ++row)
+            amounts << view->model()->index(row, 2).data().toString();
+        QCOMPARE(amounts, QString("0|1|2040|500.5").split(u'|'));
+        view->horizontalHeader()->sectionClicked(2);
+        QCOMPARE(view->model()->index(0, 2).data().toString(), QStringLiteral("0"));
+    }
+
+    // A picture of the screen for a person to look at (AMENDARA_PICTURES names the folder).
+    void picture()
+    {
+        const QString folder = qEnvironmentVariable("AMENDARA_PICTURES");
+        if (folder.isEmpty())
+            QSKIP("AMENDARA_PICTURES not set");
+        setStatement(QStringLiteral("27Q"), QStringLiteral("2023-2024"), QStringLiteral("Q2"));
+        addChallan(QStringLiteral("1"), { { "TdsCd", "195" }, { "TdsAmt", 1000 * 10000 } });
+        addDeductees(QStringLiteral("1"), 30);
+        auto screen = showScreen();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(screen->grab().save(folder + QStringLiteral("/frmTransFVU3.png")));
+    }
+
+    void commands()
+    {
+        setStatement(QStringLiteral("26Q"), QStringLiteral("2023-2024"), QStringLiteral("Q2"));
+        const QString marker = platform::ProgramFolder::file(QStringLiteral("ImpCorrection.txt"));
+        QFile::remove(marker);
+        auto screen = showScreen();
+        QWidget *f = screen.get();
+        QVERIFY(!shown(f, "cmdReadExcel"));
+        QVERIFY(shown(f, "fmHelp"));
+        QCOMPARE(caption(f, "lblFflag"),
+                 QStringLiteral("2. Modification & Deletion is not allowed for 'F' flag entries"));
+
+        platform::shell::testing::enable();
+        platform::shell::testing::reset();
+        QTest::mouseClick(child<QPushButton>(f, QStringLiteral("cmdHelp")), Qt::LeftButton);
+        QCOMPARE(platform::shell::testing::calls().size(), 1);
+        QCOMPARE(platform::shell::testing::calls().at(0).target,
+                 platform::ProgramFolder::path() + QStringLiteral("/help/RDeductee.html"));
+        platform::shell::testing::disable();
+
+        QTest::mouseClick(child<QPushButton>(f, QStringLiteral("cmdValid69Help")), Qt::LeftButton);
+        QVERIFY(shown(f, "frameValid69Help"));
+        QCOMPARE(child(f, QStringLiteral("frameValid69Help"))->geometry().size(), QSize(425, 513));
+        QTest::mouseClick(child<QPushButton>(f, QStringLiteral("cmdValid69OK")), Qt::LeftButton);
+        QVERIFY(!shown(f, "frameValid69Help"));
+
+        // The marker file shows "Import From Excel"; its click brings up the workbook frame.
+        QFile file(marker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        screen->close();
+        screen->show();
+        QVERIFY(shown(f, "cmdReadExcel"));
+        child<QLineEdit>(f, QStringLiteral("txtExcelSheet"))->setText(QStringLiteral("old.xls"));
+        QTest::mouseClick(child<QPushButton>(f, QStringLiteral("cmdReadExcel")), Qt::LeftButton);
+        QVERIFY(shown(f, "fmSelectExcel"));
+        QVERIFY(child<QLineEdit>(f, QStringLiteral("txtExcelSheet"))->text().isEmpty());
+        for (const char *name : { "cmdAdd", "cmdModify", "cmdDelete" })
+            QVERIFY2(!child(f, QLatin1String(name))->isEnabled(), name);
+        QFile::remove(marker);
+
+        // Esc leaves the screen like Exit.
+        QTest::keyClick(f, Qt::Key_Escape);
+        QVERIFY(!f->isVisible());
+        screen->show();
+        QTest::mouseClick(child<QPushButton>(f, QStringLiteral("cmdExit")), Qt::LeftButton);
+        QVERIFY(!f->isVisible());
+    }
+};
+
+AMENDARA_TEST(TestDeducteeScreen)
+#include "tst_deducteescreen.moc"
