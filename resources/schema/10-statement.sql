@@ -79,6 +79,8 @@ CREATE TABLE Tran (
 );
 CREATE INDEX Tran_DocNo ON Tran (DocNo);
 CREATE INDEX Tran_Period ON Tran (Period, DDSrNo);
+-- The challan screens sum a challan's deposited tax on every challan shown: read from the index alone.
+CREATE INDEX Tran_PeriodTax ON Tran (Period, TaxAllot);
 -- The few rows with a corrected PAN or reported in Form 26A, found without reading the whole table.
 CREATE INDEX Tran_PartyRef ON Tran (Period) WHERE PartyRef IS NOT NULL;
 CREATE INDEX Tran_UpdModeF ON Tran (Period, DDSrNo) WHERE UpdMode = 'F';

@@ -206,10 +206,13 @@ std::optional<TinAmounts> readTinAmounts(Database &db, qint32 serial)
 
 Currency allocatedPerDeductee(Database &db, qint32 serial)
 {
-    const Currency submitted = sumOf(db,
-                                     QStringLiteral("SELECT sum(TaxAllot) FROM Tran WHERE Period = ?1 AND DocNo NOT IN "
-                                                    "(SELECT DocNo FROM RTran WHERE Mode = 'U' AND DocNo IS NOT NULL)"),
-                                     serial);
+    // The challan's rows less those with an update: the first sum reads an index alone, the second looks up
+    // the few updated rows by their key (the "+" keeps the serial's index out of that lookup).
+    const Currency submitted = sumOf(db, QStringLiteral("SELECT sum(TaxAllot) FROM Tran WHERE Period = ?1"), serial)
+        - sumOf(db,
+                QStringLiteral("SELECT sum(TaxAllot) FROM Tran WHERE DocNo IN (SELECT DocNo FROM RTran WHERE Mode = "
+                               "'U') AND +Period = ?1"),
+                serial);
     const Currency deleted = sumOf(
         db,
         QStringLiteral("SELECT sum(TaxAllot) FROM Tran WHERE DocNo IN (SELECT DocNo FROM RTran WHERE Period = ?1 "
