@@ -1,7 +1,8 @@
 // Write benchmark: builds a Form 26Q statement database of ROWS submitted deductee rows in CHALLANS challans
 // (the shape of the load benchmark's statement), corrects N rows spread over all challans, and times the whole
 // build of the C3 correction file (the batch plan, the records, the file written and put in place), for each N
-// given. Prints rows per second, peak memory and how the time grows with N.
+// given. Prints rows per second, the time of the database's quick check that every build runs first, peak memory
+// and how the time grows with N.
 //
 //   writebench [ROWS=1000000] [CHALLANS=100] [N...=10000 100000]
 //
@@ -153,6 +154,10 @@ int main(int argc, char **argv)
             file.commit();
         }
         const double recordSeconds = timer.nsecsElapsed() / 1e9;
+        // The integrity check the build runs before it writes anything (part of the whole build below).
+        timer.restart();
+        const QString check = gDb.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        const double checkSeconds = timer.nsecsElapsed() / 1e9;
         // The whole build as "Create zEza File" runs it, with the result window's bookkeeping.
         timer.restart();
         const writer::CreateFileResult result = writer::createCorrectionFile(gDb, ctx, home.path());
@@ -162,10 +167,10 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf(
-            "C3 file of %lld corrected rows: records %.2f s (%.0f rows/s), whole build %.2f s, file %lld bytes, "
-            "peak %ld MB\n",
-            corrected, recordSeconds, corrected / recordSeconds, seconds, QFile(result.paths.txtPath).size(),
-            peakKb() / 1024);
+            "C3 file of %lld corrected rows: records %.2f s (%.0f rows/s), quick check %.2f s (%s), whole build "
+            "%.2f s, file %lld bytes, peak %ld MB\n",
+            corrected, recordSeconds, corrected / recordSeconds, checkSeconds, qPrintable(check), seconds,
+            QFile(result.paths.txtPath).size(), peakKb() / 1024);
         if (firstRows == 0) {
             firstRows = corrected;
             firstSeconds = recordSeconds;

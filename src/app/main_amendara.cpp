@@ -2,11 +2,13 @@
 #include "platform/ui/messagebox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <cstdio>
 
 #ifdef AMENDARA_HAS_WINDOW
+#include "main/statementdb.h"
 #include "main/window/startup.h"
 #endif
 
@@ -14,20 +16,31 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fprintf(stderr, "Amendara needs a graphical display: no DISPLAY or WAYLAND_DISPLAY is set.\n"
-                             "Start it from a desktop session (or under Xvfb).\n");
+        std::fprintf(stderr,
+                     "Amendara needs a graphical display: no DISPLAY or WAYLAND_DISPLAY is set.\n"
+                     "Start it from a desktop session (or under Xvfb).\n");
         return 2;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Amendara"));
 
+    const QString home = platform::ProgramFolder::defaultPath();
+    platform::InstanceLock instance(home);
+    if (!instance.tryLock()) {
+        const QString text = QStringLiteral("Amendara is already running on the program folder [ ")
+            + QDir::toNativeSeparators(home) + QStringLiteral(" ]. Only one Amendara can work on it at a time.");
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        platform::ui::msgBox(text, platform::ui::OkOnly, platform::ui::Exclamation, QStringLiteral("Amendara"));
+        return 1;
+    }
     QString error;
-    if (!platform::ProgramFolder::initialise(platform::ProgramFolder::defaultPath(),
-                                             platform::ProgramFolder::bundledResourcesPath(), &error)) {
+    if (!platform::ProgramFolder::initialise(home, platform::ProgramFolder::bundledResourcesPath(), &error)) {
         std::fprintf(stderr, "Cannot prepare the program folder: %s\n", qPrintable(error));
         return 1;
     }
 #ifdef AMENDARA_HAS_WINDOW
+    // No other instance uses the folder: a statement database half built by one that was killed is rubbish.
+    amendara::removeAbandonedBuilds(platform::ProgramFolder::path());
     return amendara::runStartup(app);
 #else
     QMainWindow w;

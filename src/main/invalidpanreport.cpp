@@ -1,6 +1,7 @@
 #include "main/invalidpanreport.h"
 
 #include "main/settings.h"
+#include "platform/privatefiles.h"
 #include "platform/programfolder.h"
 #include "platform/shell.h"
 #include "platform/text.h"
@@ -23,8 +24,10 @@ QString invalidPanReportCell(const QString &value)
     if (value.isEmpty())
         return QString();
     QString cell = value;
+    // A TAB, CR or LF would start another cell or line; NUL and the other control characters are no text a
+    // cell can show, and a spreadsheet may skip them before it looks for a formula. All become blanks.
     for (QChar &c : cell) {
-        if (c == u'\t' || c == u'\r' || c == u'\n')
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = u' ';
     }
     // Spreadsheets skip leading blanks before they look for a formula.
@@ -61,7 +64,7 @@ bool writeInvalidPanReport(Statement &rows, const QString &path)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return platform::commitComplete(file);
 }
 
 void ReportInvalidPans(QWidget *parent)

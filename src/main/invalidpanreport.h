@@ -16,7 +16,8 @@ QString invalidPanReportPath();
 
 // A value as the report writes it into a cell. A spreadsheet runs a cell that begins with "=", "+", "-" or
 // "@" (after blanks) as a formula, so such a value is written behind an apostrophe; a TAB, CR or LF inside a value
-// would start another cell or line and becomes a blank. A null value is an empty cell.
+// would start another cell or line, and NUL and the other control characters are no text: each becomes a blank
+// (so control characters before "=" cannot hide a formula either). A null value is an empty cell.
 QString invalidPanReportCell(const QString &value);
 
 // The number of deductee rows whose PAN is marked invalid.

@@ -5,6 +5,8 @@
 #include "main/routines.h"
 #include "main/settings.h"
 #include "main/statementdb.h"
+#include "main/storagefailure.h"
+#include "platform/privatefiles.h"
 #include "platform/programfolder.h"
 #include "platform/text.h"
 #include "platform/ui/messagebox.h"
@@ -56,14 +58,6 @@ void restoreWindowState(StatementWindow &w, const WindowState &state)
     w.setCommandsVisible(state.commandsVisible);
 }
 
-// The message for a folder in which the program may not write.
-void showRightsMessage(const QString &folder, QWidget *parent)
-{
-    ui::msgBox(QStringLiteral("[ ") + QDir::toNativeSeparators(folder)
-                   + QStringLiteral(" ] does not have full rights. Please assign full rights to this folder"),
-               ui::OkOnly, ui::Critical, kAmendara, parent);
-}
-
 // Copies `source` to `target` through a temporary file, so an older copy is replaced only by a complete one.
 bool copyFileReplacing(const QString &source, const QString &target, QFileDevice::FileError *error)
 {
@@ -73,7 +67,7 @@ bool copyFileReplacing(const QString &source, const QString &target, QFileDevice
         *error = in.error();
         return false;
     }
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(platform::PrivateFileMode)) {
         *error = out.error();
         return false;
     }
@@ -90,7 +84,7 @@ bool copyFileReplacing(const QString &source, const QString &target, QFileDevice
         out.cancelWriting();
         return false;
     }
-    if (!out.commit()) {
+    if (!platform::commitComplete(out)) {
         *error = out.error();
         return false;
     }
@@ -102,19 +96,15 @@ bool copyFileReplacing(const QString &source, const QString &target, QFileDevice
 bool backUpStatementDatabase(QWidget *parent)
 {
     const QString folder = platform::ProgramFolder::file(QStringLiteral("Backup"));
-    if (!QDir().mkpath(folder)) {
-        showRightsMessage(folder, parent);
+    if (!platform::makePrivateFolders(platform::ProgramFolder::path(), folder)) {
+        ShowStorageFailure(StorageFailure::Rights, folder, parent);
         return false;
     }
     QFileDevice::FileError error = QFileDevice::NoError;
     if (copyFileReplacing(platform::ProgramFolder::file(gDataFileName),
                           QDir(folder).filePath(backupFileName(gDataFileName)), &error))
         return true;
-    if (error == QFileDevice::PermissionsError)
-        showRightsMessage(folder, parent);
-    else
-        ShowError(AppError(AppError::InternalError,
-                           QStringLiteral("The statement database cannot be backed up to ") + folder));
+    ShowStorageFailure(storageFailureOf(error), folder, parent);
     return false;
 }
 

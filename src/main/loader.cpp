@@ -4,13 +4,13 @@
 #include "main/routines.h"
 #include "main/settings.h"
 #include "main/statementdb.h"
+#include "main/storagefailure.h"
 #include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -363,18 +363,13 @@ bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const 
         return false;
     }
     const QString target = platform::ProgramFolder::file(id.dataFileName);
-    const QString building = target + QStringLiteral(".tmp");
-    removeDatabaseFile(building);
-    if (!QFile::copy(templatePath, building)) {
+    const QString building = copyTemplateForBuild(templatePath, target);
+    if (building.isEmpty()) {
         w.mFileAccepted = false;
-        ShowError(AppError(AppError::InternalError,
-                           QStringLiteral("The template cannot be copied to %1").arg(QFileInfo(building).fileName())));
         return false;
     }
-    // The template may be shipped read-only; the copy is written.
-    QFile::setPermissions(building, QFile::permissions(building) | QFile::WriteOwner);
 
-    // The new-database steps: their failure is the program's, not the file's.
+    // The new-database steps: their failure is the program's or the disk's, not the file's.
     Database db;
     try {
         db.open(building, platform::ProgramFolder::databasePassword());
@@ -384,7 +379,8 @@ bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const 
         db.close();
         removeDatabaseFile(building);
         w.mFileAccepted = false;
-        ShowError();
+        if (!ShowCurrentStorageFailure(true))
+            ShowError();
         return false;
     }
 
@@ -408,6 +404,11 @@ bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const 
                        ui::Information);
         } catch (const BadInput &e) {
             fail(w, e.reason());
+        } catch (const platform::db::Error &e) {
+            // A full disk or a folder without rights is no fault of the file.
+            g_lastFailure = e.message();
+            if (!ShowCurrentStorageFailure())
+                fail(w, e.message());
         } catch (const std::exception &e) {
             // A row the statement database refuses (a column it lacks, a full disk) ends the load the same way.
             fail(w, QString::fromLocal8Bit(e.what()));
@@ -421,11 +422,8 @@ bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const 
     // file takes its place.
     if (gDb.isOpen() && QFileInfo(gDb.path()).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
         gDb.close();
-    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) != 0) {
-        removeDatabaseFile(building);
+    if (!putBuiltDatabaseInPlace(building, target)) {
         w.mFileAccepted = false;
-        ShowError(AppError(AppError::InternalError,
-                           QStringLiteral("The statement database %1 cannot be replaced").arg(id.dataFileName)));
         return false;
     }
     return true;

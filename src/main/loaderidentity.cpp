@@ -46,6 +46,26 @@ int startingYear(QStringView yearField)
     return t.toInt();
 }
 
+// A TAN is four letters, five digits and a letter.
+bool isTan(const QString &text)
+{
+    if (text.size() != 10)
+        return false;
+    for (int i = 0; i < 10; ++i) {
+        const char16_t u = text.at(i).unicode();
+        const bool letter = u >= u'A' && u <= u'Z';
+        const bool digit = u >= u'0' && u <= u'9';
+        if ((i >= 4 && i < 9) ? !digit : !letter)
+            return false;
+    }
+    return true;
+}
+
+bool isStatementForm(const QString &form)
+{
+    return form == u"24Q" || form == u"26Q" || form == u"27Q" || form == u"27EQ";
+}
+
 } // namespace
 
 QString statementDatabaseName(const QString &tan, const QString &formNo, const QString &quarter, const QString &finYear)
@@ -88,6 +108,12 @@ HeaderCheck checkHeaderLines(const QString &line1, const QString &line2)
     id.coName = bh.field(19).toString();
     id.prn = bh.field(8).toString();
     id.prevPrn = bh.field(9).toString();
+    // The TAN and the form name the statement database and the folders of the correction file; a statement
+    // of anything else is no consolidated statement the program can correct.
+    if (!isTan(id.tan))
+        throw BadInput(QStringLiteral("the TAN \"%1\" is not four letters, five digits and a letter").arg(id.tan));
+    if (!isStatementForm(id.formNo))
+        throw BadInput(QStringLiteral("the form \"%1\" is not 24Q, 26Q, 27Q or 27EQ").arg(id.formNo));
     id.dataFileName = statementDatabaseName(id.tan, id.formNo, id.quarter, id.finYear);
     return result;
 }

@@ -61,7 +61,8 @@ struct HeaderCheck
 
 // Checks the first two lines of a consolidated statement file and derives the statement's identity.
 // Throws BadInput for a header the loader cannot read (too few fields, a starting year that is not a number,
-// a TAN, form or quarter that cannot stand in a file name).
+// a TAN that is not four capital letters, five digits and a capital letter, a form other than 24Q, 26Q, 27Q
+// and 27EQ, a quarter that cannot stand in a file name).
 HeaderCheck checkHeaderLines(const QString &line1, const QString &line2);
 
 // Reads the first two lines of the file and checks them. Throws BadInput when the file cannot be read or

@@ -2,15 +2,21 @@
 
 #include "main/routines.h"
 #include "main/settings.h"
+#include "main/storagefailure.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "platform/text.h"
 #include "platform/ui/messagebox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <span>
+#include <sqlite3.h>
 
 namespace amendara {
 
@@ -413,31 +419,15 @@ bool isPlainFileName(const QString &name)
         && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-// Copies the template to `target` through a temporary file, replacing what was there.
-bool copyTemplate(const QString &templatePath, const QString &target, QString *error)
-{
-    const QString temporary = target + QStringLiteral(".tmp");
-    QFile::remove(temporary);
-    QFile source(templatePath);
-    if (!source.copy(temporary)) {
-        *error = source.errorString();
-        return false;
-    }
-    QFile::setPermissions(temporary, QFile::permissions(temporary) | QFile::WriteOwner);
-    if (QFile::exists(target))
-        QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
-    QFile::remove(target);
-    if (!QFile::rename(temporary, target)) {
-        QFile::remove(temporary);
-        *error = QStringLiteral("Cannot write %1").arg(QFileInfo(target).fileName());
-        return false;
-    }
-    return true;
-}
+// The partly built statement databases of this instance carry this mark in their name; one that a killed
+// instance left behind is removed at the next start.
+const QString kBuildingMark = QStringLiteral(".building-");
 
-void reportError(int number, const QString &description)
+// Copies the template to `target` through a temporary file, replacing what was there.
+bool copyTemplate(const QString &templatePath, const QString &target)
 {
-    ShowError(AppError(number, description));
+    const QString temporary = copyTemplateForBuild(templatePath, target);
+    return !temporary.isEmpty() && putBuiltDatabaseInPlace(temporary, target);
 }
 
 DatabaseStep reopenExisting(const QString &fileName)
@@ -446,6 +436,14 @@ DatabaseStep reopenExisting(const QString &fileName)
     Database db;
     if (!OpenStatementDatabase(db, fileName))
         return DatabaseStep::Stopped;
+    // Corrections are written into the reopened database: one that cannot be written is not taken on.
+    try {
+        db.checkWritable();
+    } catch (...) {
+        if (!ShowCurrentStorageFailure())
+            ShowError();
+        return DatabaseStep::Stopped;
+    }
     try {
         CreateRangeDD(db);
         EnsureRemittanceTables(db, platform::ProgramFolder::file(templateFileName()));
@@ -466,19 +464,14 @@ DatabaseStep createFromTemplate(const QString &fileName)
     }
     const QString target = platform::ProgramFolder::file(fileName);
     gDb.close();
-    QString error;
-    if (!copyTemplate(templatePath, target, &error)) {
-        reportError(AppError::InternalError, error);
+    if (!copyTemplate(templatePath, target))
         return DatabaseStep::Stopped;
-    }
-    if (!OpenStatementDatabase(gDb, fileName)) {
-        QFile::remove(target);
-        return DatabaseStep::Stopped;
-    }
     try {
+        gDb.open(target, platform::ProgramFolder::databasePassword());
         prepareNewDatabase(gDb, gFinYearCode, gFormNo, gQuarter, gParamYear);
     } catch (...) {
-        ShowError();
+        if (!ShowCurrentStorageFailure(true))
+            ShowError();
         gDb.close();
         QFile::remove(target);
         return DatabaseStep::Stopped;
@@ -494,9 +487,66 @@ bool OpenStatementDatabase(Database &db, const QString &fileName)
         db.open(platform::ProgramFolder::file(fileName), platform::ProgramFolder::databasePassword());
         return true;
     } catch (const Error &e) {
-        ui::msgBox(e.message(), ui::OkOnly, ui::Critical);
+        if ((e.code() & 0xff) != SQLITE_READONLY || !ShowStorageFailure(StorageFailure::Rights))
+            ui::msgBox(e.message(), ui::OkOnly, ui::Critical);
         return false;
     }
+}
+
+QString copyTemplateForBuild(const QString &templatePath, const QString &target)
+{
+    QFile source(templatePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        ShowStorageFailure(StorageFailure::Template);
+        return QString();
+    }
+    // A name no other build shares; created 0600.
+    QTemporaryFile copy(target + kBuildingMark + QStringLiteral("XXXXXX"));
+    copy.setAutoRemove(false);
+    if (!copy.open()) {
+        ShowStorageFailure(storageFailureOf(QFileDevice::OpenError));
+        return QString();
+    }
+    const QString path = copy.fileName();
+    QFileDevice::FileError error = QFileDevice::NoError;
+    QByteArray chunk;
+    while (error == QFileDevice::NoError && !(chunk = source.read(1 << 20)).isEmpty()) {
+        if (copy.write(chunk) != chunk.size())
+            error = QFileDevice::WriteError;
+    }
+    if (source.error() != QFileDevice::NoError) {
+        copy.remove();
+        ShowStorageFailure(StorageFailure::Template);
+        return QString();
+    }
+    if (error == QFileDevice::NoError && !copy.flush())
+        error = QFileDevice::WriteError;
+    copy.close();
+    if (error != QFileDevice::NoError || copy.error() != QFileDevice::NoError) {
+        QFile::remove(path);
+        ShowStorageFailure(StorageFailure::Disk);
+        return QString();
+    }
+    return path;
+}
+
+bool putBuiltDatabaseInPlace(const QString &building, const QString &target)
+{
+    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    const bool rights = errno == EACCES || errno == EPERM || errno == EROFS;
+    for (const char *suffix : { "", "-journal", "-wal", "-shm" })
+        QFile::remove(building + QLatin1String(suffix));
+    ShowStorageFailure(rights ? StorageFailure::Rights : StorageFailure::Disk);
+    return false;
+}
+
+void removeAbandonedBuilds(const QString &folder)
+{
+    const QStringList names = QDir(folder).entryList({ QStringLiteral("*") + kBuildingMark + QStringLiteral("*") },
+                                                     QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        QFile::remove(QDir(folder).filePath(name));
 }
 
 QString twinDataFileName(const QString &dataFileName)

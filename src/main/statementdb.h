@@ -27,6 +27,19 @@ inline QString templateFileName()
 // password) it shows why (critical icon, application title), leaves `db` closed and returns false.
 bool OpenStatementDatabase(platform::db::Database &db, const QString &fileName);
 
+// Copies the template to a new file (0600) of a name no other build shares, beside `target`, where a statement
+// database is built before it is renamed to `target`. Returns its path; empty after telling the user why
+// (a template that cannot be read, a folder that may not be written, a full disk).
+QString copyTemplateForBuild(const QString &templatePath, const QString &target);
+
+// Renames the database built at `building` to `target`, replacing a file there in one step. When that fails
+// the built file is removed and the user told why; false.
+bool putBuiltDatabaseInPlace(const QString &building, const QString &target);
+
+// Removes the partly built statement databases that an instance killed while building left in `folder`. Only
+// for a folder no running instance uses.
+void removeAbandonedBuilds(const QString &folder);
+
 // The other statement database of the same statement: "-C.data" and ".data" swapped.
 QString twinDataFileName(const QString &dataFileName);
 

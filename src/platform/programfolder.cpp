@@ -1,5 +1,7 @@
 #include "platform/programfolder.h"
 
+#include "platform/privatefiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -77,8 +79,9 @@ bool copyMissing(const QString &from, const QString &to, QString *error)
                      .arg(QDir::toNativeSeparators(info.filePath()), QDir::toNativeSeparators(dest)));
             return false;
         }
-        // The program writes into its folder: a copy of a read-only installed file must be writable.
-        QFile::setPermissions(dest, QFile::permissions(dest) | QFile::ReadOwner | QFile::WriteOwner);
+        // The program writes into its folder (a copy of a read-only installed file must be writable), and only
+        // the user may read what it holds.
+        makePrivate(dest);
     }
     return true;
 }
@@ -114,8 +117,17 @@ bool ProgramFolder::initialise(const QString &path, const QString &bundledResour
         return false;
     }
     const QString target = QDir::cleanPath(QDir(path).absolutePath());
+    // Everything the program writes from now on is the user's alone; what an earlier version left readable
+    // by others is made so as well.
+    restrictNewFileModes();
     if (!QDir().mkpath(target)) {
         fail(error, QStringLiteral("Cannot create the program folder %1").arg(QDir::toNativeSeparators(target)));
+        return false;
+    }
+    QString notPrivate;
+    if (!restrictTree(target, &notPrivate)) {
+        fail(error,
+             QStringLiteral("Cannot take the rights of other users from %1").arg(QDir::toNativeSeparators(notPrivate)));
         return false;
     }
     if (!bundledResources.isEmpty()) {
@@ -130,6 +142,24 @@ bool ProgramFolder::initialise(const QString &path, const QString &bundledResour
     }
     currentPath() = target;
     return true;
+}
+
+InstanceLock::InstanceLock(const QString &folder)
+    : m_folder(QDir::cleanPath(QDir(folder).absolutePath()))
+    , m_lock(m_folder + QStringLiteral("/amendara.lock"))
+{
+    // Only a lock whose instance still runs counts, however old it is.
+    m_lock.setStaleLockTime(0);
+}
+
+InstanceLock::~InstanceLock() = default;
+
+bool InstanceLock::tryLock()
+{
+    restrictNewFileModes();
+    if (!QDir().mkpath(m_folder))
+        return false;
+    return m_lock.tryLock(0);
 }
 
 QString ProgramFolder::path()

@@ -2,6 +2,7 @@
 // The program folder: one writable folder that holds the template, the statement databases, backups,
 // reports, help pages, workbook templates and the settings file amendara.conf.
 
+#include <QLockFile>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -9,17 +10,37 @@
 
 namespace platform {
 
+// One running instance per program folder: a second instance on the same folder would build, replace and
+// delete the statement databases under the first one's hands. The lock file "amendara.lock" in the folder
+// names the holding process; the lock of an instance that no longer runs does not count.
+class InstanceLock
+{
+public:
+    explicit InstanceLock(const QString &folder);
+    ~InstanceLock(); // releases the lock when held
+    InstanceLock(const InstanceLock &) = delete;
+    InstanceLock &operator=(const InstanceLock &) = delete;
+    // Creates the folder when missing and takes the lock; false when another running instance holds it.
+    bool tryLock();
+
+private:
+    QString m_folder;
+    QLockFile m_lock;
+};
+
 class ProgramFolder
 {
 public:
     // $AMENDARA_HOME when set, else ~/.local/share/Amendara.
     static QString defaultPath();
     // Makes `path` the program folder, creates it, and copies in each bundled resource (from
-    // `bundledResources`, a folder) that is missing there. Returns false with a reason when it cannot be made.
+    // `bundledResources`, a folder) that is missing there. The folder and everything the process writes from
+    // then on are the user's alone (folders 0700, files 0600); the rights of other users are taken from what
+    // the folder already holds. Returns false with a reason when it cannot be made.
     static bool initialise(const QString &path, const QString &bundledResources, QString *error = nullptr);
-    static QString path();                          // the program folder (no trailing separator)
-    static QString file(const QString &name);       // path() + "/" + name
-    static QString bundledResourcesPath();          // where the build put the resources
+    static QString path(); // the program folder (no trailing separator)
+    static QString file(const QString &name); // path() + "/" + name
+    static QString bundledResourcesPath(); // where the build put the resources
 
     // Settings in amendara.conf. Every shipped secret (the database password, access codes) is read here,
     // with its shipped value as the default; it is never logged or shown.
@@ -28,4 +49,4 @@ public:
     static QString databasePassword();
 };
 
-}  // namespace platform
+} // namespace platform

@@ -1,6 +1,7 @@
 #include "writer/createfile.h"
 
 #include "main/settings.h"
+#include "platform/privatefiles.h"
 #include "platform/ui/messagebox.h"
 #include "writer/buildbookkeeping.h"
 #include "writer/recordformat.h"
@@ -52,7 +53,7 @@ StatementContext statementContextFromSettings()
 
 void deleteOldOutputFiles(const OutputPaths &paths)
 {
-    for (const QString &path : { paths.txtPath, paths.errHtmlPath, paths.htmlPath, paths.fvuPath }) {
+    for (const QString &path : { paths.errHtmlPath, paths.htmlPath, paths.fvuPath }) {
         QFile file(path);
         if (file.exists() && !file.remove()) {
             msgBox(file.errorString(), platform::ui::OkOnly);
@@ -66,6 +67,30 @@ void showFailure(const QString &reason)
 {
     msgBox(QStringLiteral("The correction file could not be created.\n\n%1").arg(reason), platform::ui::OkOnly,
            platform::ui::Critical);
+}
+
+bool isStatementForm(const QString &form)
+{
+    return form == u"24Q" || form == u"26Q" || form == u"27Q" || form == u"27EQ";
+}
+
+// A damaged page may lie where the build reads nothing; a file written from such a database could carry
+// anything. The engine's quick check reads every page.
+void requireSoundDatabase(platform::db::Database &db)
+{
+    QString problem;
+    try {
+        platform::db::Statement check = db.prepare(QStringLiteral("PRAGMA quick_check"));
+        if (check.next())
+            problem = check.text(0);
+    } catch (const platform::db::Error &e) {
+        problem = e.message();
+    }
+    if (problem != QLatin1String("ok"))
+        throw WriteError(
+            QStringLiteral("The correction file could not be created: the statement database is damaged (%1). "
+                           "Restore it from its backup or load the consolidated file again.")
+                .arg(problem));
 }
 
 // Deductee corrections with reason "A" need the certificate number issued by the assessing officer.
@@ -97,9 +122,15 @@ CreateFileResult createCorrectionFile(platform::db::Database &db, const Statemen
                    platform::ui::Exclamation);
             return result;
         }
+        // The form names a folder below "Revised": only the four forms may.
+        if (!isStatementForm(ctx.formNo))
+            throw WriteError(QStringLiteral("The correction file could not be created: the form \"%1\" is not "
+                                            "24Q, 26Q, 27Q or 27EQ.")
+                                 .arg(cleanFieldText(ctx.formNo)));
+        requireSoundDatabase(db);
         const DeductorRow deductor = readDeductorRow(db, ctx.cancelStatement);
         const OutputPaths paths = outputPaths(programFolder, deductor.value("coname"), deductor.value("Tan"), ctx);
-        if (!QDir().mkpath(paths.formFolder)) {
+        if (!platform::makePrivateFolders(programFolder, paths.formFolder)) {
             showFailure(
                 QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(paths.formFolder)));
             return result;
@@ -107,7 +138,7 @@ CreateFileResult createCorrectionFile(platform::db::Database &db, const Statemen
 
         // The file is written under a temporary name and takes its own name only when it is complete.
         QSaveFile file(paths.txtPath);
-        if (!file.open(QIODevice::WriteOnly)) {
+        if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(platform::PrivateFileMode)) {
             showFailure(file.errorString());
             return result;
         }
@@ -118,12 +149,13 @@ CreateFileResult createCorrectionFile(platform::db::Database &db, const Statemen
                     QStringLiteral("The correction file could not be created.\n\n%1").arg(file.errorString()));
         });
         writer.write(plan);
-        // The reports and the validated file of an earlier build would not match the new file.
-        deleteOldOutputFiles(paths);
-        if (!file.commit()) {
+        // The new file replaces the old one in a single step: until then the old file stands, whatever fails.
+        if (!platform::commitComplete(file)) {
             showFailure(file.errorString());
             return result;
         }
+        // The reports and the validated file of an earlier build would not match the new file.
+        deleteOldOutputFiles(paths);
 
         result.batchCount = plan.count();
         result.paths = paths;

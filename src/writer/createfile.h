@@ -35,14 +35,15 @@ struct CreateFileResult
     Form27ASummary summary;
 };
 
-// Builds the correction file of the statement open in `db`. On success the file is in place and gBatchCount,
+// Builds the correction file of the statement open in `db`, after the database has passed its quick check.
+// The new file replaces an earlier one only when complete. On success the file is in place and gBatchCount,
 // gTxtFilePath, gErrHtmlPath, gDeductorStatus, gBatchChallanTotal, gCsiRequired and gChallanUpdated are set;
 // on any failure the user is told why, no file is left behind and gBatchCount is 0.
 CreateFileResult createCorrectionFile(platform::db::Database &db, const StatementContext &ctx,
                                       const QString &programFolder);
 
-// Removes the outputs of an earlier build (statement file, error and response reports, validated file); the
-// ".err" file stays. A failure is shown and the build goes on.
+// Removes the outputs of an earlier build that a new statement file does not replace (the error and response
+// reports, the validated file); the ".err" file stays. A failure is shown and the build goes on.
 void deleteOldOutputFiles(const OutputPaths &paths);
 
 } // namespace amendara::writer

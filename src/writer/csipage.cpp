@@ -1,12 +1,12 @@
 #include "writer/csipage.h"
 
+#include "platform/privatefiles.h"
 #include "platform/programfolder.h"
 #include "writer/placeholders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -124,11 +124,8 @@ CsiPageBuild buildCsiDownloadPage(const QString &revisedFolder, const QString &t
         placeholders.append({ QLatin1String(name), htmlEscape(value) });
     const QString page = substitutePlaceholders(QString::fromLatin1(templ), placeholders, {});
 
-    QSaveFile out(platform::ProgramFolder::file(PageName));
-    if (!out.open(QIODevice::WriteOnly) || out.write(page.toLatin1()) < 0 || !out.commit()) {
-        build.error = out.errorString();
+    if (!platform::writePrivateFile(platform::ProgramFolder::file(PageName), page.toLatin1(), &build.error))
         return build;
-    }
     build.written = true;
     return build;
 }

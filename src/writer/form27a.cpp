@@ -3,12 +3,12 @@
 #include "main/settings.h"
 #include "platform/clock.h"
 #include "platform/db/database.h"
+#include "platform/privatefiles.h"
 #include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
 #include "writer/placeholders.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 
 namespace amendara {
@@ -259,8 +259,7 @@ bool Form27ABuilder::build(platform::db::Database &db, const writer::Form27ASumm
     // ("@Pname" before "@Pname1", "@To" before "@TodayDate").
     m_text = substitutePlaceholders(m_text, placeholders, { Qt::CaseInsensitive, true, 1 });
 
-    QSaveFile out(outputPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(m_text.toLatin1()) < 0 || !out.commit()) {
+    if (!platform::writePrivateFile(outputPath, m_text.toLatin1())) {
         ui::msgBox(QStringLiteral("Please close Form27A and try again"), ui::OkOnly, ui::Critical, QString(), parent);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "writer/recordformat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace amendara::writer {
@@ -164,15 +165,31 @@ QString safeFolderName(const QString &name)
     return out;
 }
 
+namespace {
+// A caret would split the field; CR and LF the line; NUL and the other control characters are no text of a
+// statement record.
+bool isFieldBreaker(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || u == 0x7f || u == u'^';
+}
+} // namespace
+
 QString cleanFieldText(const QString &text)
 {
-    return dropChars(text, QLatin1StringView("^\r\n"));
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (!isFieldBreaker(c))
+            out += c;
+    }
+    return out;
 }
 
 void RecordBuilder::appendClean(const QString &value)
 {
-    // Most values hold none of the three characters: append them whole.
-    if (!value.contains(QLatin1Char('^')) && !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')))
+    // Most values hold none of these characters: append them whole.
+    if (std::none_of(value.cbegin(), value.cend(), isFieldBreaker))
         m_text += value;
     else
         m_text += cleanFieldText(value);

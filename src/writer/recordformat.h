@@ -53,7 +53,8 @@ QString cleanPersonName(const QString &name);
 // characters and leading dots removed, so it can neither climb out of the folder nor name a device.
 QString safeFolderName(const QString &name);
 
-// Last guard for text written into a record: a caret would split the field and CR/LF the line.
+// Last guard for text written into a record: a caret would split the field and CR/LF the line; NUL and the
+// other control characters (and DEL) are dropped as well.
 QString cleanFieldText(const QString &text);
 
 // Assembles one record: every field is followed by "^". An "opened" value is appended without its caret; the

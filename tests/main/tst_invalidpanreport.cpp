@@ -167,6 +167,14 @@ private slots:
                                      << "' =1";
         QTest::newRow("line breaks") << "A\r\nB"
                                      << "A  B";
+        QTest::newRow("NUL before =") << QStringLiteral("\u0000=1+2") << QStringLiteral("' =1+2");
+        QTest::newRow("SOH before +") << "\x01+91"
+                                      << "' +91";
+        QTest::newRow("ESC and blank before -") << "\x1b -cmd"
+                                                << "'  -cmd";
+        QTest::newRow("DEL before @") << "\x7f@SUM(A1)"
+                                      << "' @SUM(A1)";
+        QTest::newRow("NUL inside") << QStringLiteral("Ra\u0000vi") << "Ra vi";
     }
     void cells()
     {

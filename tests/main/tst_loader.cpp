@@ -6,6 +6,7 @@
 #include "platform/programfolder.h"
 #include "seams.h"
 #include "statementfixture.h"
+#include "storagefaults.h"
 #include "tdsfixture.h"
 #include "testmain.h"
 
@@ -524,6 +525,100 @@ private slots:
                        "SELECT (SELECT count(*) FROM Challan) || ',' || (SELECT count(*) FROM Tran) "
                        "|| ',' || (SELECT count(*) FROM Salary)"),
                  QVariant(counts));
+    }
+
+    // The new statement database is built under a name of its own (another instance's build is not touched)
+    // and, like everything in the program folder, only its user may read it.
+    void buildIsPrivateAndNamedApart()
+    {
+        const QString target = platform::ProgramFolder::file(dataFile());
+        QFile other(target + QStringLiteral(".tmp"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("another instance's build");
+        other.close();
+        TdsFixture f = statement();
+        addChallan(f, QStringLiteral("1"));
+        expectBox(QStringLiteral("Data Reading Successfully Over"));
+        load(f, m_window);
+        QVERIFY(m_window.mFileAccepted);
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("another instance's build"));
+        other.close();
+        QVERIFY(other.remove());
+        QCOMPARE(programFolderFiles(), QStringList { dataFile() });
+        QCOMPARE(int(QFileInfo(target).permissions()) & 0x7077, int(QFile::ReadOwner | QFile::WriteOwner));
+    }
+
+    // A full disk, a folder the program may not write and a damaged template are told as what they are, not as
+    // a fault of the statement file; nothing is left behind.
+    void storageFailuresAreNotTheFilesFault()
+    {
+        TdsFixture f = statement();
+        for (int c = 1; c <= 30; ++c) {
+            addChallan(f, QString::number(c));
+            for (int d = 1; d <= 20; ++d)
+                addDeductee(f, QString::number(c), QString::number(d));
+        }
+        const QString templatePath = platform::ProgramFolder::file(QStringLiteral("base.sys"));
+        const QString diskMessage = QStringLiteral("The disk of [ ")
+            + QDir::toNativeSeparators(platform::ProgramFolder::path())
+            + QStringLiteral(" ] is full or cannot be written. Make room on it and try again.");
+
+        // The template fits on the disk, the statement does not.
+        m_window.path = m_files.filePath(QStringLiteral("big.tds"));
+        QVERIFY(f.write(m_window.path));
+        const QStringList full
+            = test::runOnFullDisk(QFileInfo(templatePath).size(), [&] { LoadConsolidatedFile(m_window); });
+        QCOMPARE(full, QStringList { diskMessage });
+        QVERIFY(programFolderFiles().isEmpty());
+
+        {
+            test::UnwritableDatabaseFolder readOnly;
+            expectBox(ExpectedBox { QStringLiteral("[ ") + QDir::toNativeSeparators(platform::ProgramFolder::path())
+                                        + QStringLiteral(" ] does not have full rights. Please assign full rights "
+                                                         "to this folder"),
+                                    ui::Ok, ui::Critical, QStringLiteral("Amendara") });
+            load(f, m_window);
+            QVERIFY(!m_window.mFileAccepted);
+            AMD_VERIFY_BOXES();
+        }
+        QVERIFY(programFolderFiles().isEmpty());
+
+        const QString aside = templatePath + QStringLiteral(".aside");
+        QVERIFY(QFile::rename(templatePath, aside));
+        {
+            QFile damaged(templatePath);
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write(QByteArray(8192, 'x'));
+        }
+        expectBox(ExpectedBox { QStringLiteral("The system file base.sys is damaged. Install the program again."),
+                                ui::Ok, ui::Critical, QStringLiteral("Amendara") });
+        load(f, m_window);
+        QVERIFY(QFile::remove(templatePath));
+        QVERIFY(QFile::rename(aside, templatePath));
+        QVERIFY(!m_window.mFileAccepted);
+        QVERIFY(programFolderFiles().isEmpty());
+    }
+
+    // A statement database that cannot be written is not taken on again: corrections could not be saved.
+    void unwritableReopenIsRefused()
+    {
+        TdsFixture f = statement();
+        addChallan(f, QStringLiteral("1"));
+        expectBox(QStringLiteral("Data Reading Successfully Over"));
+        load(f, m_window);
+        QVERIFY(m_window.mFileAccepted);
+
+        test::UnwritableDatabaseFolder readOnly;
+        TestWindow again;
+        expectBox(ExpectedBox { QStringLiteral("Corrections already made for this FVU File"), ui::Ok, ui::Exclamation,
+                                QString() });
+        expectBox(ExpectedBox { QStringLiteral("[ ") + QDir::toNativeSeparators(platform::ProgramFolder::path())
+                                    + QStringLiteral(" ] does not have full rights. Please assign full rights to this "
+                                                     "folder"),
+                                ui::Ok, ui::Critical, QStringLiteral("Amendara") });
+        load(f, again);
+        QVERIFY(!again.mFileAccepted);
     }
 
     // Without the template no statement database can be made; nothing is left behind.

@@ -628,6 +628,34 @@ private slots:
         colon.insert(18, QStringLiteral("Q:"));
         QTest::newRow("colon in the quarter") << "FVU8.7"
                                               << "BH" << 71 << colon << "bad";
+        // Only a TAN of four letters, five digits and a letter and one of the four forms name a statement.
+        const QList<std::pair<int, QString>> badIdentity = {
+            { 13, QString() },
+            { 13, QStringLiteral("..") },
+            { 13, QStringLiteral("TANT12345") },
+            { 13, QStringLiteral("TANT123456T") },
+            { 13, QStringLiteral("tant12345t") },
+            { 13, QStringLiteral("TAN112345T") },
+            { 13, QStringLiteral("TANT1234TT") },
+            { 5, QStringLiteral("..") },
+            { 5, QString() },
+            { 5, QStringLiteral("26q") },
+            { 5, QStringLiteral("24Q ") },
+            { 5, QStringLiteral("28Q") },
+        };
+        for (const auto &[field, value] : badIdentity) {
+            TdsFields bad = id;
+            bad.insert(field, value);
+            QTest::addRow("field %d \"%s\"", field, qPrintable(value)) << "FVU8.7"
+                                                                       << "BH" << 71 << bad << "bad";
+        }
+        for (const char *form : { "26Q", "27Q", "27EQ" }) {
+            TdsFields other = id;
+            other.insert(5, QString::fromLatin1(form));
+            QTest::addRow("form %s", form)
+                << "FVU8.7"
+                << "BH" << 71 << other << QStringLiteral("TANT12345T%1Q3-2324-C.data").arg(QLatin1String(form));
+        }
         TdsFields year = id;
         year.insert(17, QStringLiteral("20a324"));
         QTest::newRow("year not a number") << "FVU8.7"

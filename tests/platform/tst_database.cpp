@@ -1,7 +1,10 @@
 #include "platform/db/database.h"
 #include "testmain.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 using platform::Currency;
 using namespace platform::db;
@@ -40,6 +43,46 @@ private slots:
         right.open(p, QStringLiteral("first-key"));
         QCOMPARE(right.scalar(QStringLiteral("SELECT PartyName FROM Tran")).toString(),
                  QStringLiteral("VERY VISIBLE NAME"));
+    }
+
+    // A database another program holds locked is waited for; one held past the wait is said to be in use,
+    // not to have another password.
+    void lockedDatabaseIsWaitedForThenInUse()
+    {
+        const QString p = path("locked.db");
+        Database holder;
+        holder.open(p, QStringLiteral("key"), true);
+        holder.exec(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+        holder.exec(QStringLiteral("BEGIN EXCLUSIVE; INSERT INTO t VALUES (1)"));
+        {
+            std::thread release([&holder] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                holder.exec(QStringLiteral("COMMIT"));
+            });
+            Database waiting;
+            try {
+                waiting.open(p, QStringLiteral("key"));
+            } catch (const Error &e) {
+                release.join();
+                QFAIL(qPrintable(e.message()));
+            }
+            release.join();
+            QCOMPARE(waiting.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
+        }
+        holder.exec(QStringLiteral("BEGIN EXCLUSIVE; INSERT INTO t VALUES (2)"));
+        Database late;
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            late.open(p, QStringLiteral("key"), false, 200);
+            QFAIL("a locked database was opened");
+        } catch (const Error &e) {
+            QVERIFY(timer.elapsed() >= 150);
+            QCOMPARE(e.code(), 5); // SQLITE_BUSY
+            QCOMPARE(e.message(), QStringLiteral("The statement database locked.db is in use by another program"));
+        }
+        QVERIFY(!late.isOpen());
+        holder.exec(QStringLiteral("ROLLBACK"));
     }
 
     void missingFileIsNotCreated()

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using platform::ProgramFolder;
 
@@ -91,6 +93,81 @@ private slots:
         QVERIFY(ProgramFolder::initialise(home, bundle, &error));
         QCOMPARE(ProgramFolder::databasePassword(), QStringLiteral("changed"));
         QCOMPARE(readFile(home + "base.sys"), QByteArray("new template"));
+    }
+
+    // The folder is the user's alone: an existing folder readable by others is closed at start, files and
+    // folders keep only the user's rights (an executable stays executable for the user), and the copies of
+    // the bundled resources and whatever the program writes afterwards are 0600.
+    void startMakesTheFolderPrivate()
+    {
+        QTemporaryDir tmp;
+        const QString home = tmp.filePath("home");
+        const QString bundle = tmp.filePath("bundle");
+        QVERIFY(writeFile(bundle + "/base.sys", "template"));
+        QVERIFY(writeFile(home + "/TANA12345A26QQ1-2324-C.data", "statement"));
+        QVERIFY(writeFile(home + "/Firm202324/Revised/26Q/26QCQ1.txt", "correction"));
+        QVERIFY(writeFile(home + "/tool", "#!"));
+        const auto mode = [](const QString &path) { return int(QFileInfo(path).permissions()) & 0x7077; };
+        using P = QFileDevice;
+        QVERIFY(
+            QFile::setPermissions(bundle + "/base.sys", P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther));
+        QVERIFY(QFile::setPermissions(home + "/tool",
+                                      P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadGroup | P::ExeGroup
+                                          | P::ReadOther | P::ExeOther));
+        for (const QString &folder : { home, home + "/Firm202324", home + "/Firm202324/Revised" })
+            QVERIFY(QFile::setPermissions(folder,
+                                          P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadGroup | P::ExeGroup
+                                              | P::ReadOther | P::ExeOther));
+
+        QString error;
+        QVERIFY2(ProgramFolder::initialise(home, bundle, &error), qPrintable(error));
+        const int file = int(P::ReadOwner | P::WriteOwner);
+        const int folder = file | int(P::ExeOwner);
+        QCOMPARE(mode(home), folder);
+        QCOMPARE(mode(home + "/Firm202324"), folder);
+        QCOMPARE(mode(home + "/Firm202324/Revised/26Q"), folder);
+        QCOMPARE(mode(home + "/TANA12345A26QQ1-2324-C.data"), file);
+        QCOMPARE(mode(home + "/Firm202324/Revised/26Q/26QCQ1.txt"), file);
+        QCOMPARE(mode(home + "/tool"), folder); // the user's execute right stays
+        QCOMPARE(mode(home + "/base.sys"), file);
+
+        QVERIFY(writeFile(home + "/Report/new.xls", "later"));
+        QCOMPARE(mode(home + "/Report"), folder);
+        QCOMPARE(mode(home + "/Report/new.xls"), file);
+    }
+
+    // One running instance per program folder; the lock of an instance that has ended does not count.
+    void oneInstancePerFolder()
+    {
+        QTemporaryDir tmp;
+        const QString home = tmp.filePath("home");
+        {
+            platform::InstanceLock first(home);
+            QVERIFY(first.tryLock());
+            platform::InstanceLock second(home);
+            QVERIFY(!second.tryLock());
+            platform::InstanceLock elsewhere(tmp.filePath("other"));
+            QVERIFY(elsewhere.tryLock());
+        }
+        platform::InstanceLock afterwards(home);
+        QVERIFY(afterwards.tryLock());
+    }
+
+    void lockOfAnEndedInstanceDoesNotCount()
+    {
+        QTemporaryDir tmp;
+        const QString home = tmp.filePath("home");
+        const pid_t child = fork();
+        if (child == 0) {
+            platform::InstanceLock killed(home);
+            _exit(killed.tryLock() ? 0 : 1); // ends without releasing the lock
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(QFile::exists(home + "/amendara.lock"));
+        platform::InstanceLock next(home);
+        QVERIFY(next.tryLock());
     }
 
     void initialiseFailsCleanly()

@@ -4,6 +4,7 @@
 #include "main/settings.h"
 #include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
+#include "storagefaults.h"
 #include "testmain.h"
 #include "writer/createfile.h"
 #include "writer/frmCreateFileFVU3.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace writertest;
 using namespace amendara::writer;
@@ -47,6 +49,19 @@ private:
         QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
         lines.removeLast();
         return lines;
+    }
+
+    // Runs a build that is expected to write nothing and returns the one box it showed.
+    ui::testing::Shown buildRefused(StatementDb &s, const StatementContext &ctx, const QString &programFolder)
+    {
+        ui::testing::setNextAnswer(ui::Ok);
+        const CreateFileResult result = createCorrectionFile(s.db(), ctx, programFolder);
+        const QList<ui::testing::Shown> shown = ui::testing::takeShown();
+        if (result.batchCount != 0 || amendara::gBatchCount != 0 || shown.size() != 1) {
+            QTest::qFail("the build did not refuse with one message", __FILE__, __LINE__);
+            return {};
+        }
+        return shown.first();
     }
 
     static QStringList filesBelow(const QString &folder)
@@ -179,6 +194,102 @@ private slots:
         QVERIFY(!QFile::exists(first.paths.fvuPath));
         QCOMPARE(amendara::gTxtFilePath, first.paths.txtPath);
         QCOMPARE(amendara::gErrHtmlPath, first.paths.errHtmlPath);
+    }
+
+    // The statement file and its folders are the user's alone; control characters in the statement's text
+    // never reach the file.
+    void fileIsPrivateAndHoldsNoControlCharacters()
+    {
+        StatementDb s;
+        s.deductor(QStringLiteral("Parameter"), QStringLiteral("K"));
+        s.deductor(QStringLiteral("RParameter"), QStringLiteral("K"),
+                   { { QStringLiteral("coname"), QStringLiteral("Acme\u0000 Ltd\x01\t.") },
+                     { QStringLiteral("person"), QStringLiteral("Ravi\x1b\x7f Kumar") },
+                     { QStringLiteral("add1"), QStringLiteral("\u0000Street\x0b") } });
+        QTemporaryDir home;
+        CreateFileResult result;
+        const QStringList lines = buildOk(s, context(QStringLiteral("26Q"), 2023, 1), home.path(), &result);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(fieldOf(lines.at(1), 19), QStringLiteral("Acme Ltd."));
+        QCOMPARE(fieldOf(lines.at(1), 21), QStringLiteral("Street"));
+        for (const QString &line : lines) {
+            for (QChar c : line)
+                QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7f, qPrintable(line));
+        }
+        const auto mode = [](const QString &path) { return int(QFileInfo(path).permissions()) & 0x7077; };
+        const int file = int(QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(mode(result.paths.txtPath), file);
+        for (const QString &folder :
+             { result.paths.formFolder, result.paths.revisedFolder, result.paths.companyFolder })
+            QCOMPARE(mode(folder), file | int(QFile::ExeOwner));
+    }
+
+    // The form names the folder below "Revised": anything but the four forms writes nothing anywhere.
+    void unknownFormWritesNothing()
+    {
+        StatementDb s;
+        s.deductor(QStringLiteral("Parameter"), QStringLiteral("K"));
+        s.deductor(QStringLiteral("RParameter"), QStringLiteral("K"));
+        QTemporaryDir home;
+        const ui::testing::Shown box = buildRefused(s, context(QStringLiteral(".."), 2023, 1), home.path());
+        QCOMPARE(box.icon, ui::Critical);
+        QVERIFY2(box.text.contains(QLatin1String("24Q, 26Q, 27Q or 27EQ")), qPrintable(box.text));
+        QVERIFY(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    }
+
+    // A build whose final write fails (here the disk takes no more bytes) leaves the earlier statement file
+    // and its reports as they were.
+    void failingFinalWriteKeepsTheEarlierFile()
+    {
+        StatementDb s;
+        s.deductor(QStringLiteral("Parameter"), QStringLiteral("K"));
+        s.deductor(QStringLiteral("RParameter"), QStringLiteral("K"));
+        const StatementContext ctx = context(QStringLiteral("26Q"), 2023, 1);
+        QTemporaryDir home;
+        CreateFileResult first;
+        const QStringList before = buildOk(s, ctx, home.path(), &first);
+        QVERIFY(!before.isEmpty());
+        QFile report(first.paths.htmlPath);
+        QVERIFY(report.open(QIODevice::WriteOnly));
+        report.close();
+        s.exec(QStringLiteral("UPDATE RParameter SET add1 = 'A much longer first line of the address'"));
+
+        // The whole file is written by the final flush; the disk refuses it.
+        const QStringList shown
+            = amendara::test::runOnFullDisk(16, [&] { createCorrectionFile(s.db(), ctx, home.path()); });
+        QVERIFY2(shown.size() == 1
+                     && shown.first().startsWith(QLatin1String("The correction file could not be created")),
+                 qPrintable(shown.join(QLatin1Char('|'))));
+        QFile file(first.paths.txtPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(file.readAll()), before.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        QVERIFY(QFile::exists(first.paths.htmlPath));
+        QCOMPARE(QDir(first.paths.formFolder).entryList(QDir::Files).size(), 2); // no temporary file is left
+    }
+
+    // A database that fails its integrity check gives no correction file, even when the build would read none
+    // of its damaged pages.
+    void damagedDatabaseWritesNothing()
+    {
+        StatementDb s;
+        s.deductor(QStringLiteral("Parameter"), QStringLiteral("K"));
+        s.deductor(QStringLiteral("RParameter"), QStringLiteral("K"));
+        s.exec(QStringLiteral("CREATE TABLE Filler (x BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                              "FROM n WHERE i < 64) INSERT INTO Filler SELECT randomblob(2000) FROM n"));
+        const QString path = s.db().path();
+        s.db().close();
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(f.size() - 2048));
+            QCOMPARE(f.write(QByteArray(32, '\x5a')), qint64(32));
+        }
+        s.db().open(path, QStringLiteral("test-key"));
+        QTemporaryDir home;
+        const ui::testing::Shown box = buildRefused(s, context(QStringLiteral("26Q"), 2023, 1), home.path());
+        QVERIFY2(box.text.contains(QLatin1String("the statement database is damaged")), qPrintable(box.text));
+        QCOMPARE(box.icon, ui::Critical);
+        QVERIFY(filesBelow(home.path()).isEmpty());
     }
 
     // Every build starts the challan-status mark afresh: only the challans of the new file decide it.

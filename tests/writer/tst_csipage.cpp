@@ -3,6 +3,8 @@
 #include "validationfixture.h"
 #include "writer/csipage.h"
 
+#include <QFileInfo>
+
 #include <QTextBrowser>
 
 using namespace amendara;
@@ -47,6 +49,7 @@ private slots:
         const CsiPageBuild build = buildCsiDownloadPage(revised(), tan, QStringLiteral("2023-2024"), QDate(2024, 7, 5));
         QVERIFY(build.written);
         QCOMPARE(readFile(page()), expected);
+        QCOMPARE(int(QFileInfo(page()).permissions()) & 0x7077, int(QFile::ReadOwner | QFile::WriteOwner));
     }
 
     // Only the statement's earlier CSI files go: regular files directly in the output folder whose name begins

@@ -6,6 +6,8 @@
 #include "writer/form27a.h"
 #include "writer/placeholders.h"
 
+#include <QFileInfo>
+
 using namespace amendara;
 using namespace amendara::validationtest;
 namespace uit = platform::ui::testing;
@@ -184,6 +186,8 @@ private slots:
         Form27ABuilder builder;
         QVERIFY(builder.build(gDb, {}, Form27ABuilder::outputPathFor(pdf)));
         QCOMPARE(readFile(pdf), QByteArray("%PDF utility output"));
+        // Only the user may read the deductor's particulars.
+        QCOMPARE(int(QFileInfo(outPath()).permissions()) & 0x7077, int(QFile::ReadOwner | QFile::WriteOwner));
 
         uit::setNextAnswer(platform::ui::Ok);
         QVERIFY(!builder.build(gDb, {}, m_dir.filePath(QStringLiteral("missing/folder/27A.rtf"))));

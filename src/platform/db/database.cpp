@@ -293,7 +293,7 @@ Database::~Database()
     close();
 }
 
-void Database::open(const QString &path, const QString &key, bool create)
+void Database::open(const QString &path, const QString &key, bool create, int busyTimeoutMs)
 {
     close();
     if (!create && !QFileInfo::exists(path))
@@ -317,18 +317,34 @@ void Database::open(const QString &path, const QString &key, bool create)
             throw Error(rc, QStringLiteral("Cannot key %1").arg(path));
         }
     }
+    // Another program may hold the database locked for a while; the first read waits for it like every other.
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     // The key is only checked on the first read: a wrong key (or a file that is no database) fails here.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
+        const QString name = QFileInfo(path).fileName();
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+            throw Error(SQLITE_BUSY,
+                        QStringLiteral("The statement database %1 is in use by another program").arg(name));
         throw Error(rc,
-                    QStringLiteral("The file %1 is not a statement database or its password does not match")
-                        .arg(QFileInfo(path).fileName()));
+                    QStringLiteral("The file %1 is not a statement database or its password does not match").arg(name));
     }
-    sqlite3_busy_timeout(db, 5000);
+    // A file the process may not write is opened read-only without a word; a statement database is written.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close(db);
+        throw Error(SQLITE_READONLY, QStringLiteral("The file %1 cannot be written").arg(QFileInfo(path).fileName()));
+    }
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
     m_db = db;
     m_path = path;
+}
+
+void Database::checkWritable()
+{
+    // A write that is rolled back: it needs the lock, the journal beside the file and the file itself.
+    Transaction tx(*this);
+    exec(QStringLiteral("PRAGMA user_version = ") + scalar(QStringLiteral("PRAGMA user_version")).toString());
 }
 
 void Database::close()

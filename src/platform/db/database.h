@@ -28,7 +28,9 @@ private:
     int m_code;
 };
 
-struct Null {};
+struct Null
+{
+};
 
 class Statement
 {
@@ -40,22 +42,22 @@ public:
     ~Statement();
 
     // Parameters are numbered from 1 (sqlite's ?1, ?2 ... or plain ?). Named ones (":name") by name.
-    Statement &bind(int index, const QString &value);  // a null QString binds NULL
+    Statement &bind(int index, const QString &value); // a null QString binds NULL
     Statement &bind(int index, const char *value) { return bind(index, QString::fromUtf8(value)); }
     Statement &bind(int index, qint64 value);
     Statement &bind(int index, int value) { return bind(index, qint64(value)); }
     Statement &bind(int index, bool value) { return bind(index, qint64(value ? 1 : 0)); }
     Statement &bind(int index, double value);
-    Statement &bind(int index, Currency value);           // stored as INTEGER ten-thousandths
-    Statement &bind(int index, const QDate &value);       // ISO text; NULL when invalid
-    Statement &bind(int index, const QDateTime &value);   // "yyyy-MM-dd HH:mm:ss"; NULL when invalid
+    Statement &bind(int index, Currency value); // stored as INTEGER ten-thousandths
+    Statement &bind(int index, const QDate &value); // ISO text; NULL when invalid
+    Statement &bind(int index, const QDateTime &value); // "yyyy-MM-dd HH:mm:ss"; NULL when invalid
     Statement &bind(int index, Null);
-    Statement &bind(int index, const QVariant &value);    // by the variant's type; invalid/null -> NULL
-    template <typename T> Statement &bind(const char *name, const T &value) { return bind(indexOf(name), value); }
-    int indexOf(const char *name) const;                  // throws when the statement has no such parameter
+    Statement &bind(int index, const QVariant &value); // by the variant's type; invalid/null -> NULL
+    template<typename T> Statement &bind(const char *name, const T &value) { return bind(indexOf(name), value); }
+    int indexOf(const char *name) const; // throws when the statement has no such parameter
 
     // Binds all values in order, then runs to completion (for INSERT/UPDATE/DELETE). Returns changed rows.
-    template <typename... Ts> int run(const Ts &...values)
+    template<typename... Ts> int run(const Ts &...values)
     {
         reset();
         int i = 1;
@@ -63,22 +65,22 @@ public:
         return exec();
     }
 
-    bool next();     // steps; true while a row is available
-    int exec();      // steps to the end; returns sqlite3_changes
-    void reset();    // ready to run again; bindings are cleared
+    bool next(); // steps; true while a row is available
+    int exec(); // steps to the end; returns sqlite3_changes
+    void reset(); // ready to run again; bindings are cleared
 
     int columnCount() const;
     QString columnName(int i) const;
-    int columnIndex(const QString &name) const;  // case-insensitive; -1 when absent
+    int columnIndex(const QString &name) const; // case-insensitive; -1 when absent
 
     bool isNull(int i) const;
-    QString text(int i) const;         // NULL -> null QString
-    qint64 int64(int i) const;         // NULL -> 0
+    QString text(int i) const; // NULL -> null QString
+    qint64 int64(int i) const; // NULL -> 0
     double real(int i) const;
-    Currency currency(int i) const;    // INTEGER ten-thousandths; NULL -> 0
-    QDate date(int i) const;           // ISO text; NULL or bad -> invalid
+    Currency currency(int i) const; // INTEGER ten-thousandths; NULL -> 0
+    QDate date(int i) const; // ISO text; NULL or bad -> invalid
     QDateTime dateTime(int i) const;
-    QVariant value(int i) const;       // NULL -> null QVariant
+    QVariant value(int i) const; // NULL -> null QVariant
 
     // By column name (case-insensitive); a missing column throws.
     bool isNull(const QString &col) const { return isNull(need(col)); }
@@ -92,7 +94,11 @@ public:
 
 private:
     friend class Database;
-    Statement(sqlite3 *db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
+    Statement(sqlite3 *db, sqlite3_stmt *stmt)
+        : m_db(db)
+        , m_stmt(stmt)
+    {
+    }
     int need(const QString &col) const;
     void check(int rc) const;
     sqlite3 *m_db = nullptr;
@@ -108,8 +114,13 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Opens (creating when `create`) a database keyed with `key`. Throws Error when the file is missing
-    // (and create is false), or when the key does not open it ("file is not a database").
-    void open(const QString &path, const QString &key, bool create = false);
+    // (and create is false), when the key does not open it ("file is not a database"), with SQLITE_BUSY when
+    // another connection holds it locked for longer than `busyTimeoutMs` (which every later statement waits
+    // as well), and with SQLITE_READONLY when the file cannot be written.
+    void open(const QString &path, const QString &key, bool create = false, int busyTimeoutMs = 5000);
+    // Throws Error when the database cannot be written (a folder without rights for the journal, a full disk):
+    // makes a change and rolls it back. No transaction may be open.
+    void checkWritable();
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
@@ -118,7 +129,7 @@ public:
     void exec(const QString &sql);
     Statement prepare(const QString &sql);
     // Shorthand for a one-value query; a null QVariant when there is no row.
-    template <typename... Ts> QVariant scalar(const QString &sql, const Ts &...values)
+    template<typename... Ts> QVariant scalar(const QString &sql, const Ts &...values)
     {
         Statement st = prepare(sql);
         int i = 1;
@@ -163,4 +174,4 @@ private:
     bool m_done = false;
 };
 
-}  // namespace platform::db
+} // namespace platform::db

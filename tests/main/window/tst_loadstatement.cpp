@@ -369,11 +369,11 @@ private slots:
         QTest::addColumn<QStringList>("boxes");
         const QString fh = TdsFixture::line(1, QStringLiteral("FH"), 18, { { 5, "01012024" }, { 9, "1" } });
         const QString bh = TdsFixture::line(2, QStringLiteral("BH"), 71,
-                                            { { 5, "24Q" }, { 13, "OTHER1234X" }, { 17, "202324" }, { 18, "Q4" } });
+                                            { { 5, "24Q" }, { 13, "OTHR12345X" }, { 17, "202324" }, { 18, "Q4" } });
         const QString bhStructure = TdsFixture::line(2, QStringLiteral("BH"), 70, { { 8, kPrn } });
         const QString bhWithPrn
             = TdsFixture::line(2, QStringLiteral("BH"), 71,
-                               { { 5, "24Q" }, { 8, kPrn }, { 13, "OTHER1234X" }, { 17, "202324" }, { 18, "Q4" } });
+                               { { 5, "24Q" }, { 8, kPrn }, { 13, "OTHR12345X" }, { 17, "202324" }, { 18, "Q4" } });
         const QString badRecord = TdsFixture::line(3, QStringLiteral("CD"), 12, {});
         for (const char *first : { "new", "reopened" }) {
             QTest::addRow("no receipt number, %s", first)
@@ -426,7 +426,7 @@ private slots:
         QCOMPARE(QFileInfo(gDb.path()).fileName(), kDataFile);
         QVERIFY(!w.fmMain->isHidden());
         QCOMPARE(!w.cmdDelete->isHidden(), resetShown);
-        QVERIFY(!QFile::exists(platform::ProgramFolder::file(QStringLiteral("OTHER1234X24QQ4-2324-C.data"))));
+        QVERIFY(!QFile::exists(platform::ProgramFolder::file(QStringLiteral("OTHR12345X24QQ4-2324-C.data"))));
         w.RefreshChangeCounters();
         QCOMPARE(counterTexts(w), QStringList { QStringLiteral("Modified: 1") });
     }

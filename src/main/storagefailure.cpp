@@ -1,0 +1,79 @@
+#include "main/storagefailure.h"
+
+#include "platform/programfolder.h"
+#include "platform/ui/messagebox.h"
+
+#include <QDir>
+#include <exception>
+#include <sqlite3.h>
+
+namespace amendara {
+
+namespace ui = platform::ui;
+
+StorageFailure storageFailureOf(const platform::db::Error &error)
+{
+    switch (error.code() & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+        return StorageFailure::Disk;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return StorageFailure::Rights;
+    default:
+        return StorageFailure::None;
+    }
+}
+
+StorageFailure storageFailureOf(QFileDevice::FileError error)
+{
+    switch (error) {
+    case QFileDevice::NoError:
+        return StorageFailure::None;
+    case QFileDevice::OpenError:
+    case QFileDevice::PermissionsError:
+        return StorageFailure::Rights;
+    default:
+        return StorageFailure::Disk;
+    }
+}
+
+bool ShowStorageFailure(StorageFailure failure, const QString &folder, QWidget *parent)
+{
+    const QString place = QDir::toNativeSeparators(folder.isEmpty() ? platform::ProgramFolder::path() : folder);
+    QString text;
+    switch (failure) {
+    case StorageFailure::None:
+        return false;
+    case StorageFailure::Disk:
+        text = QStringLiteral("The disk of [ ") + place
+            + QStringLiteral(" ] is full or cannot be written. Make room on it and try again.");
+        break;
+    case StorageFailure::Rights:
+        text = QStringLiteral("[ ") + place
+            + QStringLiteral(" ] does not have full rights. Please assign full rights to this folder");
+        break;
+    case StorageFailure::Template:
+        text = QStringLiteral("The system file base.sys is damaged. Install the program again.");
+        break;
+    }
+    ui::msgBox(text, ui::OkOnly, ui::Critical, QStringLiteral("Amendara"), parent);
+    return true;
+}
+
+bool ShowCurrentStorageFailure(bool fromTemplate)
+{
+    try {
+        std::rethrow_exception(std::current_exception());
+    } catch (const platform::db::Error &e) {
+        const int code = e.code() & 0xff;
+        if (fromTemplate && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT))
+            return ShowStorageFailure(StorageFailure::Template);
+        return ShowStorageFailure(storageFailureOf(e));
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace amendara

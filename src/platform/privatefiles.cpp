@@ -1,0 +1,96 @@
+#include "platform/privatefiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+// Clears the group and other bits of one entry (not following a link); true when nothing was left to clear.
+bool restrictEntry(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st
+    {
+    };
+    if (lstat(native.constData(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode))
+        return true;
+    if ((st.st_mode & 077) == 0)
+        return true;
+    return chmod(native.constData(), st.st_mode & 07700) == 0;
+}
+
+} // namespace
+
+void restrictNewFileModes()
+{
+    umask(077);
+}
+
+bool makePrivate(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    return QFile::setPermissions(path, info.isDir() ? PrivateFolderMode : PrivateFileMode);
+}
+
+bool commitComplete(QSaveFile &file)
+{
+    // A file not committed is discarded with its QSaveFile; its error stays readable until then.
+    return file.flush() && file.commit();
+}
+
+bool writePrivateFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.setPermissions(PrivateFileMode) && out.write(bytes) == bytes.size()
+        && commitComplete(out))
+        return true;
+    if (error)
+        *error = out.errorString();
+    return false;
+}
+
+bool makePrivateFolders(const QString &base, const QString &folder)
+{
+    const QString root = QDir::cleanPath(base);
+    const QString target = QDir::cleanPath(folder);
+    QStringList levels;
+    for (QString level = target; level.size() > root.size() && level.startsWith(root); level = QFileInfo(level).path())
+        levels.prepend(level);
+    for (const QString &level : levels) {
+        if (QFileInfo(level).isDir())
+            continue;
+        if (!QDir().mkdir(level) || !makePrivate(level))
+            return false;
+    }
+    return QFileInfo(target).isDir();
+}
+
+bool restrictTree(const QString &root, QString *failedPath)
+{
+    bool ok = true;
+    const auto restrict = [&](const QString &path) {
+        if (!restrictEntry(path) && ok) {
+            ok = false;
+            if (failedPath)
+                *failedPath = path;
+        }
+    };
+    restrict(root);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        restrict(it.next());
+    return ok;
+}
+
+} // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+// The files the program writes hold a deductor's tax data: its folders are the user's alone (0700) and every
+// file it writes can be read and written by the user only (0600).
+
+#include <QFileDevice>
+#include <QString>
+
+class QSaveFile;
+
+namespace platform {
+
+constexpr QFileDevice::Permissions PrivateFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions PrivateFolderMode
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// Files and folders the process creates from now on get no rights for group and others (umask 077).
+void restrictNewFileModes();
+
+// Makes the file 0600 (a folder 0700). False when the mode cannot be set.
+bool makePrivate(const QString &path);
+
+// Puts a QSaveFile's file in place only when every byte reached the disk: the final flush is checked first
+// (a commit alone would put a file cut short by a full disk in place). False, with the file's error, when
+// the file was not put in place (it is discarded with the QSaveFile); an earlier file stays.
+bool commitComplete(QSaveFile &file);
+
+// Writes `bytes` as the whole of the file at `path`, 0600, under a temporary name that takes the file's place
+// only when complete. False, with the reason in `error`, when it cannot be written; an earlier file stays.
+bool writePrivateFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// Creates `folder` and the folders leading to it below `base` (which must exist), each 0700. False when one
+// cannot be created.
+bool makePrivateFolders(const QString &base, const QString &folder);
+
+// Takes the rights of group and others from `root` and from every file and folder below it; the user's own
+// rights stay. Symbolic links are not followed. False, with the first path that could not be changed in
+// `failedPath`, when a mode cannot be set.
+bool restrictTree(const QString &root, QString *failedPath = nullptr);
+
+} // namespace platform

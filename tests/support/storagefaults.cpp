@@ -1,0 +1,80 @@
+#include "storagefaults.h"
+
+#include "platform/ui/messagebox.h"
+
+#include <QByteArray>
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace amendara::test {
+
+namespace {
+
+sqlite3_vfs *g_real = nullptr;
+sqlite3_vfs g_noJournals;
+
+int openRefusingJournals(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    if (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL | SQLITE_OPEN_MASTER_JOURNAL))
+        return SQLITE_CANTOPEN;
+    return g_real->xOpen(g_real, name, file, flags, outFlags);
+}
+
+} // namespace
+
+UnwritableDatabaseFolder::UnwritableDatabaseFolder()
+{
+    g_real = sqlite3_vfs_find(nullptr);
+    g_noJournals = *g_real;
+    g_noJournals.zName = "amendara-no-journals";
+    g_noJournals.pNext = nullptr;
+    g_noJournals.xOpen = openRefusingJournals;
+    sqlite3_vfs_register(&g_noJournals, 1);
+}
+
+UnwritableDatabaseFolder::~UnwritableDatabaseFolder()
+{
+    sqlite3_vfs_unregister(&g_noJournals);
+    sqlite3_vfs_register(g_real, 1);
+}
+
+QStringList runOnFullDisk(qint64 maxFileBytes, const std::function<void()> &work)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return { QStringLiteral("<child failed>") };
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead of ending the process
+        const rlimit limit { rlim_t(maxFileBytes), rlim_t(maxFileBytes) };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        platform::ui::testing::reset();
+        platform::ui::testing::answerAllWith(platform::ui::Ok);
+        work();
+        QByteArray texts;
+        for (const platform::ui::testing::Shown &box : platform::ui::testing::shown())
+            texts += box.text.toUtf8() + '\0';
+        const bool sent = write(fds[1], texts.constData(), size_t(texts.size())) == texts.size();
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    QByteArray received;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        received.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return { QStringLiteral("<child failed>") };
+    QStringList texts;
+    for (const QByteArray &text : received.split('\0'))
+        if (!text.isEmpty())
+            texts << QString::fromUtf8(text);
+    return texts;
+}
+
+} // namespace amendara::test

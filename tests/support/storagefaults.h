@@ -1,0 +1,26 @@
+#pragma once
+// Storage faults for tests that cannot make them for real (a test may run as root, which any folder lets
+// write).
+
+#include <QStringList>
+#include <functional>
+
+namespace amendara::test {
+
+// While it lives, the database engine cannot create a journal beside a database, as in a program folder the
+// process may not write: every write to a database fails, reads work.
+class UnwritableDatabaseFolder
+{
+public:
+    UnwritableDatabaseFolder();
+    ~UnwritableDatabaseFolder();
+    UnwritableDatabaseFolder(const UnwritableDatabaseFolder &) = delete;
+    UnwritableDatabaseFolder &operator=(const UnwritableDatabaseFolder &) = delete;
+};
+
+// Runs `work` in a child process whose files may grow no larger than `maxFileBytes`, as on a full disk, with
+// every message box answered OK. Returns the texts of the boxes the child showed, or "<child failed>".
+// The child's changes to files stay; its changes to memory do not come back.
+QStringList runOnFullDisk(qint64 maxFileBytes, const std::function<void()> &work);
+
+} // namespace amendara::test
