@@ -292,6 +292,7 @@ private slots:
         QFile older(backupPath());
         QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") == 5);
         older.close();
+        QVERIFY(older.setPermissions(older.permissions() | QFile::ReadGroup | QFile::ReadOther));
 
         StatementSpec newer;
         newer.prn = prn;
@@ -305,6 +306,8 @@ private slots:
 
         frmRMain &w = *m_window;
         QCOMPARE(corrections(backupPath()), 1);
+        // The backup holds the statement's data: only the user may read it, whatever the older copy allowed.
+        QCOMPARE(int(QFileInfo(backupPath()).permissions()) & 0x7077, int(QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(gDb.isOpen());
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt(), 0);
         QCOMPARE(scalar(QStringLiteral("SELECT OrgRRRNo || '/' || PrevRRRNo || '/' || DateCreation FROM VersionInfo"))
