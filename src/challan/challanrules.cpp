@@ -41,6 +41,31 @@ Message fails(const QString &text, ui::MsgIcon icon = ui::NoIcon, const QString 
 
 } // namespace
 
+const GenerationTraits &traitsOf(Generation generation)
+{
+    static const GenerationTraits newer {
+        .unmatchedCaption = QStringLiteral("Challan Not Matched"),
+        .bookEntryOpensInModify = true,
+        .bookEntryMayBeEmpty = false,
+        .bookEntryNeedsVoucher = true,
+        .allocatableNeedsStatus = false,
+        .modifiedBookEntryYFromYearStart = true,
+        .stubHoldsSectionCode = false,
+        .nilIndicatorLeavesToAdd = false,
+    };
+    static const GenerationTraits older {
+        .unmatchedCaption = QStringLiteral("Challan Unmatched"),
+        .bookEntryOpensInModify = false,
+        .bookEntryMayBeEmpty = true,
+        .bookEntryNeedsVoucher = false,
+        .allocatableNeedsStatus = true,
+        .modifiedBookEntryYFromYearStart = false,
+        .stubHoldsSectionCode = true,
+        .nilIndicatorLeavesToAdd = true,
+    };
+    return generation == Generation::Newer ? newer : older;
+}
+
 int startYearOf(const QString &finYearCode)
 {
     return leadingNumber(QStringView(finYearCode).left(4));
@@ -127,8 +152,7 @@ QStringList sectionCodes(const Layout &layout)
 
 QString unmatchedCaption(const Layout &layout)
 {
-    return layout.generation == Generation::Newer ? QStringLiteral("Challan Not Matched")
-                                                  : QStringLiteral("Challan Unmatched");
+    return layout.traits().unmatchedCaption;
 }
 
 MatchingStatus matchingStatus(const QString &indicator, const Layout &layout)
@@ -325,7 +349,7 @@ void resetCorrectionColumn(Boxes &b, const Layout &layout)
     applyNilRule(b, layout);
 }
 
-QString enterModify(Boxes &b, bool deletable)
+QString enterModify(Boxes &b, bool deletable, const Layout &layout)
 {
     if (!deletable)
         b.setEnabled(box::cmbNilChln, false);
@@ -334,6 +358,8 @@ QString enterModify(Boxes &b, bool deletable)
         focus = box::mskRPayDate;
     for (const QString &name : { box::txtRIntAsPerDed, box::txtROthAsPerDed, box::txtRBookEntry })
         b.setEnabled(name, true);
+    if (!layout.traits().bookEntryOpensInModify)
+        b.setEnabled(box::txtRBookEntry, false);
     return focus;
 }
 
@@ -387,6 +413,7 @@ bool allocationFits(const Boxes &b)
 Verdict validateChallan(Boxes b, const CheckContext &ctx, const CheckLookups &lookups)
 {
     const Layout &layout = ctx.layout;
+    const GenerationTraits &traits = layout.traits();
     Verdict v;
     const auto refuse = [&](int step, const Message &message, const QString &focus = QString()) {
         v.step = step;
@@ -410,8 +437,13 @@ Verdict validateChallan(Boxes b, const CheckContext &ctx, const CheckLookups &lo
     const QString bookEntry = text(box::txtRBookEntry);
 
     // 2. Book-entry letter.
-    if (!ctx.matched && nilN && bookEntry != QLatin1String("N") && bookEntry != QLatin1String("Y"))
+    const bool bookLetter = bookEntry == QLatin1String("N") || bookEntry == QLatin1String("Y");
+    if (traits.bookEntryMayBeEmpty) {
+        if (!ctx.matched && !bookEntry.isEmpty() && !bookLetter)
+            return refuse(2, fails(QStringLiteral("Book Entry can be Y or N")));
+    } else if (!ctx.matched && nilN && !bookLetter) {
         return refuse(2, fails(QStringLiteral("Book Entry can be Y or N"), ui::Information, amendara));
+    }
 
     // 3. Minor head.
     if (!ctx.matched && layout.hasMinorHead()) {
@@ -424,8 +456,15 @@ Verdict validateChallan(Boxes b, const CheckContext &ctx, const CheckLookups &lo
         }
     }
 
-    // 4. Book entry "Y": paid against a transfer voucher.
-    if (bookEntry == QLatin1String("Y")) {
+    // 4. Book entry "Y": paid against a transfer voucher, or (older statements) no bank details at all.
+    if (bookEntry == QLatin1String("Y") && !traits.bookEntryNeedsVoucher) {
+        if (!text(box::txtRBsrCode).isEmpty())
+            return refuse(4, fails(QStringLiteral("BSR Code must be blank")));
+        if (!text(box::txtRSerialNo).isEmpty())
+            return refuse(4, fails(QStringLiteral("Challan No must be blank")));
+        if (!text(box::txtRChequeNo).isEmpty())
+            return refuse(4, fails(QStringLiteral("Chq No must be blank")));
+    } else if (bookEntry == QLatin1String("Y")) {
         if (trimmed(box::txtRBsrCode).isEmpty())
             return refuse(4, fails(QStringLiteral("BSR Code cannot be blank")));
         if (text(box::txtRBsrCode).size() != 7)
@@ -446,7 +485,11 @@ Verdict validateChallan(Boxes b, const CheckContext &ctx, const CheckLookups &lo
         return refuse(5, fails(QStringLiteral("Tfr Voucher must be blank")));
 
     // 6. The allocatable amount covers what the deductee rows account for.
-    if (!ctx.addMode && text(box::lblChallanMatchingIndicator) != unmatchedCaption(layout)) {
+    const QString shortStatus = text(box::lblChallanMatchingIndicatorS);
+    const bool allocatableChecked = traits.allocatableNeedsStatus
+        ? !shortStatus.isEmpty() && shortStatus != kUnmatchedShort
+        : text(box::lblChallanMatchingIndicator) != unmatchedCaption(layout);
+    if (!ctx.addMode && allocatableChecked) {
         b.setText(box::txtTotDed, plainText(lookups.allocatedPerDeductee));
         const Currency allocatable = allocatableAmount(b, layout);
         if (allocatable < b.value(box::txtTotDed))
@@ -477,8 +520,12 @@ Verdict validateChallan(Boxes b, const CheckContext &ctx, const CheckLookups &lo
                 return refuse(7, beforeStart, box::mskRPayDate);
             if (!ctx.addMode && text(box::txtBookEntry) == QLatin1String("N") && date < previousApril)
                 return refuse(7, beforePreviousApril, box::mskRPayDate);
-            if (!ctx.addMode && bookY && date < ctx.finYearStart)
-                return refuse(7, beforeStart, box::mskRPayDate);
+            if (traits.modifiedBookEntryYFromYearStart) {
+                if (!ctx.addMode && bookY && date < ctx.finYearStart)
+                    return refuse(7, beforeStart, box::mskRPayDate);
+            } else if (!ctx.addMode && bookN && date < previousApril) {
+                return refuse(7, beforePreviousApril, box::mskRPayDate);
+            }
         }
         if (QDateTime(date, QTime(0, 0)) > ctx.now)
             return refuse(7, fails(QStringLiteral("Date cannot Exceed the System Date"), ui::Exclamation),
@@ -569,7 +616,6 @@ Verdict validateChallan(Boxes b, const CheckContext &ctx, const CheckLookups &lo
     }
 
     // 15. A matched challan: the increase stays within the pending balance.
-    const QString shortStatus = text(box::lblChallanMatchingIndicatorS);
     if (!shortStatus.isEmpty() && shortStatus != kUnmatchedShort && !ctx.addMode) {
         bool ok = false;
         Currency corrected = Currency::parse(text(box::txtRTot), &ok);

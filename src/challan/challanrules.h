@@ -26,6 +26,24 @@ using platform::Currency;
 // configuration of the same code: no fee or minor head, no year switches, shorter code lists.
 enum class Generation { Older, Newer };
 
+// What the two generations do differently beyond the boxes and lists the year gives them: one row per
+// generation, read by the rules and the screen wherever they part.
+struct GenerationTraits
+{
+    QString unmatchedCaption; // the long status of an unmatched challan; Modify and the checks recognise it
+    bool bookEntryOpensInModify = true; // Modify leaves the corrected book entry open (else only an unmatched
+                                        // challan's is, with the other correction boxes)
+    bool bookEntryMayBeEmpty = false; // the letter check passes an empty book entry, whatever the nil indicator
+    bool bookEntryNeedsVoucher = true; // a book entry names its BSR code and transfer voucher (else it leaves the
+                                       // BSR code blank)
+    bool allocatableNeedsStatus = false; // the allocatable-amount check only for a challan with matched status
+    bool modifiedBookEntryYFromYearStart = true; // modifying: a "Y" book entry is dated from the year's start
+                                                 // (else an "N" one from 1 April of the previous year)
+    bool stubHoldsSectionCode = false; // an added challan's submitted stub row keeps its corrected section code
+    bool nilIndicatorLeavesToAdd = false; // leaving the nil-challan indicator puts the focus on Add
+};
+const GenerationTraits &traitsOf(Generation generation);
+
 struct Layout
 {
     Generation generation = Generation::Newer;
@@ -42,6 +60,7 @@ struct Layout
     bool sectionCorrectable() const { return generation == Generation::Older || startYear < 2013; }
     // Challans can be added in this year (by a State or Central Government deductor).
     bool addingOpen() const { return generation == Generation::Older || startYear < 2013; }
+    const GenerationTraits &traits() const { return traitsOf(generation); }
 };
 
 // Start year of a financial year code ("201213" -> 2012): the number its first four characters make, 0 when
@@ -195,9 +214,9 @@ void clearChallanFields(Boxes &b, const Layout &layout);
 void resetCorrectionColumn(Boxes &b, const Layout &layout);
 
 // Entering modify mode (before the status rules): the nil indicator closes for a challan that cannot be
-// deleted (a submitted one), the book entry and the two allocation boxes open. Returns the box that takes the
-// focus.
-QString enterModify(Boxes &b, bool deletable);
+// deleted (a submitted one), the book entry and the two allocation boxes open (the book entry closes again where
+// the generation keeps it for unmatched challans). Returns the box that takes the focus.
+QString enterModify(Boxes &b, bool deletable, const Layout &layout);
 
 // The status rules that follow entering modify mode and cancelling: a matched challan closes every text box
 // and locks the date, then opens the section code's allocation boxes where the section is correctable; an

@@ -128,6 +128,7 @@ void ChallanScreen::installEntryRules()
     }
     if (QWidget *minorHead = m_boxes.value(box::txtRminorHead))
         ui::onFocusOut(minorHead, [this] { ui::setFocusLater(cmdAdd); });
+    ui::onFocusOut(cmbNilChln, [this] { cmbNilChln_LostFocus(); });
     for (const QString &name :
          { box::txtTds, box::txtSurcharge, box::txtEduCess, box::txtInterest, box::txtOthers, box::txtRTdsAmt,
            box::txtRSurcharge, box::txtREduCess, box::txtRInterest, box::txtROthers, box::txtRFees }) {
@@ -215,6 +216,13 @@ void ChallanScreen::cmbNilChln_Change()
     Boxes b = snapshot();
     applyNilRule(b, m_layout);
     showBoxes(b);
+}
+
+void ChallanScreen::cmbNilChln_LostFocus()
+{
+    // Add may be unable to take the focus (disabled or hidden): then the focus simply stays where it went.
+    if (traitsOf(m_generation).nilIndicatorLeavesToAdd)
+        ui::setFocusLater(cmdAdd);
 }
 
 void ChallanScreen::focusBox(const QString &name)
@@ -561,7 +569,7 @@ void ChallanScreen::cmdModify_Click()
         setEditing(true);
         mAddMode = false;
         b = snapshot();
-        focus = enterModify(b, mDeletable);
+        focus = enterModify(b, mDeletable, m_layout);
     } else {
         ClearChallanFields();
         showSelected();

@@ -40,6 +40,7 @@ public slots:
     void lstChallan_ItemClick(QTreeWidgetItem *item);
     void lstChallan_ColumnClick(int column);
     void cmbNilChln_Change();
+    void cmbNilChln_LostFocus();
     void cmdAdd_Click();
     void cmdModify_Click();
     void cmdDelete_Click();

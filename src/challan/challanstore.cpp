@@ -300,8 +300,16 @@ qint32 saveChallan(Database &db, const SaveRequest &r)
     }
     st.exec();
 
-    if (r.adding && !exists(db, QStringLiteral("SELECT 1 FROM Challan WHERE Period = ? LIMIT 1"), number))
-        db.prepare(QStringLiteral("INSERT INTO Challan (Period) VALUES (?)")).run(serial);
+    if (r.adding && !exists(db, QStringLiteral("SELECT 1 FROM Challan WHERE Period = ? LIMIT 1"), number)) {
+        if (r.layout.traits().stubHoldsSectionCode) {
+            Statement stub = db.prepare(QStringLiteral("INSERT INTO Challan (Period, TdsCd) VALUES (?, ?)"));
+            stub.bind(1, serial);
+            bindBox(stub, 2, r.boxes.text(box::cmbTdsCode1), Kind::Text, "TdsCd");
+            stub.exec();
+        } else {
+            db.prepare(QStringLiteral("INSERT INTO Challan (Period) VALUES (?)")).run(serial);
+        }
+    }
     transaction.commit();
     return number;
 }

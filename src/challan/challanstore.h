@@ -68,7 +68,8 @@ struct SaveRequest
     Layout layout;
 };
 // Writes the correction row of the challan (a new one marked "A" or "M", else the stored one keeps its mark)
-// and, for an added challan, the submitted stub row holding only the serial: one transaction. A box whose
+// and, for an added challan, the submitted stub row holding only the serial (and, where the generation keeps
+// it, the corrected section code): one transaction. A box whose
 // text is empty stores Null; the nil-challan indicator is always stored. Returns the serial saved. Throws (and
 // rolls back) on failure; an amount box that holds no number is such a failure.
 qint32 saveChallan(Database &db, const SaveRequest &request);

@@ -3,6 +3,12 @@
 #include "main/settings.h"
 #include "statementfixture.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
 using namespace amendara;
 
 namespace challantest {
@@ -107,13 +113,92 @@ Row rowOf(const QString &table, const QString &period)
     return row;
 }
 
-std::unique_ptr<frmChallanDetailsFVU3> showScreen()
+void showForm(QWidget *form)
 {
-    auto form = std::make_unique<frmChallanDetailsFVU3>();
     form->show();
-    if (!QTest::qWaitForWindowExposed(form.get()))
+    if (!QTest::qWaitForWindowExposed(form))
         qWarning("the challan screen was not exposed");
-    return form;
+}
+
+QString text(QWidget *form, const char *name)
+{
+    QWidget *w = child(form, QLatin1String(name));
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->displayText();
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return combo->currentText();
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text();
+    if (auto *button = qobject_cast<QPushButton *>(w))
+        return button->text();
+    qFatal("%s has no text", name);
+}
+
+bool enabled(QWidget *form, const char *name)
+{
+    return child(form, QLatin1String(name))->isEnabled();
+}
+
+void click(QWidget *form, const char *button)
+{
+    QTest::mouseClick(child<QPushButton>(form, QLatin1String(button)), Qt::LeftButton);
+}
+
+// Selects what the box holds and types over it.
+void type(QWidget *form, const char *name, const QString &keys)
+{
+    auto *box = child<QLineEdit>(form, QLatin1String(name));
+    QVERIFY2(box->isEnabled(), name);
+    box->setFocus();
+    box->selectAll();
+    if (keys.isEmpty())
+        QTest::keyClick(box, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(box, keys);
+}
+
+void choose(QWidget *form, const char *name, const QString &entry)
+{
+    auto *combo = child<QComboBox>(form, QLatin1String(name));
+    QVERIFY2(combo->isEnabled(), name);
+    const int index = combo->findText(entry);
+    QVERIFY2(index >= 0, qPrintable(entry));
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+QTreeWidget *list(QWidget *form)
+{
+    return child<QTreeWidget>(form, QStringLiteral("lstChallan"));
+}
+
+void select(QWidget *form, int row)
+{
+    QTreeWidget *l = list(form);
+    QTreeWidgetItem *item = l->topLevelItem(row);
+    QVERIFY(item);
+    const QRect rect = l->visualItemRect(item);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(l->currentItem(), item);
+}
+
+QStringList listTexts(QWidget *form, int column)
+{
+    QStringList out;
+    for (int i = 0; i < list(form)->topLevelItemCount(); ++i)
+        out << list(form)->topLevelItem(i)->text(column);
+    return out;
+}
+
+QStringList openCorrectionBoxes(QWidget *form)
+{
+    QStringList open;
+    for (QLineEdit *box : child(form, QStringLiteral("fmEdit"))->findChildren<QLineEdit *>()) {
+        if (box->objectName().startsWith(QLatin1String("txtR")) && box->isEnabled())
+            open << box->objectName();
+    }
+    open.sort();
+    return open;
 }
 
 } // namespace challantest

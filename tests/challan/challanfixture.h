@@ -2,11 +2,14 @@
 // A statement database made from the template and opened as gDb, the statement settings of a chosen form,
 // year and quarter, small challan and deductee rows, and the challan screen shown over them.
 
+#include "challan/frmChallanDetails.h"
 #include "challan/frmChallanDetailsFVU3.h"
 
 #include <QVariantMap>
 #include <QtTest>
 #include <memory>
+
+class QTreeWidget;
 
 namespace challantest {
 
@@ -34,8 +37,14 @@ QStringList periods(const QString &table);
 // The first row of `table` for the serial, by column name in lower case; empty when none.
 Row rowOf(const QString &table, const QString &period);
 
-// The screen, shown (so its load runs).
-std::unique_ptr<amendara::frmChallanDetailsFVU3> showScreen();
+void showForm(QWidget *form);
+// The screen, shown (so its load runs): the newer one, or the older one.
+template<typename Form = amendara::frmChallanDetailsFVU3> std::unique_ptr<Form> showScreen()
+{
+    auto form = std::make_unique<Form>();
+    showForm(form.get());
+    return form;
+}
 
 template<typename T = QWidget> T *child(QWidget *form, const QString &name)
 {
@@ -44,5 +53,19 @@ template<typename T = QWidget> T *child(QWidget *form, const QString &name)
         qFatal("no control %s", qPrintable(name));
     return widget;
 }
+
+// What a user sees and does on the screen: the text of a box, list, label or button, its enabled state, a
+// button click, typing over a box, a choice in a list box, a click on a challan of the list.
+QString text(QWidget *form, const char *name);
+bool enabled(QWidget *form, const char *name);
+void click(QWidget *form, const char *button);
+void type(QWidget *form, const char *name, const QString &keys);
+void choose(QWidget *form, const char *name, const QString &entry);
+QTreeWidget *list(QWidget *form);
+void select(QWidget *form, int row);
+// The texts of a column of the challan list, top to bottom.
+QStringList listTexts(QWidget *form, int column);
+// The correction text boxes open for typing, sorted.
+QStringList openCorrectionBoxes(QWidget *form);
 
 } // namespace challantest

@@ -15,6 +15,11 @@ Layout newer(const QString &form, int year, int quarter = 1)
     return Layout { Generation::Newer, form, year, quarter };
 }
 
+Layout older(const QString &form, int year, int quarter = 1)
+{
+    return Layout { Generation::Older, form, year, quarter };
+}
+
 void applyEdits(Boxes &b, const QStringList &edits)
 {
     for (const QString &edit : edits) {
@@ -32,10 +37,10 @@ struct Case
 
 // A submitted, unmatched challan of a Company deductor being modified, and a challan being added by a Central
 // Government deductor; both pass every check as they stand.
-Case baseCase(const QString &kind, int year)
+Case baseCase(const QString &kind, int year, Generation generation = Generation::Newer)
 {
     Case c;
-    c.context.layout = newer(QStringLiteral("26Q"), year);
+    c.context.layout = Layout { generation, QStringLiteral("26Q"), year, 1 };
     c.context.finYearStart = QDate(year, 4, 1);
     c.context.quarterEnd = QDate(year, 6, 30);
     c.context.now = QDateTime(QDate(year, 7, 15), QTime(12, 0));
@@ -266,7 +271,7 @@ private slots:
         b.setText(box::txtRTdsAmt, QStringLiteral("1"));
         b.setText(box::lblChallanMatchingIndicator, status.caption);
         resetCorrectionColumn(b, layout);
-        enterModify(b, status.deleteEnabled);
+        enterModify(b, status.deleteEnabled, layout);
         applyStatusLock(b, layout, status.matched, false);
         QTEST(openCorrectionControls(b), "open");
         QCOMPARE(b.dateLocked(), status.matched);
@@ -290,15 +295,7 @@ private slots:
 
     void checks_data()
     {
-        QTest::addColumn<QString>("base");
-        QTest::addColumn<int>("year");
-        QTest::addColumn<QStringList>("edits");
-        QTest::addColumn<QStringList>("settings");
-        QTest::addColumn<int>("step");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("icon");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("focus");
+        checkColumns();
         const int none = ui::NoIcon, info = ui::Information, excl = ui::Exclamation, crit = ui::Critical;
         const QString amendara = QStringLiteral("Amendara"), zEza = QStringLiteral("zEza");
         QTest::newRow("modify passes") << "modify" << 2011 << QStringList() << QStringList() << 0 << "" << 0 << ""
@@ -438,13 +435,141 @@ private slots:
             << QStringList { "matched=1", "saved=1200" } << 0 << "" << 0 << ""
             << "";
     }
-    void checks()
+    void checks() { verifyChecks(Generation::Newer); }
+
+    // The older screen's checks where they part from the newer one's: the book entry may stay empty and leaves
+    // the bank details blank, the allocatable amount only for a challan with matched status, a corrected "N"
+    // book entry dated from 1 April of the previous year, no fee, and the year switches of 2010-11 whatever the
+    // year.
+    void olderChecks_data()
+    {
+        checkColumns();
+        const int none = ui::NoIcon, excl = ui::Exclamation, crit = ui::Critical;
+        const QString zEza = QStringLiteral("zEza");
+        const QStringList bookY { "txtRBookEntry=Y", "txtRBsrCode=", "txtRSerialNo=", "txtRChequeNo=" };
+        QTest::newRow("modify passes") << "modify" << 2009 << QStringList() << QStringList() << 0 << "" << 0 << ""
+                                       << "";
+        QTest::newRow("add passes") << "add" << 2009 << QStringList() << QStringList() << 0 << "" << 0 << ""
+                                    << "";
+        QTest::newRow("2 empty book entry passes")
+            << "add" << 2009 << QStringList { "txtRBookEntry=" } << QStringList() << 0 << "" << 0 << ""
+            << "";
+        QTest::newRow("2 book entry X") << "modify" << 2009 << QStringList { "txtRBookEntry=X" } << QStringList() << 2
+                                        << "Book Entry can be Y or N" << none << ""
+                                        << "";
+        QTest::newRow("4 BSR must be blank")
+            << "modify" << 2009 << QStringList { "txtRBookEntry=Y", "txtRBsrCode=0510308" } << QStringList { "cat=S" }
+            << 4 << "BSR Code must be blank" << none << ""
+            << "";
+        QTest::newRow("4 a voucher alone passes")
+            << "modify" << 2009 << QStringList { "txtRBookEntry=Y", "txtRTVoucher=12345" } << QStringList { "cat=S" }
+            << 0 << "" << 0 << ""
+            << "";
+        QTest::newRow("4 serial and cheque")
+            << "modify" << 2009 << QStringList { "txtRBookEntry=Y", "txtRSerialNo=1", "txtRChequeNo=9" }
+            << QStringList { "cat=S" } << 4 << "Challan No must be blank" << none << ""
+            << "";
+        QTest::newRow("4 cheque, 2014") << "modify" << 2014 << QStringList { "txtRBookEntry=Y", "txtRChequeNo=9" }
+                                        << QStringList { "cat=S" } << 4 << "Chq No must be blank" << none << ""
+                                        << "";
+        QTest::newRow("6 skipped without status")
+            << "modify" << 2009 << QStringList() << QStringList { "allocated=5000" } << 0 << "" << 0 << ""
+            << "";
+        QTest::newRow("6 skipped when unmatched")
+            << "modify" << 2009 << QStringList { "lblChallanMatchingIndicatorS=Challan Unmatched." }
+            << QStringList { "allocated=5000" } << 0 << "" << 0 << ""
+            << "";
+        QTest::newRow("6 made when matched")
+            << "modify" << 2009 << QStringList { "lblChallanMatchingIndicatorS=Challan Matched." }
+            << QStringList { "allocated=5000", "matched=1" } << 6
+            << "Allocatable amt. should not be less than allocated amt" << crit << ""
+            << "txtRTdsAmt";
+        QTest::newRow("7 modify N before previous April")
+            << "modify" << 2009 << QStringList { "txtBookEntry=Y", "mskRPayDate=31/03/2008" } << QStringList() << 7
+            << "Date cannot less than 01/04/2008" << excl << zEza << "mskRPayDate";
+        QTest::newRow("7 modify N on previous April")
+            << "modify" << 2009 << QStringList { "txtBookEntry=Y", "mskRPayDate=01/04/2008" } << QStringList() << 0
+            << "" << 0 << ""
+            << "";
+        QTest::newRow("7 modify Y before the year") << "modify" << 2009
+                                                    << (QStringList(bookY) << "txtBookEntry=Y"
+                                                                           << "mskRPayDate=31/03/2009")
+                                                    << QStringList { "cat=S" } << 0 << "" << 0 << ""
+                                                    << "";
+        QTest::newRow("7 add Y before the year")
+            << "add" << 2009 << (QStringList(bookY) << "mskRPayDate=31/03/2009") << QStringList() << 7
+            << "Date cannot less than 01/04/2009" << excl << zEza << "mskRPayDate";
+        QTest::newRow("10 cheque required, 2014")
+            << "add" << 2014 << QStringList { "txtRChequeNo=" } << QStringList() << 10 << "Cheque No Can not Be Empty"
+            << excl << zEza << "txtRChequeNo";
+        QTest::newRow("10 a fee is no deposit")
+            << "add" << 2012 << QStringList { "txtRTdsAmt=0", "txtRFees=5" } << QStringList() << 10
+            << "Total Tax Deposited Cannot be 0" << excl << ""
+            << "txtRTdsAmt";
+        QTest::newRow("13 section unchanged, 2014")
+            << "modify" << 2014 << QStringList { "cmbTdsCode_1=194", "txtBal=0" } << QStringList() << 13
+            << "Please Enter Valid Section-Code" << crit << ""
+            << "cmbTdsCode_1";
+    }
+    void olderChecks() { verifyChecks(Generation::Older); }
+
+    // The older screen's lists, captions and Modify, whatever the year.
+    void olderScreenConfiguration()
+    {
+        for (int year : { 2007, 2014 }) {
+            QCOMPARE(listHeaders(older(QStringLiteral("26Q"), year)).size(), 17);
+            QCOMPARE(listColumns(older(QStringLiteral("26Q"), year)).last(), QStringLiteral("OthsAllot"));
+            QCOMPARE(sectionCodes(older(QStringLiteral("26Q"), year)).size(), 14);
+            QCOMPARE(sectionCodes(older(QStringLiteral("27Q"), year)).last(), QStringLiteral("96D"));
+            QCOMPARE(sectionCodes(older(QStringLiteral("27EQ"), year, 2)).last(), QStringLiteral("I"));
+            QCOMPARE(sectionCodes(older(QStringLiteral("24Q"), year)).size(), 2);
+            QCOMPARE(matchingStatus(QStringLiteral("M"), older(QStringLiteral("26Q"), year)).caption,
+                     QStringLiteral(
+                         "Challan Matched. Only Section / Interest allocated / other Amt allocated can be modified."));
+            const MatchingStatus unmatched = matchingStatus(QStringLiteral("X"), older(QStringLiteral("26Q"), year));
+            QCOMPARE(unmatched.caption, QStringLiteral("Challan Unmatched"));
+            QCOMPARE(unmatched.shortCaption, QStringLiteral("Challan Unmatched."));
+
+            // Modify opens the corrected book entry only for an unmatched challan.
+            for (const QString &indicator : { QString(), QStringLiteral("X") }) {
+                const Layout layout = older(QStringLiteral("26Q"), year);
+                const MatchingStatus status = matchingStatus(indicator, layout);
+                Boxes b;
+                b.setText(box::cmbNilChln, QStringLiteral("N"));
+                b.setText(box::lblChallanMatchingIndicator, status.caption);
+                resetCorrectionColumn(b, layout);
+                enterModify(b, status.deleteEnabled, layout);
+                applyStatusLock(b, layout, status.matched, false);
+                QCOMPARE(b.enabled(box::txtRBookEntry), !indicator.isEmpty());
+                QVERIFY(b.enabled(box::txtRChequeNo) && b.enabled(box::cmbTdsCode1));
+                QVERIFY(!b.enabled(box::txtRFees) && !b.enabled(box::txtRminorHead));
+            }
+        }
+    }
+
+private:
+    // The columns of a table of checks: the base case, its year, the boxes it changes, its other settings, and
+    // the step that fails with its message, icon, title and focus.
+    static void checkColumns()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("focus");
+    }
+
+    void verifyChecks(Generation generation)
     {
         QFETCH(QString, base);
         QFETCH(int, year);
         QFETCH(QStringList, edits);
         QFETCH(QStringList, settings);
-        Case c = baseCase(base, year);
+        Case c = baseCase(base, year, generation);
         applyEdits(c.boxes, edits);
         applySettings(c, settings);
         computeTotals(c.boxes, c.context.layout);
@@ -465,6 +590,7 @@ private slots:
         }
     }
 
+private slots:
     // A submitted challan whose corrected amounts are all 0 becomes a nil challan before the checks read it, and
     // its saving is asked for.
     void zeroDepositIsAsked()

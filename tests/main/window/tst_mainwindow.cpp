@@ -406,7 +406,7 @@ private slots:
         // The deductor and challan screens read the open statement when they open.
         if (screen == QLatin1String("frmDeductor"))
             openStatement(QStringLiteral("INSERT INTO Parameter VALUES('A','2023-2024');"));
-        if (screen == QLatin1String("frmChallanDetailsFVU3")) {
+        if (screen.startsWith(QLatin1String("frmChallanDetails"))) {
             gDb.close();
             const QString name = QStringLiteral("AAAA00000A26QQ1-1011-C.data");
             amendara::test::createStatementDatabase(name);
