@@ -177,6 +177,8 @@ private slots:
         type(form.get(), "mskRPayDate", QStringLiteral("15052009"));
         choose(form.get(), "cmbTdsCode_1", QStringLiteral("94C"));
         type(form.get(), "txtRTdsAmt", QStringLiteral("750"));
+        QCOMPARE(overlaps(child(form.get(), QStringLiteral("fmEdit"))), QStringList());
+        QVERIFY(form->grab().toImage().save(QDir::temp().filePath(QStringLiteral("older-challan-adding.png"))));
         test::expectBox({ QStringLiteral("BSR Code must be blank"), ui::Ok, ui::NoIcon, QStringLiteral("Narvelo") });
         click(form.get(), "cmdAdd");
         AMD_VERIFY_BOXES();
