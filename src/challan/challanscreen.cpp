@@ -274,6 +274,7 @@ void ChallanScreen::Form_Load()
     SetChallanColumns();
     FillChallanList();
     MarkAddedChallans();
+    cmdModify->setEnabled(selectedItem() != nullptr);
 
     lblTds->setText(m_layout.formNo == QLatin1String("27EQ") ? QStringLiteral("TCS  (403)") : QStringLiteral("TDS  "));
     if (QWidget *label = control<QLabel>("lblFees"))
@@ -504,8 +505,8 @@ void ChallanScreen::setEditing(bool on)
 {
     cmdAdd->setText(on ? QStringLiteral("&Save") : QStringLiteral("&Add"));
     cmdModify->setText(on ? QStringLiteral("&Cancel") : QStringLiteral("&Modify"));
-    if (on)
-        cmdModify->setEnabled(true);
+    // Cancel is always there; Modify only with a challan to modify.
+    cmdModify->setEnabled(on || selectedItem() != nullptr);
     fmEdit->setEnabled(on);
     lstChallan->setEnabled(!on);
     updateDeleteButton();

@@ -267,9 +267,36 @@ private slots:
         QCOMPARE(text(form.get(), "txtRTdsAmt"), QStringLiteral("750"));
         QVERIFY(enabled(form.get(), "cmdDelete"));
         QVERIFY(child(form.get(), QStringLiteral("cmbNilChln"))->isVisible());
+        QVERIFY(form->grab().toImage().save(QDir::temp().filePath(QStringLiteral("challan-screen-added.png"))));
 
         const QString mismatch = compareGolden(QStringLiteral("c9_added_challan.txt"), writeCorrectionFile());
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+
+    // A statement without challans: nothing to show or modify; the first added challan takes serial 1.
+    void statementWithoutChallans()
+    {
+        openStatement(QStringLiteral("26Q"), 2012, 1, QStringLiteral("A"), true);
+        gMinChallanSerial = 9;
+        platform::clock::setNow(QDateTime(QDate(2012, 7, 15), QTime(10, 0)));
+        auto form = showScreen();
+        QCOMPARE(list(form.get())->topLevelItemCount(), 0);
+        QVERIFY(!enabled(form.get(), "cmdModify"));
+        QVERIFY(!enabled(form.get(), "cmdDelete"));
+        QCOMPARE(text(form.get(), "txtTotAmt"), QString());
+        click(form.get(), "cmdAdd");
+        type(form.get(), "txtRBookEntry", QStringLiteral("N"));
+        type(form.get(), "txtRSerialNo", QStringLiteral("1"));
+        type(form.get(), "txtRBsrCode", QStringLiteral("0510308"));
+        type(form.get(), "mskRPayDate", QStringLiteral("01062012"));
+        choose(form.get(), "cmbTdsCode_1", QStringLiteral("194"));
+        type(form.get(), "txtRInterest", QStringLiteral("10"));
+        type(form.get(), "txtRChequeNo", QStringLiteral("1"));
+        test::expectBox({ QStringLiteral("Record Updated Successfully"), ui::Ok, ui::Information, QString() });
+        click(form.get(), "cmdAdd");
+        AMD_VERIFY_BOXES();
+        QCOMPARE(periods(QStringLiteral("RChallan")), QStringList { "1" });
+        QVERIFY(enabled(form.get(), "cmdModify"));
     }
 
     void addingIsRefused_data()
@@ -358,6 +385,7 @@ private slots:
         QVERIFY(enabled(form.get(), "cmbTdsCode_1"));
         QVERIFY(child<QLineEdit>(form.get(), QStringLiteral("mskRPayDate"))->isReadOnly());
         QCOMPARE(QApplication::focusWidget(), child(form.get(), QStringLiteral("cmbTdsCode_1")));
+        QVERIFY(form->grab().toImage().save(QDir::temp().filePath(QStringLiteral("challan-screen-matched.png"))));
         click(form.get(), "cmdModify");
 
         select(form.get(), 1);
