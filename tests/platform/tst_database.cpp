@@ -153,6 +153,42 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 1);
     }
 
+    // A transaction inside another is part of it: committed only with it, rolled back alone or with it.
+    void nestedTransactionIsPartOfTheOuter()
+    {
+        Database db;
+        db.open(path("nested.db"), QStringLiteral("k"), true);
+        db.exec(QStringLiteral("CREATE TABLE T (n INTEGER)"));
+        const auto insert = [&db](int n) { db.prepare(QStringLiteral("INSERT INTO T VALUES (?)")).run(n); };
+        {
+            Transaction outer(db);
+            insert(1);
+            {
+                Transaction inner(db);
+                insert(2);
+                inner.commit();
+            }
+            {
+                Transaction inner(db);
+                insert(3);
+            } // rolled back alone
+            QVERIFY(db.inTransaction());
+        } // the outer rolls back, the committed inner part with it
+        QVERIFY(!db.inTransaction());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 0);
+        {
+            Transaction outer(db);
+            insert(1);
+            {
+                Transaction inner(db);
+                insert(2);
+                inner.commit();
+            }
+            outer.commit();
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(n) FROM T")).toString(), QStringLiteral("1,2"));
+    }
+
     void attachWithKeyAndSchemaQueries()
     {
         const QString other = path("template.db");

@@ -488,15 +488,17 @@ void Database::rekey(const QString &key)
 
 Transaction::Transaction(Database &db)
     : m_db(db)
+    , m_nested(db.inTransaction())
 {
-    m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_db.exec(m_nested ? QStringLiteral("SAVEPOINT nested_change") : QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 Transaction::~Transaction()
 {
     if (!m_done) {
         try {
-            m_db.exec(QStringLiteral("ROLLBACK"));
+            m_db.exec(m_nested ? QStringLiteral("ROLLBACK TO nested_change; RELEASE nested_change")
+                               : QStringLiteral("ROLLBACK"));
         } catch (const Error &) {
             // The engine may already have rolled back (for example after a full disk); nothing is left to undo.
         }
@@ -505,7 +507,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_db.exec(QStringLiteral("COMMIT"));
+    m_db.exec(m_nested ? QStringLiteral("RELEASE nested_change") : QStringLiteral("COMMIT"));
     m_done = true;
 }
 

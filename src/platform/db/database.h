@@ -160,6 +160,9 @@ private:
 };
 
 // BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless commit() ran (also when unwinding).
+// Inside a transaction already open it is a savepoint of that transaction: its commit keeps its work for the
+// outer transaction to commit or roll back, its rollback undoes only its own work. So a change made of
+// smaller changes that each take a Transaction is still one transaction.
 class Transaction
 {
 public:
@@ -171,6 +174,7 @@ public:
 
 private:
     Database &m_db;
+    bool m_nested = false;
     bool m_done = false;
 };
 
