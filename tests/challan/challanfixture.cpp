@@ -57,7 +57,7 @@ void addChallan(const QString &period, const Row &overrides)
               { "TdsInt", amt("0") },
               { "TdsOth", amt("0") },
               { "AmtPaid", amt("1000") },
-              { "Challan", QStringLiteral("%1").arg(period.toInt() + 100, 5, 10, QLatin1Char('0')) },
+              { "Challan", QStringLiteral("%1").arg(period.toLongLong() + 100, 5, 10, QLatin1Char('0')) },
               { "ChlnDt", gQuarterStart.addDays(6).toString(Qt::ISODate) },
               { "BSRCode", "0510308" },
               { "NilChln", "N" },
