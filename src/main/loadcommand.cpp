@@ -26,22 +26,38 @@ namespace {
 
 const QString kAmendara = QStringLiteral("Amendara");
 
-// What a rejected file may have changed on the window of the statement loaded before it.
+// What a rejected file may have changed on the window of the statement loaded before it, and the settings the
+// loader derives from a file it accepts.
 struct WindowState
 {
     QString path;
     loader::StatementIdentity identity;
     bool resetVisible = false;
     bool commandsVisible = false;
+    QString fileDate;
+    QString fvuFilePath;
+    QString fhField15;
+    bool consolidated = false;
+    QString jarName;
+    QString fvuVersion;
+    bool newFvuFormat = false;
+    QString dataFileName;
+    QString statementTan;
+    QString statementFinYear;
+    int minChallanSerial = 0;
+    qint32 salaryRecCount = 0;
 };
 
 WindowState saveWindowState(StatementWindow &w)
 {
-    return WindowState { w.pathText(), w.shownIdentity(), w.resetVisible(), w.commandsVisible() };
+    return WindowState { w.pathText(),  w.shownIdentity(), w.resetVisible(),  w.commandsVisible(),
+                         w.mFileDate,   gFvuFilePath,      gFhField15,        gConsolidatedFile,
+                         gFvuJarName,   gFvuVersion,       gNewFvuFormat,     gDataFileName,
+                         gStatementTan, gStatementFinYear, gMinChallanSerial, gSalaryRecCount };
 }
 
-// A rejected file leaves the statement loaded before it open in gDb; the window shows that statement again,
-// so that the screens, the reset and the create command all work on the statement they name.
+// A rejected file leaves the statement loaded before it open in gDb; the window and the settings show that
+// statement again, so that the screens, the reset and the create command all work on the statement they name.
 void restoreWindowState(StatementWindow &w, const WindowState &state)
 {
     w.setPathText(state.path);
@@ -56,6 +72,40 @@ void restoreWindowState(StatementWindow &w, const WindowState &state)
     }
     w.setResetVisible(state.resetVisible);
     w.setCommandsVisible(state.commandsVisible);
+    w.mFileDate = state.fileDate;
+    gFvuFilePath = state.fvuFilePath;
+    gFhField15 = state.fhField15;
+    gConsolidatedFile = state.consolidated;
+    gFvuJarName = state.jarName;
+    gFvuVersion = state.fvuVersion;
+    gNewFvuFormat = state.newFvuFormat;
+    gDataFileName = state.dataFileName;
+    gStatementTan = state.statementTan;
+    gStatementFinYear = state.statementFinYear;
+    gMinChallanSerial = state.minChallanSerial;
+    gSalaryRecCount = state.salaryRecCount;
+}
+
+// The window after a newer download of the open statement was refused: the statement as it was before the
+// command when it was the one on screen, else the refused file's identity with the receipt numbers and file date
+// the statement database holds, and no file chosen (the refused file is not the statement's).
+void showOpenStatement(StatementWindow &w, const WindowState &beforeCommand)
+{
+    if (!beforeCommand.dataFileName.isEmpty() && beforeCommand.dataFileName == gDataFileName) {
+        restoreWindowState(w, beforeCommand);
+        w.setResetVisible(true);
+        return;
+    }
+    loader::StatementIdentity id = w.shownIdentity();
+    Statement st = gDb.prepare(QStringLiteral("SELECT OrgRRRNo, PrevRRRNo, DateCreation FROM VersionInfo"));
+    if (st.next()) {
+        id.prn = st.text(0);
+        id.prevPrn = st.text(1);
+        w.mFileDate = st.text(2).trimmed();
+    }
+    w.showIdentity(id);
+    w.setPathText(QString());
+    gFvuFilePath.clear();
 }
 
 // Copies `source` to `target` through a temporary file, so an older copy is replaced only by a complete one.
@@ -155,7 +205,7 @@ void tellHistory(StatementWindow &w, const History &h)
     w.setCorrectionDate(h.correctionsMade);
 }
 
-enum class NewerDownload { NotNewer, Reset, Stopped };
+enum class NewerDownload { NotNewer, Reset, Refused, Stopped };
 
 // The newer-download check of a reopened statement database: the chosen file is another download of the
 // statement when a receipt number or the file date differs from the stored ones. Then, after a warning and
@@ -180,8 +230,10 @@ NewerDownload resetForNewerDownload(StatementWindow &w)
                    + QStringLiteral("will be considered for correction and data in the older version will be ignored."),
                ui::OkOnly, ui::Exclamation, QString(), w.dialogParent());
     if (!backUpStatementDatabase(w.dialogParent()))
-        return NewerDownload::Stopped;
-    return ResetAllChanges(w) ? NewerDownload::Reset : NewerDownload::NotNewer;
+        return NewerDownload::Refused;
+    if (ResetAllChanges(w))
+        return NewerDownload::Reset;
+    return lastLoadStopped() ? NewerDownload::Stopped : NewerDownload::Refused;
 }
 
 void applyCommandFrame(StatementWindow &w)
@@ -194,7 +246,7 @@ void applyCommandFrame(StatementWindow &w)
 
 // The rest of the load command once the loader accepted the file. A failure that ends it throws or has been
 // told.
-void setUpLoadedStatement(StatementWindow &w)
+void setUpLoadedStatement(StatementWindow &w, const WindowState &beforeCommand)
 {
     w.setCommandsVisible(false);
     if (!QFileInfo::exists(platform::ProgramFolder::file(gDataFileName)))
@@ -209,8 +261,12 @@ void setUpLoadedStatement(StatementWindow &w)
     ReportInvalidPans(w.dialogParent());
 
     const NewerDownload newer = w.resetVisible() ? resetForNewerDownload(w) : NewerDownload::NotNewer;
-    if (newer == NewerDownload::Stopped)
-        return;
+    if (newer == NewerDownload::Refused || newer == NewerDownload::Stopped) {
+        // The statement database open is the one that was there before the refused download.
+        showOpenStatement(w, beforeCommand);
+        if (newer == NewerDownload::Stopped)
+            return; // the window closes
+    }
     const bool reset = newer == NewerDownload::Reset;
     CreateSalaryTable();
     if (!reset) {
@@ -290,6 +346,7 @@ void RunLoadCommand(StatementWindow &w)
     Running running;
     QWidget *parent = w.dialogParent();
     const WindowState before = saveWindowState(w);
+    const bool hadStatement = gDb.isOpen();
 
     const QString chosen = ui::getOpenFileName(parent, QString(), QString(), QStringLiteral("FVU File(*.tds)"));
     if (!chosen.isEmpty())
@@ -307,16 +364,18 @@ void RunLoadCommand(StatementWindow &w)
         return;
     }
 
+    LoadBusy busy(w);
     w.setResetVisible(false);
     LoadConsolidatedFile(w);
     if (!w.mFileAccepted) {
-        if (gDb.isOpen())
+        if (hadStatement && gDb.isOpen())
             restoreWindowState(w, before);
-        w.setHelpVisible(true);
+        if (!lastLoadStopped())
+            w.setHelpVisible(true);
         return;
     }
     try {
-        setUpLoadedStatement(w);
+        setUpLoadedStatement(w, hadStatement ? before : WindowState {});
     } catch (...) {
         ShowError();
     }
@@ -336,6 +395,7 @@ bool ResetAllChanges(StatementWindow &w)
             != ui::Yes)
         return false;
 
+    LoadBusy busy(w);
     const QString oldName = gDataFileName;
     const WindowState before = saveWindowState(w);
     const bool wasAccepted = w.mFileAccepted;
@@ -371,9 +431,10 @@ bool ResetAllChanges(StatementWindow &w)
         restoreWindowState(w, before);
         w.setResetVisible(true);
         OpenStatementDatabase(gDb, oldName);
-        ui::msgBox(QStringLiteral("The statement could not be built again from the consolidated file. All changes "
-                                  "are kept as they were."),
-                   ui::OkOnly, ui::Critical, QString(), parent);
+        if (!lastLoadStopped())
+            ui::msgBox(QStringLiteral("The statement could not be built again from the consolidated file. All "
+                                      "changes are kept as they were."),
+                       ui::OkOnly, ui::Critical, QString(), parent);
         w.RefreshChangeCounters();
         return false;
     }

@@ -8,10 +8,18 @@
 #include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QThread>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <limits>
 
 namespace amendara {
@@ -25,27 +33,21 @@ using namespace loader;
 
 namespace {
 
-// The window's commands are disabled for as long as a load runs, whichever way it ends.
-class BusyWindow
-{
-public:
-    explicit BusyWindow(LoaderWindow &w)
-        : m_window(w)
-    {
-        m_window.setBusy(true);
-    }
-    ~BusyWindow() { m_window.setBusy(false); }
-    BusyWindow(const BusyWindow &) = delete;
-    BusyWindow &operator=(const BusyWindow &) = delete;
-
-private:
-    LoaderWindow &m_window;
-};
-
 // The file announces fewer batches than it holds.
 struct BatchCountMismatch
 {
 };
+
+// The user stopped the load (closing the window while it ran).
+struct LoadStopped
+{
+};
+
+// Set by StopLoad from the GUI thread, read by the record loop on its own thread.
+std::atomic<bool> g_stopRequested { false };
+
+// Reports the record loop's progress; called on the loading thread.
+using ProgressReport = std::function<void(int lineNo, int total)>;
 
 // "yyyy-MM-dd", written directly: the general date formatting costs more than a row's insert.
 QString isoDate(const QDate &date)
@@ -174,8 +176,8 @@ struct LoopResult
 class RecordLoop
 {
 public:
-    RecordLoop(Database &db, LoaderWindow &window, const StatementKind &kind)
-        : m_window(window)
+    RecordLoop(Database &db, ProgressReport progress, const StatementKind &kind)
+        : m_progress(std::move(progress))
         , m_kind(kind)
         , m_challans(db, ChallanLayout)
         , m_deductees(db, TranLayout)
@@ -190,43 +192,47 @@ public:
         platform::Latin1LineReader reader(path);
         if (!reader.open())
             throw BadInput(QStringLiteral("cannot open the file: %1").arg(reader.errorString()));
-        m_window.showProgress(total);
+        m_progress(0, total);
         QElapsedTimer sinceUpdate;
         sinceUpdate.start();
         QString line;
         int lineNo = 0, emptyLines = 0;
-        while (reader.readLine(line)) {
-            ++lineNo;
-            if (sinceUpdate.elapsed() >= 50) {
-                showProgress(lineNo, total);
-                sinceUpdate.restart();
+        try {
+            while (reader.readLine(line)) {
+                ++lineNo;
+                if (g_stopRequested.load(std::memory_order_relaxed))
+                    throw LoadStopped {};
+                if (sinceUpdate.elapsed() >= 50) {
+                    m_progress(lineNo, total);
+                    sinceUpdate.restart();
+                }
+                // Empty lines may end the file; anywhere else they are bad records.
+                if (line.isEmpty()) {
+                    ++emptyLines;
+                    continue;
+                }
+                if (emptyLines > 0) {
+                    lineNo -= 1;
+                    throw BadInput(QStringLiteral("line %1 is empty").arg(lineNo));
+                }
+                m_record.assign(std::move(line));
+                try {
+                    dispatch();
+                } catch (const BadInput &e) {
+                    throw BadInput(QStringLiteral("line %1: %2").arg(lineNo).arg(e.reason()));
+                }
             }
-            // Empty lines may end the file; anywhere else they are bad records.
-            if (line.isEmpty()) {
-                ++emptyLines;
-                continue;
-            }
-            if (emptyLines > 0)
-                throw BadInput(QStringLiteral("line %1 is empty").arg(lineNo - 1));
-            m_record.assign(std::move(line));
-            try {
-                dispatch();
-            } catch (const BadInput &e) {
-                throw BadInput(QStringLiteral("line %1: %2").arg(lineNo).arg(e.reason()));
-            }
+            flushSalary();
+        } catch (...) {
+            // The status line names the line at which the load stopped.
+            m_progress(lineNo, total);
+            throw;
         }
-        flushSalary();
-        showProgress(lineNo, total);
+        m_progress(lineNo, total);
         return m_result;
     }
 
 private:
-    void showProgress(int lineNo, int total)
-    {
-        m_window.setProgress(lineNo, QStringLiteral("Converting  Line No. :  %1  of  %2").arg(lineNo).arg(total));
-        m_window.serviceEvents();
-    }
-
     void dispatch()
     {
         m_record.require(2);
@@ -282,7 +288,7 @@ private:
         m_salaryPending = false;
     }
 
-    LoaderWindow &m_window;
+    ProgressReport m_progress;
     const StatementKind m_kind;
     RowInserter m_challans, m_deductees, m_salaries, m_batchHeaders;
     Record m_record;
@@ -336,6 +342,7 @@ void writeBookkeeping(Database &db, const LoopResult &result, const QString &fil
 }
 
 QString g_lastFailure;
+bool g_stopped = false;
 
 void fail(LoaderWindow &w, const QString &reason)
 {
@@ -350,9 +357,74 @@ void removeDatabaseFile(const QString &path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+// What the loading thread leaves for the GUI thread.
+struct BuildOutcome
+{
+    std::exception_ptr prepareError; // the new-database steps failed: the program's fault, not the file's
+    std::exception_ptr loadError; // the records failed (LoadStopped when the user stopped the load)
+    LoopResult result;
+};
+
+// The statement database's own work of a load, on the loading thread and on a connection of its own: the
+// new-database steps, then the records and the bookkeeping in one transaction. Touches no window and no
+// statement setting.
+BuildOutcome buildRecords(const QString &building, const QString &key, const StatementIdentity &id,
+                          const StatementKind &kind, const QString &path, const ProgressReport &progress)
+{
+    BuildOutcome outcome;
+    Database db;
+    try {
+        db.open(building, key);
+        QString paramYear; // the new database has no Parameter row yet
+        prepareNewDatabase(db, id.finYearCode(), id.formNo, id.quarter, paramYear);
+    } catch (...) {
+        outcome.prepareError = std::current_exception();
+        return outcome;
+    }
+    try {
+        Transaction tx(db);
+        outcome.result = RecordLoop(db, progress, kind).run(path);
+        writeBookkeeping(db, outcome.result, id.fileDate);
+        tx.commit();
+    } catch (...) {
+        outcome.loadError = std::current_exception();
+    }
+    return outcome;
+}
+
+// Runs `work` on a thread of its own and waits for it. The window was made busy by the caller: its commands
+// and screens refuse the user, and a close asks and then stops the load, so what the wait delivers (repaints,
+// the progress, a close) reaches nothing that works on a statement.
+BuildOutcome runOnLoadingThread(LoaderWindow &w, std::function<BuildOutcome(const ProgressReport &)> work)
+{
+    // Progress crosses to the GUI thread as queued calls on this object, in the order they were made; the
+    // thread's end is queued after the last of them.
+    QObject relay;
+    const ProgressReport progress = [&relay, &w](int lineNo, int total) {
+        QMetaObject::invokeMethod(
+            &relay,
+            [&w, lineNo, total] {
+                if (lineNo == 0)
+                    w.showProgress(total);
+                else
+                    w.setProgress(lineNo, QStringLiteral("Converting  Line No. :  %1  of  %2").arg(lineNo).arg(total));
+            },
+            Qt::QueuedConnection);
+    };
+    BuildOutcome outcome;
+    QEventLoop waiting;
+    std::unique_ptr<QThread> thread(QThread::create([&] { outcome = work(progress); }));
+    QObject::connect(thread.get(), &QThread::finished, &waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    thread->start();
+    waiting.exec();
+    thread->wait();
+    QCoreApplication::sendPostedEvents(&relay);
+    return outcome;
+}
+
 // Builds the statement database of an accepted file under a temporary name and renames it when the whole file
-// has loaded. Returns false when the load failed (and has said why); no database of the statement's name is
-// then left behind by this load.
+// has loaded. Returns false when the load failed (and has said why) or was stopped; no database of the
+// statement's name is then left behind by this load.
 bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const QString &path, bool consolidated,
                             LoopResult &result)
 {
@@ -369,35 +441,31 @@ bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const 
         return false;
     }
 
-    // The new-database steps: their failure is the program's or the disk's, not the file's.
-    Database db;
-    try {
-        db.open(building, platform::ProgramFolder::databasePassword());
-        QString paramYear; // the new database has no Parameter row yet
-        prepareNewDatabase(db, id.finYearCode(), id.formNo, id.quarter, paramYear);
-    } catch (...) {
-        db.close();
+    const StatementKind kind { id.formNo, id.startYear, id.quarterNumber(), id.utility.newFvuFormat, consolidated };
+    const QString key = platform::ProgramFolder::databasePassword();
+    BuildOutcome outcome = runOnLoadingThread(
+        w, [&](const ProgressReport &progress) { return buildRecords(building, key, id, kind, path, progress); });
+
+    if (outcome.prepareError || outcome.loadError)
         removeDatabaseFile(building);
+    if (outcome.prepareError) {
         w.mFileAccepted = false;
-        if (!ShowCurrentStorageFailure(true))
-            ShowError();
+        // Their failure is the program's or the disk's, not the file's.
+        try {
+            std::rethrow_exception(outcome.prepareError);
+        } catch (...) {
+            if (!ShowCurrentStorageFailure(true))
+                ShowError();
+        }
         return false;
     }
-
-    // The records, in one transaction.
-    const StatementKind kind { id.formNo, id.startYear, id.quarterNumber(), id.utility.newFvuFormat, consolidated };
-    try {
-        Transaction tx(db);
-        result = RecordLoop(db, w, kind).run(path);
-        writeBookkeeping(db, result, id.fileDate);
-        tx.commit();
-        db.close();
-    } catch (...) {
-        db.close();
-        removeDatabaseFile(building);
+    if (outcome.loadError) {
         w.mFileAccepted = false;
         try {
-            throw;
+            std::rethrow_exception(outcome.loadError);
+        } catch (const LoadStopped &) {
+            g_lastFailure = QStringLiteral("stopped by the user");
+            g_stopped = true;
         } catch (const BatchCountMismatch &) {
             g_lastFailure = QStringLiteral("more batch headers than the file header announces");
             ui::msgBox(QStringLiteral("Can't convert. Mismatch in Total Batches.\r\nFile : ") + path, ui::OkOnly,
@@ -417,6 +485,7 @@ bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const 
         }
         return false;
     }
+    result = outcome.result;
 
     // The previous statement database may be open under the same name (a reset): it is closed before the new
     // file takes its place.
@@ -449,9 +518,43 @@ QString lastLoadFailure()
     return g_lastFailure;
 }
 
+bool lastLoadStopped()
+{
+    return g_stopped;
+}
+
+namespace {
+int g_busyDepth = 0;
+} // namespace
+
+LoadBusy::LoadBusy(LoaderWindow &w)
+    : m_window(w)
+{
+    if (g_busyDepth++ == 0) {
+        g_stopRequested = false;
+        m_window.setBusy(true);
+    }
+}
+
+LoadBusy::~LoadBusy()
+{
+    if (--g_busyDepth == 0)
+        m_window.setBusy(false);
+}
+
+bool LoadBusy::active()
+{
+    return g_busyDepth > 0;
+}
+
+void StopLoad()
+{
+    g_stopRequested = true;
+}
+
 void LoadConsolidatedFile(LoaderWindow &w)
 {
-    // The record loop serves the event loop; a second load must not start inside it.
+    // One load at a time; the window refuses every command while one runs.
     static bool running = false;
     if (running)
         return;
@@ -460,8 +563,14 @@ void LoadConsolidatedFile(LoaderWindow &w)
     {
         ~Done() { running = false; }
     } done;
-    BusyWindow busy(w);
+    LoadBusy busy(w);
     g_lastFailure.clear();
+    g_stopped = false;
+    if (g_stopRequested) {
+        g_stopped = true;
+        w.mFileAccepted = false;
+        return;
+    }
 
     const QString path = w.pathText();
     if (path.isEmpty())

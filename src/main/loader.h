@@ -45,14 +45,13 @@ public:
     virtual bool resetVisible() const = 0;
     virtual void setResetVisible(bool visible) = 0;
 
-    // While a load runs: hourglass pointer, and the load, reset and create commands disabled.
+    // While a load runs (set by LoadBusy): hourglass pointer, and every command, screen and box that could
+    // reach a statement refused; a close asks and then calls StopLoad.
     virtual void setBusy(bool busy) = 0;
     // pb1 and lblStatus.
     virtual void showProgress(int maximum) = 0;
     virtual void setProgress(int value, const QString &status) = 0;
     virtual void hideProgress() = 0;
-    // Lets the window repaint and stay responsive; called every few dozen milliseconds during the record loop.
-    virtual void serviceEvents() { }
 
     // Form-level values of the main window.
     bool mFileAccepted = false; // the chosen file passed the loader's checks and loaded
@@ -61,8 +60,25 @@ public:
     bool mAskBeforeReset = true; // false while the load command resets on its own: no closing message
 };
 
-// The loader. Reads the path box; leaves its results in the window's values and boxes, in the statement
-// settings, and in the statement database.
+// Keeps the window busy for its lifetime. Scopes nest: the window is made busy by the outermost one, which
+// also forgets an earlier StopLoad.
+class LoadBusy
+{
+public:
+    explicit LoadBusy(LoaderWindow &window);
+    ~LoadBusy();
+    LoadBusy(const LoadBusy &) = delete;
+    LoadBusy &operator=(const LoadBusy &) = delete;
+    // A load command, a reset or a load runs.
+    static bool active();
+
+private:
+    LoaderWindow &m_window;
+};
+
+// The loader. The records are read into the new database on a thread of their own, on a connection of their
+// own; the window, kept busy, gets the progress through queued calls. Reads the path box; leaves its results in the
+// window's values and boxes, in the statement settings, and in the statement database.
 void LoadConsolidatedFile(LoaderWindow &window);
 
 // The numbering floors of the statement database `db` (0 when it holds none): the serial below which no challan
@@ -78,5 +94,11 @@ NumberingFloors readNumberingFloors(platform::db::Database &db);
 // Why the last load failed, in words for logs and tests (the user is shown the classic messages); empty after a
 // load that did not fail.
 QString lastLoadFailure();
+
+// Asks a running load to stop (from the GUI thread; the load checks between lines). A stopped load removes
+// the database it was building and leaves the statement loaded before as it was; it shows no message.
+void StopLoad();
+// The last load was stopped by StopLoad.
+bool lastLoadStopped();
 
 } // namespace amendara

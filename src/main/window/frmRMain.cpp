@@ -1,4 +1,5 @@
 #include "frmRMain.h"
+#include "programforms.h"
 
 #include "appversion.h"
 #include "challan/frmChallanDetails.h"
@@ -22,6 +23,7 @@
 #include "salary/frmSalary1819.h"
 #include "writer/frmCreateFileFVU3.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -129,7 +131,7 @@ frmRMain::~frmRMain()
 
 void frmRMain::Activate()
 {
-    if (m_closing)
+    if (m_closing || m_busy)
         return;
     RefreshChangeCounters();
     CheckVersion();
@@ -156,6 +158,7 @@ void frmRMain::CheckVersion()
                                       "correction statement"),
                        platform::ui::OkOnly, platform::ui::Critical, QString(), this);
                 // For the rest of the run: a later check that finds the program up to date does not undo it.
+                m_outOfDate = true;
                 CmdOrg->setEnabled(false);
             },
             this);
@@ -245,11 +248,21 @@ void frmRMain::txtQuarter_Change()
 void frmRMain::CmdOrg_Click()
 {
     RunLoadCommand(*this);
+    closeIfAsked();
 }
 
 void frmRMain::cmdDelete_Click()
 {
     ResetAllChanges(*this);
+    closeIfAsked();
+}
+
+void frmRMain::closeIfAsked()
+{
+    if (!m_closeAfterLoad)
+        return;
+    m_closeAfterLoad = false;
+    close();
 }
 
 // --- What the loader, the load command and the reset touch -------------------------------------------------
@@ -262,7 +275,7 @@ QString frmRMain::pathText() const
 void frmRMain::clearPath()
 {
     txtOrgFVU->clear();
-    txtOrgFVU->setFocus();
+    focusOnceFree(txtOrgFVU);
 }
 
 bool frmRMain::downloadedFileTicked() const
@@ -340,10 +353,42 @@ void frmRMain::setHelpVisible(bool visible)
 
 void frmRMain::setBusy(bool busy)
 {
+    m_busy = busy;
     setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
-    // The record loop serves the event loop: no second load, reset or correction file meanwhile.
-    for (QPushButton *b : { CmdOrg, cmdDelete, cmdCreate })
-        b->setEnabled(!busy);
+    if (busy) {
+        // Nothing may reach a statement while a load runs: the window's boxes and commands and every other
+        // window of the program refuse the user; Exit and the close box ask before they stop the load.
+        QList<QWidget *> blocked { CmdOrg,  cmdDelete, txtOrgFVU, txtRRRNo, txtPrevRRRNo,
+                                   mskDate, fmMain,    cmdHelp,   cmdBlog,  Label5 };
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window != this && window->isVisible())
+                blocked << window;
+        for (QWidget *widget : std::as_const(blocked)) {
+            if (!widget->isEnabled())
+                continue;
+            widget->setEnabled(false);
+            m_blocked << widget;
+        }
+        return;
+    }
+    for (const QPointer<QWidget> &widget : std::as_const(m_blocked))
+        if (widget)
+            widget->setEnabled(true);
+    m_blocked.clear();
+    if (m_outOfDate)
+        CmdOrg->setEnabled(false);
+    if (m_focusAfterBusy)
+        m_focusAfterBusy->setFocus();
+    m_focusAfterBusy = nullptr;
+}
+
+void frmRMain::focusOnceFree(QWidget *widget)
+{
+    // A disabled widget takes no focus: while busy, the focus moves once everything is enabled again.
+    if (m_busy)
+        m_focusAfterBusy = widget;
+    else
+        widget->setFocus();
 }
 
 void frmRMain::showProgress(int maximum)
@@ -366,11 +411,6 @@ void frmRMain::hideProgress()
     lblStatus->clear();
 }
 
-void frmRMain::serviceEvents()
-{
-    QCoreApplication::processEvents();
-}
-
 void frmRMain::setPathText(const QString &path)
 {
     txtOrgFVU->setText(path);
@@ -378,7 +418,7 @@ void frmRMain::setPathText(const QString &path)
 
 void frmRMain::focusPath()
 {
-    txtOrgFVU->setFocus();
+    focusOnceFree(txtOrgFVU);
 }
 
 void frmRMain::setCorrectionDate(const QDate &date)
@@ -396,7 +436,7 @@ void frmRMain::setSalaryButtons(bool salaryEnabled, const QString &salaryCaption
 
 void frmRMain::focusCreate()
 {
-    cmdCreate->setFocus();
+    focusOnceFree(cmdCreate);
 }
 
 void frmRMain::cmdCreate_Click()
@@ -455,6 +495,7 @@ void frmRMain::cmdCreate_Click()
 
 template<typename T> T *frmRMain::form()
 {
+    static_assert(ProgramForms::contains<T>, "a screen is opened only when it is listed in ProgramForms");
     QPointer<QWidget> &slot = m_forms[&T::staticMetaObject];
     if (!slot)
         slot = new T(this);
@@ -603,6 +644,20 @@ bool frmRMain::eventFilter(QObject *watched, QEvent *event)
 
 void frmRMain::closeEvent(QCloseEvent *event)
 {
+    if (LoadBusy::active()) {
+        // The load goes on until the user agrees to stop it; the window closes once it has stopped, with the
+        // database it was building removed and the statement loaded before left as it was.
+        event->ignore();
+        if (m_closeAfterLoad)
+            return;
+        if (msgBox(QStringLiteral("A statement is being loaded. Do you want to stop loading and close Amendara?"),
+                   platform::ui::YesNo, platform::ui::Question, QString(), this)
+            != platform::ui::Yes)
+            return;
+        m_closeAfterLoad = true;
+        StopLoad();
+        return;
+    }
     m_closing = true;
     // Screens left open beside the window work on the statement database: they close with it.
     for (const QPointer<QWidget> &screen : std::as_const(m_forms))

@@ -47,7 +47,6 @@ public:
     void showProgress(int maximum) override;
     void setProgress(int value, const QString &status) override;
     void hideProgress() override;
-    void serviceEvents() override;
     QWidget *dialogParent() override { return this; }
     void setPathText(const QString &path) override;
     void focusPath() override;
@@ -94,8 +93,17 @@ private:
     // Modeless screens stay usable beside the window; the refresh follows when they close.
     void showModeless(QWidget *screen);
 
+    // A close asked for during a load closes the window once the command has ended.
+    void closeIfAsked();
+    void focusOnceFree(QWidget *widget);
+
     QHash<const QMetaObject *, QPointer<QWidget>> m_forms;
     bool m_closing = false;
+    bool m_busy = false; // a load runs: see setBusy
+    bool m_closeAfterLoad = false;
+    bool m_outOfDate = false; // the version check found a newer version: no load for the rest of the run
+    QList<QPointer<QWidget>> m_blocked; // what setBusy disabled
+    QPointer<QWidget> m_focusAfterBusy;
 };
 
 } // namespace amendara

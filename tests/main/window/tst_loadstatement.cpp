@@ -1,8 +1,11 @@
 // The load command and Reset All Changes, driven through the main window with the seam answering the file
 // dialog and the message boxes.
 
+#include "deductor/frmDeductor.h"
 #include "main/invalidpanreport.h"
+#include "main/loader.h"
 #include "main/settings.h"
+#include "main/statementdb.h"
 #include "main/window/frmRMain.h"
 #include "platform/programfolder.h"
 #include "platform/shell.h"
@@ -12,6 +15,7 @@
 #include "tdsfixture.h"
 #include "testmain.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,6 +39,8 @@ const QString kNewerDownload = QStringLiteral(
     "you have downloaded a newer version of the file. Data in the newer version \r\nwill be considered for "
     "correction and data in the older version will be ignored.");
 const QString kResetQuestion = QStringLiteral("Do you want to Delete all Changes");
+const QString kStopLoading
+    = QStringLiteral("A statement is being loaded. Do you want to stop loading and close Amendara?");
 const QString kResetFailed
     = QStringLiteral("The statement could not be built again from the consolidated file. All changes are kept as they "
                      "were.");
@@ -48,6 +54,7 @@ struct StatementSpec
     QString fileDate = kFileDate;
     QString category = QStringLiteral("A");
     QStringList invalidPanNames; // deductee rows whose PAN is not valid ("" gives a row without a name)
+    int moreDeductees = 0; // further deductee rows with a valid PAN, for a statement that takes a while to load
 };
 
 TdsFixture statementFile(const StatementSpec &s)
@@ -82,6 +89,8 @@ TdsFixture statementFile(const StatementSpec &s)
     int row = 2;
     for (const QString &name : s.invalidPanNames)
         deductee(row++, name, false);
+    for (int i = 0; i < s.moreDeductees; ++i)
+        deductee(row++, QStringLiteral("Payee"), true);
     return f;
 }
 
@@ -569,6 +578,158 @@ private slots:
         expectBox(question, ui::No);
         QTest::mouseClick(m_window->cmdDelete, Qt::LeftButton);
         AMD_VERIFY_BOXES();
+    }
+
+    // While a load runs nothing reaches a statement: Deductor Details is refused, and a close asks, stops the
+    // load and then closes the window. The database being built is removed and the statement loaded before is
+    // as it was, also when the load was the rebuild of a newer download of that statement.
+    void closeDuringLoad_data()
+    {
+        QTest::addColumn<bool>("newerDownload");
+        QTest::newRow("another statement") << false;
+        QTest::newRow("newer download") << true;
+    }
+    void closeDuringLoad()
+    {
+        QFETCH(bool, newerDownload);
+        frmRMain &w = *m_window;
+        loadWithCorrection(write(statementFile(StatementSpec())));
+        const QString previous = gDb.path();
+
+        StatementSpec large;
+        large.moreDeductees = 300000;
+        if (newerDownload)
+            large.prn = QStringLiteral("123456789012399");
+        else
+            large.quarter = QStringLiteral("Q2");
+        const QString path = write(statementFile(large), QStringLiteral("large.tds"));
+        if (newerDownload) {
+            expectBox(kAlreadyMade);
+            expectBox(kNewerDownload);
+        }
+        expectBox({ kStopLoading, ui::Yes, ui::Question, ui::applicationTitle() });
+
+        // Acts once the records are being read.
+        bool acted = false, deductorRefused = false, stayedOpen = false;
+        QString modalOpened;
+        const auto connection = connect(w.pb1, &QProgressBar::valueChanged, this, [&](int) {
+            if (acted)
+                return;
+            acted = true;
+            QTimer::singleShot(0, [&modalOpened] {
+                if (QWidget *modal = QApplication::activeModalWidget()) {
+                    modalOpened = modal->objectName();
+                    modal->close();
+                }
+            });
+            QTest::mouseClick(w.cmdDeductor, Qt::LeftButton);
+            deductorRefused = !w.cmdDeductor->isEnabled() && !w.findChild<frmDeductor *>();
+            w.close();
+            stayedOpen = w.isVisible();
+        });
+        load(path);
+        disconnect(connection);
+        AMD_VERIFY_BOXES();
+
+        QVERIFY(acted);
+        QVERIFY(deductorRefused);
+        QVERIFY(modalOpened.isEmpty());
+        QVERIFY(stayedOpen);
+        QVERIFY(lastLoadStopped());
+        QVERIFY(!w.isVisible()); // closed once the load had stopped
+        QVERIFY(!gDb.isOpen());
+        const QStringList left = QDir(platform::ProgramFolder::path()).entryList({ QStringLiteral("*.building-*") });
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+        QCOMPARE(corrections(previous), 1);
+        if (!newerDownload)
+            QVERIFY(!QFile::exists(platform::ProgramFolder::file(QStringLiteral("TANL12345A26QQ2-2324-C.data"))));
+    }
+
+    // A database left under construction by a load that never ended is removed at start.
+    void leftoverBuildsRemoved()
+    {
+        const QStringList names { kDataFile + QStringLiteral(".building-Ab12Cd"),
+                                  kDataFile + QStringLiteral(".building-Ab12Cd-journal") };
+        for (const QString &name : names) {
+            QFile f(platform::ProgramFolder::file(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QFile kept(platform::ProgramFolder::file(QStringLiteral("notes.tmp")));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        removeAbandonedBuilds(platform::ProgramFolder::path());
+        for (const QString &name : names)
+            QVERIFY2(!QFile::exists(platform::ProgramFolder::file(name)), qPrintable(name));
+        QVERIFY(kept.exists());
+        QVERIFY(kept.remove());
+    }
+
+    // A newer download that fails to load keeps the database and leaves the window, the file path and the
+    // values of the correction file on the statement that is open: the correction file carries the stored
+    // receipt number.
+    void refusedNewerDownloadShowsOpenStatement()
+    {
+        frmRMain &w = *m_window;
+        const QString first = write(statementFile(StatementSpec()));
+        loadWithCorrection(first);
+
+        StatementSpec newer;
+        newer.prn = QStringLiteral("123456789012399");
+        newer.prevPrn = QStringLiteral("111111111111199");
+        newer.fileDate = QStringLiteral("20072023");
+        QByteArray cut = statementFile(newer).bytes();
+        cut.chop(20); // inside the last record
+        const QString path = m_files.filePath(QStringLiteral("newer-cut.tds"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(cut);
+        }
+        expectBox(kAlreadyMade);
+        expectBox(kNewerDownload);
+        expectBox(QStringLiteral("Invalid File"));
+        expectBox(kResetFailed);
+        load(path);
+        AMD_VERIFY_BOXES();
+
+        QCOMPARE(corrections(platform::ProgramFolder::file(kDataFile)), 1);
+        QCOMPARE(w.txtRRRNo->text(), kPrn);
+        QCOMPARE(w.txtPrevRRRNo->text(), kPrevPrn);
+        QCOMPARE(w.txtOrgFVU->text(), first);
+        QCOMPARE(gFvuFilePath, first);
+        QCOMPARE(w.mFileDate, kFileDate);
+        QVERIFY(!w.fmMain->isHidden());
+
+        // The correction file of the open statement.
+        gDb.exec(QStringLiteral("DELETE FROM RTran"));
+        gDb.exec(QStringLiteral("INSERT INTO RParameter SELECT * FROM Parameter"));
+        gDb.exec(QStringLiteral("UPDATE RParameter SET Status='A', TANRegNo='ABCPE1234F'"));
+        gDb.exec(QStringLiteral("UPDATE Challan SET PaidBy='N'"));
+        expectBox(QStringLiteral("File Successfully Created"));
+        QTest::mouseClick(w.cmdCreate, Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QFile written(gTxtFilePath);
+        QVERIFY2(written.open(QIODevice::ReadOnly), qPrintable(gTxtFilePath));
+        const QList<QByteArray> lines = written.readAll().split('\n');
+        QVERIFY(lines.size() > 1);
+        QVERIFY2(lines[1].contains("^" + kPrn.toLatin1() + "^"), lines[1].constData());
+        QVERIFY2(!lines[1].contains("123456789012399"), lines[1].constData());
+    }
+
+    // After a failed load the status line names the line at which the load stopped.
+    void statusShowsFailingLine()
+    {
+        StatementSpec s;
+        s.moreDeductees = 2000;
+        TdsFixture f = statementFile(s);
+        f.record(QStringLiteral("CD"), 12, {}); // too few fields
+        const int failing = f.lineCount();
+        f.record(QStringLiteral("DD"), 46, {});
+        expectBox(QStringLiteral("Invalid File"));
+        load(write(f, QStringLiteral("broken.tds")));
+        AMD_VERIFY_BOXES();
+        QCOMPARE(m_window->lblStatus->text(),
+                 QStringLiteral("Converting  Line No. :  %1  of  %2").arg(failing).arg(f.lineCount()));
+        QCOMPARE(m_window->pb1->value(), failing);
     }
 
     // The sample statement loads through the window and no change is counted.
