@@ -374,6 +374,32 @@ private slots:
         QCOMPARE(other->text(), QString());
     }
 
+    // Each panel, once shown, hides the form beneath it: the window looks exactly as the panel drawn alone.
+    void panelsCoverTheForm_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Additional Government Details") << "fraGovt"
+                                                       << "cmdAdditional";
+        QTest::newRow("Alternate Information") << "fraAlternateInfo"
+                                               << "cmdAltInfo";
+    }
+    void panelsCoverTheForm()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, button);
+        auto form = open(QStringLiteral("A"));
+        child<QPushButton>(form.get(), "cmdModify")->click();
+        child<QPushButton>(form.get(), button.toLatin1().constData())->click();
+        QWidget *shown = child(form.get(), panel.toLatin1().constData());
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->geometry(), form->rect());
+        const QImage window = form->grab().toImage();
+        const QImage alone = shown->grab().toImage();
+        QCOMPARE(window.size(), alone.size());
+        QVERIFY2(window == alone, "the form shows through the panel");
+    }
+
     void entryAidsAndHelp()
     {
         auto form = open(QStringLiteral("K"));

@@ -1,0 +1,277 @@
+// Every window of the program, as listed in ProgramForms, at the default font: each caption, label, button
+// text and group title fits its widget, and so does the longest value a box is meant to hold (a TAN or PAN of
+// 10 characters, a receipt number of 15, a date of 10). Texts the program puts into a widget while it runs are
+// checked with the longest of them from the table below. A new window is checked as soon as it is listed.
+
+#include "challan/frmChallanDetails.h"
+#include "challan/frmChallanDetailsFVU3.h"
+#include "deductee/edit/frmPan.h"
+#include "deductee/screen/frmTransFVU3.h"
+#include "deductor/frmDeductor.h"
+#include "legacy/deductee/frmTrans.h"
+#include "legacy/writer/frmCreateFile.h"
+#include "main/window/frmRMain.h"
+#include "main/window/frmSplash.h"
+#include "main/window/programforms.h"
+#include "platform/programfolder.h"
+#include "platform/ui/widgets.h"
+#include "salary/frmSalary.h"
+#include "salary/frmSalary1314.h"
+#include "salary/frmSalary1819.h"
+#include "testmain.h"
+#include "writer/frmCSIFile.h"
+#include "writer/frmCreateFileFVU3.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextDocumentFragment>
+#include <memory>
+
+using namespace amendara;
+
+namespace {
+
+// Texts the program sets while it runs, the longest of each widget: form class, object name, text.
+struct RuntimeText
+{
+    const char *form;
+    const char *widget;
+    const char *text;
+};
+const RuntimeText kRuntimeTexts[] = {
+    { "amendara::frmRMain", "cmdSalaryDetails", "Reasons For Deduction" },
+    { "amendara::frmRMain", "lblStatus", "Converting  Line No. :  1000000  of  1000000" },
+    { "amendara::frmCreateFileFVU3", "lbleTdsFilePath",
+      "/home/accountant/.local/share/Amendara/SAMPLETRADINGCOMPANYPRIVATELIMITED202324/Revised/26Q/26QCQ1.fvu" },
+    { "amendara::frmCreateFileFVU3", "lblForm27APath",
+      "/home/accountant/.local/share/Amendara/SAMPLETRADINGCOMPANYPRIVATELIMITED202324/Revised/26Q/"
+      "27A_SMPL12345S_26Q_Q1_202324.pdf" },
+};
+
+// Widgets the program hides for good: nobody ever sees them.
+const RuntimeText kNeverShown[] = {
+    { "amendara::frmRMain", "lblFVUVersion", nullptr },
+    { "amendara::frmRMain", "chkDownloadedFVU", nullptr },
+};
+
+bool neverShown(const QString &form, const QWidget *w)
+{
+    for (const RuntimeText &t : kNeverShown)
+        if (form == QLatin1String(t.form) && w->objectName() == QLatin1String(t.widget))
+            return true;
+    return false;
+}
+
+// The longest value a box holds, by what the box is for; empty when nothing is known of it.
+QString longestValue(const QLineEdit *box)
+{
+    if (qobject_cast<const platform::ui::DateBox *>(box))
+        return QStringLiteral("28/02/2024");
+    const QString name = box->objectName().toLower();
+    if (name.contains(QLatin1String("rrrno")) || name.contains(QLatin1String("prn")))
+        return QStringLiteral("888888888888888");
+    if (name.contains(QLatin1String("tan")))
+        return QStringLiteral("WWWW88888W");
+    if (name.contains(QLatin1String("pan")))
+        return QStringLiteral("WWWWW8888W");
+    return QString();
+}
+
+QString withoutMnemonic(QString text)
+{
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+QString plainText(const QLabel *label)
+{
+    const bool rich = label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    return rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text();
+}
+
+QString describe(const QWidget *w, const QString &text, const QString &why)
+{
+    return QStringLiteral("%1 \"%2\": %3").arg(w->objectName(), text, why);
+}
+
+// Widest line of `text` at the font of `w`; blanks at the end of a line take no room that shows.
+int widestLine(const QWidget *w, const QString &text)
+{
+    int widest = 0;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        widest = qMax(widest, w->fontMetrics().horizontalAdvance(line));
+    }
+    return widest;
+}
+
+// What does not fit in `w`, in words; empty when it fits or is not a widget that shows text.
+QString misfit(QWidget *w)
+{
+    QStyle *style = w->style();
+    const QFontMetrics fm = w->fontMetrics();
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        const QString text = plainText(label);
+        if (text.trimmed().isEmpty() || label->pixmap().toImage().width() > 0)
+            return QString();
+        QRect room
+            = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+        if (label->indent() > 0)
+            room.adjust(label->indent(), 0, 0, 0);
+        if (label->wordWrap()) {
+            const QRect needed
+                = fm.boundingRect(QRect(0, 0, room.width(), 100000), int(label->alignment()) | Qt::TextWordWrap, text);
+            if (needed.width() > room.width())
+                return describe(
+                    w, text,
+                    QStringLiteral("a word is %1 px wide, the label %2 px").arg(needed.width()).arg(room.width()));
+            if (needed.height() > room.height())
+                return describe(
+                    w, text,
+                    QStringLiteral("needs %1 px of height, has %2 px").arg(needed.height()).arg(room.height()));
+            return QString();
+        }
+        const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+        if (widestLine(w, text) > room.width())
+            return describe(w, text,
+                            QStringLiteral("needs %1 px, has %2 px").arg(widestLine(w, text)).arg(room.width()));
+        if (lines * fm.height() > room.height())
+            return describe(w, text,
+                            QStringLiteral("%1 lines need %2 px of height, the label has %3 px")
+                                .arg(lines)
+                                .arg(lines * fm.height())
+                                .arg(room.height()));
+        return QString();
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+        const QString text = withoutMnemonic(button->text());
+        if (text.isEmpty())
+            return QString();
+        QStyleOptionButton opt;
+        opt.initFrom(button);
+        opt.text = button->text();
+        opt.icon = button->icon();
+        opt.iconSize = button->iconSize();
+        QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+        if (qobject_cast<QCheckBox *>(w))
+            contents = QStyle::SE_CheckBoxContents;
+        else if (qobject_cast<QRadioButton *>(w))
+            contents = QStyle::SE_RadioButtonContents;
+        else if (!qobject_cast<QPushButton *>(w))
+            return QString();
+        int room = style->subElementRect(contents, &opt, w).width();
+        if (!button->icon().isNull())
+            room -= button->iconSize().width() + 4;
+        if (widestLine(w, text) > room)
+            return describe(w, text, QStringLiteral("needs %1 px, has %2 px").arg(widestLine(w, text)).arg(room));
+        return QString();
+    }
+    if (auto *box = qobject_cast<QGroupBox *>(w)) {
+        if (box->title().isEmpty())
+            return QString();
+        QStyleOptionGroupBox opt;
+        opt.initFrom(box);
+        opt.text = box->title();
+        opt.lineWidth = 1;
+        opt.midLineWidth = 0;
+        opt.textAlignment = box->alignment();
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (box->isFlat())
+            opt.features |= QStyleOptionFrame::Flat;
+        if (box->isCheckable())
+            opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+        const QRect title = style->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, w);
+        if (!box->rect().contains(title))
+            return describe(w, withoutMnemonic(box->title()),
+                            QStringLiteral("the title ends at %1 px, the box at %2 px")
+                                .arg(title.right())
+                                .arg(box->rect().right()));
+        return QString();
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        const QString value = longestValue(edit);
+        if (value.isEmpty())
+            return QString();
+        QStyleOptionFrame opt;
+        opt.initFrom(edit);
+        opt.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+        opt.midLineWidth = 0;
+        const QMargins margins = edit->textMargins();
+        // The line edit keeps 2 px of its own on each side of the text.
+        const int room = style->subElementRect(QStyle::SE_LineEditContents, &opt, w).width() - margins.left()
+            - margins.right() - 4;
+        const int needed = fm.horizontalAdvance(value);
+        if (needed > room)
+            return describe(w, value, QStringLiteral("needs %1 px, has %2 px").arg(needed).arg(room));
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestFormFit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(platform::ProgramFolder::initialise(platform::ProgramFolder::defaultPath(),
+                                                    platform::ProgramFolder::bundledResourcesPath()));
+    }
+
+    void everyFormFits_data()
+    {
+        QTest::addColumn<QString>("form");
+        ProgramForms::forEach([]<typename Form>() {
+            const char *name = Form::staticMetaObject.className();
+            QTest::newRow(name) << QString::fromLatin1(name);
+        });
+    }
+    void everyFormFits()
+    {
+        QFETCH(QString, form);
+        std::unique_ptr<QWidget> window;
+        ProgramForms::forEach([&]<typename Form>() {
+            if (form == QLatin1String(Form::staticMetaObject.className()))
+                window.reset(new Form(nullptr));
+        });
+        QVERIFY(window);
+        window->ensurePolished();
+        for (const RuntimeText &t : kRuntimeTexts) {
+            if (form != QLatin1String(t.form))
+                continue;
+            QWidget *target = window->findChild<QWidget *>(QLatin1String(t.widget));
+            QVERIFY2(target, t.widget);
+            if (auto *label = qobject_cast<QLabel *>(target))
+                label->setText(QLatin1String(t.text));
+            else if (auto *button = qobject_cast<QAbstractButton *>(target))
+                button->setText(QLatin1String(t.text));
+        }
+        QStringList misfits;
+        const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+        for (QWidget *w : widgets) {
+            if (neverShown(form, w))
+                continue;
+            w->ensurePolished();
+            const QString why = misfit(w);
+            if (!why.isEmpty())
+                misfits << why;
+        }
+        QVERIFY2(misfits.isEmpty(), qPrintable(QLatin1Char('\n') + misfits.join(QLatin1Char('\n'))));
+    }
+};
+
+AMENDARA_TEST(TestFormFit)
+#include "tst_formfit.moc"
