@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 #include <QTimer>
+#include <QVariant>
+#include <cstdio>
 
 namespace platform::shell {
 
@@ -47,6 +49,34 @@ bool openUrl(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
+namespace {
+constexpr const char *kErrorOutputProperty = "amendaraErrorOutput";
+constexpr qsizetype kErrorOutputKept = 8192;
+
+// Passes on what the program wrote to its standard error and keeps its end.
+void keepErrorOutput(QProcess *process)
+{
+    const QByteArray chunk = process->readAllStandardError();
+    if (chunk.isEmpty())
+        return;
+    std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stderr);
+    QByteArray kept = process->property(kErrorOutputProperty).toByteArray() + chunk;
+    if (kept.size() > kErrorOutputKept)
+        kept = kept.right(kErrorOutputKept);
+    process->setProperty(kErrorOutputProperty, kept);
+}
+} // namespace
+
+QString errorOutput(QProcess *process)
+{
+    if (!process)
+        return QString();
+    // What the program wrote last may still wait in the pipe.
+    if (process->processChannelMode() == QProcess::ForwardedOutputChannel)
+        keepErrorOutput(process);
+    return QString::fromLocal8Bit(process->property(kErrorOutputProperty).toByteArray()).trimmed();
+}
+
 QProcess *startProgram(const QString &program, const QStringList &arguments, const QString &workingDir,
                        std::function<void(int exitCode)> onFinished, QObject *owner, QString *error)
 {
@@ -72,8 +102,11 @@ QProcess *startProgram(const QString &program, const QStringList &arguments, con
     process->setArguments(arguments);
     if (!workingDir.isEmpty())
         process->setWorkingDirectory(workingDir);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // Standard output goes to ours; standard error is passed on as well and its end kept, so that a caller can
+    // say why a program failed.
+    process->setProcessChannelMode(QProcess::ForwardedOutputChannel);
     process->setStandardInputFile(QProcess::nullDevice()); // it runs without anyone to answer it
+    QObject::connect(process, &QProcess::readyReadStandardError, process, [process] { keepErrorOutput(process); });
     QObject::connect(process, &QProcess::finished, process,
                      [process, onFinished, owned = owner != nullptr](int exitCode, QProcess::ExitStatus status) {
                          if (onFinished)

@@ -22,13 +22,17 @@ QProcess *startProgram(const QString &program, const QStringList &arguments, con
                        std::function<void(int exitCode)> onFinished = {}, QObject *owner = nullptr,
                        QString *error = nullptr);
 
+// The end of what a program started by startProgram wrote to its standard error (also passed on to ours),
+// trimmed; empty for any other process.
+QString errorOutput(QProcess *process);
+
 // Test seam: while enabled, nothing is opened or started; every call is recorded and succeeds (or fails when
 // failNext(true) was set).
 namespace testing {
 struct Call
 {
     enum Kind { OpenPath, OpenUrl, StartProgram } kind;
-    QString target;  // path, URL or program
+    QString target; // path, URL or program
     QStringList arguments;
     QString workingDir;
 };
@@ -38,6 +42,6 @@ bool enabled();
 void reset();
 void failNext(bool fail);
 QList<Call> calls();
-}  // namespace testing
+} // namespace testing
 
-}  // namespace platform::shell
+} // namespace platform::shell

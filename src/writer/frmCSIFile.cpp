@@ -7,6 +7,7 @@
 #include "platform/ui/messagebox.h"
 #include "ui_frmCSIFile.h"
 #include "writer/validationrun.h"
+#include "writer/validationwatch.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -153,10 +154,11 @@ bool frmCSIFile::startUtility()
     case validation::StartResult::Started:
         m_process = start.process;
         m_started = true;
+        // A utility that ends while the window waits, without its outputs, gives the window back to the user.
+        connect(m_process, &QProcess::finished, this, &frmCSIFile::utilityFinished);
         return true;
     case validation::StartResult::JarMissing:
-        ui::msgBox(QLatin1String(validation::JarMissingText), ui::OkOnly, ui::Information, QStringLiteral("Formivo"),
-                   this);
+        ui::msgBox(validation::jarMissingMessage(), ui::OkOnly, ui::Information, QStringLiteral("Formivo"), this);
         break;
     case validation::StartResult::JavaMissing:
         ui::msgBox(QLatin1String(validation::JavaMissingText), ui::OkOnly, ui::Critical, QString(), this);
@@ -167,6 +169,26 @@ bool frmCSIFile::startUtility()
         break;
     }
     return false;
+}
+
+void frmCSIFile::utilityFinished()
+{
+    if (!Timer1->isActive())
+        return;
+    const QString failure = runFailure(m_process, OutputFiles::forStatement(gTxtFilePath));
+    if (failure.isEmpty())
+        return; // the outputs are there: the window ends on its timer as usual
+    Timer1->stop();
+    // Nothing ran for the result window to follow.
+    m_started = false;
+    m_process = nullptr;
+    ui->fraWait->setVisible(false);
+    ui->FraCSI->setVisible(true);
+    for (QWidget *w : { static_cast<QWidget *>(ui->cmdValidate), static_cast<QWidget *>(ui->cmdExit),
+                        static_cast<QWidget *>(ui->cmdBrowes), static_cast<QWidget *>(ui->txtBrowes) })
+        w->setEnabled(true);
+    ui::msgBox(failure, ui::OkOnly, ui::Critical, QString(), this);
+    ui->cmdExit->setFocus();
 }
 
 void frmCSIFile::showWaiting()

@@ -48,6 +48,7 @@ private:
     void Form_Load();
     bool startUtility();
     void showWaiting();
+    void utilityFinished();
 
     std::unique_ptr<Ui::frmCSIFile> ui;
     QTimer *Timer1 = nullptr;

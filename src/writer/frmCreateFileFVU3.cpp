@@ -55,6 +55,8 @@ frmCreateFileFVU3::frmCreateFileFVU3(QWidget *parent)
     connect(ui->cmdForm27a, &QPushButton::clicked, this, &frmCreateFileFVU3::cmdForm27a_Click);
     connect(ui->cmdLaunch, &QPushButton::clicked, this, &frmCreateFileFVU3::cmdLaunch_Click);
     connect(ui->cmdExit, &QPushButton::clicked, this, &frmCreateFileFVU3::cmdExit_Click);
+    connect(&m_watch, &UtilityWatch::failed, this,
+            [this](const QString &message) { ui::msgBox(message, ui::OkOnly, ui::Critical, QString(), this); });
 }
 
 frmCreateFileFVU3::~frmCreateFileFVU3() = default;
@@ -92,7 +94,8 @@ void frmCreateFileFVU3::prepareForNewFile()
 
 OutputFiles frmCreateFileFVU3::outputFiles() const
 {
-    return { m_paths.txtPath, m_paths.errHtmlPath, m_paths.errPath, m_paths.htmlPath, m_paths.fvuPath };
+    return { m_paths.txtPath,  m_paths.errHtmlPath, m_paths.errPath,
+             m_paths.htmlPath, m_paths.fvuPath,     m_paths.form27APath };
 }
 
 void frmCreateFileFVU3::openFile(const QString &path)
@@ -109,8 +112,7 @@ void frmCreateFileFVU3::openFile(const QString &path)
 void frmCreateFileFVU3::Command1_Click()
 {
     if (!QFileInfo(validation::jarPath()).isFile()) {
-        ui::msgBox(QLatin1String(validation::JarMissingText), ui::OkOnly, ui::Information, QStringLiteral("Formivo"),
-                   this);
+        ui::msgBox(validation::jarMissingMessage(), ui::OkOnly, ui::Information, QStringLiteral("Formivo"), this);
         return;
     }
     mTickCount = 0;

@@ -57,6 +57,14 @@ QString jarPath()
     return inProgramFolder(gFvuJarName);
 }
 
+QString jarMissingMessage()
+{
+    const QFileInfo jar(jarPath());
+    return QLatin1String(JarMissingText) + QStringLiteral("\n\n")
+        + QStringLiteral("%1 was not found in the folder %2.")
+              .arg(jar.fileName(), QDir::toNativeSeparators(jar.absolutePath()));
+}
+
 QString fvuPathFor(const QString &statementPath)
 {
     const QFileInfo info(statementPath);

@@ -55,6 +55,9 @@ std::optional<QString> csiDownloadArgument(const QString &tan, const QString &fi
 QString releaseNotesUrl();
 QString challanStatusUrl();
 
+// The message for a missing utility: the classic text, then the file and the folder that were looked at.
+QString jarMissingMessage();
+
 // Message texts that callers and tests share.
 inline constexpr const char *JarMissingText = "Can't Validate e-TDS file.Validation Utility is not present";
 inline constexpr const char *JavaMissingText = "Please Install Java RunTime File and try again";

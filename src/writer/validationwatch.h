@@ -21,6 +21,7 @@ struct OutputFiles
     QString err; // <Form>C<Qtr>.err
     QString html; // <Form>C<Qtr>.Html, the response report
     QString fvu; // <Form>C<Qtr>.fvu, the validated file
+    QString form27A; // the Form 27A file the utility writes after the validated file (empty: not known)
     static OutputFiles forStatement(const QString &statementPath);
 };
 
@@ -35,13 +36,19 @@ inline constexpr const char *ErrorsFoundText = "Errors Found During Validation.\
 inline constexpr const char *NotYetCreatedText
     = "FVU file is not yet created.\nClick on Validate zEza File to Create FVU File";
 
+// Why a validation run failed, in words for the user, when the utility `process` (started by
+// validation::startUtility) ended on its own without its outputs, crashed or gave a non-zero exit code; the
+// utility's own error text is included. Empty when the run did not fail.
+QString runFailure(QProcess *process, const OutputFiles &files);
+
 // One look at the output files. When the response report exists the stale ".err" file is deleted, unless
 // it is read-only. Failures to test or delete are ignored.
 OutputStatus pollOutputs(const OutputFiles &files);
 
-// Ends the validation utility that we started once it has written the validated file or an error report
-// and those files have stayed unchanged for the settle time (it then only waits for its closing message
-// to be answered).
+// Ends the validation utility that we started once it has written the validated file and the Form 27A file,
+// or an error report, and those files have stayed unchanged for the settle time (it then only waits for its
+// closing message to be answered). A utility that ends on its own without its outputs is reported through
+// failed().
 class UtilityWatch : public QObject
 {
     Q_OBJECT
@@ -62,7 +69,13 @@ public:
     // Ends the watched utility at once.
     void endNow();
 
+signals:
+    // The watched utility ended on its own and the run failed (see runFailure).
+    void failed(const QString &message);
+
 private:
+    void finished();
+
     QByteArray signature() const;
 
     QPointer<QProcess> m_process;
@@ -70,6 +83,7 @@ private:
     QByteArray m_lastSignature;
     QElapsedTimer m_unchangedSince;
     QElapsedTimer m_endingSince;
+    QElapsedTimer m_fvuSince; // since the validated file was first seen
     int m_settleMs = 3000;
 };
 

@@ -291,7 +291,9 @@ private slots:
         control<QPushButton>("Command1")->click();
         QCOMPARE(uit::shown().size(), 1);
         QCOMPARE(uit::shown().at(0).text,
-                 QStringLiteral("Can't Validate e-TDS file.Validation Utility is not present"));
+                 QStringLiteral("Can't Validate e-TDS file.Validation Utility is not present\n\nValid87.Jar was not "
+                                "found in the folder ")
+                     + QDir::toNativeSeparators(programFolder()) + u'.');
         QCOMPARE(uit::shown().at(0).icon, platform::ui::Information);
         QCOMPARE(uit::shown().at(0).title, QStringLiteral("Formivo"));
         QVERIFY(control<QTimer>("Timer2")->isActive());
@@ -356,7 +358,7 @@ private slots:
     // by the program once the outputs are complete.
     void hangingUtilityIsEnded()
     {
-        setUtilityMode("hang");
+        setUtilityMode("hang form27a=" + QFileInfo(w().paths().form27APath).fileName().toUtf8());
         gCsiRequired = true;
         const QString csi = m_dir.filePath(QStringLiteral("MUMR12345K_1.csi"));
         writeFile(csi, "csi");
@@ -378,6 +380,59 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!control<QTimer>("Timer2")->isActive(), 5000);
         const QStringList args = QString::fromUtf8(readFile(m_jar + QStringLiteral(".args"))).split(QLatin1Char('\n'));
         QCOMPARE(args.value(8), csi);
+    }
+
+    // A utility that ends without its outputs is reported with its own error text, and the CSI window that
+    // waited for it gives the user its Exit back.
+    void failedRunIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("jar that cannot run")
+            << QByteArray("fail") << "it ended with exit code 1 without writing the validated file or an error report.";
+        QTest::newRow("crash") << QByteArray("crash") << "it stopped abnormally";
+    }
+    void failedRunIsReported()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QString, reason);
+        setUtilityMode(mode);
+        gCsiRequired = false;
+        sht::disable();
+        bool exitCameBack = false;
+        uit::setNextAnswer(platform::ui::Ok);
+        validate([&](frmCSIFile *csi) {
+            sht::enable();
+            auto *exit = csi->findChild<QPushButton *>(QStringLiteral("cmdExit"));
+            QTRY_VERIFY_WITH_TIMEOUT(exit->isEnabled(), 15000);
+            exitCameBack = true;
+            exit->click();
+        });
+        QVERIFY(exitCameBack);
+        QCOMPARE(uit::shown().size(), 1);
+        const QString text = uit::shown().at(0).text;
+        QVERIFY2(text.startsWith(QStringLiteral("The File Validation Utility could not validate the file: ") + reason),
+                 qPrintable(text));
+        if (mode == "fail")
+            QVERIFY2(text.endsWith(QStringLiteral("Error: Invalid or corrupt jarfile ") + m_jar), qPrintable(text));
+        QCOMPARE(uit::shown().at(0).icon, platform::ui::Critical);
+        QCOMPARE(label(), QString::fromLatin1(NotYetCreatedText));
+    }
+
+    // The utility writes the Form 27A file after the validated file; it is ended only once that is there.
+    void utilityEndedAfterTheForm27AFile()
+    {
+        const QString form27A = w().paths().form27APath;
+        setUtilityMode("hang form27a=" + QFileInfo(form27A).fileName().toUtf8() + " form27adelay=4500");
+        gCsiRequired = false;
+        sht::disable();
+        validate([](frmCSIFile *) { sht::enable(); });
+        auto *process = m_window->findChild<QProcess *>();
+        QVERIFY(process);
+        QTRY_COMPARE_WITH_TIMEOUT(label(), w().paths().fvuPath, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(process->state(), QProcess::NotRunning, 30000);
+        QVERIFY(QFile::exists(form27A));
+        QVERIFY(uit::shown().isEmpty());
     }
 
     void form27AGoesToItsOwnRtf()

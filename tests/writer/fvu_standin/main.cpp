@@ -3,8 +3,12 @@
 // It checks the argument list, records it in "<jar>.args" (one argument a line), and writes what the utility
 // writes beside the statement: the validated file and the response report, or with "error" the error report
 // and the .err file. The jar file's words choose the behaviour: "error", "hang" (stay running afterwards, as
-// the utility does while its closing message waits for an answer), "delay=<ms>" (wait before writing).
+// the utility does while its closing message waits for an answer), "delay=<ms>" (wait before writing),
+// "fail" (a jar Java cannot run: a message on standard error, exit code 1, nothing written), "crash" (ends
+// abnormally, nothing written), "form27a=<file name>" with "form27adelay=<ms>" (after the validated file, wait
+// and then write the Form 27A file of that name beside the statement).
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -66,8 +70,9 @@ int main(int argc, char **argv)
     if (!isFile(args[9]))
         return fail("consolidated file missing: " + args[9]);
 
-    bool error = false, hang = false;
-    int delayMs = 0;
+    bool error = false, hang = false, failRun = false, crash = false;
+    int delayMs = 0, form27ADelayMs = 0;
+    std::string form27A;
     std::ifstream jarIn(jar);
     std::string word;
     while (jarIn >> word) {
@@ -75,9 +80,23 @@ int main(int argc, char **argv)
             error = true;
         else if (word == "hang")
             hang = true;
+        else if (word == "fail")
+            failRun = true;
+        else if (word == "crash")
+            crash = true;
         else if (word.rfind("delay=", 0) == 0)
             delayMs = std::stoi(word.substr(6));
+        else if (word.rfind("form27a=", 0) == 0)
+            form27A = word.substr(8);
+        else if (word.rfind("form27adelay=", 0) == 0)
+            form27ADelayMs = std::stoi(word.substr(13));
     }
+    if (failRun) {
+        std::cerr << "Error: Invalid or corrupt jarfile " << jar << "\n";
+        return 1;
+    }
+    if (crash)
+        std::raise(SIGKILL);
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
 
     std::ifstream in(statement, std::ios::binary);
@@ -89,6 +108,10 @@ int main(int argc, char **argv)
     } else {
         write(args[4], content.str());
         write(stem + ".Html", "<html><body>File validated successfully</body></html>\r\n");
+        if (!form27A.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(form27ADelayMs));
+            write((fs::path(statement).parent_path() / form27A).string(), "Form 27A");
+        }
     }
     if (hang) {
         // The real utility waits here for its closing message to be answered; give up after two minutes so a
