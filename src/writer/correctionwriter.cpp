@@ -120,7 +120,7 @@ DeductorRow readDeductorRow(Database &db, bool cancellation)
         }
         return true;
     };
-    // A cancellation is written from the deductor as submitted; the corrections stay for a later file.
+    // A cancellation is written from the deductor as submitted.
     if (!cancellation && read(QStringLiteral("RParameter"))) {
         row.corrected = true;
         return row;

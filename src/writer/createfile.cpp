@@ -165,6 +165,10 @@ CreateFileResult createCorrectionFile(platform::db::Database &db, const Statemen
         gErrHtmlPath = paths.errHtmlPath;
         gDeductorStatus = deductor.value("Status");
         gBatchChallanTotal = writer.batchChallanTotal();
+        // A cancellation ends the deductor corrections, but only once its file is in place: a build that
+        // fails keeps them.
+        if (ctx.cancelStatement)
+            db.exec(QStringLiteral("DELETE FROM RParameter"));
         runBuildBookkeeping(db);
         if (writer.csiRequired())
             gCsiRequired = true;

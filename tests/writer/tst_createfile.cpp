@@ -84,8 +84,17 @@ private slots:
         ui::testing::reset();
     }
 
-    void cancellationKeepsTheDeductorCorrections()
+    // A cancellation is written from the deductor as submitted and removes the deductor corrections once the
+    // file is in place; a build that fails keeps them.
+    void cancellationRemovesTheDeductorCorrections_data()
     {
+        QTest::addColumn<bool>("written");
+        QTest::newRow("file written") << true;
+        QTest::newRow("build failed") << false;
+    }
+    void cancellationRemovesTheDeductorCorrections()
+    {
+        QFETCH(bool, written);
         StatementDb s;
         s.deductor(QStringLiteral("Parameter"), QStringLiteral("K"));
         s.deductor(QStringLiteral("RParameter"), QStringLiteral("K"),
@@ -93,15 +102,24 @@ private slots:
         StatementContext ctx = context(QStringLiteral("26Q"), 2023, 1);
         ctx.cancelStatement = true;
         QTemporaryDir home;
-        CreateFileResult result;
-        const QStringList lines = buildOk(s, ctx, home.path(), &result);
-        QCOMPARE(lines.size(), 2);
-        QCOMPARE(fieldOf(lines.at(1), 6), QStringLiteral("Y"));
-        QCOMPARE(fieldOf(lines.at(1), 19), QStringLiteral("A/B (India) Ltd."));
-        QCOMPARE(amendara::gBatchCount, 1);
-        // The folder is named after the deductor as submitted, and the corrections stay for a later file.
-        QCOMPARE(result.paths.txtPath, home.path() + QStringLiteral("/ABIndiaLtd.202324/Revised/26Q/26QCQ1.txt"));
-        QCOMPARE(s.db().scalar(QStringLiteral("SELECT count(*) FROM RParameter")).toInt(), 1);
+        if (written) {
+            CreateFileResult result;
+            const QStringList lines = buildOk(s, ctx, home.path(), &result);
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(fieldOf(lines.at(1), 6), QStringLiteral("Y"));
+            QCOMPARE(fieldOf(lines.at(1), 19), QStringLiteral("A/B (India) Ltd."));
+            QCOMPARE(amendara::gBatchCount, 1);
+            // The folder is named after the deductor as submitted.
+            QCOMPARE(result.paths.txtPath, home.path() + QStringLiteral("/ABIndiaLtd.202324/Revised/26Q/26QCQ1.txt"));
+        } else {
+            // A file where the company folder should be: nothing can be written.
+            QFile blocker(home.filePath(QStringLiteral("ABIndiaLtd.202324")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            ui::testing::setNextAnswer(ui::Ok);
+            QCOMPARE(createCorrectionFile(s.db(), ctx, home.path()).batchCount, 0);
+            QCOMPARE(ui::testing::takeShown().size(), 1);
+        }
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT count(*) FROM RParameter")).toInt(), written ? 0 : 1);
     }
 
     void noChangesWritesNothing()
