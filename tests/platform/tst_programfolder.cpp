@@ -1,9 +1,12 @@
 #include "platform/programfolder.h"
 #include "testmain.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -252,7 +255,58 @@ private slots:
         EnvVar unset("AMENDARA_HOME", QString());
         QCOMPARE(ProgramFolder::defaultPath(), QDir::homePath() + "/.local/share/Amendara");
     }
+
+    // A test program never works in an inherited program folder: it makes one of its own, so a user's
+    // statements are safe and two test programs never share a folder.
+    void testRunsHaveFoldersOfTheirOwn()
+    {
+        QTemporaryDir users;
+        QVERIFY(writeFile(users.filePath(QStringLiteral("statement.data")), "user's statement"));
+        QStringList folders;
+        QList<QProcess *> runs;
+        for (int i = 0; i < 2; ++i) {
+            auto *run = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("AMENDARA_HOME"), users.path());
+            run->setProcessEnvironment(env);
+            run->start(QCoreApplication::applicationFilePath(),
+                       { QStringLiteral("-class"), QStringLiteral("TestProgramFolderProbe") });
+            runs << run;
+        }
+        for (QProcess *run : std::as_const(runs)) {
+            QVERIFY(run->waitForFinished(60000));
+            QCOMPARE(run->exitCode(), 0);
+            const QString out = QString::fromLocal8Bit(run->readAllStandardOutput());
+            const qsizetype at = out.indexOf(QStringLiteral("probe folder: "));
+            QVERIFY2(at >= 0, qPrintable(out));
+            folders << out.mid(at + 14).section(u'\n', 0, 0).trimmed();
+            delete run;
+        }
+        QCOMPARE(QDir(users.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList { QStringLiteral("statement.data") });
+        QCOMPARE(readFile(users.filePath(QStringLiteral("statement.data"))), QByteArray("user's statement"));
+        QVERIFY(folders[0] != users.path() && folders[1] != users.path());
+        QVERIFY(folders[0] != folders[1]);
+    }
+};
+
+// Run by the test above as a program of its own: clears the program folder as the statement fixtures do and
+// writes a file into it.
+class TestProgramFolderProbe : public QObject
+{
+    Q_OBJECT
+private slots:
+    void writeIntoTheProgramFolder()
+    {
+        const QString folder = ProgramFolder::defaultPath();
+        std::printf("probe folder: %s\n", qPrintable(folder));
+        std::fflush(stdout);
+        for (const QString &name : QDir(folder).entryList({ QStringLiteral("*.data") }, QDir::Files))
+            QFile::remove(QDir(folder).filePath(name));
+        QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("probe.data")), "probe"));
+    }
 };
 
 AMENDARA_TEST(TestProgramFolder)
+AMENDARA_TEST(TestProgramFolderProbe)
 #include "tst_programfolder.moc"

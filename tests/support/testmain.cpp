@@ -50,10 +50,14 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    // Every run gets a program folder of its own so tests never touch a user's statements.
+    // Every run gets a program folder of its own, even when one is inherited: tests never touch a user's
+    // statements, and test programs running side by side never share a folder.
     QTemporaryDir home;
-    if (qgetenv("AMENDARA_HOME").isEmpty())
-        qputenv("AMENDARA_HOME", home.path().toLocal8Bit());
+    if (!home.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary program folder: %s\n", qPrintable(home.errorString()));
+        return 1;
+    }
+    qputenv("AMENDARA_HOME", home.path().toLocal8Bit());
 
     QApplication app(argc, argv);
     QStringList args = app.arguments();
