@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,6 +66,30 @@ bool neverShown(const QString &form, const QWidget *w)
 {
     for (const RuntimeText &t : kNeverShown)
         if (form == QLatin1String(t.form) && w->objectName() == QLatin1String(t.widget))
+            return true;
+    return false;
+}
+
+bool layoutHolds(QLayout *layout, QWidget *w)
+{
+    if (!layout)
+        return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == w || layoutHolds(item->layout(), w))
+            return true;
+    }
+    return false;
+}
+
+// A widget that a layout places but that is hidden (or inside a hidden widget) has no geometry yet: the layout
+// gives it room when it is shown.
+bool placedLater(QWidget *window, QWidget *w)
+{
+    if (w->isVisibleTo(window))
+        return false;
+    for (QWidget *p = w; p && p != window; p = p->parentWidget())
+        if (p->parentWidget() && layoutHolds(p->parentWidget()->layout(), p))
             return true;
     return false;
 }
@@ -248,7 +273,17 @@ private slots:
                 window.reset(new Form(nullptr));
         });
         QVERIFY(window);
+        // The layouts place their widgets as showing the form would, without running what showing it does.
         window->ensurePolished();
+        for (int pass = 0; pass < 2; ++pass) {
+            QList<QWidget *> all { window.get() };
+            all << window->findChildren<QWidget *>();
+            for (QWidget *w : std::as_const(all)) {
+                w->ensurePolished();
+                if (w->layout())
+                    w->layout()->activate();
+            }
+        }
         for (const RuntimeText &t : kRuntimeTexts) {
             if (form != QLatin1String(t.form))
                 continue;
@@ -262,7 +297,7 @@ private slots:
         QStringList misfits;
         const QList<QWidget *> widgets = window->findChildren<QWidget *>();
         for (QWidget *w : widgets) {
-            if (neverShown(form, w))
+            if (neverShown(form, w) || placedLater(window.get(), w))
                 continue;
             w->ensurePolished();
             const QString why = misfit(w);
