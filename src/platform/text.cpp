@@ -366,4 +366,29 @@ bool Latin1LineWriter::writeLine(const QString &line)
     return m_ok;
 }
 
+QString vbTrim(QStringView text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text.at(begin) == u' ')
+        ++begin;
+    while (end > begin && text.at(end - 1) == u' ')
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+qint64 leadingNumber(QStringView text)
+{
+    qsizetype pos = 0;
+    while (pos < text.size() && text.at(pos) == u' ')
+        ++pos;
+    qint64 value = 0;
+    for (; pos < text.size(); ++pos) {
+        const char16_t c = text.at(pos).unicode();
+        if (c < u'0' || c > u'9' || value >= 100000000000000)
+            break;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
 } // namespace platform

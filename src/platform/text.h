@@ -58,6 +58,12 @@ double vbVal(QStringView text);
 // The same leading part as an exact amount (no exponent): "12.345abc" -> 12.345.
 Currency vbValCurrency(QStringView text);
 
+// VB's Trim: the text without its leading and trailing blanks (spaces only; tabs and line breaks stay).
+QString vbTrim(QStringView text);
+// The number formed by the leading ASCII digits of the text after any leading blanks; 0 when there are none.
+// "2023-24" -> 2023, " 19abc" -> 19, "x1" -> 0. Stops before the value would pass 10^15.
+qint64 leadingNumber(QStringView text);
+
 // Dates. A default QDate is the explicit invalid/empty state.
 QDate parseDayFirst(QStringView text);   // "dd/MM/yyyy" (also d/M/yyyy); invalid otherwise
 QString toDayFirst(const QDate &d);      // "dd/MM/yyyy", "" when invalid

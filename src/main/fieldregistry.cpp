@@ -1,0 +1,315 @@
+#include "main/fieldregistry.h"
+
+#include <array>
+
+namespace amendara::fields {
+
+namespace {
+
+constexpr Type T = Type::Text;
+constexpr Type C = Type::Currency;
+constexpr Type D = Type::Date;
+constexpr Type R = Type::Rate;
+constexpr Type I = Type::Integer;
+constexpr int Always = 0;
+constexpr int Last = 9999;
+
+// The deductor screen shows the row in force, one box per column; Parameter and RParameter share the names.
+const Field deductorFields[] = {
+    { "coname", "coname", "coname", T, 75, nullptr, "txtCoName" },
+    { "branch", "branch", "branch", T, 75, nullptr, "txtBranch" },
+    { "add1", "add1", "add1", T, 25, nullptr, "txtAdd1" },
+    { "add2", "add2", "add2", T, 25, nullptr, "txtAdd2" },
+    { "add3", "add3", "add3", T, 25, nullptr, "txtAdd3" },
+    { "add4", "add4", "add4", T, 25, nullptr, "txtAdd4" },
+    { "add5", "add5", "add5", T, 25, nullptr, "txtAdd5" },
+    { "state", "state", "state", T, 0, nullptr, "cmbState" },
+    { "pin", "pin", "pin", T, 6, nullptr, "txtPIN" },
+    { "Coemailid", "Coemailid", "Coemailid", T, 50, nullptr, "txtFax" },
+    { "Costdcode", "Costdcode", "Costdcode", T, 5, nullptr, "txtStdCd" },
+    { "Cotelno", "Cotelno", "Cotelno", T, 10, nullptr, "txtPhone" },
+    { "PMobileNo", "PMobileNo", "PMobileNo", T, 10, nullptr, "txtPMobileNo" },
+    { "Status", "Status", "Status", T, 0, nullptr, "cmbStatus" },
+    { "Ministry", "Ministry", "Ministry", T, 0, nullptr, "cmbMinistry" },
+    { "pan", "pan", "pan", T, 10, nullptr, "txtPan" },
+    { "person", "person", "person", T, 75, nullptr, "txtPerson" },
+    { "desig", "desig", "desig", T, 20, nullptr, "txtDesig" },
+    { "padd1", "padd1", "padd1", T, 25, nullptr, "txtAddress_0" },
+    { "padd2", "padd2", "padd2", T, 25, nullptr, "txtAddress_1" },
+    { "padd3", "padd3", "padd3", T, 25, nullptr, "txtAddress_2" },
+    { "padd4", "padd4", "padd4", T, 25, nullptr, "txtAddress_3" },
+    { "padd5", "padd5", "padd5", T, 25, nullptr, "txtAddress_4" },
+    { "pstate", "pstate", "pstate", T, 0, nullptr, "cmbState2" },
+    { "ppin", "ppin", "ppin", T, 6, nullptr, "txtPinEmployee" },
+    { "pemailid", "pemailid", "pemailid", T, 50, nullptr, "txtFax1" },
+    { "pstdcode", "pstdcode", "pstdcode", T, 5, nullptr, "txtStdCd1" },
+    { "ptelno", "ptelno", "ptelno", T, 10, nullptr, "txtPhone1" },
+    { "StateGovt", "StateGovt", "StateGovt", T, 0, nullptr, "cmbStateGovt" },
+    { "PAOCode", "PAOCode", "PAOCode", T, 20, nullptr, "txtPAOCode" },
+    { "DDOCode", "DDOCode", "DDOCode", T, 20, nullptr, "txtDDOCode" },
+    { "OtherMinistry", "OtherMinistry", "OtherMinistry", T, 150, nullptr, "txtOtherMinistry" },
+    { "PAORegNo", "PAORegNo", "PAORegNo", T, 7, nullptr, "txtPAORegNo" },
+    { "DDORegNo", "DDORegNo", "DDORegNo", T, 10, nullptr, "txtDDORegNo" },
+    { "DedSTDNoAlt", "DedSTDNoAlt", "DedSTDNoAlt", T, 5, nullptr, "txtDedSTDAlt", 2013 },
+    { "DedTelNoAlt", "DedTelNoAlt", "DedTelNoAlt", T, 10, nullptr, "txtDedTelNoAlt", 2013 },
+    { "DedEmailAlt", "DedEmailAlt", "DedEmailAlt", T, 75, nullptr, "txtDedEmailAlt", 2013 },
+    { "ResPerSTDNoAlt", "ResPerSTDNoAlt", "ResPerSTDNoAlt", T, 5, nullptr, "txtResSTDAlt", 2013 },
+    { "ResPerTelNoAlt", "ResPerTelNoAlt", "ResPerTelNoAlt", T, 10, nullptr, "txtResTelAlt", 2013 },
+    { "ResPerEmailAlt", "ResPerEmailAlt", "ResPerEmailAlt", T, 75, nullptr, "txtResEmailAlt", 2013 },
+    { "TANRegNo", "TANRegNo", "TANRegNo", T, 10, nullptr, "txtResponsiblePersonPAN" },
+    { "AINNo", "AINNo", "AINNo", T, 7, nullptr, "txtAINNo", 2013, Last, F24Q | F26Q },
+    { "GSTN", "GSTN", "GSTN", T, 15, nullptr, "txtGSTN" },
+    // Kept with the row, shown on no box of the screen.
+    { "Tan", "Tan", "Tan", T },
+    { "cocode", "cocode", "cocode", T },
+    { "Year", "Year", "Year", T },
+};
+
+// The challan screen of statements from 2010-11, top to bottom; then the columns it does not show.
+const Field challanFields[] = {
+    { "PaidBy", "PaidBy", "PaidBy", T, 1, "txtBookEntry", "txtRBookEntry", 2010 },
+    { "Challan", "Challan", "Challan", T, 5, "txtChallanNo", "txtRSerialNo", 2010 },
+    { "TVoucher", "TVoucher", "TVoucher", T, 9, "txtTVoucher", "txtRTVoucher", 2010 },
+    { "BSRCode", "BSRCode", "BSRCode", T, 7, "txtBsrCode", "txtRBsrCode", 2010 },
+    { "ChlnDt", "ChlnDt", "ChlnDt", D, 0, "mskDepo", "mskRPayDate", 2010 },
+    { "TdsCd", "TdsCd", "TdsCd", T, 0, "cmbTdsCode_0", "cmbTdsCode_1", 2010 },
+    { "TdsAmt", "TdsAmt", "TdsAmt", C, 13, "txtTds", "txtRTdsAmt", 2010 },
+    { "TdsSur", "TdsSur", "TdsSur", C, 13, "txtSurcharge", "txtRSurcharge", 2010 },
+    { "EduCess", "EduCess", "EduCess", C, 13, "txtEduCess", "txtREduCess", 2010 },
+    { "TdsInt", "TdsInt", "TdsInt", C, 13, "txtInterest", "txtRInterest", 2010 },
+    { "Fees", "Fees", "Fees", C, 13, "txtFees", "txtRFees", 2010 },
+    { "TdsOth", "TdsOth", "TdsOth", C, 13, "txtOthers", "txtROthers", 2010 },
+    { "ChqNo", "ChqNo", "ChqNo", I, 15, "txtchequeNo", "txtRChequeNo", 2010 },
+    { "NilChln", "NilChln", "NilChln", T, 0, nullptr, "cmbNilChln", 2010 },
+    { "IntAllot", "IntAllot", "IntAllot", C, 13, "txtIntAsPerDed", "txtRIntAsPerDed", 2010 },
+    { "OthsAllot", "OthsAllot", "OthsAllot", C, 13, "txtOthAsPerDed", "txtROthAsPerDed", 2010 },
+    { "MinorHead", "MinorHead", "MinorHead", T, 3, "txtMinorHead", "txtRminorHead", 2010 },
+    // The older screen (up to 2009-10) and the writers read the same columns under other boxes.
+    { "AmtPaid", "AmtPaid", "AmtPaid", C },
+    { "Period", "Period", "Period", T },
+    { "zEzaMode", nullptr, "zEzaMode", T },
+    { "ChallanMatchingIndicator", "ChallanMatchingIndicator", nullptr, T },
+    { "ExpectedDedLineNumber", "ExpectedDedLineNumber", nullptr, I },
+    { "PendingBalance", "PendingBalance", nullptr, C },
+    { "DeducteeAnnexAmt", "DeducteeAnnexAmt", nullptr, C },
+};
+
+constexpr unsigned F26Or27 = F26Q | F27Q;
+
+// The deductee screen of statements from 2010-11 (edit frame, then its additional-details frame); then the
+// columns it does not show. The key is the Tran column.
+const Field deducteeFields[] = {
+    { "Pan", "Pan", "Pan", T, 10, "txtPan", "txtRPan" },
+    { "PanRef", "PanRef", "PanRef", T, 10, "txtPanRef", "txtRPanRef" },
+    { "Status", "Status", "Status", I, 0, "cmbCode", "cmbRCode" },
+    { "PartyName", "PartyName", "PartyName", T, 75, "txtCoName", "txtRCoName" },
+    { "DocDt", "DocDt", "DocDt", D, 0, "mskPaidDate", "mskRPayDate" },
+    { "DocAmt", "DocAmt", "DocAmt", C, 12, "txtGross", "txtRGross" },
+    { "PaidCr", "PaidCr", "PaidCr", T, 0, "cmbBookEntry", "cmbRBookEntry" },
+    { "GrossAmt", "GrossAmt", "GrossAmt", C, 15, "txtTax", "txtRTds" },
+    { "SurAmt", "SurAmt", "SurAmt", C, 15, "txtSur", "txtRSurcharge" },
+    { "EduCess", "EduCess", "EduCess", C, 15, "txtEdu", "txtREduCess" },
+    // One box shows the submitted total and, while editing, the total worked out from the corrections.
+    { "TdsAmt", "TdsAmt", "TdsAmt", C, 16, "txtTot", nullptr },
+    { "TaxAllot", "TaxAllot", "TaxAllot", C, 15, "txtPaid", "txtRPaid" },
+    { "DedDt", "DedDt", "DedDt", D, 0, "mskDeductDate", "mskRDEDDate" },
+    { "TdsRate", "TdsRate", "TdsRate", R, 7, "txtRate", "txtRRate" },
+    { "SplSection", "SplSection", "SplSection", T, 0, "cmbSpl", "cmbRSpl" },
+    { "GrossingUp", "GrossingUp", "GrossingUp", T, 0, "cmbGrossingUp", "cmbRGrossingUp", Always, Last, F27Q },
+    { "PostedTds", "PostedTds", "PostedTds", C, 15, "txtPurchase", "txtRPurchase", Always, Last, F27EQ },
+    { "Section", "Section", "RSection", T, 0, "cmbTdsCode_0", "cmbTdsCode_1", 2013 },
+    // The correction box takes 10 characters from 2013-14, when the row is first shown.
+    { "CertNo", "CertNo", "RCertNo", T, 10, "txtCertNo", "txtRCertNo", 2013 },
+    { "ItTdsRate", "ItTdsRate", "RItTdsRate", T, 0, "cmbItTdsRate", "cmbrItTdsRate", 2013, Last, F27Q },
+    { "NatureOfRemit", "NatureOfRemit", "RNatureOfRemit", T, 0, "cmbNatureOfRemit", "cmbrNatureOfRemit", 2013, Last,
+      F27Q },
+    { "15CA", "15CA", "R15CA", T, 15, "txt15CA", "txtr15CA", 2013, Last, F27Q },
+    { "CountryOfRemit", "CountryOfRemit", "RCountryOfRemit", T, 0, "cmbCountryOfRemit", "cmbrCountryOfRemit", 2013,
+      Last, F27Q },
+    { "Excess1cr", "Excess1cr", "RExcess1cr", C, 0, "txtExcess1cr", "txtRExcess1cr", 2019, Last, F26Or27, 2 },
+    { "Less1Crore", "Less1Crore", "RLess1Crore", C, 0, "txtLess1Crore", "txtLess1CroreR", 2020, Last, F26Or27, 2 },
+    { "More1Crore", "More1Crore", "RMore1Crore", C, 0, "txtMore1Crore", "txtMore1CroreR", 2020, Last, F26Or27, 2 },
+    { "LiableToTDS", "LiableToTDS", "RLiableToTDS", T, 0, "txtLiableToTDS", "txtRLiableToTDS", 2019, Last, F27EQ, 2 },
+    { "CHLNSrNo", "CHLNSrNo", "RCHLNSrNo", T, 0, "txtCHLNSrNo", "txtRCHLNSrNo", 2019, Last, F27EQ, 2 },
+    { "ChallanPymtDate", "ChallanPymtDate", "RChallanPymtDate", D, 0, "MskdtChallanPymtDate", "MskdtRChallanPymtDate",
+      2019, Last, F27EQ, 2 },
+    { "EmailIdDeductee", "EmailIdDeductee", "REmailIdDeductee", T, 75, "txtEmailId", "txtREmailId", 2013, Last, F27Q },
+    { "ContactDeductee", "ContactDeductee", "RContactDeductee", T, 15, "txtContact", "txtRContact", 2013, Last, F27Q },
+    { "AddressDeductee", "AddressDeductee", "RAddressDeductee", T, 150, "txtAddress", "txtRAddress", 2013, Last, F27Q },
+    { "TINDeductee", "TINDeductee", "RTINDeductee", T, 25, "txtTIN", "txtRTIN", 2013, Last, F27Q },
+    { "IsNRI_TCS", "IsNRI_TCS", "IsRNRI_TCS", T, 0, "cmbTCS_NRI", "cmbRTCS_NRI", 2017, Last, F27EQ },
+    { "IsPE_NRI_TCS", "IsPE_NRI_TCS", "IsRPE_NRI_TCS", T, 0, "cmbTCS_NRI_PE", "cmbRTCS_NRI_PE", 2017, Last, F27EQ },
+    // One combo, saved into the corrected row only.
+    { "Is115BAC", nullptr, "Is115BAC", T, 0, nullptr, "cmbIs115BAC", 2023, Last, F27Q | F27EQ },
+    // Keys and marks.
+    { "Period", "Period", "Period", T },
+    { "DDSrNo", "DDSrNo", "DDSrNo", I },
+    { "DocNo", "DocNo", "DocNo", T },
+    { "Glcd", "Glcd", "Glcd", I },
+    { "Mode", nullptr, "Mode", T },
+    { "UpdMode", "UpdMode", nullptr, T },
+    { "PartyRef", "PartyRef", nullptr, T },
+    { "IsPanValid", "IsPanValid", nullptr, I },
+};
+
+// Salary records are marked in place: the submitted and the corrected column are the same. The box names are
+// those of frmSalary1819 for the years it serves, else of frmSalary1314 and frmSalary.
+const Field salaryFields[] = {
+    { "EmpPan", "EmpPan", "EmpPan", T, 10, nullptr, "txtEmpPan" },
+    { "PanRefNo", "PanRefNo", "PanRefNo", T, 10, nullptr, "txtPanRef" },
+    { "EmpName", "EmpName", "EmpName", T, 75, nullptr, "txtEmpName" },
+    { "EmpCategory", "EmpCategory", "EmpCategory", T, 50, nullptr, "cmbCategory" },
+    { "EmpFromDate", "EmpFromDate", "EmpFromDate", D, 0, nullptr, "mskFromDate" },
+    { "EmpToDate", "EmpToDate", "EmpToDate", D, 0, nullptr, "mskToDate" },
+    { "TolSalary", "TolSalary", "TolSalary", C, 0, nullptr, "txtTotSal" },
+    { "EntnAllowance", "EntnAllowance", "EntnAllowance", C, 0, nullptr, "txtEntAllowance" },
+    { "PTax16", "PTax16", "PTax16", C, 0, nullptr, "txtPtax" },
+    { "StdDed", "StdDed", "StdDed", C, 0, nullptr, "txtStdDed", 2018 },
+    { "IncomeCharge", "IncomeCharge", "IncomeCharge", C },
+    { "IncomeFromSalary", "IncomeFromSalary", "IncomeFromSalary", C, 0, nullptr, "txtIncomeChargable" },
+    { "IncomeOther", "IncomeOther", "IncomeOther", C, 0, nullptr, "txtOtherSource" },
+    { "OtherIncome", "OtherIncome", "OtherIncome", C, 0, nullptr, "txtOtherThenHPSource", 2018 },
+    { "GrossTotIncome", "GrossTotIncome", "GrossTotIncome", C, 0, nullptr, "txtGrossTotIn" },
+    { "80C", "80C", "80C", C, 0, nullptr, "txt80c" },
+    { "80CCF", "80CCF", "80CCF", C, 0, nullptr, "txt80ccf", Always, 2017 },
+    { "80CCF", "80CCF", "80CCF", C, 0, nullptr, "txt80ccg", 2018 },
+    { "Other80C", "Other80C", "Other80C", C, 0, nullptr, "txtOtherAmt" },
+    { "TotalVIA", "TotalVIA", "TotalVIA", C, 0, nullptr, "txtGrossTotAmt" },
+    { "TotTaxIncome", "TotTaxIncome", "TotTaxIncome", C, 0, nullptr, "txtTotTaxIncome" },
+    { "IncomeTax", "IncomeTax", "IncomeTax", C, 0, nullptr, "txtIncomeTax" },
+    { "Rebate87", "Rebate87", "Rebate87", C, 0, nullptr, "txtRebate", 2018 },
+    { "Surcharge", "Surcharge", "Surcharge", C, 0, nullptr, "txtSurcharge" },
+    { "EduCess", "EduCess", "EduCess", C, 0, nullptr, "txtEduCess" },
+    { "IncomeTaxRel", "IncomeTaxRel", "IncomeTaxRel", C, 0, nullptr, "txtRelief" },
+    { "NetIncome", "NetIncome", "NetIncome", C, 0, nullptr, "txtNetIncome" },
+    { "TotAmtTaxDed", "TotAmtTaxDed", "TotAmtTaxDed", C, 0, nullptr, "txtDedSource", 2013 },
+    { "RepAmtTaxDed", "RepAmtTaxDed", "RepAmtTaxDed", C, 0, nullptr, "txtReportedTaxSrc", 2013 },
+    { "TotAmtOfTax", "TotAmtOfTax", "TotAmtOfTax", C, 0, nullptr, "txtTotTaxDed" },
+    { "SortfallTax", "SortfallTax", "SortfallTax", C, 0, nullptr, "txtShorfall" },
+    { "taxableAmt", "taxableAmt", "taxableAmt", C, 0, nullptr, "txtTaxableAmt", 2013 },
+    { "reportedAmt", "reportedAmt", "reportedAmt", C, 0, nullptr, "txtReportedAmt", 2013 },
+    { "TaxDedHigerRate", "TaxDedHigerRate", "TaxDedHigerRate", T, 1, nullptr, "cmbYNHigerRate", 2013 },
+    { "NewTaxRegime", "NewTaxRegime", "NewTaxRegime", T, 1, nullptr, "cmbNewTaxRegime", 2020, Last, F24Q },
+    // Chapter VI-A panel (from 2018-19).
+    { "80CCC", "80CCC", "80CCC", C, 0, nullptr, "txt80ccc", 2018 },
+    { "80CCD1", "80CCD1", "80CCD1", C, 0, nullptr, "txt80cccd1", 2018 },
+    { "80CCD1B", "80CCD1B", "80CCD1B", C, 0, nullptr, "txt80ccd1b", 2018 },
+    { "80CCD2", "80CCD2", "80CCD2", C, 0, nullptr, "txt80ccd2", 2018 },
+    { "80D", "80D", "80D", C, 0, nullptr, "txt80d", 2018 },
+    { "80E", "80E", "80E", C, 0, nullptr, "txt80e", 2018 },
+    { "80G", "80G", "80G", C, 0, nullptr, "txt80g", 2018 },
+    { "80TTA", "80TTA", "80TTA", C, 0, nullptr, "txt80tta", 2018 },
+    { "Other_Gross", "Other_Gross", "Other_Gross", C, 0, nullptr, "txtOther_Gross", 2018 },
+    { "Other_Qualifying", "Other_Qualifying", "Other_Qualifying", C, 0, nullptr, "txtOther_Qual", 2018 },
+    { "80C_Gross", "80C_Gross", "80C_Gross", C, 0, nullptr, "txt80C_Gross", 2018 },
+    { "80CCC_Gross", "80CCC_Gross", "80CCC_Gross", C, 0, nullptr, "txt80CCC_Gross", 2018 },
+    { "80CCD1_Gross", "80CCD1_Gross", "80CCD1_Gross", C, 0, nullptr, "txt80cccd1_Gross", 2018 },
+    { "80CCD1B_Gross", "80CCD1B_Gross", "80CCD1B_Gross", C, 0, nullptr, "txt80ccd1b_Gross", 2018 },
+    { "80CCD2_Gross", "80CCD2_Gross", "80CCD2_Gross", C, 0, nullptr, "txt80ccd2_Gross", 2018 },
+    { "80D_Gross", "80D_Gross", "80D_Gross", C, 0, nullptr, "txt80d_Gross", 2018 },
+    { "80E_Gross", "80E_Gross", "80E_Gross", C, 0, nullptr, "txt80e_Gross", 2018 },
+    { "80G_Gross", "80G_Gross", "80G_Gross", C, 0, nullptr, "txt80g_Gross", 2018 },
+    { "80G_Qualifying", "80G_Qualifying", "80G_Qualifying", C, 0, nullptr, "txt80g_Qualifying", 2018 },
+    { "80TTA_Gross", "80TTA_Gross", "80TTA_Gross", C, 0, nullptr, "txt80tta_Gross", 2018 },
+    { "80TTA_Qualifying", "80TTA_Qualifying", "80TTA_Qualifying", C, 0, nullptr, "txt80tta_Qualifying", 2018 },
+    // Exemptions panel (from 2018-19); the special allowance column exists from 2023-24.
+    { "GrossSalaryA", "GrossSalaryA", "GrossSalaryA", C, 0, nullptr, "txtGrossSalA", 2018 },
+    { "ValueOfPerquisitesB", "ValueOfPerquisitesB", "ValueOfPerquisitesB", C, 0, nullptr, "txtPerquisitesB", 2018 },
+    { "ProfitsInLieuOfSalaryC", "ProfitsInLieuOfSalaryC", "ProfitsInLieuOfSalaryC", C, 0, nullptr, "txtProfitsInLieuC",
+      2018 },
+    { "TravelConcession", "TravelConcession", "TravelConcession", C, 0, nullptr, "txtTravel", 2018 },
+    { "Gratuity", "Gratuity", "Gratuity", C, 0, nullptr, "txtGratuity", 2018 },
+    { "CommutedValuePension", "CommutedValuePension", "CommutedValuePension", C, 0, nullptr, "txtPension", 2018 },
+    { "LeaveEncashment", "LeaveEncashment", "LeaveEncashment", C, 0, nullptr, "txtLeaveEncash", 2018 },
+    { "HRA", "HRA", "HRA", C, 0, nullptr, "txtHRA", 2018 },
+    { "AmtOtherExemption", "AmtOtherExemption", "AmtOtherExemption", C, 0, nullptr, "txtOtherSec", 2018 },
+    { "OtherSplAllowance", "OtherSplAllowance", "OtherSplAllowance", C, 0, nullptr, "txtOtherSplAllowance", 2023 },
+    // Additional details panel (from 2013-14): superannuation, then landlords and lenders (from 2016-17).
+    { "SuperAnnuationName", "SuperAnnuationName", "SuperAnnuationName", T, 75, nullptr, "txtSuperAnnuation", 2013 },
+    { "SuperAnnuationContributionFrom", "SuperAnnuationContributionFrom", "SuperAnnuationContributionFrom", D, 0,
+      nullptr, "mskFrom", 2013 },
+    { "SuperAnnuationContributionTo", "SuperAnnuationContributionTo", "SuperAnnuationContributionTo", D, 0, nullptr,
+      "mskTo", 2013 },
+    { "PrincipalAndIntfrmSuperAnnuation", "PrincipalAndIntfrmSuperAnnuation", "PrincipalAndIntfrmSuperAnnuation", C, 14,
+      nullptr, "txtPrincipalAndIntfrmSuperAnnuation", 2013 },
+    { "SuperAnnuationAverageRate", "SuperAnnuationAverageRate", "SuperAnnuationAverageRate", C, 0, nullptr,
+      "txtAverageRate", 2013 },
+    { "SuperAnnuationAmtTaxDeducted", "SuperAnnuationAmtTaxDeducted", "SuperAnnuationAmtTaxDeducted", C, 0, nullptr,
+      "txtAmtTaxDeducted", 2013 },
+    { "LandLordPAN1", "LandLordPAN1", "LandLordPAN1", T, 10, nullptr, "txtLandLordPAN1", 2016 },
+    { "LandLordPAN2", "LandLordPAN2", "LandLordPAN2", T, 10, nullptr, "txtLandLordPAN2", 2016 },
+    { "LandLordPAN3", "LandLordPAN3", "LandLordPAN3", T, 10, nullptr, "txtLandLordPAN3", 2016 },
+    { "LandLordPAN4", "LandLordPAN4", "LandLordPAN4", T, 10, nullptr, "txtLandLordPAN4", 2016 },
+    { "LandLordName1", "LandLordName1", "LandLordName1", T, 0, nullptr, "txtLandLordName1", 2016 },
+    { "LandLordName2", "LandLordName2", "LandLordName2", T, 0, nullptr, "txtLandLordName2", 2016 },
+    { "LandLordName3", "LandLordName3", "LandLordName3", T, 0, nullptr, "txtLandLordName3", 2016 },
+    { "LandLordName4", "LandLordName4", "LandLordName4", T, 0, nullptr, "txtLandLordName4", 2016 },
+    { "LenderPAN1", "LenderPAN1", "LenderPAN1", T, 10, nullptr, "txtLenderPAN1", 2016 },
+    { "LenderPAN2", "LenderPAN2", "LenderPAN2", T, 10, nullptr, "txtLenderPAN2", 2016 },
+    { "LenderPAN3", "LenderPAN3", "LenderPAN3", T, 10, nullptr, "txtLenderPAN3", 2016 },
+    { "LenderPAN4", "LenderPAN4", "LenderPAN4", T, 10, nullptr, "txtLenderPAN4", 2016 },
+    { "LenderName1", "LenderName1", "LenderName1", T, 0, nullptr, "txtLenderName1", 2016 },
+    { "LenderName2", "LenderName2", "LenderName2", T, 0, nullptr, "txtLenderName2", 2016 },
+    { "LenderName3", "LenderName3", "LenderName3", T, 0, nullptr, "txtLenderName3", 2016 },
+    { "LenderName4", "LenderName4", "LenderName4", T, 0, nullptr, "txtLenderName4", 2016 },
+    // Keys and marks, shown by the list only.
+    { "LineNo", "LineNo", "LineNo", I },
+    { "SalRecNo", "SalRecNo", "SalRecNo", I },
+    { "Mode", "Mode", "Mode", T },
+    { "NewPAN", "NewPAN", "NewPAN", T },
+};
+
+const std::array<TableInfo, 4> tables { {
+    { Table::Deductor, "Parameter", "RParameter", nullptr, deductorFields },
+    { Table::Challan, "Challan", "RChallan", "zEzaMode", challanFields },
+    { Table::Deductee, "Tran", "RTran", "Mode", deducteeFields },
+    { Table::Salary, "Salary", "Salary", "Mode", salaryFields },
+} };
+
+} // namespace
+
+unsigned formBit(const QString &formNo)
+{
+    if (formNo == QLatin1String("24Q"))
+        return F24Q;
+    if (formNo == QLatin1String("26Q"))
+        return F26Q;
+    if (formNo == QLatin1String("27Q"))
+        return F27Q;
+    if (formNo == QLatin1String("27EQ"))
+        return F27EQ;
+    return 0;
+}
+
+bool Field::appliesTo(const StatementKind &kind) const
+{
+    const unsigned form = formBit(kind.formNo);
+    const bool formHasIt = form != 0 ? (forms & form) != 0 : forms == AllForms;
+    return formHasIt && kind.year >= fromYear && kind.year <= toYear && kind.quarter >= fromQuarter;
+}
+
+const TableInfo &tableInfo(Table table)
+{
+    return tables[std::size_t(table)];
+}
+
+QList<const Field *> fieldsFor(Table table, const StatementKind &kind)
+{
+    QList<const Field *> out;
+    for (const Field &f : tableInfo(table).fields) {
+        if (f.appliesTo(kind))
+            out << &f;
+    }
+    return out;
+}
+
+const Field *findField(Table table, QLatin1StringView key, const StatementKind &kind)
+{
+    for (const Field &f : tableInfo(table).fields) {
+        if (key == QLatin1StringView(f.key) && f.appliesTo(kind))
+            return &f;
+    }
+    return nullptr;
+}
+
+} // namespace amendara::fields

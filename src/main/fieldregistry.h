@@ -1,0 +1,78 @@
+#pragma once
+// The field registry: for each pair of submitted and corrected tables, every field a screen shows or a
+// correction stores, with its submitted column, its corrected column, its type and width, the object names of
+// the screen's two boxes, and the statements (form, start year, quarter) that have it.
+//
+//   Deductor  Parameter / RParameter  one row; the screen shows the row in force in one box per field
+//   Challan   Challan / RChallan      key Period; mode column RChallan.zEzaMode
+//   Deductee  Tran / RTran            key Period + DDSrNo (DocNo names the row); mode column RTran.Mode
+//   Salary    Salary                  marked in place: one column per field, mode column Salary.Mode;
+//                                     the box names are those of the salary layout of the field's years
+//
+// Screens bind their boxes through the registry (find the control by name, fill it from the column), so a
+// column is named once. Column names are fixed in code and safe to put into SQL text.
+
+#include "main/statementkind.h"
+
+#include <QList>
+#include <QString>
+#include <span>
+
+namespace amendara::fields {
+
+enum class Table { Deductor, Challan, Deductee, Salary };
+
+enum class Type {
+    Text, // TEXT; `width` is the longest text the correction box takes (0: no limit)
+    Currency, // INTEGER ten-thousandths (platform::Currency)
+    Date, // ISO text, NULL when empty
+    Rate, // REAL
+    Integer, // INTEGER
+};
+
+// Forms a field is shown for, as a mask.
+enum FormMask : unsigned {
+    F24Q = 1,
+    F26Q = 2,
+    F27Q = 4,
+    F27EQ = 8,
+    AllForms = F24Q | F26Q | F27Q | F27EQ,
+};
+unsigned formBit(const QString &formNo); // 0 for an unknown form, which has only the fields of all forms
+
+struct Field
+{
+    const char *key; // the name code asks for; unique within a table for any one statement
+    const char *submitted; // column of the submitted table (Parameter, Challan, Tran, Salary); nullptr: none
+    const char *corrected; // column of the corrected table (RParameter, RChallan, RTran); nullptr: none
+    Type type = Type::Text;
+    int width = 0; // Text: longest correction; 0: none given
+    const char *submittedControl = nullptr; // object name of the box showing the submitted value; nullptr: none
+    const char *correctedControl = nullptr; // object name of the correction box (the deductor's one box)
+    int fromYear = 0; // first start year that has the field
+    int toYear = 9999; // last start year that has it
+    unsigned forms = AllForms;
+    int fromQuarter = 0; // in each year from fromYear, quarters before this lack the field (0: none do)
+
+    // The statement has the field (form, year range and quarter).
+    bool appliesTo(const StatementKind &kind) const;
+};
+
+struct TableInfo
+{
+    Table table;
+    const char *submittedTable; // "Tran"
+    const char *correctedTable; // "RTran"; equals submittedTable for Salary (marked in place)
+    const char *modeColumn; // in the corrected table: "Mode", "zEzaMode"; nullptr for the deductor
+    std::span<const Field> fields; // every entry, all years
+};
+
+const TableInfo &tableInfo(Table table);
+
+// The fields of `table` that `kind` has, in registry order (the screen's top-to-bottom order).
+QList<const Field *> fieldsFor(Table table, const StatementKind &kind);
+
+// The field of `table` with this key that `kind` has; nullptr when there is none.
+const Field *findField(Table table, QLatin1StringView key, const StatementKind &kind);
+
+} // namespace amendara::fields

@@ -1,0 +1,446 @@
+#include "main/statementstore.h"
+
+#include "platform/text.h"
+
+#include <QDate>
+#include <QSet>
+#include <stdexcept>
+
+namespace amendara {
+
+using platform::Currency;
+using platform::db::Database;
+using platform::db::Statement;
+using platform::db::Transaction;
+
+namespace {
+
+QString quoted(const char *column)
+{
+    // Registry names are fixed in code; some begin with a digit ("15CA", "80C") and need quoting.
+    return u'"' + QLatin1String(column) + u'"';
+}
+
+// The value of column `i` typed by the field.
+QVariant readValue(const Statement &st, int i, fields::Type type)
+{
+    if (st.isNull(i))
+        return QVariant();
+    switch (type) {
+    case fields::Type::Currency:
+        return QVariant::fromValue(st.currency(i));
+    case fields::Type::Date:
+        return st.date(i);
+    case fields::Type::Rate:
+        return st.real(i);
+    case fields::Type::Integer:
+        return st.int64(i);
+    case fields::Type::Text:
+        break;
+    }
+    return st.text(i);
+}
+
+// Binds a record value by the field's type; a text is read the way the box would give it.
+void bindValue(Statement &st, int index, const QVariant &value, fields::Type type)
+{
+    if (value.isNull() || !value.isValid()) {
+        st.bind(index, platform::db::Null {});
+        return;
+    }
+    const bool isText = value.typeId() == QMetaType::QString;
+    switch (type) {
+    case fields::Type::Currency:
+        if (value.metaType() == QMetaType::fromType<Currency>())
+            st.bind(index, value.value<Currency>());
+        else if (isText)
+            st.bind(index, Currency::parse(value.toString()));
+        else
+            st.bind(index, Currency::fromRaw(qRound64(value.toDouble() * Currency::Scale)));
+        return;
+    case fields::Type::Date:
+        st.bind(index, isText ? platform::parseDayFirst(value.toString()) : value.toDate());
+        return;
+    case fields::Type::Rate:
+        st.bind(index, isText ? platform::vbVal(value.toString()) : value.toDouble());
+        return;
+    case fields::Type::Integer:
+        st.bind(index, isText ? platform::leadingNumber(value.toString()) : value.toLongLong());
+        return;
+    case fields::Type::Text:
+        break;
+    }
+    st.bind(index, value.toString());
+}
+
+const fields::Field *anyField(fields::Table table, QLatin1StringView key)
+{
+    for (const fields::Field &f : fields::tableInfo(table).fields) {
+        if (key == QLatin1StringView(f.key))
+            return &f;
+    }
+    return nullptr;
+}
+
+// Every registered column of one side of a table, once each (a key registered for two layouts is read once).
+struct SideColumns
+{
+    QList<const fields::Field *> fields;
+    QString select; // "rowid, col1, col2 ..."
+};
+
+SideColumns sideColumns(fields::Table table, bool corrected)
+{
+    SideColumns out;
+    QStringList cols { QStringLiteral("rowid") };
+    QSet<QString> seen;
+    for (const fields::Field &f : fields::tableInfo(table).fields) {
+        const char *column = corrected ? f.corrected : f.submitted;
+        if (!column || seen.contains(QLatin1String(f.key)))
+            continue;
+        seen.insert(QLatin1String(f.key));
+        out.fields << &f;
+        cols << quoted(column);
+    }
+    out.select = cols.join(u',');
+    return out;
+}
+
+// Reads the current row of `st` (rowid first, then the side's columns) into the record.
+void fill(CorrectionRecord &record, const Statement &st, const SideColumns &side, bool corrected)
+{
+    for (int i = 0; i < side.fields.size(); ++i) {
+        const fields::Field *f = side.fields.at(i);
+        const QVariant v = readValue(st, i + 1, f->type);
+        if (corrected)
+            record.setCorrected(QLatin1StringView(f->key), v);
+        else
+            record.setSubmitted(QLatin1StringView(f->key), v);
+    }
+}
+
+} // namespace
+
+bool ChangeCounts::anyCorrection() const
+{
+    return challansModified || challansAdded || deducteesAdded || deducteesModified || deducteesDeleted
+        || reasonsModified || pansModified;
+}
+
+StatementStore::StatementStore(Database &db, const StatementKind &kind)
+    : m_db(db)
+    , m_kind(kind)
+{
+}
+
+// --- Rows in force ------------------------------------------------------------------------------------------
+
+std::optional<CorrectionRecord> StatementStore::deductor()
+{
+    CorrectionRecord record(fields::Table::Deductor);
+    const auto read = [&](bool corrected) {
+        const SideColumns side = sideColumns(fields::Table::Deductor, corrected);
+        const char *table = corrected ? "RParameter" : "Parameter";
+        Statement st = m_db.prepare(
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1").arg(side.select, QLatin1String(table)));
+        if (!st.next())
+            return false;
+        fill(record, st, side, corrected);
+        (corrected ? record.correctedRowId : record.submittedRowId) = st.int64(0);
+        return true;
+    };
+    record.hasSubmittedRow = read(false);
+    record.hasCorrectedRow = read(true);
+    if (!record.hasSubmittedRow && !record.hasCorrectedRow)
+        return std::nullopt;
+    return record;
+}
+
+QString StatementStore::deductorCategoryInForce()
+{
+    Statement revised = m_db.prepare(QStringLiteral("SELECT Status FROM RParameter ORDER BY rowid LIMIT 1"));
+    if (revised.next())
+        return revised.text(0);
+    Statement submitted = m_db.prepare(QStringLiteral("SELECT Status FROM Parameter ORDER BY rowid LIMIT 1"));
+    return submitted.next() ? submitted.text(0) : QString();
+}
+
+std::optional<CorrectionRecord> StatementStore::challan(const QString &period)
+{
+    CorrectionRecord record(fields::Table::Challan);
+    const SideColumns sub = sideColumns(fields::Table::Challan, false);
+    Statement s = m_db.prepare(
+        QStringLiteral("SELECT %1 FROM Challan WHERE Period = ? ORDER BY rowid LIMIT 1").arg(sub.select));
+    s.bind(1, period);
+    if (s.next()) {
+        record.hasSubmittedRow = true;
+        record.submittedRowId = s.int64(0);
+        fill(record, s, sub, false);
+    }
+    const SideColumns cor = sideColumns(fields::Table::Challan, true);
+    Statement c = m_db.prepare(
+        QStringLiteral("SELECT %1, zEzaMode FROM RChallan WHERE Period = ? ORDER BY rowid LIMIT 1").arg(cor.select));
+    c.bind(1, period);
+    if (c.next()) {
+        record.hasCorrectedRow = true;
+        record.correctedRowId = c.int64(0);
+        fill(record, c, cor, true);
+        record.mode = modeFromStored(c.value(c.columnCount() - 1));
+    }
+    if (!record.hasSubmittedRow && !record.hasCorrectedRow)
+        return std::nullopt;
+    return record;
+}
+
+std::optional<CorrectionRecord> StatementStore::deductee(qint64 tranRowId)
+{
+    CorrectionRecord record(fields::Table::Deductee);
+    const SideColumns sub = sideColumns(fields::Table::Deductee, false);
+    Statement s = m_db.prepare(QStringLiteral("SELECT %1 FROM Tran WHERE rowid = ?").arg(sub.select));
+    s.bind(1, tranRowId);
+    if (!s.next())
+        return std::nullopt;
+    record.hasSubmittedRow = true;
+    record.submittedRowId = tranRowId;
+    fill(record, s, sub, false);
+
+    const SideColumns cor = sideColumns(fields::Table::Deductee, true);
+    Statement c = m_db.prepare(QStringLiteral("SELECT %1 FROM RTran WHERE Period = ? AND DDSrNo = ? "
+                                              "ORDER BY rowid LIMIT 1")
+                                   .arg(cor.select));
+    c.bind(1, record.submitted(QLatin1StringView("Period")));
+    c.bind(2, record.submitted(QLatin1StringView("DDSrNo")));
+    if (c.next()) {
+        record.hasCorrectedRow = true;
+        record.correctedRowId = c.int64(0);
+        fill(record, c, cor, true);
+        record.mode = modeFromStored(record.corrected(QLatin1StringView("Mode")));
+    }
+    if (record.mode == CorrectionMode::Added) {
+        // An added row has no submitted values; its Tran row only holds its place in the challan.
+        const QVariant period = record.submitted(QLatin1StringView("Period"));
+        const QVariant serial = record.submitted(QLatin1StringView("DDSrNo"));
+        const QVariant docNo = record.submitted(QLatin1StringView("DocNo"));
+        CorrectionRecord added(fields::Table::Deductee);
+        added.mode = record.mode;
+        added.hasSubmittedRow = true;
+        added.submittedRowId = record.submittedRowId;
+        added.hasCorrectedRow = true;
+        added.correctedRowId = record.correctedRowId;
+        added.setSubmitted(QLatin1StringView("Period"), period);
+        added.setSubmitted(QLatin1StringView("DDSrNo"), serial);
+        added.setSubmitted(QLatin1StringView("DocNo"), docNo);
+        for (const QString &key : record.correctedKeys()) {
+            const QByteArray k = key.toLatin1();
+            added.setCorrected(QLatin1StringView(k), record.corrected(QLatin1StringView(k)));
+        }
+        return added;
+    }
+    return record;
+}
+
+std::optional<CorrectionRecord> StatementStore::salary(qint64 salRecNo)
+{
+    CorrectionRecord record(fields::Table::Salary);
+    const SideColumns side = sideColumns(fields::Table::Salary, false);
+    // Columns a statement year does not have are left out, so an older database reads too.
+    const QStringList present = m_db.columns(QStringLiteral("Salary"));
+    SideColumns have;
+    QStringList cols { QStringLiteral("rowid") };
+    for (const fields::Field *f : side.fields) {
+        if (present.contains(QLatin1String(f->submitted), Qt::CaseInsensitive)) {
+            have.fields << f;
+            cols << quoted(f->submitted);
+        }
+    }
+    have.select = cols.join(u',');
+    Statement st = m_db.prepare(
+        QStringLiteral("SELECT %1 FROM Salary WHERE SalRecNo = ? ORDER BY rowid LIMIT 1").arg(have.select));
+    st.bind(1, salRecNo);
+    if (!st.next())
+        return std::nullopt;
+    record.hasSubmittedRow = true;
+    record.submittedRowId = st.int64(0);
+    fill(record, st, have, false);
+    record.mode = modeFromStored(record.submitted(QLatin1StringView("Mode")));
+    return record;
+}
+
+// --- Change counts ------------------------------------------------------------------------------------------
+
+ChangeCounts StatementStore::changeCounts()
+{
+    ChangeCounts n;
+    try {
+        n.deductorModified = m_db.prepare(QStringLiteral("SELECT 1 FROM RParameter LIMIT 1")).next();
+        Statement challans = m_db.prepare(
+            QStringLiteral("SELECT coalesce(sum(zEzaMode = 'M'), 0), coalesce(sum(zEzaMode = 'A'), 0) FROM RChallan"));
+        challans.next();
+        n.challansModified = challans.int64(0);
+        n.challansAdded = challans.int64(1);
+        Statement deductees = m_db.prepare(QStringLiteral(
+            "SELECT coalesce(sum(Mode = 'A'), 0), coalesce(sum(Mode = 'U'), 0), coalesce(sum(Mode = 'D'), 0), "
+            "coalesce(sum(Mode = 'U' AND SplSection IS NOT NULL), 0) FROM RTran"));
+        deductees.next();
+        n.deducteesAdded = deductees.int64(0);
+        n.deducteesModified = deductees.int64(1);
+        n.deducteesDeleted = deductees.int64(2);
+        n.reasonsModified = deductees.int64(3);
+        n.pansModified
+            = m_db.scalar(QStringLiteral("SELECT count(*) FROM Tran WHERE PartyRef IS NOT NULL")).toLongLong();
+        Statement salary
+            = m_db.prepare(QStringLiteral("SELECT coalesce(sum(NewPan IS NOT NULL), 0), coalesce(sum(Mode = 'A'), 0), "
+                                          "coalesce(sum(Mode = 'D'), 0) FROM Salary"));
+        salary.next();
+        n.salaryPansModified = salary.int64(0);
+        n.salaryAdded = salary.int64(1);
+        n.salaryDeleted = salary.int64(2);
+    } catch (const platform::db::Error &) {
+        n.complete = false;
+    }
+    return n;
+}
+
+// --- Pages of deductee rows ---------------------------------------------------------------------------------
+
+qint64 StatementStore::deducteeCount(const QString &period)
+{
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM Tran WHERE Period = ?"), period).toLongLong();
+}
+
+QList<DeducteeKey> StatementStore::deducteePageStarts(const QString &period, int pageSize)
+{
+    if (pageSize <= 0)
+        throw std::invalid_argument("page size must be positive");
+    QList<DeducteeKey> starts { DeducteeKey::first() };
+    Statement st
+        = m_db.prepare(QStringLiteral("SELECT rowid, DDSrNo FROM Tran WHERE Period = ? ORDER BY DDSrNo, rowid"));
+    st.bind(1, period);
+    qint64 n = 0;
+    while (st.next()) {
+        if (++n % pageSize == 0)
+            starts << keyOf(st);
+    }
+    // A last key that ends the challan opens no page.
+    if (n > 0 && n % pageSize == 0)
+        starts.removeLast();
+    return starts;
+}
+
+platform::db::Statement StatementStore::deducteePage(const QString &period, const DeducteeKey &after, int limit,
+                                                     const QStringList &columns)
+{
+    QStringList cols { QStringLiteral("rowid"), QStringLiteral("DDSrNo") };
+    for (const QString &c : columns) {
+        if (!anyField(fields::Table::Deductee, QLatin1StringView(c.toLatin1())))
+            throw std::invalid_argument("not a registered deductee column");
+        cols << u'"' + c + u'"';
+    }
+    QString where = QStringLiteral("Period = ?1");
+    if (!after.start) {
+        // Rows after the key in the order (DDSrNo, rowid); Null serials come first.
+        where += after.ddSrNo ? QStringLiteral(" AND (DDSrNo > ?2 OR (DDSrNo = ?2 AND rowid > ?3))")
+                              : QStringLiteral(" AND (DDSrNo IS NOT NULL OR rowid > ?3)");
+    }
+    Statement st = m_db.prepare(
+        QStringLiteral("SELECT %1 FROM Tran WHERE %2 ORDER BY DDSrNo, rowid LIMIT ?4").arg(cols.join(u','), where));
+    st.bind(1, period);
+    if (!after.start) {
+        if (after.ddSrNo)
+            st.bind(2, *after.ddSrNo);
+        st.bind(3, after.rowId);
+    }
+    st.bind(4, qint64(limit));
+    return st;
+}
+
+DeducteeKey StatementStore::keyOf(const Statement &pageRow)
+{
+    return DeducteeKey::after(pageRow.isNull(1) ? std::nullopt : std::optional<qint64>(pageRow.int64(1)),
+                              pageRow.int64(0));
+}
+
+QList<DeducteeMark> StatementStore::deducteeMarks(const QString &period)
+{
+    QList<DeducteeMark> marks;
+    Statement st
+        = m_db.prepare(QStringLiteral("SELECT DDSrNo, Mode, PartyName FROM RTran WHERE Period = ? ORDER BY rowid"));
+    st.bind(1, period);
+    while (st.next())
+        marks << DeducteeMark { st.int64(0), modeFromStored(st.value(1)), st.text(2) };
+    return marks;
+}
+
+// --- Saving a correction ------------------------------------------------------------------------------------
+
+void StatementStore::saveCorrection(CorrectionRecord &record)
+{
+    const fields::TableInfo &info = fields::tableInfo(record.table());
+    const bool inPlace = record.table() == fields::Table::Salary;
+    struct Value
+    {
+        QString column;
+        QVariant value;
+        fields::Type type;
+    };
+    QList<Value> values;
+    for (const QString &key : record.correctedKeys()) {
+        const QByteArray k = key.toLatin1();
+        const fields::Field *f = anyField(record.table(), QLatin1StringView(k));
+        if (!f || !f->corrected)
+            throw std::invalid_argument("no corrected column for this key");
+        if (info.modeColumn && qstrcmp(f->corrected, info.modeColumn) == 0)
+            continue; // written from the record's mode
+        values << Value { quoted(f->corrected), record.corrected(QLatin1StringView(k)), f->type };
+    }
+    if (info.modeColumn && record.mode != CorrectionMode::None)
+        values << Value { quoted(info.modeColumn), modeLetter(record.mode), fields::Type::Text };
+
+    const QString table = QLatin1String(info.correctedTable);
+    qint64 rowId = inPlace ? record.submittedRowId : record.correctedRowId;
+    bool update = inPlace ? record.hasSubmittedRow : record.hasCorrectedRow;
+    Transaction transaction(m_db);
+    if (record.table() == fields::Table::Deductor && !update) {
+        // One corrected deductor row: a save without a known row updates the one there is.
+        const QVariant first = m_db.scalar(QStringLiteral("SELECT min(rowid) FROM RParameter"));
+        update = !first.isNull();
+        rowId = first.toLongLong();
+    }
+    if (values.isEmpty() && update) {
+        transaction.commit();
+        return;
+    }
+    QStringList names, sets, marks;
+    for (const Value &v : std::as_const(values)) {
+        names << v.column;
+        sets << v.column + QStringLiteral(" = ?");
+        marks << QStringLiteral("?");
+    }
+    QString sql;
+    if (update)
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(u','));
+    else if (values.isEmpty())
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+    else
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u','));
+    Statement st = m_db.prepare(sql);
+    int i = 1;
+    for (const Value &v : std::as_const(values))
+        bindValue(st, i++, v.value, v.type);
+    if (update)
+        st.bind(i, rowId);
+    st.exec();
+    if (!update)
+        rowId = m_db.lastInsertRowId();
+    transaction.commit();
+
+    if (inPlace) {
+        record.hasSubmittedRow = true;
+        record.submittedRowId = rowId;
+    } else {
+        record.hasCorrectedRow = true;
+        record.correctedRowId = rowId;
+    }
+}
+
+} // namespace amendara

@@ -1,0 +1,130 @@
+#pragma once
+// The statement store: the queries the screens, the main window and the writers share over one open statement
+// database. Every value is bound; table and column names come from the field registry. A change is one
+// transaction: it is either stored whole or, on failure, rolled back and reported by throwing
+// platform::db::Error (nothing half-written).
+//
+// Typed values: the records the store reads hold Text as QString, Currency as platform::Currency, Date as
+// QDate, Rate as double and Integer as qint64 (Null as a null QVariant); saves accept the same, and also a
+// text for any type (read as the box would give it: Currency::parse, dd/MM/yyyy, a number).
+
+#include "main/correction.h"
+#include "main/statementkind.h"
+#include "platform/db/database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace amendara {
+
+// The counters of the main window, read in one pass per table (RTran is read once, not four times).
+// A table that cannot be read (an older database without it) ends the reading: its counts and those of the
+// tables after it stay 0 and `complete` is false. Tables are read in the order of the members.
+struct ChangeCounts
+{
+    bool deductorModified = false; // RParameter has a row
+    qint64 challansModified = 0; // RChallan zEzaMode "M"
+    qint64 challansAdded = 0; // RChallan zEzaMode "A"
+    qint64 deducteesAdded = 0; // RTran Mode "A"
+    qint64 deducteesModified = 0; // RTran Mode "U"
+    qint64 deducteesDeleted = 0; // RTran Mode "D"
+    qint64 reasonsModified = 0; // RTran Mode "U" with a SplSection
+    qint64 pansModified = 0; // Tran rows with a corrected PAN (PartyRef)
+    qint64 salaryPansModified = 0; // Salary rows with a new PAN
+    qint64 salaryAdded = 0; // Salary Mode "A"
+    qint64 salaryDeleted = 0; // Salary Mode "D"
+    bool complete = true;
+
+    // Some counter that makes a correction statement worth writing is not 0 (the salary ones do not count).
+    bool anyCorrection() const;
+};
+
+// Where a page of deductee rows starts: after the row with this key in the order DDSrNo, then rowid (rows
+// whose DDSrNo is Null come first). The start key reads from the first row.
+struct DeducteeKey
+{
+    bool start = true;
+    std::optional<qint64> ddSrNo; // nothing: the row's DDSrNo is Null
+    qint64 rowId = 0;
+
+    static DeducteeKey first() { return {}; }
+    static DeducteeKey after(std::optional<qint64> ddSrNo, qint64 rowId) { return { false, ddSrNo, rowId }; }
+    friend bool operator==(const DeducteeKey &, const DeducteeKey &) = default;
+};
+
+// The correction mark of one deductee serial of a challan (RTran), for the list's colours.
+struct DeducteeMark
+{
+    qint64 ddSrNo = 0;
+    CorrectionMode mode = CorrectionMode::None;
+    QString partyName; // the corrected name, which an added row shows in the list
+};
+
+class StatementStore
+{
+public:
+    StatementStore(platform::db::Database &db, const StatementKind &kind);
+
+    platform::db::Database &database() { return m_db; }
+    const StatementKind &kind() const { return m_kind; }
+
+    // --- Rows in force ------------------------------------------------------------------------------------
+
+    // The deductor block: the first row of Parameter as submitted and the first row of RParameter as
+    // corrected (every registered column); nothing when neither has a row.
+    std::optional<CorrectionRecord> deductor();
+    // Status of the deductor row in force (RParameter's row when it has one, else Parameter's); "" for none.
+    QString deductorCategoryInForce();
+
+    // The challan `period` as submitted (Challan) with its correction (RChallan of the same Period, mode
+    // from zEzaMode); nothing when neither table has the period.
+    std::optional<CorrectionRecord> challan(const QString &period);
+
+    // The deductee row `tranRowId` of Tran with its correction: the first RTran row of the same Period and
+    // DDSrNo, of any mode. An added row (mode A) keeps only its keys (Period, DDSrNo, DocNo) on the submitted
+    // side. Nothing when Tran has no such row.
+    std::optional<CorrectionRecord> deductee(qint64 tranRowId);
+
+    // The salary record with this SalRecNo (its first row); the values are on the submitted side, the mode
+    // from Salary.Mode.
+    std::optional<CorrectionRecord> salary(qint64 salRecNo);
+
+    // --- Change counts ----------------------------------------------------------------------------------
+
+    ChangeCounts changeCounts();
+
+    // --- Pages of deductee rows -------------------------------------------------------------------------
+
+    // Number of Tran rows of the challan.
+    qint64 deducteeCount(const QString &period);
+    // The start key of each page of `pageSize` rows of the challan, in order; one page (the first key) for a
+    // challan without rows. One pass over the challan's index entries, no table rows read.
+    QList<DeducteeKey> deducteePageStarts(const QString &period, int pageSize);
+    // A query over the challan's Tran rows after `after`, in the order DDSrNo, then rowid, at most `limit`
+    // rows. Its columns: 0 the rowid, 1 DDSrNo, then `columns` (Tran column names from the registry) in order.
+    platform::db::Statement deducteePage(const QString &period, const DeducteeKey &after, int limit,
+                                         const QStringList &columns);
+    // The key of the row a page query stands on.
+    static DeducteeKey keyOf(const platform::db::Statement &pageRow);
+    // The RTran rows of the challan, in table order (the marks of its list).
+    QList<DeducteeMark> deducteeMarks(const QString &period);
+
+    // --- Saving a correction ----------------------------------------------------------------------------
+
+    // Stores the record's corrected values (every key given one, Null included) with its mode, in one
+    // transaction: updates its corrected row (correctedRowId) or adds one and sets correctedRowId. The mode
+    // column is written as modeLetter(mode) unless the mode is None. For Salary, the values are written into
+    // the Salary row itself (submittedRowId), or a new row when it has none. For the deductor, RParameter's
+    // first row is updated or added. Throws platform::db::Error after rolling back; std::invalid_argument for
+    // a key the registry does not know or that has no corrected column.
+    void saveCorrection(CorrectionRecord &record);
+
+private:
+    platform::db::Database &m_db;
+    StatementKind m_kind;
+};
+
+} // namespace amendara

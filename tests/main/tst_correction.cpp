@@ -1,0 +1,131 @@
+// The correction record: modes and their letters, the value in force and what counts as corrected, for the
+// per-field rule of challans, deductees and salary rows and the whole-row rule of the deductor.
+
+#include "main/correction.h"
+#include "platform/text.h"
+#include "testmain.h"
+
+#include <QDate>
+
+using namespace amendara;
+using platform::Currency;
+
+Q_DECLARE_METATYPE(amendara::CorrectionMode)
+
+class TestCorrectionRecord : public QObject
+{
+    Q_OBJECT
+private slots:
+    void modes_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<CorrectionMode>("mode");
+        QTest::addColumn<QString>("letter"); // written back; null for none
+
+        QTest::newRow("null") << QVariant() << CorrectionMode::None << QString();
+        QTest::newRow("added") << QVariant(QStringLiteral("A")) << CorrectionMode::Added << QStringLiteral("A");
+        QTest::newRow("updated") << QVariant(QStringLiteral("U")) << CorrectionMode::Updated << QStringLiteral("U");
+        QTest::newRow("deleted") << QVariant(QStringLiteral("D")) << CorrectionMode::Deleted << QStringLiteral("D");
+        QTest::newRow("modified") << QVariant(QStringLiteral("M")) << CorrectionMode::Modified << QStringLiteral("M");
+        QTest::newRow("26A") << QVariant(QStringLiteral("F")) << CorrectionMode::Reported26A << QStringLiteral("F");
+        QTest::newRow("empty text") << QVariant(QStringLiteral("")) << CorrectionMode::Other << QString();
+        QTest::newRow("lower case") << QVariant(QStringLiteral("a")) << CorrectionMode::Other << QString();
+        QTest::newRow("two letters") << QVariant(QStringLiteral("AU")) << CorrectionMode::Other << QString();
+        QTest::newRow("P") << QVariant(QStringLiteral("P")) << CorrectionMode::Other << QString();
+    }
+    void modes()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(CorrectionMode, mode);
+        QCOMPARE(modeFromStored(stored), mode);
+        QTEST(modeLetter(mode), "letter");
+        if (!modeLetter(mode).isNull())
+            QCOMPARE(modeFromStored(modeLetter(mode)), mode);
+    }
+
+    void inForce_data()
+    {
+        QTest::addColumn<QVariant>("submitted");
+        QTest::addColumn<QVariant>("corrected");
+        QTest::addColumn<QVariant>("inForce");
+        QTest::addColumn<bool>("isCorrected");
+
+        const QVariant name(QStringLiteral("RAVI")), other(QStringLiteral("RAVI KUMAR"));
+        const QVariant amount = QVariant::fromValue(Currency::fromUnits(1000));
+        const QVariant zero = QVariant::fromValue(Currency());
+        QTest::newRow("no correction") << name << QVariant() << name << false;
+        QTest::newRow("empty text keeps submitted") << name << QVariant(QStringLiteral("")) << name << false;
+        QTest::newRow("corrected text") << name << other << other << true;
+        QTest::newRow("blank is a value")
+            << name << QVariant(QStringLiteral(" ")) << QVariant(QStringLiteral(" ")) << true;
+        QTest::newRow("corrected to zero") << amount << zero << zero << true;
+        QTest::newRow("submitted null") << QVariant() << amount << amount << true;
+        QTest::newRow("both null") << QVariant() << QVariant() << QVariant() << false;
+        QTest::newRow("date") << QVariant(QDate(2023, 4, 1)) << QVariant(QDate(2023, 5, 2))
+                              << QVariant(QDate(2023, 5, 2)) << true;
+    }
+    void inForce()
+    {
+        QFETCH(QVariant, submitted);
+        QFETCH(QVariant, corrected);
+        CorrectionRecord r(fields::Table::Deductee);
+        r.setSubmitted(QLatin1StringView("X"), submitted);
+        r.setCorrected(QLatin1StringView("X"), corrected);
+        QTEST(r.inForce(QLatin1StringView("X")), "inForce");
+        QTEST(r.isCorrected(QLatin1StringView("X")), "isCorrected");
+        QTEST(r.anyCorrected(), "isCorrected");
+        QCOMPARE(r.inForce(QLatin1StringView("unknown")), QVariant());
+    }
+
+    // Once RParameter has a row, that whole row is in force, its Nulls included.
+    void deductorRowInForce()
+    {
+        CorrectionRecord r(fields::Table::Deductor);
+        r.setSubmitted(QLatin1StringView("coname"), QStringLiteral("ACME"));
+        r.setSubmitted(QLatin1StringView("GSTN"), QStringLiteral("27AAAAA0000A1Z5"));
+        QCOMPARE(r.inForceText(QLatin1StringView("coname")), QStringLiteral("ACME"));
+        QVERIFY(!r.anyCorrected());
+
+        r.hasCorrectedRow = true;
+        r.setCorrected(QLatin1StringView("coname"), QStringLiteral("ACME LTD"));
+        r.setCorrected(QLatin1StringView("GSTN"), QVariant());
+        QCOMPARE(r.inForceText(QLatin1StringView("coname")), QStringLiteral("ACME LTD"));
+        QCOMPARE(r.inForce(QLatin1StringView("GSTN")), QVariant());
+        QVERIFY(r.isCorrected(QLatin1StringView("GSTN")));
+        QVERIFY(r.anyCorrected());
+    }
+
+    void addedAndDeletedRowsCountAsCorrected()
+    {
+        CorrectionRecord r;
+        r.mode = CorrectionMode::Deleted;
+        QVERIFY(r.anyCorrected());
+        r.mode = CorrectionMode::Added;
+        QVERIFY(r.anyCorrected());
+        r.mode = CorrectionMode::Updated;
+        QVERIFY(!r.anyCorrected());
+    }
+
+    void displayText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("null") << QVariant() << QString();
+        QTest::newRow("whole amount") << QVariant::fromValue(Currency::fromUnits(1500)) << "1500";
+        QTest::newRow("half") << QVariant::fromValue(Currency::fromRaw(15005000)) << "1500.5";
+        QTest::newRow("negative") << QVariant::fromValue(Currency::fromRaw(-1234)) << "-0.1234";
+        QTest::newRow("zero") << QVariant::fromValue(Currency()) << "0";
+        QTest::newRow("date") << QVariant(QDate(2023, 4, 9)) << "09/04/2023";
+        QTest::newRow("rate") << QVariant(10.25) << "10.25";
+        QTest::newRow("number") << QVariant(qint64(42)) << "42";
+        QTest::newRow("text") << QVariant(QStringLiteral(" a ")) << " a ";
+    }
+    void displayText()
+    {
+        QFETCH(QVariant, value);
+        QTEST(amendara::displayText(value), "text");
+    }
+};
+
+AMENDARA_TEST(TestCorrectionRecord)
+#include "tst_correction.moc"

@@ -1,0 +1,343 @@
+// The statement store over a small statement with every kind of mark: change counts against the counters'
+// own queries, rows in force with their corrections, saving a correction in one transaction, and the keys of
+// the deductee pages.
+
+#include "main/statementstore.h"
+#include "platform/text.h"
+#include "statementfixture.h"
+#include "testmain.h"
+
+#include <QTemporaryDir>
+
+using namespace amendara;
+using platform::Currency;
+using platform::db::Database;
+
+Q_DECLARE_METATYPE(amendara::CorrectionMode)
+
+namespace {
+
+const QLatin1StringView k(const char *key)
+{
+    return QLatin1StringView(key);
+}
+
+// Deductor corrected; challans 1 and 2 submitted, 1 corrected, 7 and 8 added; deductee rows of challan 1
+// updated (two with a reason), deleted, added, reported in 26A, with corrected PANs; salary rows added,
+// deleted, as loaded, with new PANs; and marks the counters must not count.
+const char *kEveryMark = R"(
+INSERT INTO Parameter (coname, Status, GSTN) VALUES ('ACME', 'C', '27AAAAA0000A1Z5');
+INSERT INTO RParameter (coname, Status, GSTN) VALUES ('ACME LTD', 'K', NULL);
+INSERT INTO Challan (Period, TdsAmt, ChlnDt, BSRCode) VALUES ('1', 10000000, '2023-04-07', '0510002'), ('2', 0, NULL, NULL);
+INSERT INTO RChallan (Period, TdsAmt, BSRCode, zEzaMode) VALUES ('1', 12000000, NULL, 'M'), ('7', 1, NULL, 'A'),
+    ('8', 2, NULL, 'A'), ('9', 0, NULL, NULL), ('10', 0, NULL, 'X');
+INSERT INTO Tran (Period, DDSrNo, DocNo, PartyName, Pan, DocAmt, DedDt, TdsRate, PartyRef, UpdMode) VALUES
+    ('1', 1, 'D1', 'ANIL', 'ABCPA1234A', 1000000, '2023-04-10', 10.0, NULL, NULL),
+    ('1', 2, 'D2', 'BINA', 'ABCPB1234B', 2000000, '2023-04-11', 10.0, 'ABCPB9999B', NULL),
+    ('1', 3, 'D3', 'CHAND', 'ABCPC1234C', 3000000, '2023-04-12', 10.0, NULL, 'F'),
+    ('1', 4, 'D4', NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+    ('1', 5, 'D5', 'ESHA', 'ABCPE1234E', 5000000, '2023-04-14', 10.0, 'ABCPE9999E', NULL),
+    ('2', 1, 'D6', 'FARID', 'ABCPF1234F', 6000000, '2023-05-01', 2.0, NULL, NULL);
+INSERT INTO RTran (Period, DDSrNo, DocNo, Mode, PartyName, SplSection, DocAmt, TdsRate) VALUES
+    ('1', 1, 'D1', 'U', 'ANIL KUMAR', NULL, NULL, NULL),
+    ('1', 2, 'D2', 'U', NULL, 'A', 2500000, NULL),
+    ('1', 3, 'D3', 'U', '', 'B', NULL, 12.5),
+    ('1', 5, 'D5', 'D', NULL, 'A', NULL, NULL),
+    ('1', 4, 'D4', 'A', 'DEV', NULL, 4000000, 1.0),
+    ('2', 9, 'D9', 'A', 'GITA', NULL, 100, NULL),
+    ('2', 10, 'D10', NULL, NULL, 'A', NULL, NULL),
+    ('2', 11, 'D11', 'u', NULL, NULL, NULL, NULL);
+INSERT INTO Salary (SalRecNo, Mode, EmpName, NewPAN, TolSalary) VALUES (1, NULL, 'HARI', NULL, 50000000),
+    (2, 'A', 'INDU', NULL, 1), (3, 'D', 'JAI', 'ABCPJ9999J', 2), (4, 'D', 'KIRAN', NULL, 3),
+    (5, 'F', 'LATA', 'ABCPL9999L', 4), (6, '', 'MANU', NULL, 5);
+)";
+
+// The main window's counters, one query each, as the program has always counted.
+qint64 counted(Database &db, const char *sql)
+{
+    return db.scalar(QString::fromLatin1(sql)).toLongLong();
+}
+
+class Statement
+{
+public:
+    Statement()
+    {
+        test::createSchemaDatabase(db, dir.filePath(QStringLiteral("s.data")));
+        db.exec(QString::fromLatin1(kEveryMark));
+    }
+    QTemporaryDir dir;
+    Database db;
+};
+
+const StatementKind k26Q { QStringLiteral("26Q"), 2023, 2, true, true };
+
+} // namespace
+
+class TestStatementStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void changeCountsEqualTheCounters()
+    {
+        Statement s;
+        StatementStore store(s.db, k26Q);
+        const ChangeCounts n = store.changeCounts();
+        QVERIFY(n.complete);
+        QCOMPARE(n.deductorModified, counted(s.db, "SELECT COUNT(*) FROM RParameter") > 0);
+        QCOMPARE(n.challansModified, counted(s.db, "SELECT COUNT(*) FROM RChallan WHERE zEzaMode='M'"));
+        QCOMPARE(n.challansAdded, counted(s.db, "SELECT COUNT(*) FROM RChallan WHERE zEzaMode='A'"));
+        QCOMPARE(n.deducteesAdded, counted(s.db, "SELECT COUNT(*) FROM RTran WHERE Mode='A'"));
+        QCOMPARE(n.deducteesModified, counted(s.db, "SELECT COUNT(*) FROM RTran WHERE Mode='U'"));
+        QCOMPARE(n.deducteesDeleted, counted(s.db, "SELECT COUNT(*) FROM RTran WHERE Mode='D'"));
+        QCOMPARE(n.reasonsModified,
+                 counted(s.db, "SELECT COUNT(*) FROM RTran WHERE Mode='U' AND SplSection IS NOT NULL"));
+        QCOMPARE(n.pansModified, counted(s.db, "SELECT COUNT(*) FROM Tran WHERE PartyRef IS NOT NULL"));
+        QCOMPARE(n.salaryPansModified, counted(s.db, "SELECT COUNT(*) FROM Salary WHERE NewPan IS NOT NULL"));
+        QCOMPARE(n.salaryAdded, counted(s.db, "SELECT COUNT(*) FROM Salary WHERE Mode='A'"));
+        QCOMPARE(n.salaryDeleted, counted(s.db, "SELECT COUNT(*) FROM Salary WHERE Mode='D'"));
+        // The fixture gives every counter a value of its own, so a swapped column shows.
+        QCOMPARE((QList<qint64> { n.challansModified, n.challansAdded, n.deducteesAdded, n.deducteesModified,
+                                  n.deducteesDeleted, n.reasonsModified, n.pansModified, n.salaryPansModified,
+                                  n.salaryAdded, n.salaryDeleted }),
+                 (QList<qint64> { 1, 2, 2, 3, 1, 2, 2, 2, 1, 2 }));
+        QVERIFY(n.anyCorrection());
+    }
+
+    void changeCountsOfAnEmptyOrOlderDatabase()
+    {
+        Statement s;
+        s.db.exec(QStringLiteral("DELETE FROM RParameter; DELETE FROM RChallan; DELETE FROM RTran; "
+                                 "UPDATE Tran SET PartyRef = NULL"));
+        StatementStore store(s.db, k26Q);
+        ChangeCounts n = store.changeCounts();
+        QVERIFY(n.complete);
+        QVERIFY(!n.anyCorrection());
+        QCOMPARE(n.salaryAdded, 1); // salary rows do not make a correction by themselves
+
+        s.db.exec(QStringLiteral("DROP TABLE Salary"));
+        n = store.changeCounts();
+        QVERIFY(!n.complete);
+        QCOMPARE(n.salaryAdded, 0);
+    }
+
+    void deductorInForce()
+    {
+        Statement s;
+        StatementStore store(s.db, k26Q);
+        QCOMPARE(store.deductorCategoryInForce(), QStringLiteral("K"));
+        auto d = store.deductor();
+        QVERIFY(d && d->hasSubmittedRow && d->hasCorrectedRow);
+        QCOMPARE(d->inForceText(k("coname")), QStringLiteral("ACME LTD"));
+        QCOMPARE(d->inForce(k("GSTN")), QVariant()); // the corrected row's Null stands
+        QCOMPARE(d->submittedText(k("GSTN")), QStringLiteral("27AAAAA0000A1Z5"));
+
+        s.db.exec(QStringLiteral("DELETE FROM RParameter"));
+        QCOMPARE(store.deductorCategoryInForce(), QStringLiteral("C"));
+        QCOMPARE(store.deductor()->inForceText(k("GSTN")), QStringLiteral("27AAAAA0000A1Z5"));
+        s.db.exec(QStringLiteral("DELETE FROM Parameter"));
+        QCOMPARE(store.deductorCategoryInForce(), QString());
+        QVERIFY(!store.deductor());
+    }
+
+    void challanInForce()
+    {
+        Statement s;
+        StatementStore store(s.db, k26Q);
+        auto c = store.challan(QStringLiteral("1"));
+        QVERIFY(c);
+        QCOMPARE(c->mode, CorrectionMode::Modified);
+        QCOMPARE(c->inForce(k("TdsAmt")).value<Currency>(), Currency::fromUnits(1200));
+        QCOMPARE(c->inForceText(k("BSRCode")), QStringLiteral("0510002"));
+        QCOMPARE(c->inForceText(k("ChlnDt")), QStringLiteral("07/04/2023"));
+        auto added = store.challan(QStringLiteral("7"));
+        QVERIFY(added && !added->hasSubmittedRow);
+        QCOMPARE(added->mode, CorrectionMode::Added);
+        QVERIFY(!store.challan(QStringLiteral("99")));
+    }
+
+    void deducteeInForce_data()
+    {
+        QTest::addColumn<QString>("docNo");
+        QTest::addColumn<CorrectionMode>("mode");
+        QTest::addColumn<QString>("name"); // in force
+        QTest::addColumn<QString>("amount"); // DocAmt in force
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("submittedName");
+
+        QTest::newRow("no correction") << "D6" << CorrectionMode::None << "FARID"
+                                       << "600"
+                                       << "2"
+                                       << "FARID";
+        QTest::newRow("updated name") << "D1" << CorrectionMode::Updated << "ANIL KUMAR"
+                                      << "100"
+                                      << "10"
+                                      << "ANIL";
+        QTest::newRow("updated amount") << "D2" << CorrectionMode::Updated << "BINA"
+                                        << "250"
+                                        << "10"
+                                        << "BINA";
+        QTest::newRow("empty name keeps") << "D3" << CorrectionMode::Updated << "CHAND"
+                                          << "300"
+                                          << "12.5"
+                                          << "CHAND";
+        QTest::newRow("deleted") << "D5" << CorrectionMode::Deleted << "ESHA"
+                                 << "500"
+                                 << "10"
+                                 << "ESHA";
+        QTest::newRow("added: no submitted values") << "D4" << CorrectionMode::Added << "DEV"
+                                                    << "400"
+                                                    << "1"
+                                                    << "";
+    }
+    void deducteeInForce()
+    {
+        QFETCH(QString, docNo);
+        Statement s;
+        StatementStore store(s.db, k26Q);
+        const qint64 rowId = s.db.scalar(QStringLiteral("SELECT rowid FROM Tran WHERE DocNo = ?"), docNo).toLongLong();
+        auto d = store.deductee(rowId);
+        QVERIFY(d);
+        QTEST(d->mode, "mode");
+        QTEST(d->inForceText(k("PartyName")), "name");
+        QTEST(d->inForceText(k("DocAmt")), "amount");
+        QTEST(d->inForceText(k("TdsRate")), "rate");
+        QTEST(d->submittedText(k("PartyName")), "submittedName");
+        QCOMPARE(d->submittedText(k("DocNo")), docNo);
+        QCOMPARE(d->submittedRowId, rowId);
+        QVERIFY(!store.deductee(rowId + 1000));
+    }
+
+    void savingACorrection()
+    {
+        Statement s;
+        StatementStore store(s.db, k26Q);
+        const qint64 rowId = s.db.scalar(QStringLiteral("SELECT rowid FROM Tran WHERE DocNo = 'D6'")).toLongLong();
+        CorrectionRecord d = *store.deductee(rowId);
+        // A new correction row: keys, mode and values bound, texts read the way the boxes give them.
+        d.mode = CorrectionMode::Updated;
+        for (const char *key : { "Period", "DDSrNo", "DocNo" })
+            d.setCorrected(k(key), d.submitted(k(key)));
+        d.setCorrected(k("PartyName"), QStringLiteral("O'BRIEN; DROP TABLE Tran"));
+        d.setCorrected(k("DocAmt"), QStringLiteral("1234.5"));
+        d.setCorrected(k("DedDt"), QStringLiteral("02/05/2023"));
+        d.setCorrected(k("Section"), QStringLiteral("194C"));
+        d.setCorrected(k("TaxAllot"), QVariant());
+        store.saveCorrection(d);
+        QVERIFY(d.hasCorrectedRow);
+        const auto row
+            = [&](const char *sql) { return s.db.scalar(QString::fromLatin1(sql), d.correctedRowId).toString(); };
+        QCOMPARE(row("SELECT Mode || '|' || PartyName || '|' || DocAmt || '|' || DedDt || '|' || RSection || '|' || "
+                     "Period || '|' || DDSrNo || '|' || coalesce(TaxAllot, 'null') FROM RTran WHERE rowid = ?"),
+                 QStringLiteral("U|O'BRIEN; DROP TABLE Tran|12345000|2023-05-02|194C|2|1|null"));
+
+        // Saving again updates that row; the store reads it back as the correction.
+        d.setCorrected(k("PartyName"), QVariant());
+        d.mode = CorrectionMode::Deleted;
+        const qint64 count = s.db.scalar(QStringLiteral("SELECT count(*) FROM RTran")).toLongLong();
+        store.saveCorrection(d);
+        QCOMPARE(s.db.scalar(QStringLiteral("SELECT count(*) FROM RTran")).toLongLong(), count);
+        const CorrectionRecord back = *store.deductee(rowId);
+        QCOMPARE(back.mode, CorrectionMode::Deleted);
+        QCOMPARE(back.inForceText(k("PartyName")), QStringLiteral("FARID"));
+        QCOMPARE(back.inForceText(k("DocAmt")), QStringLiteral("1234.5"));
+    }
+
+    void aFailingSaveLeavesTheDatabaseAsItWas()
+    {
+        Statement s;
+        StatementStore store(s.db, k26Q);
+        s.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF Mode ON RTran "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        const QString before = test::dumpDatabase(s.db);
+        const qint64 rowId = s.db.scalar(QStringLiteral("SELECT rowid FROM Tran WHERE DocNo = 'D1'")).toLongLong();
+        CorrectionRecord d = *store.deductee(rowId);
+        d.setCorrected(k("PartyName"), QStringLiteral("CHANGED"));
+        d.mode = CorrectionMode::Deleted;
+        QVERIFY_THROWS_EXCEPTION(platform::db::Error, store.saveCorrection(d));
+        QCOMPARE(test::dumpDatabase(s.db), before);
+        QVERIFY(!s.db.inTransaction());
+
+        d.setCorrected(k("NoSuchKey"), 1);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, store.saveCorrection(d));
+    }
+
+    void savingChallanDeductorAndSalary()
+    {
+        Statement s;
+        StatementStore store(s.db, k26Q);
+        CorrectionRecord c = *store.challan(QStringLiteral("2"));
+        QVERIFY(!c.hasCorrectedRow);
+        c.mode = CorrectionMode::Modified;
+        c.setCorrected(k("Period"), QStringLiteral("2"));
+        c.setCorrected(k("TdsAmt"), QVariant::fromValue(Currency::fromUnits(5)));
+        store.saveCorrection(c);
+        QCOMPARE(store.challan(QStringLiteral("2"))->inForceText(k("TdsAmt")), QStringLiteral("5"));
+        QCOMPARE(store.changeCounts().challansModified, 2);
+
+        CorrectionRecord d = *store.deductor();
+        d.setCorrected(k("GSTN"), QStringLiteral("29BBBBB1111B1Z1"));
+        store.saveCorrection(d);
+        QCOMPARE(s.db.scalar(QStringLiteral("SELECT count(*) || GSTN || coname FROM RParameter")).toString(),
+                 QStringLiteral("129BBBBB1111B1Z1ACME LTD"));
+
+        CorrectionRecord sal = *store.salary(4);
+        QCOMPARE(sal.mode, CorrectionMode::Deleted);
+        QCOMPARE(sal.submittedText(k("EmpName")), QStringLiteral("KIRAN"));
+        sal.mode = CorrectionMode::None; // restored: the mark is left alone, the name changes in place
+        sal.setCorrected(k("EmpName"), QStringLiteral("KIRAN B"));
+        store.saveCorrection(sal);
+        QCOMPARE(s.db.scalar(QStringLiteral("SELECT EmpName || Mode FROM Salary WHERE SalRecNo = 4")).toString(),
+                 QStringLiteral("KIRAN BD"));
+        QCOMPARE(store.salary(6)->mode, CorrectionMode::Other);
+        QVERIFY(!store.salary(77));
+    }
+
+    void pagesByKey()
+    {
+        QTemporaryDir dir;
+        Database db;
+        test::createSchemaDatabase(db, dir.filePath(QStringLiteral("p.data")));
+        // Serials out of order, repeated and missing; another challan between.
+        db.exec(QStringLiteral("INSERT INTO Tran (Period, DDSrNo, DocNo) VALUES ('1', 3, 'a'), ('1', NULL, 'b'), "
+                               "('2', 1, 'x'), ('1', 1, 'c'), ('1', 3, 'd'), ('1', NULL, 'e'), ('1', 2, 'f'), "
+                               "('01', 1, 'y')"));
+        StatementStore store(db, k26Q);
+        QCOMPARE(store.deducteeCount(QStringLiteral("1")), 6);
+        for (int pageSize : { 1, 2, 4, 6, 7 }) {
+            const QList<DeducteeKey> starts = store.deducteePageStarts(QStringLiteral("1"), pageSize);
+            QCOMPARE(starts.size(), (6 + pageSize - 1) / pageSize);
+            QString seen;
+            for (const DeducteeKey &start : starts) {
+                auto st = store.deducteePage(QStringLiteral("1"), start, pageSize, { QStringLiteral("DocNo") });
+                int n = 0;
+                while (st.next()) {
+                    seen += st.text(2);
+                    ++n;
+                }
+                QVERIFY(n > 0 && n <= pageSize);
+            }
+            QCOMPARE(seen, QStringLiteral("becfad"));
+        }
+        QCOMPARE(store.deducteePageStarts(QStringLiteral("none"), 5), QList<DeducteeKey> { DeducteeKey::first() });
+        QVERIFY_THROWS_EXCEPTION(
+            std::invalid_argument,
+            store.deducteePage(QStringLiteral("1"), DeducteeKey::first(), 1, { QStringLiteral("1; DROP") }));
+    }
+
+    void marksOfAChallan()
+    {
+        Statement s;
+        StatementStore store(s.db, k26Q);
+        const QList<DeducteeMark> marks = store.deducteeMarks(QStringLiteral("2"));
+        QCOMPARE(marks.size(), 3);
+        QCOMPARE(marks.at(0).ddSrNo, 9);
+        QCOMPARE(marks.at(0).mode, CorrectionMode::Added);
+        QCOMPARE(marks.at(0).partyName, QStringLiteral("GITA"));
+        QCOMPARE(marks.at(1).mode, CorrectionMode::None);
+        QCOMPARE(marks.at(2).mode, CorrectionMode::Other);
+    }
+};
+
+AMENDARA_TEST(TestStatementStore)
+#include "tst_statementstore.moc"
