@@ -1,0 +1,4 @@
+# Page benchmark of the deductee list: run bench/run-page.
+add_executable(pagebench pagebench.cpp)
+target_compile_options(pagebench PRIVATE ${AMENDARA_WARNINGS})
+target_link_libraries(pagebench PRIVATE amd_main)
