@@ -1,23 +1,12 @@
 #include "challanrules.h"
 
+#include "main/statementkind.h"
+
 namespace amendara::challan {
 
 namespace ui = platform::ui;
 
 namespace {
-
-int leadingNumber(QStringView text)
-{
-    int n = 0;
-    bool any = false;
-    for (const QChar c : text) {
-        if (!c.isDigit())
-            break;
-        any = true;
-        n = n * 10 + c.digitValue();
-    }
-    return any ? n : 0;
-}
 
 // The correction boxes the nil-challan rule opens and closes with the amounts.
 const QStringList &nilBoxes()
@@ -68,12 +57,12 @@ const GenerationTraits &traitsOf(Generation generation)
 
 int startYearOf(const QString &finYearCode)
 {
-    return leadingNumber(QStringView(finYearCode).left(4));
+    return StatementKind::fromCodes(QString(), finYearCode, QString()).year;
 }
 
 int quarterOf(const QString &quarter)
 {
-    return quarter.isEmpty() ? 0 : leadingNumber(QStringView(quarter).right(1));
+    return StatementKind::fromCodes(QString(), QString(), quarter).quarter;
 }
 
 QStringList listHeaders(const Layout &layout)

@@ -1,6 +1,7 @@
 #include "main/createchecks.h"
 
 #include "main/settings.h"
+#include "main/statementkind.h"
 #include "platform/text.h"
 
 namespace amendara {
@@ -43,11 +44,6 @@ CreateCheckResult refuse(CreateCheckResult r, int step, const QString &text, Msg
 
 } // namespace
 
-int statementStartYear(const QString &finYear)
-{
-    return int(platform::vbVal(QStringView(finYear).left(4)));
-}
-
 CreateCheckResult runCreateChecks(const CreateSnapshot &boxes, platform::db::Database &db)
 {
     using R = CreateCheckResult;
@@ -55,10 +51,11 @@ CreateCheckResult runCreateChecks(const CreateSnapshot &boxes, platform::db::Dat
     using platform::ui::Exclamation;
     using platform::ui::Information;
     const QString zEza = QStringLiteral("zEza");
-    const int year = statementStartYear(boxes.finYear);
+    const StatementKind kind = StatementKind::fromCodes(QString(), boxes.finYear, QString());
+    const int year = kind.year;
 
     R r;
-    r.writer = year <= 2009 ? R::OlderWriter : R::NewerWriter;
+    r.writer = kind.olderScreens() ? R::OlderWriter : R::NewerWriter;
 
     if (boxes.prnNo.isEmpty())
         return refuse(r, 1, QStringLiteral("PRN No cannot be Empty"), Exclamation, QString(), R::FocusPrnNo);

@@ -66,9 +66,6 @@ struct CreateCheckResult
     std::optional<Receipt> receipt; // gPrnNo, gPrevPrnNo, gFileCreationDate
 };
 
-// The number formed by the leading digits of the first four characters of the year box (0 when none).
-int statementStartYear(const QString &finYear);
-
 // Runs the checks in their order on `db` (the open statement database). A database error is thrown as
 // platform::db::Error; nothing is written.
 CreateCheckResult runCreateChecks(const CreateSnapshot &boxes, platform::db::Database &db);

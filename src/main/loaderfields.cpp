@@ -52,16 +52,6 @@ void Record::require(int fields) const
 
 // --- Tests ------------------------------------------------------------------------------------------------
 
-QStringView trimSpaces(QStringView text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b] == QLatin1Char(' '))
-        ++b;
-    while (e > b && text[e - 1] == QLatin1Char(' '))
-        --e;
-    return text.sliced(b, e - b);
-}
-
 // --- Conversions ------------------------------------------------------------------------------------------
 
 namespace {

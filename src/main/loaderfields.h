@@ -48,12 +48,10 @@ private:
 
 // --- Tests on field texts --------------------------------------------------------------------------------
 
-// Leading and trailing spaces removed (spaces only, as the classic Trim does).
-QStringView trimSpaces(QStringView text);
 // The text with spaces removed at both ends is empty.
 inline bool isBlank(QStringView text)
 {
-    return trimSpaces(text).isEmpty();
+    return platform::vbTrimmed(text).isEmpty();
 }
 
 // --- Conversions ------------------------------------------------------------------------------------------

@@ -87,7 +87,7 @@ HeaderCheck checkHeaderLines(const QString &line1, const QString &line2)
     id.fileDate = fh.field(5).toString();
 
     const Record bh(line2);
-    if (trimSpaces(bh.fieldOrEmpty(2)).compare(u"BH", Qt::CaseInsensitive) == 0 && bh.count() != 69
+    if (platform::vbTrimmed(bh.fieldOrEmpty(2)).compare(u"BH", Qt::CaseInsensitive) == 0 && bh.count() != 69
         && bh.count() != 71) {
         result.outcome = HeaderOutcome::StructureChanged;
         return result;

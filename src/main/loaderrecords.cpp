@@ -197,7 +197,7 @@ QString numberText(double v)
 
 bool isYes(QStringView text)
 {
-    return trimSpaces(text).compare(u"Y", Qt::CaseInsensitive) == 0;
+    return platform::vbTrimmed(text).compare(u"Y", Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -290,7 +290,7 @@ void mapDeductee(const Record &dd, const StatementKind &kind, TranRow &row)
     row[DocNo].setText(numberText(readNumber(dd.field(1))));
     row[DDSrNo].setInteger(readWhole32(dd.field(5)));
     row[Status].setInteger(readWhole32(dd.field(8)));
-    if (trimSpaces(dd.field(6)) != u"O")
+    if (platform::vbTrimmed(dd.field(6)) != u"O")
         row[UpdMode].setText(dd.field(6).toString());
 
     row[DocAmt].setAmount(readAmount(dd.field(22)));
@@ -309,7 +309,7 @@ void mapDeductee(const Record &dd, const StatementKind &kind, TranRow &row)
     if (!dedDate.isEmpty() && dedDate != u"        ")
         row[DedDt].setDate(convertDate(dedDate));
     const QStringView bookEntry = dd.field(28);
-    if (!bookEntry.isEmpty() && trimSpaces(bookEntry).compare(u"NULL", Qt::CaseInsensitive) != 0)
+    if (!bookEntry.isEmpty() && platform::vbTrimmed(bookEntry).compare(u"NULL", Qt::CaseInsensitive) != 0)
         row[PaidCr].setText(bookEntry.toString());
     if (!dd.field(30).isEmpty())
         row[SplSection].setText(dd.field(30).toString());

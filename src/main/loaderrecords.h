@@ -5,6 +5,7 @@
 // can be tested by table without a database.
 
 #include "main/loaderfields.h"
+#include "main/statementkind.h"
 
 #include <QString>
 #include <array>
@@ -14,14 +15,7 @@ namespace amendara::loader {
 
 // What the mappings need to know of the statement: its form, year and quarter, and the two flags of the
 // file header.
-struct StatementKind
-{
-    QString formNo; // "24Q", "26Q", "27Q", "27EQ"
-    int year = 0; // starting year of the financial year (2023 for 2023-24)
-    int quarter = 0; // 1..4
-    bool newFvuFormat = true; // the newer batch header layout
-    bool consolidated = true; // a consolidated statement downloaded from the TIN site
-};
+using StatementKind = amendara::StatementKind;
 
 // A table's columns in the order of its cells; a row is an array of cells indexed by the column enums below.
 struct TableLayout

@@ -122,17 +122,6 @@ int ComboIndexOf(const QComboBox *combo, const QString &text, bool byItemData)
 
 namespace {
 
-// Leading and trailing blanks only (tabs and other white space stay), as the classic Trim.
-QString trimBlanks(const QString &text)
-{
-    qsizetype start = 0, end = text.size();
-    while (start < end && text.at(start) == u' ')
-        ++start;
-    while (end > start && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(start, end - start);
-}
-
 bool isAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -142,7 +131,7 @@ bool isAsciiDigit(QChar c)
 
 bool IsValidEmail(const QString &text)
 {
-    const QString t = trimBlanks(text);
+    const QString t = platform::vbTrim(text);
     if (t.contains(u' ') || t.contains(u'^'))
         return false;
     const qsizetype at = t.indexOf(u'@');

@@ -2,6 +2,7 @@
 
 #include "main/routines.h"
 #include "main/settings.h"
+#include "main/statementkind.h"
 #include "main/storagefailure.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
@@ -256,18 +257,6 @@ void rebuildVersionInfo(Database &db)
         "FileCreatedDate) IS NOT NULL ORDER BY rowid"));
     db.exec(QStringLiteral("DROP TABLE VersionInfo"));
     db.exec(QStringLiteral("ALTER TABLE VersionInfo_rebuilt RENAME TO VersionInfo"));
-}
-
-// The start year of the financial year code ("202324" -> 2023) and the quarter number ("Q3" -> 3), both
-// taken as numbers the way the lists have always read them (0 when there is none).
-int startYear(const QString &finYearCode)
-{
-    return int(platform::vbVal(QStringView(finYearCode).left(4)));
-}
-
-int quarterNumber(const QString &quarter)
-{
-    return quarter.isEmpty() ? 0 : int(platform::vbVal(QStringView(quarter).mid(1)));
 }
 
 // --- Salary ------------------------------------------------------------------------------------------------
@@ -627,8 +616,9 @@ void InsertRemittanceCodes(Database &db)
 void applyUpgradeList(Database &db, UpgradeList list, const QString &finYearCode, const QString &formNo,
                       const QString &quarter)
 {
-    const int year = startYear(finYearCode);
-    const int q = quarterNumber(quarter);
+    const StatementKind kind = StatementKind::fromCodes(formNo, finYearCode, quarter);
+    const int year = kind.year;
+    const int q = kind.quarter;
     StepTransaction tx(db);
     switch (list) {
     case UpgradeList::NewDatabase:
@@ -706,7 +696,7 @@ void prepareNewDatabase(Database &db, const QString &finYearCode, const QString 
 
 void createSalaryTable(Database &db, const QString &finYearCode, QString &paramYear)
 {
-    const int year = startYear(finYearCode);
+    const int year = StatementKind::fromCodes(QString(), finYearCode, QString()).year;
     StepTransaction tx(db);
     if (!db.tableExists(QStringLiteral("Salary"))) {
         QStringList columns;

@@ -17,13 +17,13 @@ StatementKind StatementKind::fromSettings()
     return fromCodes(gFormNo, gFinYearCode, gQuarter, gNewFvuFormat, gConsolidatedFile);
 }
 
-SalaryLayout StatementKind::salaryLayout() const
+SalaryScreenLayout StatementKind::salaryLayout() const
 {
     if (year >= 2018)
-        return SalaryLayout::From2018;
+        return SalaryScreenLayout::From2018;
     if (year >= 2013)
-        return SalaryLayout::From2013;
-    return SalaryLayout::UpTo2012;
+        return SalaryScreenLayout::From2013;
+    return SalaryScreenLayout::UpTo2012;
 }
 
 } // namespace amendara

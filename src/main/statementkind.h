@@ -10,7 +10,7 @@
 namespace amendara {
 
 // The salary screens' three layouts of Annexure II (Form 24Q).
-enum class SalaryLayout {
+enum class SalaryScreenLayout {
     UpTo2012, // frmSalary: statements up to 2012-13
     From2013, // frmSalary1314: 2013-14 to 2017-18
     From2018, // frmSalary1819: from 2018-19
@@ -44,7 +44,7 @@ struct StatementKind
     // Statements up to 2009-10 use the older challan and deductee screens and the older writer.
     bool olderScreens() const { return year <= 2009; }
     // The salary layout by year (any form; only Form 24Q has salary records).
-    SalaryLayout salaryLayout() const;
+    SalaryScreenLayout salaryLayout() const;
     // The main window's salary button opens the salary screens (Form 24Q); for other forms it opens the
     // reason-for-deduction screen.
     bool salaryButtonOpensSalary() const { return is24Q(); }

@@ -366,14 +366,14 @@ bool Latin1LineWriter::writeLine(const QString &line)
     return m_ok;
 }
 
-QString vbTrim(QStringView text)
+QStringView vbTrimmed(QStringView text)
 {
     qsizetype begin = 0, end = text.size();
     while (begin < end && text.at(begin) == u' ')
         ++begin;
     while (end > begin && text.at(end - 1) == u' ')
         --end;
-    return text.mid(begin, end - begin).toString();
+    return text.sliced(begin, end - begin);
 }
 
 qint64 leadingNumber(QStringView text)

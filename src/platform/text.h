@@ -35,20 +35,31 @@ public:
 
     // Fixed two decimals ("1234.50", "-7.00"), rounding half away from zero / half to even.
     QString toString() const { return format(2); }
-    QString format(int decimals) const;          // half away from zero
-    QString formatHalfEven(int decimals) const;  // banker's rounding
+    QString format(int decimals) const; // half away from zero
+    QString formatHalfEven(int decimals) const; // banker's rounding
     // Whole rupees, rounded half away from zero ("1235").
     QString formatWhole() const { return format(0); }
 
     friend constexpr Currency operator+(Currency a, Currency b) { return Currency(a.m_raw + b.m_raw); }
     friend constexpr Currency operator-(Currency a, Currency b) { return Currency(a.m_raw - b.m_raw); }
     constexpr Currency operator-() const { return Currency(-m_raw); }
-    Currency &operator+=(Currency o) { m_raw += o.m_raw; return *this; }
-    Currency &operator-=(Currency o) { m_raw -= o.m_raw; return *this; }
+    Currency &operator+=(Currency o)
+    {
+        m_raw += o.m_raw;
+        return *this;
+    }
+    Currency &operator-=(Currency o)
+    {
+        m_raw -= o.m_raw;
+        return *this;
+    }
     friend constexpr auto operator<=>(Currency a, Currency b) = default;
 
 private:
-    constexpr explicit Currency(qint64 raw) : m_raw(raw) {}
+    constexpr explicit Currency(qint64 raw)
+        : m_raw(raw)
+    {
+    }
     qint64 m_raw = 0;
 };
 
@@ -58,19 +69,24 @@ double vbVal(QStringView text);
 // The same leading part as an exact amount (no exponent): "12.345abc" -> 12.345.
 Currency vbValCurrency(QStringView text);
 
-// VB's Trim: the text without its leading and trailing blanks (spaces only; tabs and line breaks stay).
-QString vbTrim(QStringView text);
+// VB's Trim: the text without its leading and trailing blanks (spaces only; tabs and line breaks stay), as a
+// view into the text or as a copy.
+QStringView vbTrimmed(QStringView text);
+inline QString vbTrim(QStringView text)
+{
+    return vbTrimmed(text).toString();
+}
 // The number formed by the leading ASCII digits of the text after any leading blanks; 0 when there are none.
 // "2023-24" -> 2023, " 19abc" -> 19, "x1" -> 0. Stops before the value would pass 10^15.
 qint64 leadingNumber(QStringView text);
 
 // Dates. A default QDate is the explicit invalid/empty state.
-QDate parseDayFirst(QStringView text);   // "dd/MM/yyyy" (also d/M/yyyy); invalid otherwise
-QString toDayFirst(const QDate &d);      // "dd/MM/yyyy", "" when invalid
-QDate parseDdmmyyyy(QStringView text);   // "ddmmyyyy" as in statement records
-QString toDdmmyyyy(const QDate &d);      // "ddmmyyyy", "" when invalid
-QDate parseIsoDate(QStringView text);    // "yyyy-MM-dd", also accepts a trailing " HH:mm:ss"
-QString toIsoDate(const QDate &d);       // "yyyy-MM-dd", "" when invalid
+QDate parseDayFirst(QStringView text); // "dd/MM/yyyy" (also d/M/yyyy); invalid otherwise
+QString toDayFirst(const QDate &d); // "dd/MM/yyyy", "" when invalid
+QDate parseDdmmyyyy(QStringView text); // "ddmmyyyy" as in statement records
+QString toDdmmyyyy(const QDate &d); // "ddmmyyyy", "" when invalid
+QDate parseIsoDate(QStringView text); // "yyyy-MM-dd", also accepts a trailing " HH:mm:ss"
+QString toIsoDate(const QDate &d); // "yyyy-MM-dd", "" when invalid
 
 // Record fields: cut at every '^'; a trailing caret adds an empty field. field(fields, 1) is the first.
 QStringList splitCaret(const QString &line);
@@ -85,11 +101,11 @@ class Latin1LineReader
 public:
     explicit Latin1LineReader(const QString &path);
     ~Latin1LineReader();
-    bool open();                   // false when the file cannot be opened
+    bool open(); // false when the file cannot be opened
     QString errorString() const;
     // Next line into `line`; false at the end of the file. A file ending in a line break has no extra empty line.
     bool readLine(QString &line);
-    qint64 bytesRead() const;      // for progress
+    qint64 bytesRead() const; // for progress
     qint64 size() const;
 
 private:
@@ -104,8 +120,11 @@ private:
 class Latin1LineWriter
 {
 public:
-    explicit Latin1LineWriter(QIODevice *device) : m_dev(device) {}
-    bool writeLine(const QString &line);  // false on a write error
+    explicit Latin1LineWriter(QIODevice *device)
+        : m_dev(device)
+    {
+    }
+    bool writeLine(const QString &line); // false on a write error
     bool ok() const { return m_ok; }
 
 private:
@@ -113,4 +132,4 @@ private:
     bool m_ok = true;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -15,18 +15,6 @@ namespace amendara::writer {
 using platform::db::Database;
 using platform::db::Statement;
 
-int StatementContext::year() const
-{
-    bool ok = false;
-    const int y = finYearCode.left(4).toInt(&ok);
-    return ok ? y : 0;
-}
-
-int StatementContext::quarterNumber() const
-{
-    return int(platform::vbVal(QStringView(quarter).mid(1)));
-}
-
 QString batchTypeName(BatchType type)
 {
     switch (type) {
@@ -205,7 +193,7 @@ void CorrectionWriter::writeFileHeader(int batchCount)
     RecordBuilder r;
     r.start(m_lineNo, QStringLiteral("FH"));
     r.add(fileType).add("C").date(m_ctx.fileCreationDate).add("1").add("D");
-    r.add(trimBlanks(m_deductor.value("Tan")).toUpper());
+    r.add(platform::vbTrim(m_deductor.value("Tan")).toUpper());
     r.add(batchCount);
     r.add(preparingUtility());
     r.carets(7);
@@ -224,11 +212,11 @@ void CorrectionWriter::writeBatchHeader(BatchType type, int challanCount, bool c
     const bool government = QStringLiteral("ASDEGHLN").contains(status);
     const bool from2013 = m_year >= 2013;
     auto blockValue = [&](const QString &value) { return block ? value : QString(); };
-    auto trimmed = [&](const char *column) { return blockValue(trimBlanks(d.value(column))); };
+    auto trimmed = [&](const char *column) { return blockValue(platform::vbTrim(d.value(column))); };
     auto governmentValue
-        = [&](const char *column) { return block && government ? trimBlanks(d.value(column)) : QString(); };
+        = [&](const char *column) { return block && government ? platform::vbTrim(d.value(column)) : QString(); };
     auto from2013Value = [&](const char *column) { return from2013 ? trimmed(column) : QString(); };
-    const QString tan = trimBlanks(d.value("Tan")).toUpper();
+    const QString tan = platform::vbTrim(d.value("Tan")).toUpper();
     const bool is24Q = m_ctx.formNo == QLatin1String("24Q");
 
     RecordBuilder r;
@@ -241,7 +229,7 @@ void CorrectionWriter::writeBatchHeader(BatchType type, int challanCount, bool c
     r.carets(2); // 10, 11
     r.add(tan).add(type == BatchType::C5 ? QString() : tan); // 12, 13
     r.carets(1); // 14
-    r.add(blockValue(trimBlanks(d.value("pan")).toUpper())); // 15
+    r.add(blockValue(platform::vbTrim(d.value("pan")).toUpper())); // 15
     r.add(m_ctx.assessYearCode).add(m_ctx.finYearCode).add(m_ctx.quarter); // 16-18
     r.add(d.value("coname")); // 19
     r.add(trimmed("branch")); // 20
@@ -253,7 +241,7 @@ void CorrectionWriter::writeBatchHeader(BatchType type, int challanCount, bool c
     r.add(blockValue(removeBlanks(d.value("Costdcode")))).add(blockValue(removeBlanks(d.value("Cotelno")))); // 29, 30
     r.add(blockValue(QStringLiteral("N"))); // 31
     r.add(status); // 32
-    r.add(blockValue(cleanPersonName(trimBlanks(d.value("person")).toUpper()))); // 33
+    r.add(blockValue(cleanPersonName(platform::vbTrim(d.value("person")).toUpper()))); // 33
     r.add(trimmed("desig")); // 34
     for (const char *column : { "padd1", "padd2", "padd3", "padd4", "padd5" }) // 35-39
         r.add(trimmed(column));
@@ -293,7 +281,7 @@ void CorrectionWriter::writeBatchHeader(BatchType type, int challanCount, bool c
     r.add(submittedStatus); // 53
     for (const char *column : { "StateGovt", "PAOCode", "DDOCode", "Ministry", "OtherMinistry" }) // 54-58
         r.add(governmentValue(column));
-    r.add(trimBlanks(d.value("TANRegNo"))); // 59
+    r.add(platform::vbTrim(d.value("TANRegNo"))); // 59
     r.add(governmentValue("PAORegNo")).add(governmentValue("DDORegNo")); // 60, 61
     for (const char *column :
          { "DedSTDNoAlt", "DedTelNoAlt", "DedEmailAlt", "ResPerSTDNoAlt", "ResPerTelNoAlt", "ResPerEmailAlt" })

@@ -4,6 +4,7 @@
 // revised tables of the statement database. It knows nothing of windows: the statement settings come in as a
 // StatementContext, the lines go out through a sink, and a failure is thrown as WriteError.
 
+#include "main/statementkind.h"
 #include "platform/db/database.h"
 #include "platform/text.h"
 
@@ -41,10 +42,10 @@ struct StatementContext
     QDate fileCreationDate;
     bool cancelStatement = false;
 
-    // First four characters of the financial year code as a number (2023 for "202324"); 0 when there are none.
-    int year() const;
-    // The number after "Q" (1..4); 0 when there is none.
-    int quarterNumber() const;
+    // Form, start year (2023 for "202324") and quarter number, 0 where there is none.
+    StatementKind kind() const { return StatementKind::fromCodes(formNo, finYearCode, quarter); }
+    int year() const { return kind().year; }
+    int quarterNumber() const { return kind().quarter; }
 };
 
 enum class BatchType { Y, C1, C5, C2, C3, C4, C9 };

@@ -2,6 +2,7 @@
 
 #include "main/settings.h"
 #include "platform/privatefiles.h"
+#include "platform/text.h"
 #include "platform/ui/messagebox.h"
 #include "writer/buildbookkeeping.h"
 #include "writer/recordformat.h"
@@ -29,7 +30,7 @@ OutputPaths outputPaths(const QString &programFolder, const QString &companyName
     p.errPath = base + QStringLiteral(".err");
     p.htmlPath = base + QStringLiteral(".Html");
     p.fvuPath = base + QStringLiteral(".fvu");
-    p.form27APath = p.formFolder + QStringLiteral("/27A_") + safeFolderName(trimBlanks(tan).toUpper())
+    p.form27APath = p.formFolder + QStringLiteral("/27A_") + safeFolderName(platform::vbTrim(tan).toUpper())
         + QLatin1Char('_') + ctx.formNo + QLatin1Char('_') + ctx.quarter + QLatin1Char('_') + ctx.finYearCode
         + QStringLiteral(".pdf");
     return p;

@@ -51,16 +51,6 @@ QString shortAmountText(Currency value)
     return text;
 }
 
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString removeBlanks(const QString &text)
 {
     QString out = text;
@@ -112,13 +102,13 @@ QString dropChars(const QString &text, QLatin1StringView set)
 
 QString formatStateCode(const QString &code)
 {
-    const QString trimmed = trimBlanks(code);
+    const QString trimmed = platform::vbTrim(code);
     return isAllDigits(trimmed) ? padDigits(trimmed, 2) : trimmed;
 }
 
 QString formatPin(const QString &pin)
 {
-    const QString first = trimBlanks(pin).left(6);
+    const QString first = platform::vbTrim(pin).left(6);
     return isAllDigits(first) ? padDigits(first, 6) : first;
 }
 

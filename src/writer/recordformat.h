@@ -29,7 +29,6 @@ QString numberText(double value);
 QString shortAmountText(Currency value);
 
 // Leading and trailing blanks (spaces only) removed.
-QString trimBlanks(const QString &text);
 // Every blank removed.
 QString removeBlanks(const QString &text);
 

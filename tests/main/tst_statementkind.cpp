@@ -19,11 +19,11 @@ private slots:
         QTest::addColumn<int>("startYear");
         QTest::addColumn<int>("quarterNo");
         QTest::addColumn<bool>("older");
-        QTest::addColumn<int>("layout"); // SalaryLayout
+        QTest::addColumn<int>("layout"); // SalaryScreenLayout
         QTest::addColumn<bool>("salaryButton");
 
-        const int upTo2012 = int(SalaryLayout::UpTo2012), from2013 = int(SalaryLayout::From2013),
-                  from2018 = int(SalaryLayout::From2018);
+        const int upTo2012 = int(SalaryScreenLayout::UpTo2012), from2013 = int(SalaryScreenLayout::From2013),
+                  from2018 = int(SalaryScreenLayout::From2018);
         QTest::newRow("2009-10 older screens") << "26Q"
                                                << "200910"
                                                << "Q1" << 2009 << 1 << true << upTo2012 << false;
