@@ -3,6 +3,8 @@
 #include "main/routines.h"
 #include "platform/text.h"
 
+#include <algorithm>
+
 namespace amendara::deductor {
 
 using platform::ui::Critical;
@@ -155,25 +157,12 @@ bool inSet(const QString &letter, const QString &set)
     return set.contains(letter);
 }
 
-int startYear(const QString &finYearCode)
-{
-    return int(platform::vbVal(QStringView(finYearCode).left(4)));
-}
-
 // --- Stored codes and list positions ---------------------------------------------------------------------
 
 int leadingNumber(const QString &code)
 {
-    qsizetype pos = 0;
-    while (pos < code.size() && code.at(pos) == u' ')
-        ++pos;
-    int value = 0;
-    for (; pos < code.size() && isAsciiDigit(code.at(pos)); ++pos) {
-        value = value * 10 + code.at(pos).digitValue();
-        if (value > 100000) // far past every list; keeps the number from overflowing
-            break;
-    }
-    return value;
+    // Far past every list, and an int whatever the text.
+    return int(std::min<qint64>(platform::leadingNumber(code), 1000000));
 }
 
 int stateIndexForCode(const QString &code)
@@ -223,6 +212,63 @@ QString ministryCodeFor(int index)
 
 // --- Snapshot --------------------------------------------------------------------------------------------
 
+QString *Boxes::text(QLatin1StringView key)
+{
+    static const std::pair<const char *, QString Boxes::*> members[] = {
+        { "coname", &Boxes::coName },
+        { "branch", &Boxes::branch },
+        { "pin", &Boxes::pin },
+        { "Coemailid", &Boxes::email },
+        { "Costdcode", &Boxes::stdCd },
+        { "Cotelno", &Boxes::phone },
+        { "pan", &Boxes::pan },
+        { "GSTN", &Boxes::gstn },
+        { "person", &Boxes::person },
+        { "desig", &Boxes::desig },
+        { "ppin", &Boxes::ppin },
+        { "pemailid", &Boxes::pemail },
+        { "pstdcode", &Boxes::pstdCd },
+        { "ptelno", &Boxes::pphone },
+        { "PMobileNo", &Boxes::mobile },
+        { "PAOCode", &Boxes::paoCode },
+        { "DDOCode", &Boxes::ddoCode },
+        { "PAORegNo", &Boxes::paoRegNo },
+        { "DDORegNo", &Boxes::ddoRegNo },
+        { "OtherMinistry", &Boxes::otherMinistry },
+        { "AINNo", &Boxes::ainNo },
+        { "DedSTDNoAlt", &Boxes::dedStdAlt },
+        { "DedTelNoAlt", &Boxes::dedTelAlt },
+        { "DedEmailAlt", &Boxes::dedEmailAlt },
+        { "ResPerSTDNoAlt", &Boxes::resStdAlt },
+        { "ResPerTelNoAlt", &Boxes::resTelAlt },
+        { "ResPerEmailAlt", &Boxes::resEmailAlt },
+        { "TANRegNo", &Boxes::resPersonPan },
+    };
+    for (const auto &[name, member] : members) {
+        if (key == QLatin1StringView(name))
+            return &(this->*member);
+    }
+    // add1..add5 and padd1..padd5
+    const auto line = [&key](QLatin1StringView prefix, std::array<QString, 5> &lines) -> QString * {
+        if (key.size() != prefix.size() + 1 || !key.startsWith(prefix))
+            return nullptr;
+        const int n = key.back().unicode() - u'1';
+        return n >= 0 && n < 5 ? &lines[std::size_t(n)] : nullptr;
+    };
+    if (QString *text = line(QLatin1StringView("add"), add))
+        return text;
+    return line(QLatin1StringView("padd"), padd);
+}
+
+bool isGovernmentBox(QLatin1StringView key)
+{
+    for (const char *name : { "PAOCode", "DDOCode", "OtherMinistry", "PAORegNo", "DDORegNo" }) {
+        if (key == QLatin1StringView(name))
+            return true;
+    }
+    return false;
+}
+
 QString Boxes::statusLetter() const
 {
     return status >= 0 && status < categories().size() ? QString(categories().at(status).letter) : QString();
@@ -244,16 +290,6 @@ bool Boxes::ministryIsOthers() const
 }
 
 // --- Field tests -----------------------------------------------------------------------------------------
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && text.at(begin) == u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool isNumericText(const QString &text)
 {
@@ -281,7 +317,7 @@ bool readsAsNumber(const QString &text)
 {
     QString squeezed = text;
     squeezed.remove(u' ');
-    return isNumericText(trimBlanks(squeezed));
+    return isNumericText(platform::vbTrim(squeezed));
 }
 
 bool isValidDeductorPan(const QString &text)
@@ -321,8 +357,8 @@ Finding checkGovtDetails(const Boxes &b, const QString &category)
         return fail(step, QLatin1String(message), Exclamation, QString(), focus);
     };
     const bool stateEmpty = b.stateGovtText().isEmpty();
-    const bool paoEmpty = trimBlanks(b.paoCode).isEmpty();
-    const bool ddoEmpty = trimBlanks(b.ddoCode).isEmpty();
+    const bool paoEmpty = platform::vbTrim(b.paoCode).isEmpty();
+    const bool ddoEmpty = platform::vbTrim(b.ddoCode).isEmpty();
     const bool ministryEmpty = !b.ministryChosen();
 
     if (in("SEHN") && stateEmpty)
@@ -341,7 +377,7 @@ Finding checkGovtDetails(const Boxes &b, const QString &category)
         return failWith(7, "Ministry cannot be empty");
     if (!ministryEmpty && !in("ADGEHLN"))
         return failWith(8, "Ministry must be empty");
-    if (b.ministryIsOthers() && trimBlanks(b.otherMinistry).isEmpty())
+    if (b.ministryIsOthers() && platform::vbTrim(b.otherMinistry).isEmpty())
         return failWith(9, "Enter the ministry name", QStringLiteral("txtOtherMinistry"));
     return Finding();
 }
@@ -351,8 +387,8 @@ Finding checkAltInfo(const Boxes &b)
     const auto failWith = [](int step, const char *message, MsgIcon icon = Information) {
         return fail(step, QLatin1String(message), icon, QString(), QString());
     };
-    const QString dedStd = trimBlanks(b.dedStdAlt), dedTel = trimBlanks(b.dedTelAlt);
-    const QString resStd = trimBlanks(b.resStdAlt), resTel = trimBlanks(b.resTelAlt);
+    const QString dedStd = platform::vbTrim(b.dedStdAlt), dedTel = platform::vbTrim(b.dedTelAlt);
+    const QString resStd = platform::vbTrim(b.resStdAlt), resTel = platform::vbTrim(b.resTelAlt);
 
     if (dedStd.isEmpty() && !dedTel.isEmpty())
         return failWith(1, " Company's alternate STD code is missing.");
@@ -362,7 +398,7 @@ Finding checkAltInfo(const Boxes &b)
         return failWith(3, "Please enter proper Company's alternate Std Code");
     if (!dedTel.isEmpty() && !readsAsNumber(dedTel))
         return failWith(4, "Please enter proper Company's alternate  Tel No.");
-    if (!trimBlanks(b.dedEmailAlt).isEmpty() && !IsValidEmail(b.dedEmailAlt))
+    if (!platform::vbTrim(b.dedEmailAlt).isEmpty() && !IsValidEmail(b.dedEmailAlt))
         return failWith(5, "Invalid Company's alternate eMail ID", Critical);
     if (resStd.isEmpty() && !resTel.isEmpty())
         return failWith(6, " Responsible Person's alternate STD code is missing.");
@@ -372,7 +408,7 @@ Finding checkAltInfo(const Boxes &b)
         return failWith(8, "Please enter proper Responsible Person's alternate Std Code");
     if (!resTel.isEmpty() && !readsAsNumber(resTel))
         return failWith(9, "Please enter proper Responsible Person's alternate Tel No.");
-    if (!trimBlanks(b.resEmailAlt).isEmpty() && !IsValidEmail(b.resEmailAlt))
+    if (!platform::vbTrim(b.resEmailAlt).isEmpty() && !IsValidEmail(b.resEmailAlt))
         return failWith(10, "Invalid Responsible Person's alternate eMail ID", Critical);
     return Finding();
 }
@@ -389,7 +425,7 @@ Verdict validateDeductor(const Boxes &b, const Context &ctx)
     const QString none;
     const QString special = QStringLiteral("Please remove special charactors");
     const QString letter = ctx.category;
-    const int year = startYear(ctx.finYearCode);
+    const int year = ctx.kind().year;
 
     if (b.coName.isEmpty())
         return result(fail(1, QStringLiteral("Please enter Company Name"), NoIcon, none, QStringLiteral("txtCoName")));
@@ -416,7 +452,7 @@ Verdict validateDeductor(const Boxes &b, const Context &ctx)
         return result(fail(10, special, NoIcon, none, QStringLiteral("txtDesig")));
 
     const QString pinLow = QStringLiteral("PIN cannot be less than 110001");
-    const QString pin = trimBlanks(b.pin);
+    const QString pin = platform::vbTrim(b.pin);
     if (pin.isEmpty())
         return result(
             fail(11, QStringLiteral("Please enter PIN Code"), Information, kFormivo, QStringLiteral("txtPIN")));
@@ -428,7 +464,7 @@ Verdict validateDeductor(const Boxes &b, const Context &ctx)
     if (platform::vbVal(b.pin) < 110001)
         return result(fail(14, pinLow, Information, none, QStringLiteral("txtPIN")));
 
-    const QString ppin = trimBlanks(b.ppin);
+    const QString ppin = platform::vbTrim(b.ppin);
     if (ppin.isEmpty())
         return result(
             fail(15, QStringLiteral("Please enter PIN Code"), Information, kFormivo, QStringLiteral("txtPinEmployee")));
@@ -441,14 +477,15 @@ Verdict validateDeductor(const Boxes &b, const Context &ctx)
     if (platform::vbVal(b.ppin) < 110001)
         return result(fail(18, pinLow, Information, none, QStringLiteral("txtPinEmployee")));
 
-    const QString stdCd = trimBlanks(b.stdCd), pstdCd = trimBlanks(b.pstdCd);
+    const QString stdCd = platform::vbTrim(b.stdCd), pstdCd = platform::vbTrim(b.pstdCd);
     const QString properStd = QStringLiteral("Please enter proper Std Code");
     if (!stdCd.isEmpty() && !readsAsNumber(stdCd))
         return result(fail(19, properStd, Information, kFormivo, QStringLiteral("txtStdCd")));
     if (!pstdCd.isEmpty() && !readsAsNumber(pstdCd))
         return result(fail(20, properStd, Information, kFormivo, QStringLiteral("txtStdCd1")));
 
-    const QString phone = trimBlanks(b.phone), pphone = trimBlanks(b.pphone), mobile = trimBlanks(b.mobile);
+    const QString phone = platform::vbTrim(b.phone), pphone = platform::vbTrim(b.pphone),
+                  mobile = platform::vbTrim(b.mobile);
     if (phone.isEmpty() && pphone.isEmpty() && mobile.isEmpty())
         return result(fail(21,
                            QStringLiteral(" Company Phone No/ Responsible Person's Phone No is missing \r\n"
@@ -466,7 +503,7 @@ Verdict validateDeductor(const Boxes &b, const Context &ctx)
     if (!pphone.isEmpty() && !readsAsNumber(pphone))
         return result(fail(25, properPhone, Information, kFormivo, QStringLiteral("txtPhone1")));
 
-    const QString email = trimBlanks(b.email), pemail = trimBlanks(b.pemail);
+    const QString email = platform::vbTrim(b.email), pemail = platform::vbTrim(b.pemail);
     const QString invalidQuick = QStringLiteral("Invalid E-Mail Id");
     if (!email.isEmpty() && !passesQuickEmailTest(email))
         return result(fail(26, invalidQuick, Information, kFormivo, QStringLiteral("txtFax")));

@@ -2,6 +2,7 @@
 // The rules of the deductor screen that need no widget: its code lists, how stored codes map to list entries
 // and back, and the save-time checks, all over a snapshot of the screen's boxes.
 
+#include "main/statementkind.h"
 #include "platform/ui/messagebox.h"
 
 #include <QString>
@@ -39,9 +40,6 @@ inline bool isGovernment(const QString &letter)
     return inSet(letter, kGovernmentLetters);
 }
 
-// Start year of the financial year: the number the first four characters of the year code make.
-int startYear(const QString &finYearCode);
-
 // --- Stored codes and list positions ---------------------------------------------------------------------
 
 // Number formed by the leading digits of a code (blanks before them skipped); 0 when it has none.
@@ -77,6 +75,11 @@ struct Boxes
     // Alternate information panel.
     QString dedStdAlt, dedTelAlt, dedEmailAlt, resStdAlt, resTelAlt, resEmailAlt, resPersonPan;
 
+    // The text box of a deductor key of the field registry ("coname", "add1", "TANRegNo" ...); nullptr for the
+    // keys shown in combos and those the screen has no box for. The one place a registry key meets a member.
+    QString *text(QLatin1StringView key);
+    const QString *text(QLatin1StringView key) const { return const_cast<Boxes *>(this)->text(key); }
+
     QString statusLetter() const; // letter of the chosen category, "" for none
     QString stateGovtText() const; // as the combo shows it
     bool ministryChosen() const; // an entry other than the empty one
@@ -90,7 +93,13 @@ struct Context
     bool newFvuFormat = false;
     QString finYearCode;
     QString formNo;
+
+    // The statement's form and start year (the quarter is not known here).
+    StatementKind kind() const { return StatementKind::fromCodes(formNo, finYearCode, QString(), newFvuFormat); }
 };
+
+// The boxes of the government panel that show a stored row only for a government category.
+bool isGovernmentBox(QLatin1StringView key);
 
 // --- Checks ----------------------------------------------------------------------------------------------
 
@@ -132,6 +141,5 @@ bool isValidDeductorPan(const QString &text);
 bool hasInvalidCharacter(const QString &text); // a character outside 32..127
 bool isNumericText(const QString &text); // digits with an optional sign, point and exponent
 bool readsAsNumber(const QString &text); // numeric once every blank is removed
-QString trimBlanks(const QString &text); // leading and trailing blanks only
 
 } // namespace amendara::deductor

@@ -1,27 +1,24 @@
 #pragma once
-// Reading the deductor header the screen shows and storing the screen as the corrected header.
+// Reading the deductor header the screen shows and storing the screen as the corrected header, both through
+// the statement store and the field registry's deductor table.
 
 #include "deductorrules.h"
 
+#include "main/correction.h"
 #include "platform/db/database.h"
 
-#include <QHash>
-#include <QString>
-#include <QVariant>
 #include <optional>
 
 namespace amendara::deductor {
 
-// One header row, by column name in lower case.
-using Header = QHash<QString, QVariant>;
-
-// The header in force: the first row of RParameter when it has one, else the first row of Parameter;
-// nothing when neither has a row. No column is ever taken from the other table.
-std::optional<Header> readHeader(platform::db::Database &db);
+// The header: Parameter's first row as submitted and RParameter's as corrected; the row in force is the
+// corrected one when RParameter has a row, else the submitted one (no column is ever taken from the other).
+// Nothing when neither has a row.
+std::optional<CorrectionRecord> readHeader(platform::db::Database &db, const Context &context);
 
 // The boxes that show a header. The government columns are shown only for a stored government category,
 // the alternate contacts from 2013-14 on and the AIN then only on Forms 24Q and 26Q; the rest stay empty.
-Boxes boxesFromHeader(const Header &header, const Context &context);
+Boxes boxesFromHeader(const CorrectionRecord &header, const Context &context);
 
 struct SaveInput
 {

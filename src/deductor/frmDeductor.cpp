@@ -138,13 +138,13 @@ void frmDeductor::FillStateLists()
 
 void frmDeductor::LoadDeductor()
 {
-    const std::optional<deductor::Header> header = deductor::readHeader(gDb);
+    const std::optional<CorrectionRecord> header = deductor::readHeader(gDb, context());
     if (!header) {
         msgBox(QStringLiteral("No data found in the database\r\nPlease re-import the data"));
         return;
     }
     showBoxes(deductor::boxesFromHeader(*header, context()));
-    gDeductorStatusNew = NullToEmpty(header->value(QStringLiteral("status")));
+    gDeductorStatusNew = header->inForceText(QLatin1StringView("Status"));
     updateAdditionalButton();
 }
 
@@ -158,87 +158,39 @@ deductor::Context frmDeductor::context() const
 Boxes frmDeductor::snapshot() const
 {
     Boxes b;
-    b.coName = txtCoName->text();
-    b.branch = txtBranch->text();
-    const QLineEdit *add[] = { txtAdd1, txtAdd2, txtAdd3, txtAdd4, txtAdd5 };
-    for (int i = 0; i < 5; ++i) {
-        b.add[i] = add[i]->text();
-        b.padd[i] = txtAddress[i]->text();
+    // The text boxes by the field registry: each deductor field names its box.
+    for (const fields::Field &f : fields::tableInfo(fields::Table::Deductor).fields) {
+        QString *text = b.text(QLatin1StringView(f.key));
+        if (text && f.correctedControl)
+            *text = box(f.correctedControl)->text();
     }
     b.state = cmbState->currentIndex();
-    b.pin = txtPIN->text();
-    b.email = txtFax->text();
-    b.stdCd = txtStdCd->text();
-    b.phone = txtPhone->text();
-    b.pan = txtPan->text();
-    b.gstn = txtGSTN->text();
     b.status = cmbStatus->currentIndex();
-    b.person = txtPerson->text();
-    b.desig = txtDesig->text();
     b.pstate = cmbState2->currentIndex();
-    b.ppin = txtPinEmployee->text();
-    b.pemail = txtFax1->text();
-    b.pstdCd = txtStdCd1->text();
-    b.pphone = txtPhone1->text();
-    b.mobile = txtPMobileNo->text();
     b.stateGovt = cmbStateGovt->currentIndex();
-    b.paoCode = txtPAOCode->text();
-    b.ddoCode = txtDDOCode->text();
-    b.paoRegNo = txtPAORegNo->text();
-    b.ddoRegNo = txtDDORegNo->text();
     b.ministry = cmbMinistry->currentIndex();
-    b.otherMinistry = txtOtherMinistry->text();
-    b.ainNo = txtAINNo->text();
-    b.dedStdAlt = txtDedSTDAlt->text();
-    b.dedTelAlt = txtDedTelNoAlt->text();
-    b.dedEmailAlt = txtDedEmailAlt->text();
-    b.resStdAlt = txtResSTDAlt->text();
-    b.resTelAlt = txtResTelAlt->text();
-    b.resEmailAlt = txtResEmailAlt->text();
-    b.resPersonPan = txtResponsiblePersonPAN->text();
     return b;
 }
 
 void frmDeductor::showBoxes(const Boxes &b)
 {
-    txtCoName->setText(b.coName);
-    txtBranch->setText(b.branch);
-    QLineEdit *add[] = { txtAdd1, txtAdd2, txtAdd3, txtAdd4, txtAdd5 };
-    for (int i = 0; i < 5; ++i) {
-        add[i]->setText(b.add[i]);
-        txtAddress[i]->setText(b.padd[i]);
-    }
     cmbState->setCurrentIndex(b.state);
-    txtPIN->setText(b.pin);
-    txtFax->setText(b.email);
-    txtStdCd->setText(b.stdCd);
-    txtPhone->setText(b.phone);
-    txtPMobileNo->setText(b.mobile);
     cmbStatus->setCurrentIndex(b.status); // runs the category change
-    cmbMinistry->setCurrentIndex(b.ministry); // empties the other-ministry box, so it comes first
-    txtPan->setText(b.pan);
-    txtPerson->setText(b.person);
-    txtDesig->setText(b.desig);
+    cmbMinistry->setCurrentIndex(b.ministry); // empties the other-ministry box, so it comes before the boxes
     cmbState2->setCurrentIndex(b.pstate);
-    txtPinEmployee->setText(b.ppin);
-    txtFax1->setText(b.pemail);
-    txtStdCd1->setText(b.pstdCd);
-    txtPhone1->setText(b.pphone);
     cmbStateGovt->setCurrentIndex(b.stateGovt);
-    txtPAOCode->setText(b.paoCode);
-    txtDDOCode->setText(b.ddoCode);
-    txtOtherMinistry->setText(b.otherMinistry);
-    txtPAORegNo->setText(b.paoRegNo);
-    txtDDORegNo->setText(b.ddoRegNo);
-    txtDedSTDAlt->setText(b.dedStdAlt);
-    txtDedTelNoAlt->setText(b.dedTelAlt);
-    txtDedEmailAlt->setText(b.dedEmailAlt);
-    txtResSTDAlt->setText(b.resStdAlt);
-    txtResTelAlt->setText(b.resTelAlt);
-    txtResEmailAlt->setText(b.resEmailAlt);
-    txtResponsiblePersonPAN->setText(b.resPersonPan);
-    txtAINNo->setText(b.ainNo);
-    txtGSTN->setText(b.gstn);
+    for (const fields::Field &f : fields::tableInfo(fields::Table::Deductor).fields) {
+        const QString *text = b.text(QLatin1StringView(f.key));
+        if (text && f.correctedControl)
+            box(f.correctedControl)->setText(*text);
+    }
+}
+
+QLineEdit *frmDeductor::box(const char *objectName) const
+{
+    auto *edit = findChild<QLineEdit *>(QLatin1String(objectName));
+    Q_ASSERT(edit);
+    return edit;
 }
 
 // --- Category, ministry and panels -----------------------------------------------------------------------

@@ -55,6 +55,7 @@ private:
     deductor::Context context() const;
     deductor::Boxes snapshot() const;
     void showBoxes(const deductor::Boxes &boxes);
+    QLineEdit *box(const char *objectName) const; // a text box of the field registry
     void showFinding(const deductor::Finding &finding);
     void showPanel(QWidget *panel);
     void setEditMode(bool editing);

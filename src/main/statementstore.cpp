@@ -399,7 +399,10 @@ void StatementStore::saveCorrection(CorrectionRecord &record)
     const QString table = QLatin1String(info.correctedTable);
     qint64 rowId = inPlace ? record.submittedRowId : record.correctedRowId;
     bool update = inPlace ? record.hasSubmittedRow : record.hasCorrectedRow;
-    Transaction transaction(m_db);
+    // The caller's transaction when one is open (a save that also changes other tables), else one of its own.
+    std::optional<Transaction> transaction;
+    if (!m_db.inTransaction())
+        transaction.emplace(m_db);
     if (record.table() == fields::Table::Deductor && !update) {
         // One corrected deductor row: a save without a known row updates the one there is.
         const QVariant first = m_db.scalar(QStringLiteral("SELECT min(rowid) FROM RParameter"));
@@ -407,7 +410,8 @@ void StatementStore::saveCorrection(CorrectionRecord &record)
         rowId = first.toLongLong();
     }
     if (values.isEmpty() && update) {
-        transaction.commit();
+        if (transaction)
+            transaction->commit();
         return;
     }
     QStringList names, sets, marks;
@@ -432,7 +436,8 @@ void StatementStore::saveCorrection(CorrectionRecord &record)
     st.exec();
     if (!update)
         rowId = m_db.lastInsertRowId();
-    transaction.commit();
+    if (transaction)
+        transaction->commit();
 
     if (inPlace) {
         record.hasSubmittedRow = true;

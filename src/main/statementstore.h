@@ -115,11 +115,11 @@ public:
     // --- Saving a correction ----------------------------------------------------------------------------
 
     // Stores the record's corrected values (every key given one, Null included) with its mode, in one
-    // transaction: updates its corrected row (correctedRowId) or adds one and sets correctedRowId. The mode
-    // column is written as modeLetter(mode) unless the mode is None. For Salary, the values are written into
-    // the Salary row itself (submittedRowId), or a new row when it has none. For the deductor, RParameter's
-    // first row is updated or added. Throws platform::db::Error after rolling back; std::invalid_argument for
-    // a key the registry does not know or that has no corrected column.
+    // transaction (the caller's when one is open): updates its corrected row (correctedRowId) or adds one and sets
+    // correctedRowId. The mode column is written as modeLetter(mode) unless the mode is None. For Salary, the values
+    // are written into the Salary row itself (submittedRowId), or a new row when it has none. For the deductor,
+    // RParameter's first row is updated or added. Throws platform::db::Error after rolling back; std::invalid_argument
+    // for a key the registry does not know or that has no corrected column.
     void saveCorrection(CorrectionRecord &record);
 
 private:
