@@ -32,10 +32,10 @@ template<typename T> T valueOr(const std::optional<T> &v, const T &fallback = T(
     return v ? *v : fallback;
 }
 
-// The value of an amount field as written: the field's text read as a number (an empty field counts 0).
-Currency fieldValue(const QString &field)
+// An amount as its field is written: to whole paise, half away from zero.
+Currency asWritten(Currency amount)
 {
-    return platform::vbValCurrency(field);
+    return amount.roundHalfAwayFromZero(2);
 }
 } // namespace
 
@@ -264,9 +264,11 @@ void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &chal
     for (auto member :
          { &ChallanRow::tdsAmt, &ChallanRow::tdsSur, &ChallanRow::eduCess, &ChallanRow::tdsInt, &ChallanRow::tdsOth }) {
         field.clear();
-        if (withRev)
-            field = formatAmount((rev->*member) ? *(rev->*member) : valueOr(challan.*member));
-        running += fieldValue(field);
+        if (withRev) {
+            const Currency amount = asWritten((rev->*member) ? *(rev->*member) : valueOr(challan.*member));
+            field = formatAmount(amount);
+            running += amount;
+        }
         r.add(field);
     }
     Currency fee;
@@ -281,28 +283,22 @@ void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &chal
         running += fee;
     }
     // 27: total deposit
-    if (c5)
-        field.clear();
-    else if (withRev)
-        field = formatAmount(running);
-    else
-        field = formatAmount(challan.depositTotal());
-    r.add(field);
+    const Currency deposit = c5 ? Currency() : asWritten(withRev ? running : challan.depositTotal());
+    r.add(c5 ? QString() : formatAmount(deposit));
     if (c2)
-        m_summary.chlnAmtC2 += fieldValue(field);
+        m_summary.chlnAmtC2 += deposit;
     else if (c3)
-        m_summary.chlnAmtC3 += fieldValue(field);
+        m_summary.chlnAmtC3 += deposit;
     else if (c9)
-        m_summary.chlnAmtC9 += fieldValue(field);
+        m_summary.chlnAmtC9 += deposit;
     r.add(c9 ? QString() : formatAmount(challan.depositTotal())); // 28
 
     // 29-33: net change that the deductee corrections make
     if (c3 || c9) {
         r.amount(net.taxAllot);
-        const QString gross = formatAmount(net.grossAmt), sur = formatAmount(net.surAmt),
-                      cess = formatAmount(net.eduCess);
-        r.add(gross).add(sur).add(cess);
-        r.amount(fieldValue(gross) + fieldValue(sur) + fieldValue(cess));
+        const Currency gross = asWritten(net.grossAmt), sur = asWritten(net.surAmt), cess = asWritten(net.eduCess);
+        r.amount(gross).amount(sur).amount(cess);
+        r.amount(gross + sur + cess);
     } else {
         r.carets(5);
     }

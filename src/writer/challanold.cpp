@@ -76,22 +76,24 @@ void CorrectionWriter::writeChallanRecordOld(BatchType type, const ChallanRow &c
     for (auto member :
          { &ChallanRow::tdsAmt, &ChallanRow::tdsSur, &ChallanRow::eduCess, &ChallanRow::tdsInt, &ChallanRow::tdsOth }) {
         QString field;
-        if (withRev)
-            field = formatAmount((rev->*member) ? *(rev->*member) : (challan.*member).value_or(Currency()));
-        running += platform::vbValCurrency(field);
+        if (withRev) {
+            // Amounts are added as their fields are written: to whole paise.
+            const Currency amount
+                = ((rev->*member) ? *(rev->*member) : (challan.*member).value_or(Currency())).roundHalfAwayFromZero(2);
+            field = formatAmount(amount);
+            running += amount;
+        }
         r.add(field);
     }
     const Currency submitted = challan.depositTotal() - challan.fees.value_or(Currency());
-    QString total;
-    if (!c5)
-        total = formatAmount(withRev ? running : submitted);
-    r.add(total); // 27
+    const Currency total = c5 ? Currency() : (withRev ? running : submitted).roundHalfAwayFromZero(2);
+    r.add(c5 ? QString() : formatAmount(total)); // 27
     if (c2)
-        m_summary.chlnAmtC2 += platform::vbValCurrency(total);
+        m_summary.chlnAmtC2 += total;
     else if (c3)
-        m_summary.chlnAmtC3 += platform::vbValCurrency(total);
+        m_summary.chlnAmtC3 += total;
     else if (c9)
-        m_summary.chlnAmtC9 += platform::vbValCurrency(total);
+        m_summary.chlnAmtC9 += total;
     r.add(c9 ? QString() : formatAmount(submitted)); // 28
     if (c3 || c9) {
         const Currency taxes = net.grossAmt + net.surAmt + net.eduCess;

@@ -1,6 +1,7 @@
 // Deductee detail records (DD) of C3, C5 and C9 batches: which rows are written, how each is matched with its
 // submitted row, and the record itself, whose tail depends on form, year, quarter, batch and the amounts held.
 
+#include "main/correction.h"
 #include "writer/batchsql.h"
 #include "writer/challanrow.h"
 #include "writer/correctionwriter.h"
@@ -115,15 +116,18 @@ namespace {
 // deleted row minus the submitted amount.
 void addNetChange(NetChange &net, const RowReader &row, const RowReader &sub)
 {
-    const QString mode = row.text("Mode");
+    const CorrectionMode mode = modeFromStored(row.isNull("Mode") ? QString() : row.text("Mode"));
     auto change = [&](const char *column) {
-        if (mode == QLatin1String("U"))
-            return (row.isNull(column) ? sub.currency(column) : row.currency(column)) - sub.currency(column);
-        if (mode == QLatin1String("A"))
+        switch (mode) {
+        case CorrectionMode::Updated:
+            return (row.isEmptyCorrection(column) ? sub.currency(column) : row.currency(column)) - sub.currency(column);
+        case CorrectionMode::Added:
             return row.currency(column);
-        if (mode == QLatin1String("D"))
+        case CorrectionMode::Deleted:
             return -sub.currency(column);
-        return Currency();
+        default:
+            return Currency();
+        }
     };
     net.taxAllot += change("TaxAllot");
     net.grossAmt += change("GrossAmt");
@@ -154,23 +158,32 @@ void CorrectionWriter::writeDeductees(DeducteeSource &source, BatchType type, co
 }
 
 namespace {
-// The corrected value when the row has one, else the submitted value.
+// The value in force: the corrected value when the row has one (an empty correction keeps the submitted
+// value), else the submitted value.
 QString cs(const RowReader &row, const RowReader &sub, const char *column)
 {
-    return row.isNull(column) ? sub.text(column) : row.text(column);
+    return row.isEmptyCorrection(column) ? sub.text(column) : row.text(column);
 }
 QString cs(const RowReader &row, const char *rowColumn, const RowReader &sub, const char *subColumn)
 {
-    return row.isNull(rowColumn) ? sub.text(subColumn) : row.text(rowColumn);
+    return row.isEmptyCorrection(rowColumn) ? sub.text(subColumn) : row.text(rowColumn);
 }
-// An amount, corrected-else-submitted; empty when neither has one.
+// An amount in force, as its field is written (to whole paise); nothing when neither row has one.
+std::optional<Currency> csCurrency(const RowReader &row, const RowReader &sub, const char *column)
+{
+    if (!row.isEmptyCorrection(column))
+        return row.currency(column).roundHalfAwayFromZero(2);
+    if (!sub.isNull(column))
+        return sub.currency(column).roundHalfAwayFromZero(2);
+    return std::nullopt;
+}
+QString amountText(const std::optional<Currency> &amount)
+{
+    return amount ? formatAmount(*amount) : QString();
+}
 QString csAmount(const RowReader &row, const RowReader &sub, const char *column)
 {
-    if (!row.isNull(column))
-        return formatAmount(row.currency(column));
-    if (!sub.isNull(column))
-        return formatAmount(sub.currency(column));
-    return QString();
+    return amountText(csCurrency(row, sub, column));
 }
 QString amountOrEmpty(const RowReader &r, const char *column)
 {
@@ -178,13 +191,13 @@ QString amountOrEmpty(const RowReader &r, const char *column)
 }
 QString csDate(const RowReader &row, const RowReader &sub, const char *column)
 {
-    return formatDate(row.isNull(column) ? sub.date(column) : row.date(column));
+    return formatDate(row.isEmptyCorrection(column) ? sub.date(column) : row.date(column));
 }
 
 // The name loses trailing line breaks and tabs; a blank or too short name gives way to the submitted one.
 QString deducteeName(const QString &value, const QString &submitted)
 {
-    if (trimBlanks(value).isEmpty() || value.size() <= 2)
+    if (platform::vbTrim(value).isEmpty() || value.size() <= 2)
         return submitted;
     QString name = value;
     while (
@@ -203,9 +216,10 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
     const bool f24Q = form == QLatin1String("24Q"), f26Q = form == QLatin1String("26Q"),
                f27Q = form == QLatin1String("27Q"), f27EQ = form == QLatin1String("27EQ");
     // A PAN update has no mode.
-    const QString mode = c5 ? QString() : row.text("Mode");
-    const bool added = mode == QLatin1String("A"), deleted = mode == QLatin1String("D");
-    const bool hasMode = added || deleted || mode == QLatin1String("U");
+    const QString mode = c5 || row.isNull("Mode") ? QString() : row.text("Mode");
+    const CorrectionMode modeKind = modeFromStored(mode);
+    const bool added = modeKind == CorrectionMode::Added, deleted = modeKind == CorrectionMode::Deleted;
+    const bool hasMode = added || deleted || modeKind == CorrectionMode::Updated;
     const QString rowPan = row.text("Pan");
     const bool panMissing = row.isNull("Pan") || rowPan == QLatin1String("PANNOTAVBL");
 
@@ -259,9 +273,9 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
         r.carets(4);
     } else {
         for (const char *column : { "GrossAmt", "SurAmt", "EduCess" }) {
-            const QString amount = csAmount(row, sub, column);
-            total += platform::vbValCurrency(amount);
-            r.add(amount);
+            const std::optional<Currency> amount = csCurrency(row, sub, column);
+            total += amount.value_or(Currency());
+            r.add(amountText(amount));
         }
         r.amount(total);
     }
@@ -269,8 +283,13 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
     r.add(c5 ? QString() : csAmount(row, sub, "TaxAllot")); // 19
     r.add(added ? QString() : amountOrEmpty(sub, "TaxAllot")); // 20
     r.add(f27EQ && !c5 ? csAmount(row, sub, "PostedTds") : QString()); // 21
-    const QString paid = c5 ? QString() : csAmount(row, sub, "DocAmt");
-    r.add(paid); // 22
+    Currency paid; // as written; 0 when the field is empty
+    QString paidText;
+    if (const std::optional<Currency> amount = c5 ? std::nullopt : csCurrency(row, sub, "DocAmt")) {
+        paid = *amount;
+        paidText = formatAmount(paid);
+    }
+    r.add(paidText); // 22
     r.add(c5 ? QString() : csDate(row, sub, "DocDt")); // 23
     // 24: date of deduction
     if (deleted || total.isZero() || c5)
@@ -298,7 +317,7 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
     if (!c5) {
         if (!row.isNull("SplSection")) {
             field = row.text("SplSection");
-            if (trimBlanks(field).toUpper() == QLatin1String("NONE"))
+            if (platform::vbTrim(field).toUpper() == QLatin1String("NONE"))
                 field.clear();
         } else {
             field = sub.text("SplSection");
@@ -447,11 +466,11 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
     if (c3) {
         m_summary.tdsAmtC3 += total;
         if (!deleted)
-            m_summary.grossAmtC3 += platform::vbValCurrency(paid);
+            m_summary.grossAmtC3 += paid;
     } else if (c9) {
         m_summary.tdsAmtC9 += total;
         if (!deleted)
-            m_summary.grossAmtC9 += platform::vbValCurrency(paid);
+            m_summary.grossAmtC9 += paid;
     }
     return r.text();
 }

@@ -1,5 +1,6 @@
 #include "writer/rowreader.h"
 
+#include "main/correction.h"
 #include "writer/recordformat.h"
 
 namespace amendara::writer {
@@ -29,6 +30,12 @@ bool RowReader::isNull(const char *name) const
 {
     const int i = index(name);
     return i < 0 || m_st.isNull(i);
+}
+
+bool RowReader::isEmptyCorrection(const char *name) const
+{
+    const int i = index(name);
+    return i < 0 || m_st.isNull(i) || amendara::isEmptyCorrection(valueText(m_st, i));
 }
 
 QString RowReader::text(const char *name) const

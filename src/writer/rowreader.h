@@ -26,6 +26,8 @@ public:
 
     bool has(const char *name) const { return index(name) >= 0; }
     bool isNull(const char *name) const;
+    // A corrected value that keeps the submitted one: Null (or a missing column) or the empty text.
+    bool isEmptyCorrection(const char *name) const;
     // Null (or a missing column) gives the empty text; numbers give their plain text.
     QString text(const char *name) const;
     // Null gives 0.

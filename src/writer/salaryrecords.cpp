@@ -1,6 +1,7 @@
 // Salary records: the SD record of every added or deleted salary row of a C4 batch with, for an added row, its
 // section 16 (S16) and chapter VI-A (C6A) sub-records; and the SD records of employee PAN updates in a C5 batch.
 
+#include "main/correction.h"
 #include "writer/correctionwriter.h"
 #include "writer/recordformat.h"
 #include "writer/rowreader.h"
@@ -129,7 +130,7 @@ void addPartyBlock(RecordBuilder &r, const RowReader &row, const std::array<cons
     int filled = 0;
     bool gap = false;
     for (int i = 0; i < 4; ++i) {
-        const bool isFilled = !row.isNull(pans[i]) && !trimBlanks(row.text(pans[i])).isEmpty();
+        const bool isFilled = !row.isNull(pans[i]) && !platform::vbTrim(row.text(pans[i])).isEmpty();
         if (i == 0 && row.isNull(pans[i]))
             gap = true;
         if (isFilled) {
@@ -165,7 +166,8 @@ void CorrectionWriter::writeSalaryDetails()
                                  .arg(row.text("LineNo")));
         const qint64 salRecNo = qint64(std::llround(row.real("SalRecNo")));
         const QString mode = row.text("Mode");
-        const bool added = mode == QLatin1String("A"), deleted = mode == QLatin1String("D");
+        const bool added = modeFromStored(mode) == CorrectionMode::Added;
+        const bool deleted = modeFromStored(mode) == CorrectionMode::Deleted;
         // The deductions are those of the row being written.
         const Deductions deductions = deleted ? Deductions() : readDeductions(row, year);
         const QList<SubRecord> s16 = section16Records(deductions, year);
@@ -230,7 +232,7 @@ void CorrectionWriter::writeSalaryDetails()
                     r.carets(20); // 39-58
                 }
                 // 59-66: superannuation fund
-                if (!row.isNull("SuperAnnuationName") && !trimBlanks(row.text("SuperAnnuationName")).isEmpty()) {
+                if (!row.isNull("SuperAnnuationName") && !platform::vbTrim(row.text("SuperAnnuationName")).isEmpty()) {
                     r.add("Y").add(row.text("SuperAnnuationName"));
                     r.date(row.date("SuperAnnuationContributionFrom")).date(row.date("SuperAnnuationContributionTo"));
                     r.add(amount("PrincipalAndIntfrmSuperAnnuation"));
