@@ -32,7 +32,7 @@ bool build(const QString &output, const QByteArray &key, const QStringList &sqlF
     }
     // The same page size as every statement database the program opens (see platform/db).
     bool ok = sqlite3_exec(db, "PRAGMA cipher_default_page_size = 4096", nullptr, nullptr, nullptr) == SQLITE_OK
-              && sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK;
+        && sqlite3_key(db, key.constData(), int(key.size())) == SQLITE_OK;
     if (!ok)
         *error = QStringLiteral("cannot key %1").arg(output);
     for (qsizetype i = 0; ok && i < sqlFiles.size(); ++i) {

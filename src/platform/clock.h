@@ -6,9 +6,9 @@
 
 namespace platform::clock {
 
-QDateTime now();   // local time
+QDateTime now(); // local time
 QDate today();
-void setNow(const QDateTime &fixed);  // tests: freezes the clock
-void reset();                         // back to the system clock
+void setNow(const QDateTime &fixed); // tests: freezes the clock
+void reset(); // back to the system clock
 
-}  // namespace platform::clock
+} // namespace platform::clock

@@ -1,6 +1,6 @@
-#include "statementfixture.h"
 #include "main/createchecks.h"
 #include "main/settings.h"
+#include "statementfixture.h"
 #include "testmain.h"
 
 #include <QFile>

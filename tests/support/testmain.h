@@ -8,8 +8,8 @@
 namespace amendara::test {
 using Factory = QObject *(*)();
 int registerTestClass(const char *name, Factory factory);
-}  // namespace amendara::test
+} // namespace amendara::test
 
-#define AMENDARA_TEST(Class)                                                                            \
-    static const int amendaraTestRegistered_##Class =                                                   \
-        amendara::test::registerTestClass(#Class, []() -> QObject * { return new Class; });
+#define AMENDARA_TEST(Class)                                                                                           \
+    static const int amendaraTestRegistered_##Class                                                                    \
+        = amendara::test::registerTestClass(#Class, []() -> QObject * { return new Class; });

@@ -2,10 +2,10 @@
 // Shared pieces of the result-window and validation tests: a statement database made from the schema, files
 // written and read in the program folder, and the stand-in validation utility.
 
-#include "statementfixture.h"
 #include "main/settings.h"
 #include "platform/db/database.h"
 #include "platform/programfolder.h"
+#include "statementfixture.h"
 
 #include <QDir>
 #include <QFile>

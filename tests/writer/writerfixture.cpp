@@ -1,5 +1,5 @@
-#include "statementfixture.h"
 #include "writerfixture.h"
+#include "statementfixture.h"
 
 #include "platform/text.h"
 

@@ -13,7 +13,7 @@ class RowListModel : public QAbstractTableModel
 public:
     explicit RowListModel(const QStringList &headers, QObject *parent = nullptr);
 
-    void setRows(QVector<QStringList> rows);  // replaces every row at once
+    void setRows(QVector<QStringList> rows); // replaces every row at once
     void appendRow(const QStringList &row);
     void clear();
     const QStringList &row(int r) const { return m_rows.at(r); }
@@ -30,4 +30,4 @@ private:
     QVector<QStringList> m_rows;
 };
 
-}  // namespace platform::ui
+} // namespace platform::ui

@@ -33,9 +33,9 @@ public:
     // The text as shown: "dd/MM/yyyy", or "" when the box is empty (only blanks and separators).
     QString dateText() const;
     bool isEmpty() const;
-    QDate date() const;  // invalid when empty or not a real date
-    void setDate(const QDate &d);  // an invalid date empties the box
+    QDate date() const; // invalid when empty or not a real date
+    void setDate(const QDate &d); // an invalid date empties the box
     void clear();
 };
 
-}  // namespace platform::ui
+} // namespace platform::ui

@@ -1,9 +1,9 @@
-#include "statementfixture.h"
 #include "localhttp.h"
 #include "main/window/frmRMain.h"
 #include "platform/clock.h"
 #include "platform/ui/messagebox.h"
 #include "seams.h"
+#include "statementfixture.h"
 #include "testmain.h"
 #include "windowfixture.h"
 
@@ -19,8 +19,8 @@ namespace {
 // responsible person has a PAN, and `rows` for the case.
 void openFullStatement(const QString &rows = QString())
 {
-    amendara::test::createSchemaDatabase(
-        gDb, platform::ProgramFolder::file(QStringLiteral("AAAA00000A26QQ1-2324-C.data")));
+    amendara::test::createSchemaDatabase(gDb,
+                                         platform::ProgramFolder::file(QStringLiteral("AAAA00000A26QQ1-2324-C.data")));
     gDb.exec(QStringLiteral("INSERT INTO Parameter (Year, Tan, coname, Status, TANRegNo, person)"
                             " VALUES ('2023-2024', 'AAAA00000A', 'Acme', 'S', 'ABCDE1234F', 'R Person');"
                             "INSERT INTO VersionInfo DEFAULT VALUES;"));
