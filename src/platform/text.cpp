@@ -142,6 +142,18 @@ QString Currency::formatHalfEven(int decimals) const
     return formatRaw(m_raw, decimals, Rounding::HalfEven);
 }
 
+QString Currency::shortest() const
+{
+    QString text = format(4);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
 namespace {
 
 // The extent of VB's Val prefix: blanks skipped, optional sign, digits with one point, optional exponent.

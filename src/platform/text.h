@@ -39,6 +39,8 @@ public:
     QString formatHalfEven(int decimals) const; // banker's rounding
     // Whole rupees, rounded half away from zero ("1235").
     QString formatWhole() const { return format(0); }
+    // The shortest decimal text: no trailing zeros, no point for a whole amount ("1234.5", "0", "-7.25").
+    QString shortest() const;
 
     friend constexpr Currency operator+(Currency a, Currency b) { return Currency(a.m_raw + b.m_raw); }
     friend constexpr Currency operator-(Currency a, Currency b) { return Currency(a.m_raw - b.m_raw); }

@@ -1,12 +1,17 @@
 #include "frmSalary.h"
 
+#include "ui_frmSalary.h"
+
 namespace amendara {
 
 frmSalary::frmSalary(QWidget *parent)
-    : QDialog(parent)
+    : SalaryScreen(salary::Layout::Upto1213, parent)
+    , ui(std::make_unique<Ui::frmSalary>())
 {
-    setObjectName(QStringLiteral("frmSalary"));
-    setWindowTitle(QStringLiteral("Salary Details"));
+    ui->setupUi(this);
+    initialise();
 }
+
+frmSalary::~frmSalary() = default;
 
 } // namespace amendara

@@ -1,12 +1,17 @@
 #include "frmSalary1314.h"
 
+#include "ui_frmSalary1314.h"
+
 namespace amendara {
 
 frmSalary1314::frmSalary1314(QWidget *parent)
-    : QDialog(parent)
+    : SalaryScreen(salary::Layout::From1314, parent)
+    , ui(std::make_unique<Ui::frmSalary1314>())
 {
-    setObjectName(QStringLiteral("frmSalary1314"));
-    setWindowTitle(QStringLiteral("Salary Details"));
+    ui->setupUi(this);
+    initialise();
 }
+
+frmSalary1314::~frmSalary1314() = default;
 
 } // namespace amendara

@@ -1,12 +1,17 @@
 #include "frmSalary1819.h"
 
+#include "ui_frmSalary1819.h"
+
 namespace amendara {
 
 frmSalary1819::frmSalary1819(QWidget *parent)
-    : QDialog(parent)
+    : SalaryScreen(salary::Layout::From1819, parent)
+    , ui(std::make_unique<Ui::frmSalary1819>())
 {
-    setObjectName(QStringLiteral("frmSalary1819"));
-    setWindowTitle(QStringLiteral("Salary Details"));
+    ui->setupUi(this);
+    initialise();
 }
+
+frmSalary1819::~frmSalary1819() = default;
 
 } // namespace amendara

@@ -53,19 +53,6 @@ const char *const StateNames[] = { "ANDAMAN AND NICOBAR ISLANDS",
                                    "TELANGANA",
                                    "LADAKH" };
 
-// The shortest decimal text of an amount: "1234.5", "0", "-7.25".
-QString shortestDecimal(platform::Currency amount)
-{
-    QString text = amount.format(4);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
-
 bool looksLikeRtf(const QByteArray &bytes)
 {
     return bytes.trimmed().startsWith("{\\rtf");
@@ -240,17 +227,17 @@ bool Form27ABuilder::build(platform::db::Database &db, const writer::Form27ASumm
         { "@Designation", row("Desig") },
         { "@Place", row("Add5") },
         { "@TodayDate", today.toString(QStringLiteral("dd/MM/yyyy")) },
-        { "@ChlnAmtC2", shortestDecimal(totals.chlnAmtC2) },
+        { "@ChlnAmtC2", totals.chlnAmtC2.shortest() },
         { "@NoPersonC3", QString::number(totals.noPersonC3) },
-        { "@GrossAmtC3", shortestDecimal(totals.grossAmtC3) },
-        { "@TdsAmtC3", shortestDecimal(totals.tdsAmtC3) },
-        { "@ChlnAmtC3", shortestDecimal(totals.chlnAmtC3) },
+        { "@GrossAmtC3", totals.grossAmtC3.shortest() },
+        { "@TdsAmtC3", totals.tdsAmtC3.shortest() },
+        { "@ChlnAmtC3", totals.chlnAmtC3.shortest() },
         { "@NoPersonC4", QString::number(totals.noPersonC4) },
         { "@NoPersonC5", QString::number(totals.noPersonC5) },
         { "@NoPersonC9", QString::number(totals.noPersonC9) },
-        { "@GrossAmtC9", shortestDecimal(totals.grossAmtC9) },
-        { "@TdsAmtC9", shortestDecimal(totals.tdsAmtC9) },
-        { "@ChlnAmtC9", shortestDecimal(totals.chlnAmtC9) },
+        { "@GrossAmtC9", totals.grossAmtC9.shortest() },
+        { "@TdsAmtC9", totals.tdsAmtC9.shortest() },
+        { "@ChlnAmtC9", totals.chlnAmtC9.shortest() },
     };
     QList<Placeholder> placeholders;
     for (const auto &[name, value] : values)

@@ -1,0 +1,754 @@
+#include "salaryscreen.h"
+
+#include "salarylist.h"
+#include "salarystore.h"
+
+#include "main/routines.h"
+#include "main/settings.h"
+#include "platform/programfolder.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/widgets.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QTreeView>
+
+namespace amendara {
+
+using platform::ui::DateBox;
+using platform::ui::msgBox;
+using salary::Layout;
+namespace ui = platform::ui;
+
+namespace salary {
+namespace {
+std::function<void()> &importScreenOpener()
+{
+    static std::function<void()> opener;
+    return opener;
+}
+} // namespace
+
+void setImportScreenOpener(std::function<void()> opener)
+{
+    importScreenOpener() = std::move(opener);
+}
+} // namespace salary
+
+namespace {
+
+QStringList names(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *name : list)
+        out << QLatin1String(name);
+    return out;
+}
+
+const QStringList &additionalBoxes()
+{
+    static const QStringList list = names({ "txtSuperAnnuation",
+                                            "mskFrom",
+                                            "mskTo",
+                                            "txtPrincipalAndIntfrmSuperAnnuation",
+                                            "txtAverageRate",
+                                            "txtAmtTaxDeducted",
+                                            "txtLandLordPAN1",
+                                            "txtLandLordPAN2",
+                                            "txtLandLordPAN3",
+                                            "txtLandLordPAN4",
+                                            "txtLandLordName1",
+                                            "txtLandLordName2",
+                                            "txtLandLordName3",
+                                            "txtLandLordName4",
+                                            "txtLenderPAN1",
+                                            "txtLenderPAN2",
+                                            "txtLenderPAN3",
+                                            "txtLenderPAN4",
+                                            "txtLenderName1",
+                                            "txtLenderName2",
+                                            "txtLenderName3",
+                                            "txtLenderName4" });
+    return list;
+}
+
+// The amount boxes that show "0" after loading and at the start of adding, in the order they are set (the
+// computations that follow a box's change rely on it).
+QStringList zeroedBoxes(Layout layout)
+{
+    static const QStringList older
+        = names({ "txtTotSal", "txtEntAllowance", "txtPtax", "txtIncomeChargable", "txtOtherSource", "txtGrossTotIn",
+                  "txt80c", "txt80ccf", "txtOtherAmt", "txtGrossTotAmt", "txtTotTaxIncome", "txtIncomeTax",
+                  "txtSurcharge", "txtEduCess", "txtRelief", "txtNetIncome", "txtTotTaxDed", "txtShorfall" });
+    static const QStringList mid
+        = older + names({ "txtReportedAmt", "txtReportedTaxSrc", "txtTaxableAmt", "txtDedSource" });
+    static const QStringList newest = names({ "txtTotSal",
+                                              "txtEntAllowance",
+                                              "txtStdDed",
+                                              "txtPtax",
+                                              "txtIncomeChargable",
+                                              "txtOtherSource",
+                                              "txtGrossTotIn",
+                                              "txt80c",
+                                              "txt80ccg",
+                                              "txt80ccc",
+                                              "txt80cccd1",
+                                              "txt80ccd1b",
+                                              "txt80ccd2",
+                                              "txt80d",
+                                              "txt80e",
+                                              "txt80g",
+                                              "txt80tta",
+                                              "txtOtherAmt",
+                                              "txtGrossTotAmt",
+                                              "txtTotTaxIncome",
+                                              "txtIncomeTax",
+                                              "txtSurcharge",
+                                              "txtEduCess",
+                                              "txtRelief",
+                                              "txtNetIncome",
+                                              "txtTotTaxDed",
+                                              "txtShorfall",
+                                              "txtReportedAmt",
+                                              "txtReportedTaxSrc",
+                                              "txtTaxableAmt",
+                                              "txtDedSource",
+                                              "txtRebate",
+                                              "txtOtherThenHPSource",
+                                              "txtGrossSalA",
+                                              "txtPerquisitesB",
+                                              "txtProfitsInLieuC",
+                                              "txtTravel",
+                                              "txtGratuity",
+                                              "txtPension",
+                                              "txtLeaveEncash",
+                                              "txtHRA",
+                                              "txtOtherSec",
+                                              "txtOtherSplAllowance",
+                                              "txtOther_Gross",
+                                              "txtOther_Qual",
+                                              "txt80C_Gross",
+                                              "txt80CCC_Gross",
+                                              "txt80cccd1_Gross",
+                                              "txt80ccd1b_Gross",
+                                              "txt80ccd2_Gross",
+                                              "txt80e_Gross",
+                                              "txt80d_Gross",
+                                              "txt80g_Gross",
+                                              "txt80g_Qualifying",
+                                              "txt80tta_Gross",
+                                              "txt80tta_Qualifying" });
+    switch (layout) {
+    case Layout::Upto1213:
+        return older;
+    case Layout::From1314:
+        return mid;
+    case Layout::From1819:
+        break;
+    }
+    return newest;
+}
+
+// The controls emptied before a record is shown, at the start of adding, on Cancel and after a delete, in
+// their order. Left as they are: the boxes that zeroing fills right after, and the two flag combos.
+QStringList clearedControls(Layout layout)
+{
+    static const QStringList older
+        = names({ "txtEmpPan",          "txtPanRef",      "txtRelief",       "txtEmpName",      "cmbCategory",
+                  "mskFromDate",        "mskToDate",      "txtTotSal",       "txtEntAllowance", "txtPtax",
+                  "txtIncomeChargable", "txtOtherSource", "txtGrossTotIn",   "txt80c",          "txt80ccf",
+                  "txtOtherAmt",        "txtGrossTotAmt", "txtTotTaxIncome", "txtIncomeTax",    "txtSurcharge",
+                  "txtEduCess",         "txtRelief",      "txtNetIncome",    "txtTotTaxDed",    "txtShorfall" });
+    static const QStringList mid = older + additionalBoxes();
+    static const QStringList newest
+        = names({ "txtEmpPan",   "txtPanRef",          "txtRelief",       "txtEmpName",      "cmbCategory",
+                  "mskFromDate", "mskToDate",          "txtTotSal",       "txtEntAllowance", "txtPtax",
+                  "txtStdDed",   "txtIncomeChargable", "txtOtherSource",  "txtGrossTotIn",   "txt80c",
+                  "txtOtherAmt", "txtGrossTotAmt",     "txtTotTaxIncome", "txtIncomeTax",    "txtSurcharge",
+                  "txtEduCess",  "txtRelief",          "txtNetIncome",    "txtTotTaxDed",    "txtShorfall" })
+        + additionalBoxes()
+        + names({ "txtGrossSalA",
+                  "txtPerquisitesB",
+                  "txtProfitsInLieuC",
+                  "txt80ccg",
+                  "txtOtherAmt",
+                  "txt80c",
+                  "txt80ccc",
+                  "txt80cccd1",
+                  "txt80ccd1b",
+                  "txt80ccd2",
+                  "txt80d",
+                  "txt80e",
+                  "txt80g",
+                  "txt80tta",
+                  "txtTravel",
+                  "txtGratuity",
+                  "txtPension",
+                  "txtLeaveEncash",
+                  "txtHRA",
+                  "txtOtherSec",
+                  "txtOtherSplAllowance",
+                  "txtOther_Gross",
+                  "txtOther_Qual",
+                  "txt80C_Gross",
+                  "txt80CCC_Gross",
+                  "txt80cccd1_Gross",
+                  "txt80ccd1b_Gross",
+                  "txt80ccd2_Gross",
+                  "txt80e_Gross",
+                  "txt80d_Gross",
+                  "txt80g_Gross",
+                  "txt80g_Qualifying",
+                  "txt80tta_Gross",
+                  "txt80tta_Qualifying" });
+    switch (layout) {
+    case Layout::Upto1213:
+        return older;
+    case Layout::From1314:
+        return mid;
+    case Layout::From1819:
+        break;
+    }
+    return newest;
+}
+
+int leadingYear(const QString &text)
+{
+    bool ok = false;
+    const int year = QStringView(text).left(4).toInt(&ok);
+    return ok ? year : 0;
+}
+
+const QString kDeleteEntry = QStringLiteral("&Delete");
+const QString kUndoDelete = QStringLiteral("&Undo Delete");
+
+} // namespace
+
+SalaryScreen::SalaryScreen(Layout layout, QWidget *parent)
+    : QDialog(parent)
+    , m_layout(layout)
+{
+    setObjectName(salary::formName(layout));
+}
+
+QWidget *SalaryScreen::control(const QString &name) const
+{
+    return findChild<QWidget *>(salary::controlName(m_layout, name));
+}
+
+QLineEdit *SalaryScreen::box(const char *name) const
+{
+    return qobject_cast<QLineEdit *>(control(QLatin1String(name)));
+}
+
+QComboBox *SalaryScreen::combo(const char *name) const
+{
+    return qobject_cast<QComboBox *>(control(QLatin1String(name)));
+}
+
+QPushButton *SalaryScreen::button(const char *name) const
+{
+    return findChild<QPushButton *>(QLatin1String(name));
+}
+
+void SalaryScreen::initialise()
+{
+    if (m_layout == Layout::Upto1213) {
+        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    } else {
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                       | Qt::WindowCloseButtonHint);
+    }
+    lstSalary = findChild<QTreeView *>(QStringLiteral("lstSalary"));
+    stkDetails = findChild<QStackedWidget *>(QStringLiteral("stkDetails"));
+    FraSalary = findChild<QGroupBox *>(QStringLiteral("FraSalary"));
+    FraPerEmp = findChild<QGroupBox *>(QStringLiteral("FraPerEmp"));
+    cmbCategory = combo("cmbCategory");
+    cmdAdd = button("cmdAdd");
+    cmdModify = button("cmdModify");
+    cmdDelete = button("cmdDelete");
+    cmdDeleteEntry = button("cmdDeleteEntry");
+    cmdImportSalary = button("cmdImportSalary");
+    cmdExit = button("cmdExit");
+
+    m_model = new salary::SalaryListModel(this);
+    lstSalary->setModel(m_model);
+    lstSalary->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstSalary->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstSalary->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstSalary->setSortingEnabled(false);
+    lstSalary->header()->setSectionsMovable(false);
+    lstSalary->setColumnWidth(1, 110);
+    lstSalary->setColumnWidth(2, 200);
+
+    connect(lstSalary, &QAbstractItemView::clicked, this, &SalaryScreen::lstSalary_Click);
+    connect(lstSalary, &QAbstractItemView::activated, this, &SalaryScreen::lstSalary_Click);
+    connect(cmdAdd, &QPushButton::clicked, this, &SalaryScreen::cmdAdd_Click);
+    connect(cmdModify, &QPushButton::clicked, this, &SalaryScreen::cmdModify_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &SalaryScreen::cmdDelete_Click);
+    connect(cmdDeleteEntry, &QPushButton::clicked, this, &SalaryScreen::cmdDeleteEntry_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &SalaryScreen::cmdExit_Click);
+    connect(cmdImportSalary, &QPushButton::clicked, this, &SalaryScreen::cmdImportSalary_Click);
+
+    // The sub-panels lie over the details frame; their buttons bring them up and close them.
+    const struct
+    {
+        const char *opener, *panel, *ok, *cancel;
+    } panels[] = {
+        { "cmdTaxDetails", "fraTaxDetails", "cmdTaxDet", "cmdTaxDetCancel" },
+        { "cmdExamptionDetails", "fraExamptions", "cmdExemption", "cmdExemptionCancel" },
+        { "cmdVIADetails", "fraChapterVIA", "cmdChapterVIAOk", "cmdChapterVIACancel" },
+        { "cmdAdditionalDetails", "fraAdditionalDetails", "cmdOK", "cmdCancel" },
+    };
+    for (const auto &p : panels) {
+        QPushButton *opener = button(p.opener);
+        QWidget *panel = findChild<QWidget *>(QLatin1String(p.panel));
+        QPushButton *ok = button(p.ok);
+        QPushButton *cancel = button(p.cancel);
+        if (!opener || !panel || !ok || !cancel)
+            continue;
+        connect(opener, &QPushButton::clicked, this, [this, panel, ok] { openPanel(panel, ok); });
+        connect(ok, &QPushButton::clicked, this, &SalaryScreen::closePanels);
+        connect(cancel, &QPushButton::clicked, this, &SalaryScreen::closePanels);
+    }
+}
+
+// --- Loading ---------------------------------------------------------------------------------------------
+
+void SalaryScreen::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        try {
+            Form_Load();
+        } catch (...) {
+            ShowError();
+        }
+    }
+}
+
+void SalaryScreen::Form_Load()
+{
+    CenterForm(this);
+    const salary::Context context = salary::statementContext();
+
+    // Every loading starts a fresh screen: viewing, no record shown, the panels closed.
+    m_state = State::Viewing;
+    mModifyMode = false;
+    m_undoDelete = false;
+    closePanels();
+    setState(State::Viewing);
+    procFillList();
+    cmdDeleteEntry->setText(QStringLiteral("&Delete Entry "));
+    cmdDeleteEntry->setEnabled(true);
+    {
+        const QSignalBlocker block(cmbCategory);
+        cmbCategory->clear();
+        cmbCategory->addItems({ QStringLiteral("W"), QStringLiteral("S"), QStringLiteral("G") });
+        if (m_layout == Layout::From1819 || leadingYear(gFinYear) >= 2011)
+            cmbCategory->addItem(QStringLiteral("O"));
+        cmbCategory->setCurrentIndex(-1);
+    }
+    procClearFields();
+    procZeroFields();
+    // The flags start unset rather than with a value carried from an earlier record.
+    if (QComboBox *higherRate = combo("cmbYNHigerRate"))
+        higherRate->setCurrentIndex(-1);
+    if (QComboBox *regime = combo("cmbNewTaxRegime"))
+        regime->setEditText(QString());
+
+    cmdImportSalary->setVisible(QFile::exists(platform::ProgramFolder::file(QStringLiteral("ImpCorrection.txt"))));
+
+    if (m_layout == Layout::From1819) {
+        const bool regime = context.yearCode() >= 202021;
+        control(QStringLiteral("cmbNewTaxRegime"))->setVisible(regime);
+        findChild<QLabel *>(QStringLiteral("lblNewTaxRegime"))->setVisible(regime);
+    } else {
+        box("txt80ccf")->setEnabled(leadingYear(gFinYear) >= 2010);
+        const bool q4of1213 = context.formNo == QLatin1String("24Q") && context.finYearCode == QLatin1String("201213")
+            && context.quarter == QLatin1String("Q4");
+        findChild<QLabel *>(QStringLiteral("Label25"))
+            ->setText(context.finYearCode <= QLatin1String("201213") && !q4of1213 ? QStringLiteral("80CCF  (337)")
+                                                                                  : QStringLiteral("80CCG  (337)"));
+        if (m_layout == Layout::Upto1213)
+            cmdImportSalary->setEnabled(!(context.finYearCode < QLatin1String("201112")));
+    }
+}
+
+void SalaryScreen::procFillList()
+{
+    const std::optional<qint64> selected = selectedRecord();
+    m_model->setRows(gDb.isOpen() ? salary::listRows(gDb) : QList<salary::ListRow>());
+    // The commands follow the row that stays selected, with the mark it has now.
+    if (selected && m_model->rowOf(*selected) >= 0) {
+        selectRecord(*selected);
+        setMarkStates(salary::readMode(gDb, *selected));
+    } else {
+        lstSalary->setCurrentIndex(QModelIndex());
+        setMarkStates(std::nullopt);
+    }
+}
+
+std::optional<qint64> SalaryScreen::selectedRecord() const
+{
+    const QModelIndex current = lstSalary->currentIndex();
+    if (!current.isValid() || !lstSalary->selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        return std::nullopt;
+    return m_model->rows().at(current.row()).salRecNo;
+}
+
+void SalaryScreen::selectRecord(qint64 salRecNo)
+{
+    const int row = m_model->rowOf(salRecNo);
+    if (row < 0)
+        return;
+    const QModelIndex index = m_model->index(row, 0);
+    lstSalary->setCurrentIndex(index);
+    lstSalary->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    lstSalary->scrollTo(index);
+}
+
+int SalaryScreen::procCategoryIndex(const QString &text) const
+{
+    if (text.isEmpty())
+        return -1;
+    for (int i = 0; i < cmbCategory->count(); ++i) {
+        if (cmbCategory->itemText(i) == text)
+            return i;
+    }
+    return 0;
+}
+
+void SalaryScreen::procZeroFields()
+{
+    for (const QString &name : zeroedBoxes(m_layout)) {
+        if (auto *edit = qobject_cast<QLineEdit *>(control(name)))
+            edit->setText(QStringLiteral("0"));
+    }
+}
+
+void SalaryScreen::procClearFields()
+{
+    for (const QString &name : clearedControls(m_layout)) {
+        QWidget *widget = control(name);
+        if (auto *date = qobject_cast<DateBox *>(widget))
+            date->clear();
+        else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            edit->setText(QString());
+        else if (auto *list = qobject_cast<QComboBox *>(widget))
+            list->setCurrentIndex(-1);
+    }
+}
+
+// --- States ----------------------------------------------------------------------------------------------
+
+void SalaryScreen::setState(State state)
+{
+    m_state = state;
+    const bool editing = state != State::Viewing;
+    mModifyMode = state == State::Modifying;
+    lstSalary->setEnabled(!editing);
+    FraSalary->setEnabled(editing);
+    FraPerEmp->setEnabled(editing);
+    cmdAdd->setText(editing ? QStringLiteral("&Save") : QStringLiteral("&Add"));
+    cmdModify->setText(editing ? QStringLiteral("&Cancel") : QStringLiteral("&Modify"));
+    cmdModify->setEnabled(editing);
+}
+
+void SalaryScreen::setMarkStates(const std::optional<QVariant> &mode)
+{
+    if (!mode) {
+        cmdModify->setEnabled(false);
+        cmdDelete->setEnabled(false);
+        cmdDeleteEntry->setEnabled(false);
+        return;
+    }
+    const salary::Mark mark = salary::markOf(*mode);
+    if (mark == salary::Mark::Deleted) {
+        cmdDeleteEntry->setEnabled(true);
+        cmdDeleteEntry->setText(kUndoDelete);
+        m_undoDelete = true;
+    } else if (mark == salary::Mark::Submitted) {
+        cmdDeleteEntry->setEnabled(true);
+        cmdDeleteEntry->setText(kDeleteEntry);
+        m_undoDelete = false;
+    } else {
+        cmdDeleteEntry->setEnabled(false);
+    }
+    cmdModify->setEnabled(mark == salary::Mark::Added);
+    cmdDelete->setEnabled(mark == salary::Mark::Added);
+}
+
+// --- Showing a record ------------------------------------------------------------------------------------
+
+void SalaryScreen::lstSalary_Click()
+{
+    if (m_state != State::Viewing)
+        return;
+    try {
+        procClearFields();
+        const std::optional<qint64> record = selectedRecord();
+        if (!record)
+            return;
+        const std::optional<salary::Row> row = salary::readRecord(gDb, *record);
+        if (!row)
+            return;
+        showBoxes(salary::boxesFromRow(*row, m_layout, salary::statementContext()));
+        setMarkStates(row->value(QStringLiteral("mode")));
+    } catch (...) {
+        ShowError();
+    }
+}
+
+void SalaryScreen::showBoxes(const salary::Snapshot &boxes)
+{
+    for (auto it = boxes.begin(); it != boxes.end(); ++it) {
+        QWidget *widget = control(it.key());
+        if (auto *date = qobject_cast<DateBox *>(widget)) {
+            date->setDate(platform::parseDayFirst(it.value()));
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            edit->setText(it.value());
+        } else if (auto *list = qobject_cast<QComboBox *>(widget)) {
+            if (list == cmbCategory)
+                list->setCurrentIndex(procCategoryIndex(it.value()));
+            else if (list->isEditable())
+                list->setEditText(it.value());
+            else
+                list->setCurrentIndex(list->findText(it.value()));
+        }
+    }
+}
+
+salary::Snapshot SalaryScreen::snapshot() const
+{
+    salary::Snapshot boxes;
+    const salary::Context context = salary::statementContext();
+    QStringList wanted = { QStringLiteral("txtEmpPan"), QStringLiteral("cmbNewTaxRegime") };
+    for (const salary::Field &f : salary::fieldsOf(m_layout, context))
+        wanted << f.control;
+    for (const QString &name : wanted) {
+        QWidget *widget = control(name);
+        if (auto *date = qobject_cast<DateBox *>(widget))
+            boxes.insert(name, date->dateText());
+        else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            boxes.insert(name, edit->text());
+        else if (auto *list = qobject_cast<QComboBox *>(widget))
+            boxes.insert(name, list->isEditable() || list->currentIndex() >= 0 ? list->currentText() : QString());
+    }
+    return boxes;
+}
+
+// --- Adding and modifying --------------------------------------------------------------------------------
+
+void SalaryScreen::cmdAdd_Click()
+{
+    try {
+        if (m_state == State::Viewing) {
+            const salary::Context context = salary::statementContext();
+            if (m_layout == Layout::Upto1213 && context.quarter == QLatin1String("Q4")
+                && context.formNo == QLatin1String("24Q") && context.finYearCode == QLatin1String("201314")) {
+                msgBox(QStringLiteral("Salary details cannot be added in this version."), ui::OkOnly, ui::Critical,
+                       QStringLiteral("Amendara"), this);
+                return;
+            }
+            setState(State::Adding);
+            cmdDeleteEntry->setEnabled(false);
+            procClearFields();
+            procZeroFields();
+            // A new record starts without the flags of the record shown before.
+            if (QComboBox *higherRate = combo("cmbYNHigerRate"))
+                higherRate->setCurrentIndex(-1);
+            if (QComboBox *regime = combo("cmbNewTaxRegime"))
+                regime->setEditText(QString());
+            ui::setFocusLater(control(QStringLiteral("txtEmpPan")));
+            return;
+        }
+        // Save: a refused or failed save keeps the screen editing with the input in place.
+        if (!procValidate() || !procCheckNegative() || !procSaveSalary())
+            return;
+        closePanels();
+        setState(State::Viewing);
+        cmdDeleteEntry->setEnabled(true);
+        procFillList();
+    } catch (...) {
+        ShowError();
+    }
+}
+
+void SalaryScreen::cmdModify_Click()
+{
+    try {
+        if (m_state == State::Viewing) {
+            const std::optional<qint64> record = selectedRecord();
+            if (!record)
+                return;
+            m_editRecord = *record;
+            setState(State::Modifying);
+            ui::setFocusLater(control(QStringLiteral("txtEmpPan")));
+            return;
+        }
+        // Cancel: nothing is written and the fields are emptied.
+        closePanels();
+        setState(State::Viewing);
+        cmdDeleteEntry->setEnabled(true);
+        procClearFields();
+    } catch (...) {
+        ShowError();
+    }
+}
+
+bool SalaryScreen::procValidate()
+{
+    try {
+        const salary::Finding finding = salary::checkRecord(snapshot(), m_layout, salary::statementContext());
+        if (finding.passed())
+            return true;
+        showFinding(finding);
+    } catch (...) {
+        ShowError();
+    }
+    return false;
+}
+
+bool SalaryScreen::procCheckNegative()
+{
+    try {
+        const salary::Finding finding = salary::checkNegative(snapshot(), m_layout);
+        if (finding.passed())
+            return true;
+        showFinding(finding);
+    } catch (...) {
+        ShowError();
+    }
+    return false;
+}
+
+void SalaryScreen::showFinding(const salary::Finding &finding)
+{
+    msgBox(finding.message, ui::OkOnly, finding.icon, QString(), this);
+    if (finding.open)
+        openPanel(panelWidget(*finding.open), nullptr);
+    if (!finding.focus.isEmpty()) {
+        if (QWidget *target = control(finding.focus))
+            ui::setFocusLater(target);
+    }
+}
+
+bool SalaryScreen::procSaveSalary()
+{
+    try {
+        const salary::Context context = salary::statementContext();
+        const QList<salary::ColumnValue> columns = salary::columnsFromBoxes(snapshot(), m_layout, context);
+        qint64 saved = m_editRecord;
+        if (mModifyMode) {
+            if (salary::updateRecord(gDb, m_editRecord, columns) != salary::Outcome::Done) {
+                msgBox(QStringLiteral("This record is no longer an added record; it was not saved."), ui::OkOnly,
+                       ui::Exclamation, QString(), this);
+                return false;
+            }
+        } else {
+            saved = salary::addRecord(gDb, columns, m_layout, gSalaryRecCount);
+        }
+        msgBox(QStringLiteral("Record is Saved Successfully !"), ui::OkOnly, ui::Information, QString(), this);
+        // The saved record becomes the selected one, so the list shows where it went.
+        m_model->setRows(salary::listRows(gDb));
+        selectRecord(saved);
+        return true;
+    } catch (...) {
+        ShowError();
+    }
+    return false;
+}
+
+// --- Deleting and restoring ------------------------------------------------------------------------------
+
+void SalaryScreen::cmdDelete_Click()
+{
+    try {
+        if (msgBox(QStringLiteral("Do you want to Delete This record"), ui::YesNo, ui::Question, QString(), this)
+            != ui::Yes)
+            return;
+        const std::optional<qint64> record = selectedRecord();
+        if (!record)
+            return;
+        const salary::Outcome outcome = salary::deleteAdded(gDb, *record);
+        procFillList();
+        if (outcome == salary::Outcome::Done)
+            procClearFields();
+    } catch (...) {
+        ShowError();
+    }
+}
+
+void SalaryScreen::cmdDeleteEntry_Click()
+{
+    try {
+        const std::optional<qint64> record = selectedRecord();
+        if (!record)
+            return;
+        if (m_undoDelete) {
+            salary::undoDelete(gDb, *record);
+        } else if (salary::markDeleted(gDb, *record, m_layout != Layout::Upto1213) == salary::Outcome::Refused) {
+            msgBox(QStringLiteral("Salary details cannot be deleted."), ui::OkOnly, ui::Exclamation, QString(), this);
+        }
+        procFillList();
+    } catch (...) {
+        ShowError();
+    }
+}
+
+// --- Leaving ---------------------------------------------------------------------------------------------
+
+void SalaryScreen::cmdExit_Click()
+{
+    close();
+}
+
+void SalaryScreen::cmdImportSalary_Click()
+{
+    close();
+    gSalaryFormName = salary::formName(m_layout);
+    if (const std::function<void()> &opener = salary::importScreenOpener())
+        opener();
+}
+
+// --- Panels ----------------------------------------------------------------------------------------------
+
+QWidget *SalaryScreen::panelWidget(salary::Panel panel) const
+{
+    switch (panel) {
+    case salary::Panel::Details:
+        return FraSalary;
+    case salary::Panel::TaxDetails:
+        return findChild<QWidget *>(QStringLiteral("fraTaxDetails"));
+    case salary::Panel::Exemptions:
+        return findChild<QWidget *>(QStringLiteral("fraExamptions"));
+    case salary::Panel::ChapterVIA:
+        return findChild<QWidget *>(QStringLiteral("fraChapterVIA"));
+    case salary::Panel::Additional:
+        return findChild<QWidget *>(QStringLiteral("fraAdditionalDetails"));
+    }
+    return FraSalary;
+}
+
+void SalaryScreen::openPanel(QWidget *panel, QPushButton *okButton)
+{
+    if (!panel)
+        return;
+    if (okButton)
+        okButton->setEnabled(FraSalary->isEnabled());
+    stkDetails->setCurrentWidget(panel);
+}
+
+void SalaryScreen::closePanels()
+{
+    stkDetails->setCurrentWidget(FraSalary);
+}
+
+} // namespace amendara

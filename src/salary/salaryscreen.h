@@ -1,0 +1,102 @@
+#pragma once
+// The one implementation behind the three salary screens. A screen lists the salary rows of a Form 24Q
+// statement, shows one record, adds, modifies and deletes records added in this correction, marks a
+// submitted record deleted and takes the mark back. The layout decides which boxes the form has, which
+// columns they stand for and which rules the record check applies; the forms frmSalary, frmSalary1314 and
+// frmSalary1819 differ only in their designer layout.
+//
+// One instance per form serves the whole run; every showing after a close loads the screen again.
+
+#include "salarycheck.h"
+#include "salaryfields.h"
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTreeView;
+
+namespace platform::ui {
+class DateBox;
+}
+
+namespace amendara {
+
+namespace salary {
+class SalaryListModel;
+// Shows the salary import screen; the import screen opens the salary screen named in gSalaryFormName again
+// when it closes. Nothing is shown while none is set.
+void setImportScreenOpener(std::function<void()> opener);
+} // namespace salary
+
+class SalaryScreen : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class State { Viewing, Adding, Modifying };
+
+    salary::Layout layout() const { return m_layout; }
+    State state() const { return m_state; }
+
+public slots:
+    void lstSalary_Click();
+    void cmdAdd_Click();
+    void cmdModify_Click();
+    void cmdDelete_Click();
+    void cmdDeleteEntry_Click();
+    void cmdExit_Click();
+    void cmdImportSalary_Click();
+
+protected:
+    SalaryScreen(salary::Layout layout, QWidget *parent);
+    // Binds the designer's controls; the form calls it right after setting up its designer layout.
+    void initialise();
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Form_Load();
+    void procFillList();
+    void procZeroFields();
+    void procClearFields();
+    int procCategoryIndex(const QString &text) const;
+    bool procValidate();
+    bool procCheckNegative();
+    bool procSaveSalary();
+
+    void setState(State state);
+    void setMarkStates(const std::optional<QVariant> &mode);
+    std::optional<qint64> selectedRecord() const;
+    void selectRecord(qint64 salRecNo);
+    void showFinding(const salary::Finding &finding);
+    void showBoxes(const salary::Snapshot &boxes);
+    salary::Snapshot snapshot() const;
+    void openPanel(QWidget *panel, QPushButton *okButton);
+    void closePanels();
+    QWidget *panelWidget(salary::Panel panel) const;
+
+    QWidget *control(const QString &name) const; // by the field table's name; nullptr when the layout lacks it
+    QLineEdit *box(const char *name) const;
+    QComboBox *combo(const char *name) const;
+    QPushButton *button(const char *name) const;
+
+    salary::Layout m_layout;
+    State m_state = State::Viewing;
+    bool mModifyMode = false;
+    bool m_undoDelete = false; // cmdDeleteEntry takes a deleted mark back
+    qint64 m_editRecord = 0; // the record being modified
+    salary::SalaryListModel *m_model = nullptr;
+    QTreeView *lstSalary = nullptr;
+    QStackedWidget *stkDetails = nullptr;
+    QGroupBox *FraSalary = nullptr;
+    QGroupBox *FraPerEmp = nullptr;
+    QPushButton *cmdAdd = nullptr, *cmdModify = nullptr, *cmdDelete = nullptr, *cmdDeleteEntry = nullptr,
+                *cmdImportSalary = nullptr, *cmdExit = nullptr;
+    QComboBox *cmbCategory = nullptr;
+};
+
+} // namespace amendara

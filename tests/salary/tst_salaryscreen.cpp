@@ -1,0 +1,578 @@
+// The three salary screens driven as a user would: the list and its marks, showing a record, the commands a
+// mark allows, adding, modifying, saving (also when the save fails), deleting, marking and restoring.
+// Pictures of the screens go to $AMENDARA_PICTURES when it is set.
+
+#include "main/settings.h"
+#include "platform/clock.h"
+#include "platform/programfolder.h"
+#include "platform/ui/widgets.h"
+#include "salary/frmSalary.h"
+#include "salary/frmSalary1314.h"
+#include "salary/frmSalary1819.h"
+#include "salaryfixture.h"
+#include "seams.h"
+#include "testmain.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeView>
+
+using namespace amendara;
+using namespace amendara::test;
+using namespace salarytest;
+namespace ui = platform::ui;
+
+namespace {
+
+template<typename T = QWidget> T *child(QWidget *form, const QString &name)
+{
+    T *widget = form->findChild<T *>(name);
+    if (!widget)
+        qFatal("no control %s", qPrintable(name));
+    return widget;
+}
+
+QString text(QWidget *form, const char *name)
+{
+    return child<QLineEdit>(form, QLatin1String(name))->text();
+}
+
+QPushButton *button(QWidget *form, const char *name)
+{
+    return child<QPushButton>(form, QLatin1String(name));
+}
+
+// The command states as one text: "<modify> <delete> <delete entry caption>", each + (enabled) or - .
+QString commands(QWidget *form)
+{
+    auto on = [&](const char *name) { return QLatin1String(button(form, name)->isEnabled() ? "+" : "-"); };
+    return on("cmdModify") + QLatin1Char(' ') + on("cmdDelete") + QLatin1Char(' ') + on("cmdDeleteEntry")
+        + button(form, "cmdDeleteEntry")->text();
+}
+
+std::unique_ptr<SalaryScreen> makeScreen(salary::Layout layout)
+{
+    switch (layout) {
+    case salary::Layout::Upto1213:
+        return std::make_unique<frmSalary>();
+    case salary::Layout::From1314:
+        return std::make_unique<frmSalary1314>();
+    case salary::Layout::From1819:
+        break;
+    }
+    return std::make_unique<frmSalary1819>();
+}
+
+std::unique_ptr<SalaryScreen> showScreen(salary::Layout layout)
+{
+    auto screen = makeScreen(layout);
+    screen->show();
+    return screen;
+}
+
+void clickRow(SalaryScreen *screen, qint64 salRecNo)
+{
+    auto *list = child<QTreeView>(screen, QStringLiteral("lstSalary"));
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        const QModelIndex index = list->model()->index(r, 0);
+        if (index.data().toString() == QString::number(salRecNo)) {
+            list->scrollTo(index);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+            return;
+        }
+    }
+    QFAIL("row not listed");
+}
+
+// Types into a box as a user does: focus, select all, type.
+void type(QWidget *form, const QString &name, const QString &value)
+{
+    QWidget *w = child(form, name);
+    if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        if (combo->isEditable())
+            combo->setEditText(value);
+        else
+            combo->setCurrentIndex(combo->findText(value));
+        return;
+    }
+    auto *edit = qobject_cast<QLineEdit *>(w);
+    edit->setFocus();
+    edit->selectAll();
+    if (auto *date = qobject_cast<ui::DateBox *>(edit))
+        date->setDate(platform::parseDayFirst(value));
+    else if (edit->isReadOnly())
+        edit->setText(value); // a computed box: what the computation would write
+    else if (value.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, value);
+}
+
+// A record that passes the check of the layout, typed in.
+void typeValidRecord(SalaryScreen *screen, const QString &pan, const QString &name, int startYear)
+{
+    const salary::Snapshot boxes = validBoxes(screen->layout());
+    for (auto it = boxes.begin(); it != boxes.end(); ++it) {
+        if (it.key().startsWith(QLatin1String("msk")))
+            continue;
+        QString control = salary::controlName(screen->layout(), it.key());
+        if (!screen->findChild<QWidget *>(control))
+            continue;
+        type(screen, control, it.value());
+    }
+    type(screen, salary::controlName(screen->layout(), QStringLiteral("txtEmpPan")), pan);
+    type(screen, QStringLiteral("txtEmpName"), name);
+    type(screen, QStringLiteral("mskFromDate"), QStringLiteral("01/04/%1").arg(startYear));
+    type(screen, QStringLiteral("mskToDate"), QStringLiteral("31/12/%1").arg(startYear));
+}
+
+void savePicture(QWidget *screen, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("AMENDARA_PICTURES");
+    if (!folder.isEmpty())
+        screen->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+const QString kSaved = QStringLiteral("Record is Saved Successfully !");
+
+} // namespace
+
+Q_DECLARE_METATYPE(amendara::salary::Layout)
+
+class TestSalaryScreen : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { platform::clock::setNow(QDateTime(QDate(2024, 6, 15), QTime(10, 0))); }
+    void init()
+    {
+        ui::testing::reset();
+        clearExpectedBoxes();
+    }
+    void cleanup() { AMD_VERIFY_BOXES(); }
+    void cleanupTestCase()
+    {
+        gDb.close();
+        platform::clock::reset();
+        resetStatementSettings();
+    }
+
+    // The list: rows in numeric record order, coloured and weighted by their mark.
+    void listShowsMarks()
+    {
+        openStatement(m_dir, QStringLiteral("2023-2024"));
+        insertSalary(1, 10, QStringLiteral("A"));
+        insertSalary(2, 9, QVariant());
+        insertSalary(3, 2, QStringLiteral("D"));
+        insertSalary(4, 3, QStringLiteral("F"));
+        insertSalary(5, 4, QStringLiteral("P"));
+        insertSalary(6, 5, QStringLiteral(""));
+        insertSalary(7, 6, QStringLiteral("M"));
+        auto screen = showScreen(salary::Layout::From1819);
+        auto *list = child<QTreeView>(screen.get(), QStringLiteral("lstSalary"));
+        QAbstractItemModel *m = list->model();
+        QStringList headers, order, looks;
+        for (int c = 0; c < m->columnCount(); ++c)
+            headers << m->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headers, QStringList({ "Sr. No.", "PAN", "Employee Name", "Taxable income", "Tax" }));
+        for (int r = 0; r < m->rowCount(); ++r) {
+            order << m->index(r, 0).data().toString();
+            const QVariant colour = m->index(r, 2).data(Qt::ForegroundRole);
+            const bool bold = m->index(r, 4).data(Qt::FontRole).value<QFont>().bold();
+            looks << (colour.isValid() ? colour.value<QColor>().name() : QStringLiteral("own"))
+                    + (bold ? QStringLiteral(" bold") : QString());
+        }
+        QCOMPARE(order, QStringList({ "2", "3", "4", "5", "6", "9", "10" }));
+        QCOMPARE(looks,
+                 QStringList({ "#ff0000 bold", "own", "own", "#000000", "#0000ff bold", "own", "#ff00ff bold" }));
+        QCOMPARE(m->index(6, 3).data().toString(), QStringLiteral("500000"));
+        QCOMPARE(m->index(6, 1).data().toString(), QStringLiteral("ABCPE0010E"));
+        savePicture(screen.get(), QStringLiteral("frmSalary1819-list"));
+    }
+
+    // A click shows the record and sets the commands by its mark.
+    void commandsFollowTheMark_data()
+    {
+        QTest::addColumn<salary::Layout>("layout");
+        QTest::addColumn<QString>("year");
+        for (auto [layout, year] :
+             { std::pair { salary::Layout::Upto1213, "2011-2012" }, std::pair { salary::Layout::From1314, "2016-2017" },
+               std::pair { salary::Layout::From1819, "2023-2024" } })
+            QTest::newRow(qPrintable(salary::formName(layout))) << layout << QString::fromLatin1(year);
+    }
+    void commandsFollowTheMark()
+    {
+        QFETCH(salary::Layout, layout);
+        QFETCH(QString, year);
+        openStatement(m_dir, year);
+        insertSalary(1, 1, QStringLiteral("A"), { { "EmpName", QStringLiteral("ADDED ONE") } });
+        insertSalary(2, 2, QVariant(), { { "EmpName", QString() }, { "TolSalary", QVariant() } });
+        insertSalary(3, 3, QStringLiteral("D"));
+        insertSalary(4, 4, QStringLiteral("F"));
+        insertSalary(5, 5, QStringLiteral("P"));
+        auto screen = showScreen(layout);
+        QCOMPARE(commands(screen.get()), QStringLiteral("- - +&Delete Entry "));
+        QVERIFY(!child(screen.get(), QStringLiteral("FraSalary"))->isEnabled());
+        clickRow(screen.get(), 1);
+        QCOMPARE(commands(screen.get()), QStringLiteral("+ + -&Delete Entry "));
+        QCOMPARE(text(screen.get(), "txtEmpName"), QStringLiteral("ADDED ONE"));
+        QCOMPARE(text(screen.get(), "txtTotTaxIncome"), QStringLiteral("500000"));
+        clickRow(screen.get(), 2);
+        QCOMPARE(commands(screen.get()), QStringLiteral("- - +&Delete"));
+        QCOMPARE(text(screen.get(), "txtEmpName"), QString());
+        QCOMPARE(text(screen.get(), "txtTotSal"), QStringLiteral("0"));
+        clickRow(screen.get(), 3);
+        QCOMPARE(commands(screen.get()), QStringLiteral("- - +&Undo Delete"));
+        clickRow(screen.get(), 4);
+        QCOMPARE(commands(screen.get()), QStringLiteral("- - -&Undo Delete"));
+        clickRow(screen.get(), 5);
+        QCOMPARE(commands(screen.get()), QStringLiteral("- - -&Undo Delete"));
+        // Changes stored meanwhile appear when the row is clicked again.
+        gDb.exec(QStringLiteral("UPDATE Salary SET EmpName = 'RENAMED' WHERE SalRecNo = 5"));
+        clickRow(screen.get(), 5);
+        QCOMPARE(text(screen.get(), "txtEmpName"), QStringLiteral("RENAMED"));
+    }
+
+    // What the screen shows at load, by layout and year.
+    void loadingByYear()
+    {
+        QFile::remove(platform::ProgramFolder::file(QStringLiteral("ImpCorrection.txt")));
+        openStatement(m_dir, QStringLiteral("2019-2020"));
+        {
+            auto screen = showScreen(salary::Layout::From1819);
+            QVERIFY(child(screen.get(), QStringLiteral("cmbNewTaxRegime"))->isHidden());
+            QVERIFY(child(screen.get(), QStringLiteral("lblNewTaxRegime"))->isHidden());
+            QVERIFY(button(screen.get(), "cmdImportSalary")->isHidden());
+            QCOMPARE(child<QComboBox>(screen.get(), QStringLiteral("cmbCategory"))->count(), 4);
+            QCOMPARE(text(screen.get(), "txtTotSal"), QStringLiteral("0"));
+            QCOMPARE(text(screen.get(), "txt80tta_Qualifying"), QStringLiteral("0"));
+        }
+        openStatement(m_dir, QStringLiteral("2020-2021"), QStringLiteral("Q1"));
+        {
+            auto screen = showScreen(salary::Layout::From1819);
+            QVERIFY(!child(screen.get(), QStringLiteral("cmbNewTaxRegime"))->isHidden());
+            QCOMPARE(child<QComboBox>(screen.get(), QStringLiteral("cmbNewTaxRegime"))->currentText(), QString());
+        }
+        QFile marker(platform::ProgramFolder::file(QStringLiteral("ImpCorrection.txt")));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        openStatement(m_dir, QStringLiteral("2010-2011"));
+        {
+            auto screen = showScreen(salary::Layout::Upto1213);
+            QCOMPARE(child<QComboBox>(screen.get(), QStringLiteral("cmbCategory"))->count(), 3);
+            QVERIFY(child(screen.get(), QStringLiteral("txt80ccf"))
+                        ->isEnabledTo(child(screen.get(), QStringLiteral("FraSalary"))));
+            QVERIFY(!button(screen.get(), "cmdImportSalary")->isHidden());
+            QVERIFY(!button(screen.get(), "cmdImportSalary")->isEnabled());
+            QCOMPARE(child<QLabel>(screen.get(), QStringLiteral("Label25"))->text(), QStringLiteral("80CCF  (337)"));
+            QVERIFY(screen->findChild<QWidget *>(QStringLiteral("txtEmpPAN")));
+        }
+        openStatement(m_dir, QStringLiteral("2009-2010"));
+        {
+            auto screen = showScreen(salary::Layout::Upto1213);
+            QVERIFY(!child(screen.get(), QStringLiteral("txt80ccf"))
+                         ->isEnabledTo(child(screen.get(), QStringLiteral("FraSalary"))));
+        }
+        openStatement(m_dir, QStringLiteral("2012-2013"), QStringLiteral("Q4"));
+        {
+            auto screen = showScreen(salary::Layout::Upto1213);
+            QCOMPARE(child<QLabel>(screen.get(), QStringLiteral("Label25"))->text(), QStringLiteral("80CCG  (337)"));
+            QVERIFY(button(screen.get(), "cmdImportSalary")->isEnabled());
+        }
+        QFile::remove(platform::ProgramFolder::file(QStringLiteral("ImpCorrection.txt")));
+    }
+
+    // Add, type, Save on each layout: the row is stored with mark "A" and listed magenta.
+    void addAndSave_data() { commandsFollowTheMark_data(); }
+    void addAndSave()
+    {
+        QFETCH(salary::Layout, layout);
+        QFETCH(QString, year);
+        openStatement(m_dir, year, QStringLiteral("Q4"), 3);
+        insertSalary(7, 1, QVariant());
+        insertSalary(8, 2, QVariant());
+        auto screen = showScreen(layout);
+        QPushButton *add = button(screen.get(), "cmdAdd");
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(add->text(), QStringLiteral("&Save"));
+        QCOMPARE(button(screen.get(), "cmdModify")->text(), QStringLiteral("&Cancel"));
+        QVERIFY(!child(screen.get(), QStringLiteral("lstSalary"))->isEnabled());
+        typeValidRecord(screen.get(), QStringLiteral("ABCPN1234N"), QStringLiteral("NEW EMPLOYEE"),
+                        year.left(4).toInt());
+        savePicture(screen.get(), salary::formName(layout) + QStringLiteral("-adding"));
+        expectBox({ kSaved, ui::Ok, ui::Information, QStringLiteral("Narvelo") });
+        QTest::mouseClick(add, Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QCOMPARE(add->text(), QStringLiteral("&Add"));
+        QCOMPARE(screen->state(), SalaryScreen::State::Viewing);
+        const salarytest::Row row = salaryRow(3);
+        QCOMPARE(row.value(QStringLiteral("mode")).toString(), QStringLiteral("A"));
+        QCOMPARE(row.value(QStringLiteral("lineno")).toLongLong(), 9);
+        QCOMPARE(row.value(QStringLiteral("empname")).toString(), QStringLiteral("NEW EMPLOYEE"));
+        QCOMPARE(row.value(QStringLiteral("emppan")).toString(), QStringLiteral("ABCPN1234N"));
+        QCOMPARE(row.value(QStringLiteral("incometax")), amt("30000"));
+        QCOMPARE(row.value(QStringLiteral("empfromdate")).toString(), QStringLiteral("%1-04-01").arg(year.left(4)));
+        auto *list = child<QTreeView>(screen.get(), QStringLiteral("lstSalary"));
+        QCOMPARE(list->model()->rowCount(), 3);
+        QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("3"));
+        QCOMPARE(list->model()->index(2, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 255));
+        QCOMPARE(text(screen.get(), "txtEmpName"), QStringLiteral("NEW EMPLOYEE")); // the saved values stay
+        QCOMPARE(commands(screen.get()), QStringLiteral("+ + -&Delete Entry "));
+        savePicture(screen.get(), salary::formName(layout) + QStringLiteral("-saved"));
+    }
+
+    // A refused record and a failed save both keep the screen editing with the input in place.
+    void refusedOrFailedSaveKeepsEditing()
+    {
+        openStatement(m_dir, QStringLiteral("2023-2024"));
+        insertSalary(1, 1, QVariant());
+        auto screen = showScreen(salary::Layout::From1819);
+        QPushButton *add = button(screen.get(), "cmdAdd");
+        QTest::mouseClick(add, Qt::LeftButton);
+        typeValidRecord(screen.get(), QStringLiteral("ABCPN1234N"), QString(), 2023);
+        expectBox({ QStringLiteral("Employee Name Should not be Blank !"), ui::Ok, ui::Information, QString() });
+        QTest::mouseClick(add, Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QCOMPARE(add->text(), QStringLiteral("&Save"));
+        clickRow(screen.get(), 1); // the list is not taken while editing
+        QCOMPARE(text(screen.get(), "txtEmpPan"), QStringLiteral("ABCPN1234N"));
+
+        type(screen.get(), QStringLiteral("txtEmpName"), QStringLiteral("KEPT"));
+        type(screen.get(), QStringLiteral("txtHRA"), QStringLiteral("1.2.3"));
+        expectBox({ QStringLiteral("Invalid Amount"), ui::Ok, ui::Exclamation, QString() });
+        QTest::mouseClick(add, Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QCOMPARE(child<QStackedWidget>(screen.get(), QStringLiteral("stkDetails"))->currentWidget()->objectName(),
+                 QStringLiteral("fraExamptions"));
+        type(screen.get(), QStringLiteral("txtHRA"), QStringLiteral("0"));
+
+        // The database refuses the row: the screen says so and stays editing; nothing is stored.
+        gDb.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Salary BEGIN SELECT RAISE(ABORT, 'disk "
+                                "full'); END"));
+        expectBox({ QStringLiteral("19disk full"), ui::Ok, ui::NoIcon, QStringLiteral("Formivo") });
+        QTest::mouseClick(add, Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QCOMPARE(screen->state(), SalaryScreen::State::Adding);
+        QCOMPARE(text(screen.get(), "txtEmpName"), QStringLiteral("KEPT"));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM Salary")).toInt(), 1);
+        gDb.exec(QStringLiteral("DROP TRIGGER refuse"));
+        expectBox(kSaved);
+        QTest::mouseClick(add, Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QCOMPARE(value(QStringLiteral("SELECT EmpName FROM Salary WHERE SalRecNo = 2")).toString(),
+                 QStringLiteral("KEPT"));
+    }
+
+    // Add starts without the flags and the regime of the record shown before; Cancel writes nothing.
+    void addResetsFlagsAndCancelWritesNothing()
+    {
+        openStatement(m_dir, QStringLiteral("2023-2024"));
+        insertSalary(1, 1, QVariant(),
+                     { { "TaxDedHigerRate", QStringLiteral("Y") }, { "NewTaxRegime", QStringLiteral("Y") } });
+        auto screen = showScreen(salary::Layout::From1819);
+        clickRow(screen.get(), 1);
+        auto *higherRate = child<QComboBox>(screen.get(), QStringLiteral("cmbYNHigerRate"));
+        auto *regime = child<QComboBox>(screen.get(), QStringLiteral("cmbNewTaxRegime"));
+        QCOMPARE(higherRate->currentText(), QStringLiteral("Y"));
+        QCOMPARE(regime->currentText(), QStringLiteral("N"));
+        QTest::mouseClick(button(screen.get(), "cmdAdd"), Qt::LeftButton);
+        QCOMPARE(higherRate->currentIndex(), -1);
+        QCOMPARE(regime->currentText(), QString());
+        QCOMPARE(text(screen.get(), "txt80c"), QStringLiteral("0"));
+        QCOMPARE(text(screen.get(), "txtEmpPan"), QString());
+        const QString before = value(QStringLiteral("SELECT group_concat(SalRecNo) FROM Salary")).toString();
+        QTest::mouseClick(button(screen.get(), "cmdModify"), Qt::LeftButton); // Cancel
+        QCOMPARE(screen->state(), SalaryScreen::State::Viewing);
+        QCOMPARE(text(screen.get(), "txtTotSal"), QString());
+        QVERIFY(button(screen.get(), "cmdDeleteEntry")->isEnabled());
+        QVERIFY(!button(screen.get(), "cmdModify")->isEnabled());
+        QCOMPARE(value(QStringLiteral("SELECT group_concat(SalRecNo) FROM Salary")).toString(), before);
+    }
+
+    // Modify writes over the added row and keeps its numbers; a row that stopped being an added row
+    // meanwhile is not written.
+    void modifyAnAddedRecord()
+    {
+        openStatement(m_dir, QStringLiteral("2016-2017"));
+        insertSalary(4, 7, QStringLiteral("A"),
+                     { { "EmpFromDate", QStringLiteral("2016-04-01") },
+                       { "EmpToDate", QStringLiteral("2017-03-31") },
+                       { "TotTaxIncome", amt("0") },
+                       { "TaxDedHigerRate", QStringLiteral("N") } });
+        auto screen = showScreen(salary::Layout::From1314);
+        clickRow(screen.get(), 7);
+        QTest::mouseClick(button(screen.get(), "cmdModify"), Qt::LeftButton);
+        QCOMPARE(screen->state(), SalaryScreen::State::Modifying);
+        type(screen.get(), QStringLiteral("txtEmpName"), QStringLiteral("CHANGED"));
+        type(screen.get(), QStringLiteral("txtPanRef"), QString());
+        expectBox(kSaved);
+        QTest::mouseClick(button(screen.get(), "cmdAdd"), Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        const salarytest::Row row = salaryRow(7);
+        QCOMPARE(row.value(QStringLiteral("empname")).toString(), QStringLiteral("CHANGED"));
+        QCOMPARE(row.value(QStringLiteral("lineno")).toLongLong(), 4);
+        QCOMPARE(row.value(QStringLiteral("mode")).toString(), QStringLiteral("A"));
+        QVERIFY(row.value(QStringLiteral("panrefno")).isNull());
+
+        QTest::mouseClick(button(screen.get(), "cmdModify"), Qt::LeftButton);
+        gDb.exec(QStringLiteral("UPDATE Salary SET Mode = 'P' WHERE SalRecNo = 7"));
+        type(screen.get(), QStringLiteral("txtEmpName"), QStringLiteral("AGAIN"));
+        expectBox(QStringLiteral("This record is no longer an added record; it was not saved."));
+        QTest::mouseClick(button(screen.get(), "cmdAdd"), Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QCOMPARE(screen->state(), SalaryScreen::State::Modifying);
+        QCOMPARE(salaryRow(7).value(QStringLiteral("empname")).toString(), QStringLiteral("CHANGED"));
+    }
+
+    // Delete removes an added row after the question; Delete Entry and Undo Delete mark and restore a
+    // submitted row, the button following the mark at once.
+    void deleteMarkAndRestore()
+    {
+        openStatement(m_dir, QStringLiteral("2023-2024"));
+        insertSalary(6, 1, QVariant());
+        insertSalary(11, 2, QVariant());
+        insertSalary(16, 3, QStringLiteral("A"));
+        insertSalary(17, 4, QStringLiteral("A"));
+        insertRow(QStringLiteral("Tran"),
+                  { { "Pan", QStringLiteral("abcpe0002e") }, { "UpdMode", QStringLiteral("F") } });
+        auto screen = showScreen(salary::Layout::From1819);
+
+        clickRow(screen.get(), 3);
+        expectBox(
+            { QStringLiteral("Do you want to Delete This record"), ui::No, ui::Question, QStringLiteral("Narvelo") });
+        QTest::mouseClick(button(screen.get(), "cmdDelete"), Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM Salary")).toInt(), 4);
+        expectBox(QStringLiteral("Do you want to Delete This record"), ui::Yes);
+        QTest::mouseClick(button(screen.get(), "cmdDelete"), Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QCOMPARE(value(QStringLiteral("SELECT group_concat(LineNo || ':' || SalRecNo, ' ') FROM Salary")).toString(),
+                 QStringLiteral("6:1 11:2 16:4"));
+        QCOMPARE(text(screen.get(), "txtEmpName"), QString());
+        QCOMPARE(child<QTreeView>(screen.get(), QStringLiteral("lstSalary"))->model()->rowCount(), 3);
+
+        clickRow(screen.get(), 1);
+        QTest::mouseClick(button(screen.get(), "cmdDeleteEntry"), Qt::LeftButton);
+        QCOMPARE(salaryRow(1).value(QStringLiteral("mode")).toString(), QStringLiteral("D"));
+        QCOMPARE(commands(screen.get()), QStringLiteral("- - +&Undo Delete"));
+        QCOMPARE(text(screen.get(), "txtEmpName"), QStringLiteral("EMPLOYEE 1")); // still shown
+        QTest::mouseClick(button(screen.get(), "cmdDeleteEntry"), Qt::LeftButton);
+        QVERIFY(salaryRow(1).value(QStringLiteral("mode")).isNull());
+        QCOMPARE(commands(screen.get()), QStringLiteral("- - +&Delete"));
+
+        clickRow(screen.get(), 2);
+        expectBox({ QStringLiteral("Salary details cannot be deleted."), ui::Ok, ui::Exclamation, QString() });
+        QTest::mouseClick(button(screen.get(), "cmdDeleteEntry"), Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QVERIFY(salaryRow(2).value(QStringLiteral("mode")).isNull());
+        savePicture(screen.get(), QStringLiteral("frmSalary1819-marked"));
+    }
+
+    // The mark is read again when a command runs: a row that changed behind the screen is not touched and
+    // the commands follow its new mark.
+    void markIsReadAgain()
+    {
+        openStatement(m_dir, QStringLiteral("2016-2017"));
+        insertSalary(1, 1, QVariant());
+        insertSalary(2, 2, QStringLiteral("A"));
+        auto screen = showScreen(salary::Layout::From1314);
+        clickRow(screen.get(), 1);
+        gDb.exec(QStringLiteral("UPDATE Salary SET Mode = 'F' WHERE SalRecNo = 1"));
+        QTest::mouseClick(button(screen.get(), "cmdDeleteEntry"), Qt::LeftButton);
+        QCOMPARE(salaryRow(1).value(QStringLiteral("mode")).toString(), QStringLiteral("F"));
+        QCOMPARE(commands(screen.get()), QStringLiteral("- - -&Delete"));
+
+        clickRow(screen.get(), 2);
+        gDb.exec(QStringLiteral("UPDATE Salary SET Mode = NULL WHERE SalRecNo = 2"));
+        expectBox(QStringLiteral("Do you want to Delete This record"), ui::Yes);
+        QTest::mouseClick(button(screen.get(), "cmdDelete"), Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM Salary")).toInt(), 2);
+        QCOMPARE(commands(screen.get()), QStringLiteral("- - +&Delete"));
+    }
+
+    // The oldest screen marks without looking at the deductee rows, and refuses Add for the fourth quarter
+    // of 2013-14.
+    void oldestLayoutDifferences()
+    {
+        openStatement(m_dir, QStringLiteral("2011-2012"));
+        insertSalary(1, 1, QVariant());
+        insertRow(QStringLiteral("Tran"),
+                  { { "Pan", QStringLiteral("ABCPE0001E") }, { "UpdMode", QStringLiteral("F") } });
+        auto screen = showScreen(salary::Layout::Upto1213);
+        clickRow(screen.get(), 1);
+        QTest::mouseClick(button(screen.get(), "cmdDeleteEntry"), Qt::LeftButton);
+        QCOMPARE(salaryRow(1).value(QStringLiteral("mode")).toString(), QStringLiteral("D"));
+
+        openStatement(m_dir, QStringLiteral("2013-2014"), QStringLiteral("Q4"));
+        screen = showScreen(salary::Layout::Upto1213);
+        expectBox({ QStringLiteral("Salary details cannot be added in this version."), ui::Ok, ui::Critical,
+                    QStringLiteral("Amendara") });
+        QTest::mouseClick(button(screen.get(), "cmdAdd"), Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QCOMPARE(screen->state(), SalaryScreen::State::Viewing);
+        openStatement(m_dir, QStringLiteral("2013-2014"), QStringLiteral("Q3"));
+        screen = showScreen(salary::Layout::Upto1213);
+        QTest::mouseClick(button(screen.get(), "cmdAdd"), Qt::LeftButton);
+        QCOMPARE(screen->state(), SalaryScreen::State::Adding);
+    }
+
+    // The panels open over the details frame and close again; their Ok is usable only while editing.
+    void panelsOpenAndClose()
+    {
+        openStatement(m_dir, QStringLiteral("2023-2024"));
+        auto screen = showScreen(salary::Layout::From1819);
+        auto *stack = child<QStackedWidget>(screen.get(), QStringLiteral("stkDetails"));
+        const struct
+        {
+            const char *opener, *panel, *ok, *cancel;
+        } panels[] = { { "cmdTaxDetails", "fraTaxDetails", "cmdTaxDet", "cmdTaxDetCancel" },
+                       { "cmdExamptionDetails", "fraExamptions", "cmdExemption", "cmdExemptionCancel" },
+                       { "cmdVIADetails", "fraChapterVIA", "cmdChapterVIAOk", "cmdChapterVIACancel" },
+                       { "cmdAdditionalDetails", "fraAdditionalDetails", "cmdOK", "cmdCancel" } };
+        for (const auto &p : panels) {
+            QTest::mouseClick(button(screen.get(), p.opener), Qt::LeftButton);
+            QCOMPARE(stack->currentWidget()->objectName(), QLatin1String(p.panel));
+            QVERIFY(!button(screen.get(), p.ok)->isEnabled());
+            savePicture(screen.get(), QStringLiteral("frmSalary1819-") + QLatin1String(p.panel));
+            QTest::mouseClick(button(screen.get(), p.cancel), Qt::LeftButton);
+            QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("FraSalary"));
+        }
+        QTest::mouseClick(button(screen.get(), "cmdAdd"), Qt::LeftButton);
+        QTest::mouseClick(button(screen.get(), "cmdVIADetails"), Qt::LeftButton);
+        QVERIFY(button(screen.get(), "cmdChapterVIAOk")->isEnabled());
+        QTest::mouseClick(button(screen.get(), "cmdChapterVIAOk"), Qt::LeftButton);
+        QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("FraSalary"));
+    }
+
+    // Exit closes the screen; Import leaves the screen's name for the import screen.
+    void exitAndImport()
+    {
+        openStatement(m_dir, QStringLiteral("2016-2017"));
+        auto screen = showScreen(salary::Layout::From1314);
+        QTest::mouseClick(button(screen.get(), "cmdExit"), Qt::LeftButton);
+        QVERIFY(!screen->isVisible());
+        screen->show();
+        QTest::mouseClick(button(screen.get(), "cmdAdd"), Qt::LeftButton);
+        int opened = 0;
+        salary::setImportScreenOpener([&opened] { ++opened; });
+        screen->cmdImportSalary_Click();
+        salary::setImportScreenOpener({});
+        QVERIFY(!screen->isVisible());
+        QCOMPARE(gSalaryFormName, QStringLiteral("frmSalary1314"));
+        QCOMPARE(opened, 1);
+        screen->show(); // shown again after the import: viewing, list filled afresh
+        QCOMPARE(screen->state(), SalaryScreen::State::Viewing);
+    }
+};
+
+AMENDARA_TEST(TestSalaryScreen)
+#include "tst_salaryscreen.moc"
