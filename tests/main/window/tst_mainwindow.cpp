@@ -203,7 +203,8 @@ private slots:
                "INSERT INTO RChallan VALUES('1','M'),('2','M'),('3','A'),('4',NULL);"
                "INSERT INTO RTran VALUES(1,'A',NULL),(2,'U','206AB'),(3,'U','194C'),(4,'U',NULL),(5,'D',NULL);"
                "INSERT INTO Tran VALUES(1,'NEWPAN'),(2,NULL),(3,'OTHER');"
-               "INSERT INTO Salary VALUES(1,'A',NULL),(2,'A',NULL),(3,'D',NULL),(4,NULL,'AAAPA1234A'),(5,'F',NULL);"
+               "INSERT INTO Salary(SalRecNo, Mode, NewPan) "
+               "VALUES(1,'A',NULL),(2,'A',NULL),(3,'D',NULL),(4,NULL,'AAAPA1234A'),(5,'F',NULL);"
             << QStringList { "Modified",    "Added: 1",    "Modified: 2", "Added: 1", "Modified: 3", "Deleted: 1",
                              "Modified: 2", "Modified: 2", "Modified: 1", "Added: 2", "Deleted: 1" }
             << true;
@@ -211,7 +212,7 @@ private slots:
                                           "INSERT INTO RParameter VALUES('A');"
                                        << QStringList { "Modified", "", "", "", "", "", "", "", "", "", "" } << false;
         QTest::newRow("salary rows only")
-            << "INSERT INTO Salary VALUES(1,'A',NULL),(2,'A',NULL),(3,'D',NULL);"
+            << "INSERT INTO Salary(SalRecNo, Mode, NewPan) VALUES(1,'A',NULL),(2,'A',NULL),(3,'D',NULL);"
             << QStringList { "", "", "", "", "", "", "", "", "", "Added: 2", "Deleted: 1" } << false;
         QTest::newRow("one reason for deduction")
             << "INSERT INTO RTran VALUES(1,'U','206AB');"
@@ -458,7 +459,7 @@ private slots:
         w->cmdSalaryDetails->click();
         QWidget *salary = w->findChild<QWidget *>(QStringLiteral("frmSalary1819"));
         QVERIFY(salary && salary->isVisible());
-        gDb.exec(QStringLiteral("INSERT INTO Salary VALUES(9,'A',NULL)"));
+        gDb.exec(QStringLiteral("INSERT INTO Salary(SalRecNo, Mode, NewPan) VALUES(9,'A',NULL)"));
         QCOMPARE(w->LblSalAdd->text(), QString());
         salary->close();
         QTRY_COMPARE(w->LblSalAdd->text(), QStringLiteral("Added: 1"));

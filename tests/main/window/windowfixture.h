@@ -23,7 +23,8 @@ inline void createStatementTables(platform::db::Database &db)
         "CREATE TABLE RChallan(Period TEXT, zEzaMode TEXT);"
         "CREATE TABLE Tran(DocNo INTEGER, PartyRef TEXT);"
         "CREATE TABLE RTran(DocNo INTEGER, Mode TEXT, SplSection TEXT);"
-        "CREATE TABLE Salary(SalRecNo INTEGER, Mode TEXT, NewPan TEXT);"
+        "CREATE TABLE Salary(SalRecNo INTEGER, Mode TEXT, NewPan TEXT, EmpPan TEXT, EmpName TEXT, TotTaxIncome INTEGER,"
+        " IncomeTax INTEGER);"
         "CREATE TABLE VersionInfo(OrgRRRNo TEXT, PrevRRRNo TEXT, DateCreation TEXT, CorrectionsMadeDate TEXT,"
         " FileCreatedDate TEXT);"));
 }
