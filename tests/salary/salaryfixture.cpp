@@ -29,17 +29,7 @@ void openStatement(const QTemporaryDir &folder, const QString &finYear, const QS
 
 void insertRow(const QString &table, const Row &row)
 {
-    QStringList names, marks;
-    for (auto it = row.begin(); it != row.end(); ++it) {
-        names << QLatin1Char('"') + it.key() + QLatin1Char('"');
-        marks << QStringLiteral("?");
-    }
-    auto st = amendara::gDb.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                        .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    int i = 1;
-    for (const QVariant &v : row)
-        st.bind(i++, v);
-    st.exec();
+    amendara::test::insertRow(amendara::gDb, table, row);
 }
 
 void insertSalary(qint64 lineNo, qint64 salRecNo, const QVariant &mode, const Row &overrides)
