@@ -265,10 +265,11 @@ void SalaryScreen::initialise()
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                        | Qt::WindowCloseButtonHint);
     }
-    // Captions of fixed width wrap; each keeps the height its wrapped text needs, so no line is cut.
+    // Captions of fixed width wrap; each keeps the height its wrapped text needs (and a little to spare), so
+    // no line is cut.
     for (QLabel *caption : findChildren<QLabel *>()) {
         if (caption->wordWrap() && caption->maximumWidth() < QWIDGETSIZE_MAX)
-            caption->setMinimumHeight(caption->heightForWidth(caption->maximumWidth()));
+            caption->setMinimumHeight(caption->heightForWidth(caption->maximumWidth()) + 2);
     }
     lstSalary = findChild<QTreeView *>(QStringLiteral("lstSalary"));
     stkDetails = findChild<QStackedWidget *>(QStringLiteral("stkDetails"));
