@@ -3,7 +3,6 @@
 #include "platform/db/database.h"
 #include "platform/programfolder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -41,14 +40,12 @@ void RenameOldDataFiles(const QString &folder)
     const QDir dir(folder.isEmpty() ? platform::ProgramFolder::path() : folder);
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted);
     for (const QFileInfo &file : files) {
-        QCoreApplication::processEvents();
         if (file.suffix().toUpper() != QLatin1String("DATA"))
             continue;
         const QString base = file.completeBaseName();
         if (base.size() != 15 && base.size() != 16)
             continue;
         const QString suffix = yearSuffix(statementYear(file.filePath()));
-        QCoreApplication::processEvents();
         if (suffix.isEmpty())
             continue;
         const QString target = dir.filePath(base + u'-' + suffix + QStringLiteral(".data"));
