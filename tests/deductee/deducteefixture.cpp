@@ -42,10 +42,12 @@ void addDeductees(const QString &period, int count, int firstSrNo)
 {
     if (count <= 0)
         return;
-    gDb.prepare(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT ?2 UNION ALL SELECT i + 1 FROM n WHERE i < ?2 + ?3 - 1)"
-                               " INSERT INTO Tran (Period, DDSrNo, DocNo, PartyName, Pan, TaxAllot)"
-                               " SELECT ?1, i, CAST(?1 * 1000000 + i AS TEXT), 'Party ' || i, 'AAAPA1234A', i * 10000"
-                               " FROM n"))
+    gDb.prepare(
+           QStringLiteral("WITH RECURSIVE n(i) AS (SELECT ?2 UNION ALL SELECT i + 1 FROM n WHERE i < ?2 + ?3 - 1)"
+                          " INSERT INTO Tran (Period, DDSrNo, DocNo, PartyName, Pan, TaxAllot, DocAmt, TdsAmt, DedDt)"
+                          " SELECT ?1, i, CAST(?1 * 1000000 + i AS TEXT), 'Party ' || i, 'AAAPA1234A', i * 10000,"
+                          " i * 1000000, i * 10000, '2023-07-10'"
+                          " FROM n"))
         .run(period, firstSrNo, count);
 }
 

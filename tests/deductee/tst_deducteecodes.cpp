@@ -1,6 +1,7 @@
 // The code lists of the deductee screen by form, year and quarter, and the three-digit reference codes.
 
 #include "deductee/screen/deducteecodes.h"
+#include "deductee/screen/deducteerow.h"
 #include "testmain.h"
 
 using namespace amendara::deductee;
@@ -122,6 +123,46 @@ private slots:
         QFETCH(int, quarter);
         QFETCH(QStringList, expected);
         QCOMPARE(amendara::deductee::sectionCodes(form, year, quarter), expected);
+    }
+
+    // The positions a deductee row carries its values at: the readers find each value at its position for the
+    // statement, and DocNo is always at 16.
+    void rowPositions_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("quarter");
+        QTest::addColumn<QStringList>("after18"); // the columns from position 19 on
+        const QStringList contacts = codes("EmailIdDeductee ContactDeductee AddressDeductee TINDeductee");
+        const QStringList remit = codes("Section CertNo ItTdsRate NatureOfRemit:text 15CA CountryOfRemit:text");
+        QTest::newRow("26Q 2012") << "26Q" << 2012 << 4 << QStringList();
+        QTest::newRow("24Q 2013") << "24Q" << 2013 << 4 << codes("Section CertNo") + contacts;
+        QTest::newRow("26Q 2019") << "26Q" << 2019 << 1 << codes("Section CertNo") + contacts + codes("Excess1cr");
+        QTest::newRow("26Q 2020") << "26Q" << 2020 << 2
+                                  << codes("Section CertNo") + contacts + codes("Excess1cr Less1Crore More1Crore");
+        QTest::newRow("27Q 2018: contacts at 25") << "27Q" << 2018 << 2 << remit + contacts;
+        QTest::newRow("27Q 2019: contacts at 26") << "27Q" << 2019 << 2 << remit + codes("Excess1cr") + contacts;
+        QTest::newRow("27Q 2020: contacts at 28")
+            << "27Q" << 2020 << 1 << remit + codes("Excess1cr Less1Crore More1Crore") + contacts;
+        QTest::newRow("27EQ 2016") << "27EQ" << 2016 << 2 << codes("Section CertNo") + contacts;
+        QTest::newRow("27EQ 2021 Q1") << "27EQ" << 2021 << 1
+                                      << codes("Section CertNo") + contacts + codes("IsNRI_TCS IsPE_NRI_TCS");
+        QTest::newRow("27EQ 2021 Q2") << "27EQ" << 2021 << 2
+                                      << codes("Section CertNo") + contacts
+                + codes("IsNRI_TCS IsPE_NRI_TCS LiableToTDS CHLNSrNo ChallanPymtDate");
+    }
+    void rowPositions()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, year);
+        QFETCH(int, quarter);
+        QFETCH(QStringList, after18);
+        const QStringList columns = deducteeRowColumns(form, year, quarter);
+        QCOMPARE(columns.mid(0, 18),
+                 codes("PartyName DedDt Pan DocAmt TdsAmt PanRef Status DocDt GrossAmt SurAmt EduCess TdsRate PaidCr "
+                       "SplSection TaxAllot DocNo GrossingUp PostedTds"));
+        QCOMPARE(columns.mid(18), after18);
+        QCOMPARE(columns.at(kDocNoPosition - 1), QStringLiteral("DocNo"));
     }
 
     void referenceCodes_data()

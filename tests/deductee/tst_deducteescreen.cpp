@@ -1,6 +1,7 @@
 // The deductee screen as a user meets it: the rows and captions each form and year shows, the challan list,
 // and the commands of the left half.
 
+#include "deductee/screen/deducteepages.h"
 #include "deducteefixture.h"
 #include "main/settings.h"
 #include "platform/programfolder.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -135,8 +137,18 @@ private slots:
         QCOMPARE(enabled(f, "cmbRCode"), form != QLatin1String("24Q"));
         QCOMPARE(enabled(f, "cmbCode"), false);
         QCOMPARE(enabled(f, "cmbBookEntry"), false);
-        if (child<QTableView>(f, QStringLiteral("lstDeductee"))->model())
-            QCOMPARE(child<QTableView>(f, QStringLiteral("lstDeductee"))->model()->columnCount(), deducteeColumns);
+        // The list's headed columns (20, or 24 on Form 27Q from 2013-14), of which six are shown; further columns
+        // carry the values of the positions after them.
+        auto *list = child<QTableView>(f, QStringLiteral("lstDeductee"));
+        const QStringList headers = QString("Sr No|Name of the Party|Date|PAN|Amount|T.D.S|PANRef|DedCode|Name|PayDate|"
+                                            "Tds|Surcharge|EduCess|Rate|BE|SplSec|GrossingUp|Purchase|Section|CertNo|"
+                                            "ItTdsRate|NatureOfRemit|15CA|CountryOfRemit")
+                                        .split(u'|')
+                                        .mid(0, deducteeColumns);
+        for (int column = 0; column < list->model()->columnCount(); ++column) {
+            QCOMPARE(list->model()->headerData(column, Qt::Horizontal).toString(), headers.value(column));
+            QCOMPARE(list->isColumnHidden(column), column >= 6);
+        }
 
         // Captions by form.
         const bool tcs = form == QLatin1String("27EQ");
@@ -286,6 +298,152 @@ private slots:
         QCOMPARE(amounts, QString("0|1|2040|500.5").split(u'|'));
         view->horizontalHeader()->sectionClicked(2);
         QCOMPARE(view->model()->index(0, 2).data().toString(), QStringLiteral("0"));
+    }
+
+    // A challan is listed in pages once it holds more rows than a page: the selector offers the pages,
+    // RangeDD records them, and each page lists its rows with the first one shown.
+    void paging_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("pages"); // RangeDD rows "page:first-last"
+        QTest::newRow("no rows") << 0 << QStringList();
+        QTest::newRow("one page") << 3 << QStringList();
+        QTest::newRow("page + 1") << 4 << QString("1:1-3 2:4-4").split(u' ');
+        QTest::newRow("two pages") << 6 << QString("1:1-3 2:4-6").split(u' ');
+        QTest::newRow("two pages + 1") << 7 << QString("1:1-3 2:4-6 3:7-7").split(u' ');
+    }
+    void paging()
+    {
+        QFETCH(int, rows);
+        QFETCH(QStringList, pages);
+        deductee::setPageSize(3);
+        setStatement(QStringLiteral("26Q"), QStringLiteral("2023-2024"), QStringLiteral("Q2"));
+        addChallan(QStringLiteral("1"), { { "TdsCd", "94C" }, { "TdsAmt", 500 * 10000 }, { "IntAllot", 20 * 10000 } });
+        // Stored out of order: the list runs by DDSrNo.
+        addDeductees(QStringLiteral("1"), rows - rows / 2, rows / 2 + 1);
+        addDeductees(QStringLiteral("1"), rows / 2, 1);
+        insertRow(QStringLiteral("RangeDD"), { { "SrlNo", 9 }, { "frmLng", 10000 }, { "toLng", 20000 } });
+        auto screen = showScreen();
+        QWidget *f = screen.get();
+        auto *list = child<QTableView>(f, QStringLiteral("lstDeductee"));
+        auto *selector = child<QComboBox>(f, QStringLiteral("Combo1"));
+
+        const auto serials = [list] {
+            QStringList texts;
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                texts << list->model()->index(row, 0).data().toString();
+            return texts.join(u' ');
+        };
+        const auto expectPage = [&](int first, int last) {
+            QStringList expected;
+            for (int serial = first; serial <= last; ++serial)
+                expected << QString::number(serial);
+            QCOMPARE(serials(), expected.join(u' '));
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                QCOMPARE(screen->deducteeDocNo(row), QString::number(1000000 + first + row));
+            if (first <= last) {
+                QCOMPARE(list->currentIndex().row(), 0);
+                QCOMPARE(child<QPlainTextEdit>(f, QStringLiteral("txtCoName"))->toPlainText(),
+                         QStringLiteral("Party %1").arg(first));
+                QCOMPARE(child<QLineEdit>(f, QStringLiteral("txtPaid"))->text(), QString::number(first));
+            }
+        };
+
+        QCOMPARE(shown(f, "Combo1"), !pages.isEmpty());
+        QCOMPARE(shown(f, "Label16"), !pages.isEmpty());
+        QCOMPARE(caption(f, "Label16"), QStringLiteral("Select For Next DD Records"));
+        QCOMPARE(entries(f, "Combo1").size(), pages.size());
+        QCOMPARE(selector->currentIndex(), pages.isEmpty() ? -1 : 0);
+        const QString rangeRows
+            = gDb.scalar(QStringLiteral("SELECT group_concat(SrlNo || ':' || (frmLng / 10000) || '-'"
+                                        " || (toLng / 10000), ' ') FROM RangeDD"))
+                  .toString();
+        // A challan without pages leaves RangeDD as it was.
+        QCOMPARE(rangeRows, pages.isEmpty() ? QStringLiteral("9:1-2") : pages.join(u' '));
+        expectPage(1, qMin(rows, 3));
+        QCOMPARE(child(f, QStringLiteral("cmdModify"))->isEnabled(), rows > 0);
+        QCOMPARE(child(f, QStringLiteral("cmdDelete"))->isEnabled(), rows > 0);
+        // Allocatable: 500 less 20 allocated to interest; nothing accounted for by deductees yet.
+        QCOMPARE(child<QLineEdit>(f, QStringLiteral("txtAllocateAmt"))->text(), QStringLiteral("480"));
+        QCOMPARE(child<QLineEdit>(f, QStringLiteral("txtBal"))->text(), QStringLiteral("480"));
+
+        // Each page by the selector, the last one first; then page 1 again and the same page twice.
+        for (int page = pages.size(); page >= 1; --page) {
+            selector->setCurrentIndex(page - 1);
+            expectPage((page - 1) * 3 + 1, qMin(rows, page * 3));
+            QCOMPARE(child<QGroupBox>(f, QStringLiteral("fmTotal"))->title(), QStringLiteral("For Challan No. 1"));
+            QVERIFY(list->hasFocus() || !f->isActiveWindow());
+        }
+        if (!pages.isEmpty()) {
+            selector->setCurrentIndex(1);
+            emit selector->activated(1);
+            expectPage(4, qMin(rows, 6));
+            // A refresh of the challan (as after a save) goes back to page 1.
+            screen->lstChallan_ItemClick(0);
+            QCOMPARE(selector->currentIndex(), 0);
+            expectPage(1, 3);
+        }
+        deductee::setPageSize(0);
+    }
+
+    // Row values keep their positions whatever a value holds, the DocNo stays under its row after sorting,
+    // and Form 27Q shows the nature and country texts of their codes.
+    void rowValues()
+    {
+        setStatement(QStringLiteral("27Q"), QStringLiteral("2023-2024"), QStringLiteral("Q2"));
+        addChallan(QStringLiteral("5"), { { "TdsCd", "195" }, { "NilChln", "Y" } });
+        const QString nature
+            = gDb.scalar(QStringLiteral("SELECT Nature FROM RemittNatureNew WHERE Code = '016'")).toString();
+        const QString country
+            = gDb.scalar(QStringLiteral("SELECT Country FROM RemittCountry WHERE Code = '001'")).toString();
+        QVERIFY(!nature.isEmpty() && !country.isEmpty());
+        insertRow(QStringLiteral("Tran"),
+                  { { "Period", "5" },
+                    { "DDSrNo", 2 },
+                    { "DocNo", "77" },
+                    { "PartyName", "Zeta" },
+                    { "NatureOfRemit", "16" },
+                    { "CountryOfRemit", "1" },
+                    { "SplSection", "L" },
+                    { "DocAmt", 12345000 },
+                    { "DedDt", "2023-07-31" },
+                    { "TINDeductee", "T-9" } });
+        insertRow(QStringLiteral("Tran"),
+                  { { "Period", "5" },
+                    { "DDSrNo", 1 },
+                    { "DocNo", "78" },
+                    { "PartyName", QVariant() },
+                    { "Pan", QVariant() },
+                    { "NatureOfRemit", "999" },
+                    { "CountryOfRemit", "" },
+                    { "SplSection", "C" } });
+        auto screen = showScreen();
+        QWidget *f = screen.get();
+        QCOMPARE(screen->deducteeValue(0, 0), QStringLiteral("1"));
+        QCOMPARE(screen->deducteeValue(0, 1), QString());
+        QCOMPARE(screen->deducteeDocNo(0), QStringLiteral("78"));
+        QCOMPARE(screen->deducteeValue(0, 14), QStringLiteral("C"));
+        QCOMPARE(screen->deducteeValue(0, 22), QString()); // no such nature
+        QCOMPARE(screen->deducteeValue(0, 24), QString());
+        QCOMPARE(screen->deducteeValue(1, 1), QStringLiteral("Zeta"));
+        QCOMPARE(screen->deducteeValue(1, 2), QStringLiteral("31/07/2023"));
+        QCOMPARE(screen->deducteeValue(1, 4), QStringLiteral("1234.5"));
+        QCOMPARE(screen->deducteeValue(1, 14), QString()); // "L" is no reason
+        QCOMPARE(screen->deducteeValue(1, 22), nature);
+        QCOMPARE(screen->deducteeValue(1, 24), country);
+        QCOMPARE(screen->deducteeValue(1, 31), QStringLiteral("T-9")); // TINDeductee, last of 2023's 27Q row
+        QCOMPARE(screen->deducteeValue(1, 32), QString());
+        // A nil challan's amounts cannot be corrected.
+        QVERIFY(!child(f, QStringLiteral("Frame1"))->isEnabledTo(child(f, QStringLiteral("fmEdit"))));
+
+        // Sorting by name (descending text never happens: always ascending) moves the rows with their keys.
+        auto *list = child<QTableView>(f, QStringLiteral("lstDeductee"));
+        list->horizontalHeader()->sectionClicked(1);
+        QCOMPARE(list->model()->index(0, 1).data().toString(), QString());
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QCOMPARE(screen->deducteeDocNo(1), QStringLiteral("77"));
+        QCOMPARE(child<QPlainTextEdit>(f, QStringLiteral("txtCoName"))->toPlainText(), QStringLiteral("Zeta"));
+        QCOMPARE(child<QComboBox>(f, QStringLiteral("cmbSpl"))->currentIndex(), -1);
     }
 
     // A picture of the screen for a person to look at (AMENDARA_PICTURES names the folder).

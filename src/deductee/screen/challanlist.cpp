@@ -1,5 +1,6 @@
 #include "challanlist.h"
 
+#include "main/correction.h"
 #include "platform/db/database.h"
 
 namespace amendara::deductee {
@@ -18,6 +19,11 @@ QString depositedSum()
 {
     return term("TdsAmt") + u'+' + term("TdsSur") + u'+' + term("EduCess") + u'+' + term("TdsInt") + u'+'
         + term("TdsOth");
+}
+
+QString plainAmount(Currency amount)
+{
+    return displayText(QVariant::fromValue(amount));
 }
 
 QString plainOrEmpty(const platform::db::Statement &st, int column)
@@ -41,16 +47,6 @@ QStringList challanHeaders()
              QStringLiteral("EduCess"),       QStringLiteral("int"),
              QStringLiteral("Other"),         QStringLiteral("ChequeNo"),
              QStringLiteral("NilChln") };
-}
-
-QString plainAmount(Currency amount)
-{
-    QString text = amount.format(4);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
 QVector<QStringList> readChallanList(platform::db::Database &db)

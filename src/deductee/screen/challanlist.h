@@ -34,9 +34,6 @@ enum ChallanColumn {
 };
 QStringList challanHeaders();
 
-// An amount in its plain text form: no separators, no trailing zeros ("1500", "1500.5", "-0.25").
-QString plainAmount(platform::Currency amount);
-
 // One row per Challan row in ascending number of Period; texts as the list shows them. Every value but the
 // deposited total is the submitted one; the total takes each term from RChallan where it holds one. A term
 // held by neither table counts 0. A challan without a stored nil indicator is nil ("Y") exactly when its

@@ -34,7 +34,7 @@ QStringList deducteeRowColumns(const QString &formNo, int year, int quarter)
         if (year >= 2017)
             columns << QStringLiteral("IsNRI_TCS") << QStringLiteral("IsPE_NRI_TCS");
         if (year >= 2021 && quarter >= 2)
-            columns << QStringLiteral("LiableToTds") << QStringLiteral("CHLNSrNo") << QStringLiteral("ChallanPymtDate");
+            columns << QStringLiteral("LiableToTDS") << QStringLiteral("CHLNSrNo") << QStringLiteral("ChallanPymtDate");
     }
     return columns;
 }

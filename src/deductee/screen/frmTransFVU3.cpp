@@ -3,6 +3,9 @@
 #include "challanlist.h"
 #include "deducteecodes.h"
 #include "deducteepages.h"
+#include "deducteerow.h"
+#include "main/correction.h"
+#include "main/pagemodel.h"
 #include "main/routines.h"
 #include "main/settings.h"
 #include "platform/programfolder.h"
@@ -71,8 +74,7 @@ frmTransFVU3::frmTransFVU3(QWidget *parent)
         view->horizontalHeader()->setHighlightSections(false);
     }
 
-    connect(ui->lstChallan, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex &index) { lstChallan_ItemClick(index.row()); });
+    // Choosing a challan (by mouse or keys) lists its deductees; choosing a deductee shows it.
     connect(ui->lstChallan->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (!mSelectingByCode && current.isValid())
@@ -95,16 +97,6 @@ frmTransFVU3::frmTransFVU3(QWidget *parent)
 }
 
 frmTransFVU3::~frmTransFVU3() = default;
-
-int frmTransFVU3::startYear() const
-{
-    return int(platform::vbVal(QStringView(gFinYearCode).left(4)));
-}
-
-int frmTransFVU3::quarterNumber() const
-{
-    return int(platform::vbVal(QStringView(gQuarter).mid(1)));
-}
 
 // --- Load ------------------------------------------------------------------------------------------------
 
@@ -130,6 +122,9 @@ void frmTransFVU3::applyDesignState()
     }
     mChallanModel->clear();
     mChallanView->sort(-1);
+    if (mDeducteeModel)
+        mDeducteeModel->clear();
+    mPageStarts.clear();
     mChallanSerial.clear();
     mRowCount = 0;
     mPrevTaxDeposited = Currency();
@@ -212,7 +207,9 @@ void frmTransFVU3::Form_Load()
     CenterForm(this);
     if (!gDb.isOpen())
         return; // no statement: nothing to list
-    const int year = startYear();
+    mKind = StatementKind::fromSettings();
+    makeDeducteeModel();
+    const int year = mKind.year;
     const bool form24 = gFormNo == QLatin1String("24Q");
     const bool form27 = gFormNo == QLatin1String("27Q");
     const bool form27E = gFormNo == QLatin1String("27EQ");
@@ -230,7 +227,8 @@ void frmTransFVU3::Form_Load()
             remittance->setVisible(form27);
     }
 
-    gParamYear = NullToEmpty(gDb.scalar(QStringLiteral("SELECT Year FROM Parameter ORDER BY rowid LIMIT 1")));
+    const std::optional<CorrectionRecord> deductor = mStore->deductor();
+    gParamYear = deductor ? deductor->submittedText(QLatin1StringView("Year")) : QString();
 
     // "Is 115 BAC?" on Forms 27Q and 27EQ of 2023-24 on.
     const bool bac = (form27 || form27E) && gParamYear >= QLatin1String("2023-2024");
@@ -289,7 +287,7 @@ void frmTransFVU3::Form_Load()
     ui->frmAdditionalDetail->hide();
 
     // The excess over one crore of section 94N, from the second quarter of 2019-20 on Forms 26Q and 27Q.
-    if (quarterNumber() >= 2 && (gFormNo == QLatin1String("26Q") || form27) && year >= 2019) {
+    if (mKind.quarter >= 2 && (gFormNo == QLatin1String("26Q") || form27) && year >= 2019) {
         const bool corrected94N = ui->cmbTdsCode_1->currentText() == QLatin1String("94N");
         const bool submitted94N = ui->cmbTdsCode_0->currentText() == QLatin1String("94N");
         ui->txtRExcess1cr->setEnabled(corrected94N);
@@ -330,8 +328,7 @@ void frmTransFVU3::hideSectionRows()
 
 void frmTransFVU3::FillSectionCodes()
 {
-    const int year = int(platform::vbVal(QStringView(gFinYear).left(4)));
-    const QStringList codes = deductee::sectionCodes(gFormNo, year, quarterNumber());
+    const QStringList codes = deductee::sectionCodes(gFormNo, mKind.year, mKind.quarter);
     for (QComboBox *combo : { ui->cmbTdsCode_0, ui->cmbTdsCode_1 }) {
         combo->show();
         fillCombo(combo, codes);
@@ -340,10 +337,9 @@ void frmTransFVU3::FillSectionCodes()
 
 void frmTransFVU3::FillCodeCombos()
 {
-    const int year = int(platform::vbVal(QStringView(gFinYear).left(4)));
     fillCombo(ui->cmbCode, deductee::submittedDeducteeCodes(gFormNo));
     fillCombo(ui->cmbRCode, deductee::correctedDeducteeCodes(gFormNo));
-    const QStringList remarks = deductee::remarkCodes(gFormNo, year);
+    const QStringList remarks = deductee::remarkCodes(gFormNo, mKind.year);
     fillCombo(ui->cmbRSpl, remarks);
     fillCombo(ui->cmbSpl, remarks);
     fillCombo(ui->cmbGrossingUp, deductee::submittedGrossingUpCodes());
@@ -352,7 +348,7 @@ void frmTransFVU3::FillCodeCombos()
     fillCombo(ui->cmbRBookEntry, deductee::bookEntryCodes());
     fillCombo(ui->cmbItTdsRate, deductee::itTdsRateCodes());
     fillCombo(ui->cmbrItTdsRate, deductee::itTdsRateCodes());
-    if (gFormNo == QLatin1String("27Q") && startYear() >= 2013) {
+    if (mKind.is27Q() && mKind.from(2013)) {
         FillNatureOfRemittance();
         FillCountryOfRemittance();
     }
@@ -410,40 +406,239 @@ void frmTransFVU3::lstChallan_ColumnClick(int column)
 
 void frmTransFVU3::lstDeductee_ColumnClick(int column)
 {
-    Q_UNUSED(column);
+    if (mDeducteeModel)
+        mDeducteeModel->sort(column, Qt::AscendingOrder);
 }
 
-void frmTransFVU3::SetDeducteeColumns() { }
+// The list's columns: the row's DDSrNo, then each position the statement's rows carry. The first six are
+// shown; the others carry the values that the edit frame reads by position.
+void frmTransFVU3::SetDeducteeColumns()
+{
+    QTableView *view = ui->lstDeductee;
+    setColumn(view, 0, 750, QStringLiteral("999999"));
+    setColumn(view, 1, 2000);
+    setColumn(view, 2, 1000, QStringLiteral("99/99/9999"));
+    setColumn(view, 3, 1000, QStringLiteral("WWWWW9999W"));
+    setColumn(view, 4, 1200, QStringLiteral("99999999.99"));
+    setColumn(view, 5, 1200, QStringLiteral("9999999.99"));
+    for (int column = 6; column < mDeducteeModel->columnCount(); ++column)
+        setColumn(view, column, 0);
+    view->horizontalHeader()->setStretchLastSection(false);
+}
+
+// A new model for the statement being shown: its columns follow the form, year and quarter.
+void frmTransFVU3::makeDeducteeModel()
+{
+    mRowColumns = deductee::deducteeRowColumns(gFormNo, mKind.year, mKind.quarter);
+    const QStringList headers = deductee::deducteeHeaders(gFormNo, mKind.year);
+    QList<PageColumn> columns;
+    columns.append({ headers.at(0), QStringLiteral("DDSrNo") });
+    for (int position = 1; position <= mRowColumns.size(); ++position) {
+        QString column = mRowColumns.at(position - 1);
+        if (column == deductee::natureTextColumn())
+            column = QStringLiteral("NatureOfRemit");
+        else if (column == deductee::countryTextColumn())
+            column = QStringLiteral("CountryOfRemit");
+        const bool amount = position == 4 || position == 5;
+        columns.append({ headers.value(position), column,
+                         amount ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter });
+    }
+    PageModel *old = mDeducteeModel;
+    std::unique_ptr<StatementStore> oldStore = std::move(mStore);
+    mStore = std::make_unique<StatementStore>(gDb, mKind);
+    mDeducteeModel = new PageModel(*mStore, columns, this);
+    ui->lstDeductee->setModel(mDeducteeModel);
+    delete old; // the old model reads through the old store, so it goes first
+    oldStore.reset();
+    connect(ui->lstDeductee->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (!mSelectingByCode && current.isValid())
+                    lstDeductee_ItemClick();
+            });
+}
 
 // --- Deductee list ---------------------------------------------------------------------------------------
 
 void frmTransFVU3::lstChallan_ItemClick(int row)
 {
-    if (row < 0 || row >= mChallanView->rowCount())
+    if (row < 0 || row >= mChallanView->rowCount() || !mDeducteeModel)
         return;
     mLoadingChallan = true;
-    mChallanSerial = mChallanView->index(row, deductee::ChallanNo).data().toString();
-    ui->fmTotal->setTitle(QStringLiteral("For Challan No. ") + mChallanSerial);
-    // TODO deductee list
+    const QString serial = mChallanView->index(row, deductee::ChallanNo).data().toString();
+    try {
+        mChallanSerial = serial;
+        ui->fmTotal->setTitle(QStringLiteral("For Challan No. ") + serial);
+        const qint64 rows = mStore->deducteeCount(serial);
+        const QVector<deductee::PageRange> pages = deductee::pageRanges(rows, deductee::pageSize());
+        const bool paged = !pages.isEmpty();
+        ui->Combo1->setVisible(paged);
+        ui->Label16->setVisible(paged);
+        ui->Combo1->clear();
+        mPageStarts.clear();
+        if (paged) {
+            for (const deductee::PageRange &page : pages)
+                ui->Combo1->addItem(QString::number(page.srlNo));
+            ui->Combo1->setCurrentIndex(0); // its click does nothing while the challan loads
+            deductee::writeRangeDD(gDb, pages);
+            mPageStarts = mStore->deducteePageStarts(serial, deductee::pageSize());
+        }
+        listDeductees(DeducteeKey::first(), int(qMin<qint64>(rows, deductee::pageSize())));
+    } catch (...) {
+        mLoadingChallan = false;
+        ShowError();
+        return;
+    }
     mLoadingChallan = false;
 }
 
 void frmTransFVU3::Combo1_Click()
 {
-    if (mLoadingChallan)
+    if (mLoadingChallan || !mDeducteeModel || ui->Combo1->currentIndex() < 0)
         return;
+    try {
+        const int page = ui->Combo1->currentText().toInt();
+        ui->fmTotal->setTitle(QStringLiteral("For Challan No. ") + mChallanSerial);
+        const std::optional<deductee::PageRange> range = deductee::readRangeDD(gDb, page);
+        // The pages were counted by the challan's load, which also noted where each begins.
+        const qint64 index = range ? (range->first - 1) / deductee::pageSize() : -1;
+        if (!range || index >= mPageStarts.size() || range->first != index * deductee::pageSize() + 1)
+            listDeductees(DeducteeKey::first(), 0);
+        else
+            listDeductees(mPageStarts.at(int(index)), int(range->last - range->first + 1));
+        ui->lstDeductee->setFocus();
+    } catch (...) {
+        ShowError();
+    }
 }
 
-void frmTransFVU3::listDeducteePage(int page)
+void frmTransFVU3::listDeductees(const DeducteeKey &start, int rows)
 {
-    Q_UNUSED(page);
+    mDeducteeModel->showPage(mChallanSerial, start, rows);
+    // The view asks for the rows it shows; the first chunk is read here so the first row can be shown.
+    if (mDeducteeModel->canFetchMore(QModelIndex()))
+        mDeducteeModel->fetchMore(QModelIndex());
+    mRowCount = mDeducteeModel->rowCount();
+    const bool listed = mRowCount > 0;
+    if (!listed)
+        clearEditFrame();
+    ui->cmdModify->setEnabled(listed);
+    ui->cmdDelete->setEnabled(listed);
+
+    // A nil challan's amounts are not corrected.
+    const QModelIndex challan = ui->lstChallan->currentIndex();
+    const QString nil
+        = challan.isValid() ? mChallanView->index(challan.row(), deductee::NilChln).data().toString() : QString();
+    ui->Frame1->setEnabled(nil != QLatin1String("Y"));
+
+    lstDeducteeMarkModes();
+    if (listed) {
+        setCurrentDeducteeRow(0);
+        lstDeductee_ItemClick();
+    }
+    ShowChallanBalance();
+    const std::optional<Currency> allocatable = deductee::allocatableAmount(gDb, mChallanSerial);
+    if (allocatable)
+        ui->txtAllocateAmt->setText(displayText(QVariant::fromValue(*allocatable)));
+    const Currency balance
+        = platform::vbValCurrency(ui->txtAllocateAmt->text()) - platform::vbValCurrency(ui->txtTotDed->text());
+    ui->txtBal->setText(displayText(QVariant::fromValue(balance)));
+    mPrevTaxDeposited
+        = platform::vbValCurrency(ui->txtRPaid->text().isEmpty() ? ui->txtPaid->text() : ui->txtRPaid->text());
 }
 
-void frmTransFVU3::finishDeducteeList() { }
+// The edit frame of a challan without deductees.
+void frmTransFVU3::clearEditFrame()
+{
+    for (QLineEdit *box : std::initializer_list<QLineEdit *> {
+             ui->txtPan,    ui->txtPanRef,    ui->mskPaidDate,   ui->txtGross,      ui->txtTax,      ui->txtSur,
+             ui->txtEdu,    ui->txtPaid,      ui->mskDeductDate, ui->txtRate,       ui->txtPurchase, ui->txtRPan,
+             ui->txtRGross, ui->txtRPanRef,   ui->txtRTds,       ui->txtRSurcharge, ui->txtREduCess, ui->txtRRate,
+             ui->txtRPaid,  ui->txtRPurchase, ui->txtTot,        ui->txtCertNo,     ui->txtRCertNo,  ui->txt15CA,
+             ui->txtr15CA,  ui->mskRDEDDate,  ui->mskRPayDate })
+        box->clear();
+    ui->txtCoName->clear();
+    ui->txtRCoName->clear();
+    for (QComboBox *combo : std::initializer_list<QComboBox *> {
+             ui->cmbCode, ui->cmbSpl, ui->cmbGrossingUp, ui->cmbRCode, ui->cmbRSpl, ui->cmbRGrossingUp,
+             ui->cmbTdsCode_0, ui->cmbTdsCode_1, ui->cmbItTdsRate, ui->cmbNatureOfRemit, ui->cmbCountryOfRemit,
+             ui->cmbrItTdsRate, ui->cmbrNatureOfRemit, ui->cmbrCountryOfRemit })
+        combo->setCurrentIndex(-1);
+}
 
-void frmTransFVU3::clearEditFrame() { }
+// Colours the rows that have a correction.
+void frmTransFVU3::lstDeducteeMarkModes()
+{
+    mDeducteeModel->setMarks(mStore->deducteeMarks(mChallanSerial));
+}
 
-void frmTransFVU3::lstDeductee_ItemClick() { }
+// Shows the selected deductee's submitted values, read from its list row.
+void frmTransFVU3::lstDeductee_ItemClick()
+{
+    const int row = ui->lstDeductee->currentIndex().row();
+    if (row < 0)
+        return;
+    const auto value = [this, row](const char *column) {
+        const int position = int(mRowColumns.indexOf(QLatin1String(column))) + 1;
+        return position > 0 ? deducteeValue(row, position) : QString();
+    };
+    // A combo shows the entry of the value; an empty value, or one of no entry, leaves it without a selection.
+    const auto select = [](QComboBox *combo, const QString &text) {
+        combo->setCurrentIndex(text.isEmpty() ? -1 : combo->findText(text));
+    };
+    ui->txtCoName->setPlainText(value("PartyName"));
+    ui->mskDeductDate->setText(value("DedDt"));
+    ui->txtPan->setText(value("Pan"));
+    ui->txtGross->setText(value("DocAmt"));
+    ui->txtTot->setText(value("TdsAmt"));
+    ui->txtPanRef->setText(value("PanRef"));
+    select(ui->cmbCode, value("Status"));
+    ui->mskPaidDate->setText(value("DocDt"));
+    ui->txtTax->setText(value("GrossAmt"));
+    ui->txtSur->setText(value("SurAmt"));
+    ui->txtEdu->setText(value("EduCess"));
+    ui->txtRate->setText(value("TdsRate"));
+    select(ui->cmbBookEntry, value("PaidCr"));
+    select(ui->cmbSpl, value("SplSection"));
+    ui->txtPaid->setText(value("TaxAllot"));
+    select(ui->cmbGrossingUp, value("GrossingUp").trimmed());
+    ui->txtPurchase->setText(value("PostedTds"));
+    select(ui->cmbTdsCode_0, value("Section"));
+    ui->txtCertNo->setText(value("CertNo"));
+}
+
+// The challan's totals beside its list: filled by the balance panel of the editing side.
+void frmTransFVU3::ShowChallanBalance() { }
+
+void frmTransFVU3::setCurrentDeducteeRow(int row)
+{
+    const bool wasSelecting = mSelectingByCode;
+    mSelectingByCode = true;
+    ui->lstDeductee->setCurrentIndex(mDeducteeModel->index(row, 0));
+    mSelectingByCode = wasSelecting;
+}
+
+QString frmTransFVU3::deducteeValue(int row, int position) const
+{
+    if (!mDeducteeModel || row < 0 || row >= mDeducteeModel->rowCount() || position < 0
+        || position > mRowColumns.size())
+        return QString();
+    const QString text = mDeducteeModel->text(row, position);
+    if (position == 0)
+        return text;
+    const QString &column = mRowColumns.at(position - 1);
+    if (column == QLatin1String("SplSection") && text == QLatin1String("L"))
+        return QString(); // "L" is stored for no reason
+    if (column == deductee::natureTextColumn())
+        return mNatures->textFor(text);
+    if (column == deductee::countryTextColumn())
+        return mCountries->textFor(text);
+    return text;
+}
+
+QString frmTransFVU3::deducteeDocNo(int row) const
+{
+    return deducteeValue(row, deductee::kDocNoPosition);
+}
 
 // --- Commands --------------------------------------------------------------------------------------------
 

@@ -8,6 +8,8 @@
 // and gDb. The lists are views over models: a challan's deductees are never read one query per row, and
 // every list row carries its Tran row's DocNo.
 
+#include "main/statementkind.h"
+#include "main/statementstore.h"
 #include "platform/text.h"
 
 #include <QDialog>
@@ -15,7 +17,6 @@
 #include <memory>
 
 class QSortFilterProxyModel;
-class QModelIndex;
 
 namespace Ui {
 class frmTransFVU3;
@@ -26,6 +27,8 @@ class RowListModel;
 }
 
 namespace amendara {
+
+class PageModel;
 
 namespace deductee {
 struct ReferenceList;
@@ -41,6 +44,13 @@ public:
     // Lists the deductees of the challan at `row` of the challan list (a row of the list as shown, after any
     // sorting) from its first page: the click of a challan, and the refresh after a change of its rows.
     void lstChallan_ItemClick(int row);
+
+    // A value of row `row` of the deductee list (as shown, after any sorting) at its numbered position: 0 is
+    // the row's DDSrNo, 1 to 31 the submitted values of its Tran row (deducteerow.h); the empty text for a
+    // position the statement's rows do not carry.
+    QString deducteeValue(int row, int position) const;
+    // The DocNo of that row's Tran row.
+    QString deducteeDocNo(int row) const;
 
 public slots:
     void Combo1_Click(); // another page of the listed challan
@@ -66,22 +76,27 @@ private:
     void SetChallanColumns();
     void FillChallanList();
     void SetDeducteeColumns();
+    void makeDeducteeModel();
 
-    // The deductee list of challan mChallanSerial: page `page` (1 for a challan without pages).
-    void listDeducteePage(int page);
-    void finishDeducteeList();
+    // Lists `rows` rows of challan mChallanSerial from `start`, then shows the first and the challan's totals.
+    void listDeductees(const DeducteeKey &start, int rows);
     void clearEditFrame();
+    void lstDeducteeMarkModes();
     void lstDeductee_ItemClick();
+    void ShowChallanBalance();
     void setCurrentChallanRow(int row);
-
-    int startYear() const; // first four characters of gFinYearCode
-    int quarterNumber() const; // the number after the "Q" of gQuarter
+    void setCurrentDeducteeRow(int row);
 
     std::unique_ptr<Ui::frmTransFVU3> ui;
     platform::ui::RowListModel *mChallanModel = nullptr;
     QSortFilterProxyModel *mChallanView = nullptr;
     std::unique_ptr<deductee::ReferenceList> mNatures;
     std::unique_ptr<deductee::ReferenceList> mCountries;
+    StatementKind mKind; // the statement shown, as it was when the screen loaded
+    std::unique_ptr<StatementStore> mStore;
+    PageModel *mDeducteeModel = nullptr;
+    QStringList mRowColumns; // the Tran column of each position from 1
+    QList<DeducteeKey> mPageStarts; // the first key of each page of the listed challan
 
     bool mLoadingChallan = false; // a challan is being listed: the page selector's click does nothing
     bool mSelectingByCode = false; // a list selection made by the screen itself, not by the user
