@@ -1,0 +1,179 @@
+// Deductee screen benchmark: a Form 26Q statement of ROWS submitted deductee rows in CHALLANS challans (200,000
+// rows each by default: one full page), with a few hundred corrections per challan, on the deductee screen.
+// Times, beside a floor measured in the same run (the page's query alone, every row stepped and every listed
+// column read):
+//   - choosing a challan until its first rows and first deductee show;
+//   - the whole page listed in the view (what scrolling to its end reads);
+//   - showing a chosen row far down the page;
+// and prints the memory the listed page takes (resident size before and after).
+//
+//   deducteebench [ROWS=1000000] [CHALLANS=5]
+//
+// Runs in a temporary folder; the statement database is keyed like a real one.
+
+#include "deductee/screen/deducteerow.h"
+#include "deductee/screen/frmTransFVU3.h"
+#include "main/settings.h"
+#include "main/statementstore.h"
+#include "platform/db/database.h"
+#include "platform/ui/messagebox.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+using namespace amendara;
+
+namespace {
+
+void buildStatement(platform::db::Database &db, qint64 rows, int challans)
+{
+    QFile schema(QStringLiteral(AMENDARA_SOURCE_DIR "/resources/schema/10-statement.sql"));
+    if (!schema.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "schema not found\n");
+        std::exit(1);
+    }
+    db.exec(QString::fromUtf8(schema.readAll()));
+    platform::db::Transaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO Parameter (Tan, coname, Status, Year) VALUES ('MUMT12345A', 'Bench Bank Ltd.',"
+                           " 'K', '2023-2024')"));
+    db.prepare(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < ?) "
+                              "INSERT INTO Challan (Period, TdsCd, TdsAmt, TdsSur, EduCess, TdsInt, TdsOth, Challan, "
+                              "ChlnDt, BSRCode, NilChln, IntAllot, OthsAllot) SELECT n, '94A', 10000000000, 0, 0, 0, 0,"
+                              " 10000 + n, '2023-07-07', '0510002', 'N', 0, 0 FROM c"))
+        .run(challans);
+    // Rows of each challan in turn, as the loader stores them, with the values a 26Q row of 2023-24 carries.
+    db.prepare(QStringLiteral(
+                   "WITH RECURSIVE r(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM r WHERE n < ? - 1) "
+                   "INSERT INTO Tran (Glcd, Period, DocNo, DDSrNo, Status, Pan, PanRef, PartyName, TdsRate, GrossAmt,"
+                   " SurAmt, EduCess, TdsAmt, TaxAllot, DocAmt, DocDt, DedDt, PaidCr, SplSection, IsPanValid, Section,"
+                   " EmailIdDeductee) SELECT 1, 1 + n / ?, n + 1, 1 + n % ?, 2, 'ABCPE1234F', '', "
+                   "'Deductee number ' || n, 10, 100000000, 0, 0, 100000000, 100000000, 1000000000, '2023-07-01',"
+                   " '2023-07-01', 'N', '', 1, '94A', '' FROM r"))
+        .run(rows, rows / challans, rows / challans);
+    db.exec(QStringLiteral(
+        "INSERT INTO RTran (Period, DocNo, DDSrNo, Mode, TaxAllot) SELECT Period, DocNo, DDSrNo, "
+        "CASE WHEN DocNo % 2 = 0 THEN 'U' ELSE 'D' END, TaxAllot + 10000 FROM Tran WHERE DocNo % 5000 = 0"));
+    tx.commit();
+}
+
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+double ms(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qint64 rows = args.size() > 1 ? args.at(1).toLongLong() : 1000000;
+    const int challans = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 5;
+    const qint64 perChallan = rows / challans;
+
+    platform::ui::testing::enable();
+    platform::ui::testing::answerAllWith(platform::ui::Ok);
+    QTemporaryDir home;
+    gDb.open(home.filePath(QStringLiteral("bench.data")), QStringLiteral("bench-key"), true);
+    QElapsedTimer timer;
+    timer.start();
+    buildStatement(gDb, rows, challans);
+    std::printf("statement of %lld deductee rows in %d challans built in %.1f s\n", rows, challans,
+                timer.elapsed() / 1000.0);
+
+    gFormNo = QStringLiteral("26Q");
+    deriveFinancialYear(QStringLiteral("2023-2024"), QStringLiteral("Q2"));
+    gConsolidatedFile = true;
+
+    frmTransFVU3 screen;
+    timer.restart();
+    screen.show();
+    std::printf("screen opened (first challan listed, first row shown) in %.1f ms\n", ms(timer));
+    auto *challanList = screen.findChild<QTableView *>(QStringLiteral("lstChallan"));
+    auto *list = screen.findChild<QTableView *>(QStringLiteral("lstDeductee"));
+    if (!challanList || !list || challanList->model()->rowCount() != challans) {
+        std::fprintf(stderr, "the screen does not list the challans\n");
+        return 1;
+    }
+    auto *model = list->model();
+
+    // The floor: the page's query alone, every row stepped and every listed column read.
+    StatementStore store(gDb, StatementKind::fromSettings());
+    const QStringList columns
+        = QStringList { QStringLiteral("DDSrNo") } + deductee::deducteeRowColumns(gFormNo, 2023, 2);
+    const auto floorMs = [&](const QString &period) {
+        QElapsedTimer t;
+        t.start();
+        platform::db::Statement st = store.deducteePage(period, DeducteeKey::first(), int(perChallan), columns);
+        qint64 read = 0, sink = 0;
+        while (st.next()) {
+            ++read;
+            for (int c = 2; c < st.columnCount(); ++c)
+                sink += st.value(c).isNull() ? 0 : 1; // each value decoded in its stored type
+        }
+        if (read != perChallan || sink == 0)
+            std::fprintf(stderr, "the floor read %lld rows\n", read);
+        return ms(t);
+    };
+
+    double worstChoose = 0, worstList = 0, worstFloor = 0, worstRow = 0, growth = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int c = challans - 1; c >= 0; --c) {
+            const double before = residentMb();
+            QElapsedTimer t;
+            t.start();
+            challanList->setCurrentIndex(challanList->model()->index(c, 0));
+            const double choose = ms(t);
+            while (model->canFetchMore(QModelIndex()))
+                model->fetchMore(QModelIndex());
+            const double listed = ms(t);
+            if (model->rowCount() != perChallan) {
+                std::fprintf(stderr, "the list holds %d rows\n", model->rowCount());
+                return 1;
+            }
+            const double after = residentMb();
+            // A chosen row far down the page: selected, scrolled to and shown in the edit frame.
+            t.restart();
+            const QModelIndex far = model->index(int(perChallan * 3 / 4), 1);
+            list->setCurrentIndex(far);
+            list->scrollTo(far);
+            const double row = ms(t);
+            const double plain = floorMs(QString::number(c + 1));
+            growth = std::max(growth, after - before);
+            if (pass == 1) {
+                worstChoose = std::max(worstChoose, choose);
+                worstList = std::max(worstList, listed);
+                worstRow = std::max(worstRow, row);
+                worstFloor = std::max(worstFloor, plain);
+            }
+        }
+    }
+    std::printf("challan of %lld rows chosen, first rows and first deductee shown: %.1f ms\n", perChallan, worstChoose);
+    std::printf("whole page of %lld rows listed: %.1f ms (floor, the page's query alone: %.1f ms)\n", perChallan,
+                worstList, worstFloor);
+    std::printf("a chosen row shown (row %lld): %.1f ms\n", perChallan * 3 / 4 + 1, worstRow);
+    std::printf("memory: resident size grows by at most %.1f MB when a page is listed (%lld rows x %d columns)\n",
+                growth, perChallan, int(columns.size()));
+    std::printf("ratio: %.2f\n", worstList / std::max(worstFloor, 0.001));
+    screen.close();
+    gDb.close();
+    return 0;
+}
