@@ -290,12 +290,12 @@ private slots:
         QCOMPARE(child<QGroupBox>(screen.get(), QStringLiteral("fmTotal"))->title(),
                  QStringLiteral("For Challan No. 2"));
 
-        // Sorting by a column compares texts, always ascending.
+        // Sorting by a column: always ascending, amounts by value.
         view->horizontalHeader()->sectionClicked(2);
         QStringList amounts;
         for (int row = 0; row < 4; ++row)
             amounts << view->model()->index(row, 2).data().toString();
-        QCOMPARE(amounts, QString("0|1|2040|500.5").split(u'|'));
+        QCOMPARE(amounts, QString("0|1|500.5|2040").split(u'|'));
         view->horizontalHeader()->sectionClicked(2);
         QCOMPARE(view->model()->index(0, 2).data().toString(), QStringLiteral("0"));
     }

@@ -44,6 +44,29 @@ void setColumn(QTableView *view, int column, int twips, const QString &longestVa
     view->setColumnWidth(column, columnWidth(view, twips, header, longestValue));
 }
 
+// The challan list sorted by a column: serials and amounts by their value, dates by the day, texts by their
+// characters (not amounts and dates as text, which would put 1000 before 900).
+class ChallanSort : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        const QString a = left.data().toString(), b = right.data().toString();
+        switch (left.column()) {
+        case deductee::ChallanNo:
+        case deductee::AmtDeposited:
+            return platform::vbValCurrency(a) < platform::vbValCurrency(b);
+        case deductee::DateOfDeposit:
+            return platform::parseDayFirst(a).toJulianDay() < platform::parseDayFirst(b).toJulianDay();
+        default:
+            return a < b;
+        }
+    }
+};
+
 void fillCombo(QComboBox *combo, const QStringList &entries)
 {
     const QSignalBlocker block(combo);
@@ -64,7 +87,7 @@ frmTransFVU3::frmTransFVU3(QWidget *parent)
                    | Qt::WindowCloseButtonHint);
 
     mChallanModel = new platform::ui::RowListModel(deductee::challanHeaders(), this);
-    mChallanView = new QSortFilterProxyModel(this);
+    mChallanView = new ChallanSort(this);
     mChallanView->setSourceModel(mChallanModel);
     ui->lstChallan->setModel(mChallanView);
     for (QTableView *view : { ui->lstChallan, ui->lstDeductee }) {
@@ -400,7 +423,7 @@ void frmTransFVU3::setCurrentChallanRow(int row)
 
 void frmTransFVU3::lstChallan_ColumnClick(int column)
 {
-    // Always ascending, comparing the texts as shown (amounts and dates sort as text).
+    // Always ascending.
     mChallanView->sort(column, Qt::AscendingOrder);
 }
 
