@@ -290,6 +290,14 @@ private slots:
         QCOMPARE(child<QGroupBox>(screen.get(), QStringLiteral("fmTotal"))->title(),
                  QStringLiteral("For Challan No. 2"));
 
+        // A click on another challan lists its deductees; the arrow keys move through the list the same way.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 0)).center());
+        QCOMPARE(child<QGroupBox>(screen.get(), QStringLiteral("fmTotal"))->title(),
+                 QStringLiteral("For Challan No. 10"));
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(child<QGroupBox>(screen.get(), QStringLiteral("fmTotal"))->title(),
+                 QStringLiteral("For Challan No. 11"));
+
         // Sorting by a column: always ascending, amounts by value.
         view->horizontalHeader()->sectionClicked(2);
         QStringList amounts;

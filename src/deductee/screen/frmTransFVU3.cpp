@@ -470,7 +470,9 @@ void frmTransFVU3::makeDeducteeModel()
     std::unique_ptr<StatementStore> oldStore = std::move(mStore);
     mStore = std::make_unique<StatementStore>(gDb, mKind);
     mDeducteeModel = new PageModel(*mStore, columns, this);
+    QItemSelectionModel *oldSelection = ui->lstDeductee->selectionModel();
     ui->lstDeductee->setModel(mDeducteeModel);
+    delete oldSelection;
     delete old; // the old model reads through the old store, so it goes first
     oldStore.reset();
     connect(ui->lstDeductee->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
