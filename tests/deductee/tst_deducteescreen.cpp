@@ -466,6 +466,8 @@ private slots:
         auto screen = showScreen();
         QCoreApplication::sendPostedEvents();
         QVERIFY(screen->grab().save(folder + QStringLiteral("/frmTransFVU3.png")));
+        QTest::mouseClick(child<QPushButton>(screen.get(), QStringLiteral("cmdValid69Help")), Qt::LeftButton);
+        QVERIFY(screen->grab().save(folder + QStringLiteral("/frmTransFVU3-valid69.png")));
     }
 
     void commands()
