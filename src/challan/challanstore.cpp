@@ -1,5 +1,6 @@
 #include "challanstore.h"
 
+#include "main/correction.h"
 #include "main/routines.h"
 
 #include <limits>
@@ -210,20 +211,26 @@ Currency allocatedPerDeductee(Database &db, qint32 serial)
     // the few updated rows by their key (the "+" keeps the serial's index out of that lookup).
     const Currency submitted = sumOf(db, QStringLiteral("SELECT sum(TaxAllot) FROM Tran WHERE Period = ?1"), serial)
         - sumOf(db,
-                QStringLiteral("SELECT sum(TaxAllot) FROM Tran WHERE DocNo IN (SELECT DocNo FROM RTran WHERE Mode = "
-                               "'U') AND +Period = ?1"),
+                QStringLiteral(
+                    "SELECT sum(TaxAllot) FROM Tran WHERE DocNo IN (SELECT DocNo FROM RTran WHERE Mode = %1) "
+                    "AND +Period = ?1")
+                    .arg(modeSql(CorrectionMode::Updated)),
                 serial);
     const Currency deleted = sumOf(
         db,
         QStringLiteral("SELECT sum(TaxAllot) FROM Tran WHERE DocNo IN (SELECT DocNo FROM RTran WHERE Period = ?1 "
-                       "AND Mode = 'D')"),
+                       "AND Mode = %1)")
+            .arg(modeSql(CorrectionMode::Deleted)),
         serial);
-    const Currency added
-        = sumOf(db, QStringLiteral("SELECT sum(TaxAllot) FROM RTran WHERE Period = ?1 AND Mode = 'A'"), serial);
+    const Currency added = sumOf(db,
+                                 QStringLiteral("SELECT sum(TaxAllot) FROM RTran WHERE Period = ?1 AND Mode = %1")
+                                     .arg(modeSql(CorrectionMode::Added)),
+                                 serial);
     const Currency updated
         = sumOf(db,
                 QStringLiteral("SELECT sum(COALESCE(a.TaxAllot, b.TaxAllot)) FROM RTran a LEFT JOIN Tran b ON "
-                               "a.DocNo = b.DocNo WHERE a.Period = ?1 AND a.Mode = 'U'"),
+                               "a.DocNo = b.DocNo WHERE a.Period = ?1 AND a.Mode = %1")
+                    .arg(modeSql(CorrectionMode::Updated)),
                 serial);
     return submitted - deleted + added + updated;
 }
@@ -235,7 +242,10 @@ bool hasCorrection(Database &db, qint32 serial)
 
 bool hasAddedCorrection(Database &db, qint32 serial)
 {
-    return exists(db, QStringLiteral("SELECT 1 FROM RChallan WHERE Period = ? AND zEzaMode = 'A' LIMIT 1"), serial);
+    return exists(db,
+                  QStringLiteral("SELECT 1 FROM RChallan WHERE Period = ? AND zEzaMode = %1 LIMIT 1")
+                      .arg(modeSql(CorrectionMode::Added)),
+                  serial);
 }
 
 bool hasDeducteeRows(Database &db, qint32 serial)
@@ -295,7 +305,7 @@ qint32 saveChallan(Database &db, const SaveRequest &r)
     if (rowid.isValid()) {
         st.bind(i++, rowid.toLongLong());
     } else {
-        st.bind(i++, r.adding ? QStringLiteral("A") : QStringLiteral("M"));
+        st.bind(i++, modeLetter(r.adding ? CorrectionMode::Added : CorrectionMode::Modified));
         st.bind(i++, serial);
     }
     st.exec();

@@ -26,6 +26,12 @@ QString modeLetter(CorrectionMode mode)
     return QString();
 }
 
+QString modeSql(CorrectionMode mode)
+{
+    const QString letter = modeLetter(mode);
+    return letter.isNull() ? QStringLiteral("NULL") : u'\'' + letter + u'\'';
+}
+
 CorrectionMode modeFromStored(const QString &stored)
 {
     if (stored.isNull())

@@ -31,6 +31,9 @@ enum class CorrectionMode {
 
 // The stored letter: "A", "U", "D", "M", "F"; the null QString for None and Other.
 QString modeLetter(CorrectionMode mode);
+// The stored letter as an SQL literal ('A'), for query texts that name a mode where a bound value would keep
+// SQLite from using a partial index; NULL for None and Other.
+QString modeSql(CorrectionMode mode);
 // The mode of a stored value: Null -> None; "A", "U", "D", "M", "F" (exactly, case counts) -> their modes;
 // anything else, the empty text included -> Other.
 CorrectionMode modeFromStored(const QVariant &stored);

@@ -1,5 +1,6 @@
 #include "main/createchecks.h"
 
+#include "main/correction.h"
 #include "main/settings.h"
 #include "main/statementkind.h"
 #include "platform/text.h"
@@ -86,8 +87,9 @@ CreateCheckResult runCreateChecks(const CreateSnapshot &boxes, platform::db::Dat
     if (boxes.hasCorrections
         && hasRow(db,
                   QStringLiteral("SELECT c.Period FROM RChallan c LEFT JOIN RTran t ON c.Period = t.Period"
-                                 " WHERE c.NilChln = 'Y' AND c.zEzaMode = 'A'"
-                                 " AND (t.Mode <> 'D' OR t.Mode IS NULL) AND t.Period IS NULL LIMIT 1")))
+                                 " WHERE c.NilChln = 'Y' AND c.zEzaMode = %1"
+                                 " AND (t.Mode <> %2 OR t.Mode IS NULL) AND t.Period IS NULL LIMIT 1")
+                      .arg(modeSql(CorrectionMode::Added), modeSql(CorrectionMode::Deleted))))
         return refuse(r, 7, QStringLiteral("Nil challan(s)/transfer voucher(s) the Transaction is mandatory."),
                       Exclamation, zEza);
 
@@ -113,7 +115,9 @@ CreateCheckResult runCreateChecks(const CreateSnapshot &boxes, platform::db::Dat
     const bool categoryMayAdd
         = boxes.deductorStatusNew == QLatin1String("S") || boxes.deductorStatusNew == QLatin1String("A");
     if ((!categoryMayAdd || year >= 2013)
-        && hasRow(db, QStringLiteral("SELECT 1 FROM RChallan WHERE zEzaMode = 'A' LIMIT 1")))
+        && hasRow(
+            db,
+            QStringLiteral("SELECT 1 FROM RChallan WHERE zEzaMode = %1 LIMIT 1").arg(modeSql(CorrectionMode::Added))))
         return refuse(r, 12,
                       QStringLiteral("Addition of new Challans in Correction Statement(s) has been discontinued."),
                       Critical);

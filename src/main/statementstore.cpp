@@ -273,14 +273,20 @@ ChangeCounts StatementStore::changeCounts()
     ChangeCounts n;
     try {
         n.deductorModified = m_db.prepare(QStringLiteral("SELECT 1 FROM RParameter LIMIT 1")).next();
-        Statement challans = m_db.prepare(
-            QStringLiteral("SELECT coalesce(sum(zEzaMode = 'M'), 0), coalesce(sum(zEzaMode = 'A'), 0) FROM RChallan"));
+        const QString added = modeSql(CorrectionMode::Added), updated = modeSql(CorrectionMode::Updated),
+                      deleted = modeSql(CorrectionMode::Deleted);
+        Statement challans
+            = m_db.prepare(QStringLiteral("SELECT coalesce(sum(zEzaMode = %1), 0), coalesce(sum(zEzaMode = %2), 0) "
+                                          "FROM RChallan")
+                               .arg(modeSql(CorrectionMode::Modified), added));
         challans.next();
         n.challansModified = challans.int64(0);
         n.challansAdded = challans.int64(1);
-        Statement deductees = m_db.prepare(QStringLiteral(
-            "SELECT coalesce(sum(Mode = 'A'), 0), coalesce(sum(Mode = 'U'), 0), coalesce(sum(Mode = 'D'), 0), "
-            "coalesce(sum(Mode = 'U' AND SplSection IS NOT NULL), 0) FROM RTran"));
+        Statement deductees = m_db.prepare(
+            QStringLiteral(
+                "SELECT coalesce(sum(Mode = %1), 0), coalesce(sum(Mode = %2), 0), coalesce(sum(Mode = %3), 0), "
+                "coalesce(sum(Mode = %2 AND SplSection IS NOT NULL), 0) FROM RTran")
+                .arg(added, updated, deleted));
         deductees.next();
         n.deducteesAdded = deductees.int64(0);
         n.deducteesModified = deductees.int64(1);
@@ -289,8 +295,9 @@ ChangeCounts StatementStore::changeCounts()
         n.pansModified
             = m_db.scalar(QStringLiteral("SELECT count(*) FROM Tran WHERE PartyRef IS NOT NULL")).toLongLong();
         Statement salary
-            = m_db.prepare(QStringLiteral("SELECT coalesce(sum(NewPan IS NOT NULL), 0), coalesce(sum(Mode = 'A'), 0), "
-                                          "coalesce(sum(Mode = 'D'), 0) FROM Salary"));
+            = m_db.prepare(QStringLiteral("SELECT coalesce(sum(NewPan IS NOT NULL), 0), coalesce(sum(Mode = %1), 0), "
+                                          "coalesce(sum(Mode = %2), 0) FROM Salary")
+                               .arg(added, deleted));
         salary.next();
         n.salaryPansModified = salary.int64(0);
         n.salaryAdded = salary.int64(1);

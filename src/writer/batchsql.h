@@ -3,6 +3,7 @@
 // always compared as the number it holds, so a serial stored as "03" and one stored as "3" name the same
 // challan and no challan loses its amounts or deductee rows over leading zeros.
 
+#include "main/correction.h"
 #include "writer/correctionwriter.h"
 
 #include <QString>
@@ -18,7 +19,8 @@ inline QString serialOf(const QString &column)
 // Serials of the challans added in the correction.
 inline QString addedChallanSerials()
 {
-    return QStringLiteral("SELECT CAST(Period AS INTEGER) FROM RChallan WHERE zEzaMode = 'A' AND Period IS NOT NULL");
+    return QStringLiteral("SELECT CAST(Period AS INTEGER) FROM RChallan WHERE zEzaMode = %1 AND Period IS NOT NULL")
+        .arg(modeSql(CorrectionMode::Added));
 }
 
 // Serials of the challans that have deductee corrections.
@@ -36,16 +38,24 @@ inline QString challanCondition(BatchType type)
     case BatchType::C5:
         return serial + QStringLiteral(" IN (SELECT CAST(Period AS INTEGER) FROM Tran WHERE PartyRef IS NOT NULL)");
     case BatchType::C2:
-        return serial + QStringLiteral(" IN (SELECT CAST(Period AS INTEGER) FROM RChallan WHERE zEzaMode = 'M' AND ")
-            + serial + QStringLiteral(" NOT IN (") + correctedDeducteeSerials() + QStringLiteral("))");
+        return serial + QStringLiteral(" IN (SELECT CAST(Period AS INTEGER) FROM RChallan WHERE zEzaMode = ")
+            + modeSql(CorrectionMode::Modified) + QStringLiteral(" AND ") + serial + QStringLiteral(" NOT IN (")
+            + correctedDeducteeSerials() + QStringLiteral("))");
     case BatchType::C3:
         return serial + QStringLiteral(" IN (") + correctedDeducteeSerials() + QStringLiteral(") AND ") + serial
             + QStringLiteral(" NOT IN (") + addedChallanSerials() + QLatin1Char(')');
     case BatchType::C9:
-        return QStringLiteral("zEzaMode = 'A'");
+        return QStringLiteral("zEzaMode = ") + modeSql(CorrectionMode::Added);
     default:
         return QStringLiteral("0");
     }
+}
+
+// Condition on the columns of `Salary` that picks the salary rows of a C4 batch: those added or deleted.
+inline QString salaryAddedOrDeleted()
+{
+    return QStringLiteral("(Mode = %1 OR Mode = %2)")
+        .arg(modeSql(CorrectionMode::Added), modeSql(CorrectionMode::Deleted));
 }
 
 // The table the challan rows of a batch come from.

@@ -1,5 +1,6 @@
 #include "writer/buildbookkeeping.h"
 
+#include "main/correction.h"
 #include "main/invalidpanreport.h"
 #include "main/routines.h"
 #include "main/settings.h"
@@ -15,7 +16,8 @@ namespace amendara::writer {
 namespace {
 const QString UnknownPanRows
     = QStringLiteral("FROM Tran WHERE PartyRef IS NULL AND IsPanValid = 0"
-                     " AND NOT EXISTS (SELECT 1 FROM RTran WHERE RTran.DocNo = Tran.DocNo AND RTran.Mode = 'A')");
+                     " AND NOT EXISTS (SELECT 1 FROM RTran WHERE RTran.DocNo = Tran.DocNo AND RTran.Mode = %1)")
+          .arg(modeSql(CorrectionMode::Added));
 
 void offerUnknownPanReport(platform::db::Database &db)
 {

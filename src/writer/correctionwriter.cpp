@@ -62,7 +62,8 @@ BatchPlan planBatches(Database &db, const StatementContext &ctx)
     // C1 only when nothing else touches the submitted challans or their deductees: the deductor block then
     // travels alone (with C2 or C3 it rides in their batch headers instead).
     const bool deductorCorrected = hasRow(db, QStringLiteral("SELECT 1 FROM RParameter"));
-    const bool otherChallanCorrections = hasRow(db, QStringLiteral("SELECT 1 FROM RChallan WHERE zEzaMode <> 'A'"))
+    const bool otherChallanCorrections
+        = hasRow(db, QStringLiteral("SELECT 1 FROM RChallan WHERE zEzaMode <> %1").arg(modeSql(CorrectionMode::Added)))
         || hasRow(db,
                   QStringLiteral("SELECT 1 FROM RTran WHERE ") + sql::serialOf(QStringLiteral("Period"))
                       + QStringLiteral(" NOT IN (") + sql::addedChallanSerials() + QLatin1Char(')'));
@@ -76,15 +77,15 @@ BatchPlan planBatches(Database &db, const StatementContext &ctx)
     if (plan.c5ChallanPart || plan.c5SalaryPart)
         plan.batches << BatchType::C5;
     if (hasRow(db,
-               QStringLiteral("SELECT 1 FROM RChallan WHERE zEzaMode = 'M' AND ")
+               QStringLiteral("SELECT 1 FROM RChallan WHERE zEzaMode = %1 AND ").arg(modeSql(CorrectionMode::Modified))
                    + sql::serialOf(QStringLiteral("Period")) + QStringLiteral(" NOT IN (")
                    + sql::correctedDeducteeSerials() + QLatin1Char(')')))
         plan.batches << BatchType::C2;
     if (hasRow(db, QStringLiteral("SELECT 1 FROM Challan WHERE ") + sql::challanCondition(BatchType::C3)))
         plan.batches << BatchType::C3;
-    if (salary && hasRow(db, QStringLiteral("SELECT 1 FROM Salary WHERE Mode = 'A' OR Mode = 'D'")))
+    if (salary && hasRow(db, QStringLiteral("SELECT 1 FROM Salary WHERE ") + sql::salaryAddedOrDeleted()))
         plan.batches << BatchType::C4;
-    if (hasRow(db, QStringLiteral("SELECT 1 FROM RChallan WHERE zEzaMode = 'A'")))
+    if (hasRow(db, QStringLiteral("SELECT 1 FROM RChallan WHERE ") + sql::challanCondition(BatchType::C9)))
         plan.batches << BatchType::C9;
     return plan;
 }
@@ -258,10 +259,10 @@ void CorrectionWriter::writeBatchHeader(BatchType type, int challanCount, bool c
     if (type == BatchType::C4 && salaryTableExists()) {
         if (is24Q)
             salaryCount = QString::number(
-                m_db.scalar(QStringLiteral("SELECT count(LineNo) FROM Salary WHERE Mode = 'A' OR Mode = 'D'"))
+                m_db.scalar(QStringLiteral("SELECT count(LineNo) FROM Salary WHERE ") + sql::salaryAddedOrDeleted())
                     .toLongLong());
-        Statement st
-            = m_db.prepare(QStringLiteral("SELECT sum(GrossTotIncome) FROM Salary WHERE Mode = 'A' OR Mode = 'D'"));
+        Statement st = m_db.prepare(QStringLiteral("SELECT sum(GrossTotIncome) FROM Salary WHERE ")
+                                    + sql::salaryAddedOrDeleted());
         grossTotal = formatAmount(st.next() ? st.currency(0) : Currency());
     } else if (type == BatchType::C5 && is24Q) {
         const qint64 n = salaryTableExists()
@@ -312,8 +313,8 @@ Currency CorrectionWriter::challanTotal(BatchType type)
     if (type == BatchType::C9) {
         // Added challans carry their amounts in their revised rows; the submitted stub adds nothing.
         from = QStringLiteral(" FROM RChallan b LEFT JOIN Challan a ON ") + sql::serialOf(QStringLiteral("a.Period"))
-            + QStringLiteral(" = ") + sql::serialOf(QStringLiteral("b.Period"))
-            + QStringLiteral(" WHERE b.zEzaMode = 'A'");
+            + QStringLiteral(" = ") + sql::serialOf(QStringLiteral("b.Period")) + QStringLiteral(" WHERE b.zEzaMode = ")
+            + modeSql(CorrectionMode::Added);
     } else {
         from = QStringLiteral(" FROM Challan a LEFT JOIN RChallan b ON ") + sql::serialOf(QStringLiteral("a.Period"))
             + QStringLiteral(" = ") + sql::serialOf(QStringLiteral("b.Period")) + QStringLiteral(" WHERE ");

@@ -61,8 +61,9 @@ std::unique_ptr<DeducteeCursor> CorrectionWriter::prepareDeductees(BatchType typ
     // The submitted row is the row of the same DocNo in the same challan; in C3 a submitted row of the same
     // deductee serial reported in Form 26A ("F") makes the mode "F".
     const bool c3 = type == BatchType::C3;
-    const QString reported = c3 ? QStringLiteral(", EXISTS (SELECT 1 FROM Tran f WHERE f.UpdMode = 'F' AND f.Period IN "
+    const QString reported = c3 ? QStringLiteral(", EXISTS (SELECT 1 FROM Tran f WHERE f.UpdMode = %1 AND f.Period IN "
                                                  "(t.Period, r.Period) AND f.DDSrNo = r.DDSrNo)")
+                                      .arg(modeSql(CorrectionMode::Reported26A))
                                 : QString();
     Statement st = m_db.prepare(QStringLiteral("SELECT r.rowid, r.*, t.rowid, t.*%1 FROM RTran r LEFT JOIN Tran t ON "
                                                "t.DocNo = r.DocNo AND CAST(t.Period AS INTEGER) = CAST(r.Period AS "
@@ -239,7 +240,8 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
     else if (c9)
         r.add("O");
     else
-        r.add(reportedIn26A ? QStringLiteral("F") : (deleted ? QStringLiteral("U") : mode));
+        r.add(reportedIn26A ? modeLetter(CorrectionMode::Reported26A)
+                            : (deleted ? modeLetter(CorrectionMode::Updated) : mode));
     // 7: employee serial number (Form 24Q)
     QString field;
     if (f24Q && !c5 && !deleted) {

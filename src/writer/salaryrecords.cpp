@@ -2,6 +2,7 @@
 // section 16 (S16) and chapter VI-A (C6A) sub-records; and the SD records of employee PAN updates in a C5 batch.
 
 #include "main/correction.h"
+#include "writer/batchsql.h"
 #include "writer/correctionwriter.h"
 #include "writer/recordformat.h"
 #include "writer/rowreader.h"
@@ -154,8 +155,8 @@ void CorrectionWriter::writeSalaryDetails()
 {
     const int year = m_year;
     const bool f24Q = m_ctx.formNo == QLatin1String("24Q");
-    Statement st
-        = m_db.prepare(QStringLiteral("SELECT * FROM Salary WHERE Mode = 'A' OR Mode = 'D' ORDER BY LineNo, rowid"));
+    Statement st = m_db.prepare(QStringLiteral("SELECT * FROM Salary WHERE ") + sql::salaryAddedOrDeleted()
+                                + QStringLiteral(" ORDER BY LineNo, rowid"));
     const RowReader row(st);
     while (st.next()) {
         ++m_summary.noPersonC4;

@@ -41,6 +41,8 @@ private slots:
         QTEST(modeLetter(mode), "letter");
         if (!modeLetter(mode).isNull())
             QCOMPARE(modeFromStored(modeLetter(mode)), mode);
+        // The literal that query texts use names the same letter.
+        QCOMPARE(modeSql(mode), modeLetter(mode).isNull() ? QStringLiteral("NULL") : u'\'' + modeLetter(mode) + u'\'');
     }
 
     void inForce_data()
