@@ -52,7 +52,7 @@ CreateCheckResult runCreateChecks(const CreateSnapshot &boxes, platform::db::Dat
     using platform::ui::Exclamation;
     using platform::ui::Information;
     const QString zEza = QStringLiteral("zEza");
-    const StatementKind kind = StatementKind::fromCodes(QString(), boxes.finYear, QString());
+    const StatementKind &kind = boxes.kind;
     const int year = kind.year;
 
     R r;

@@ -4,6 +4,7 @@
 // messages, moves the focus, writes the settings and calls the writer; the function itself shows nothing and
 // changes nothing.
 
+#include "main/statementkind.h"
 #include "platform/db/database.h"
 #include "platform/ui/messagebox.h"
 
@@ -22,7 +23,7 @@ struct CreateSnapshot
     QString prevPrnNo; // txtPrevRRRNo
     bool dateEmpty = true; // mskDate holds no digit
     QDate date; // mskDate's value; invalid when it is no real date
-    QString finYear; // txtFYear, "2023-2024"
+    StatementKind kind; // the statement on the window
     QString tan; // txtTan
     bool cancel = false; // chkCancel ticked
     bool hasCorrections = false; // mHasCorrections

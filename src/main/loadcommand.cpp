@@ -5,6 +5,7 @@
 #include "main/routines.h"
 #include "main/settings.h"
 #include "main/statementdb.h"
+#include "main/statementstore.h"
 #include "main/storagefailure.h"
 #include "platform/privatefiles.h"
 #include "platform/programfolder.h"
@@ -322,11 +323,10 @@ bool isNewerDownload(Database &db, const QString &prn, const QString &prevPrn, c
 
 void ReadDeductorCategory()
 {
-    Statement submitted = gDb.prepare(QStringLiteral("SELECT Status FROM Parameter"));
-    if (submitted.next())
-        gDeductorStatus = submitted.text(0);
-    Statement revised = gDb.prepare(QStringLiteral("SELECT Status FROM RParameter"));
-    gDeductorStatusNew = revised.next() ? revised.text(0) : gDeductorStatus;
+    const DeductorCategory category = StatementStore(gDb, StatementKind::fromSettings()).deductorCategory();
+    if (category.submitted)
+        gDeductorStatus = *category.submitted;
+    gDeductorStatusNew = category.corrected.value_or(gDeductorStatus);
 }
 
 CommandFrame commandFrameFor(const QString &formNo, const QString &quarter)

@@ -156,13 +156,19 @@ std::optional<CorrectionRecord> StatementStore::deductor()
     return record;
 }
 
-QString StatementStore::deductorCategoryInForce()
+DeductorCategory StatementStore::deductorCategory()
 {
-    Statement revised = m_db.prepare(QStringLiteral("SELECT Status FROM RParameter ORDER BY rowid LIMIT 1"));
-    if (revised.next())
-        return revised.text(0);
-    Statement submitted = m_db.prepare(QStringLiteral("SELECT Status FROM Parameter ORDER BY rowid LIMIT 1"));
-    return submitted.next() ? submitted.text(0) : QString();
+    const auto firstStatus = [this](const char *table) -> std::optional<QString> {
+        Statement st
+            = m_db.prepare(QStringLiteral("SELECT Status FROM %1 ORDER BY rowid LIMIT 1").arg(QLatin1String(table)));
+        if (!st.next())
+            return std::nullopt;
+        return st.text(0);
+    };
+    DeductorCategory category;
+    category.submitted = firstStatus("Parameter");
+    category.corrected = firstStatus("RParameter");
+    return category;
 }
 
 std::optional<CorrectionRecord> StatementStore::challan(const QString &period)

@@ -42,6 +42,18 @@ struct ChangeCounts
     bool anyCorrection() const;
 };
 
+// The deductor's category: Status of the first row of Parameter (as submitted) and of RParameter (as
+// corrected); nothing for a table without a row.
+struct DeductorCategory
+{
+    std::optional<QString> submitted;
+    std::optional<QString> corrected;
+
+    // The category in force: the corrected row's once it exists (its Null stays Null, read as ""), else the
+    // submitted row's, else "".
+    QString inForce() const { return corrected ? *corrected : submitted.value_or(QString()); }
+};
+
 // Where a page of deductee rows starts: after the row with this key in the order DDSrNo, then rowid (rows
 // whose DDSrNo is Null come first). The start key reads from the first row.
 struct DeducteeKey
@@ -76,8 +88,10 @@ public:
     // The deductor block: the first row of Parameter as submitted and the first row of RParameter as
     // corrected (every registered column); nothing when neither has a row.
     std::optional<CorrectionRecord> deductor();
+    // The deductor's category as submitted and as corrected.
+    DeductorCategory deductorCategory();
     // Status of the deductor row in force (RParameter's row when it has one, else Parameter's); "" for none.
-    QString deductorCategoryInForce();
+    QString deductorCategoryInForce() { return deductorCategory().inForce(); }
 
     // The challan `period` as submitted (Challan) with its correction (RChallan of the same Period, mode
     // from zEzaMode); nothing when neither table has the period.

@@ -43,7 +43,8 @@ CreateSnapshot boxes(const QVariantMap &changes)
     s.prevPrnNo = QStringLiteral("987654321098765");
     s.date = changes.value(QStringLiteral("date"), kNow.date()).toDate();
     s.dateEmpty = changes.value(QStringLiteral("dateEmpty"), false).toBool();
-    s.finYear = changes.value(QStringLiteral("year"), QStringLiteral("2023-2024")).toString();
+    s.kind = StatementKind::fromCodes(
+        QStringLiteral("26Q"), changes.value(QStringLiteral("year"), QStringLiteral("2023-2024")).toString(), u"Q1");
     s.tan = QStringLiteral("AAAA00000A");
     s.cancel = changes.value(QStringLiteral("cancel"), false).toBool();
     s.hasCorrections = changes.value(QStringLiteral("corrections"), true).toBool();

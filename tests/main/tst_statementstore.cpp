@@ -132,8 +132,14 @@ private slots:
         QCOMPARE(d->inForce(k("GSTN")), QVariant()); // the corrected row's Null stands
         QCOMPARE(d->submittedText(k("GSTN")), QStringLiteral("27AAAAA0000A1Z5"));
 
+        // A corrected row without a category is in force all the same.
+        s.db.exec(QStringLiteral("UPDATE RParameter SET Status = NULL"));
+        QCOMPARE(store.deductorCategoryInForce(), QString());
+        QCOMPARE(store.deductorCategory().submitted, std::optional<QString>(QStringLiteral("C")));
+
         s.db.exec(QStringLiteral("DELETE FROM RParameter"));
         QCOMPARE(store.deductorCategoryInForce(), QStringLiteral("C"));
+        QVERIFY(!store.deductorCategory().corrected);
         QCOMPARE(store.deductor()->inForceText(k("GSTN")), QStringLiteral("27AAAAA0000A1Z5"));
         s.db.exec(QStringLiteral("DELETE FROM Parameter"));
         QCOMPARE(store.deductorCategoryInForce(), QString());

@@ -13,6 +13,7 @@
 #include "main/routines.h"
 #include "main/settings.h"
 #include "main/statementdb.h"
+#include "main/statementstore.h"
 #include "main/versioncheck.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
@@ -38,29 +39,6 @@ using platform::ui::msgBox;
 
 // The receipt number that a right click on Help enters, for trying the program out.
 const QString kHelpReceiptNo = QStringLiteral("123456789012345");
-
-// The number formed by the leading digits of the first four characters of the year box; 0 when there are
-// none. Statements of 2009-10 and earlier use the older screens.
-int leadingYear(const QString &yearText)
-{
-    int year = 0;
-    for (QChar c : QStringView(yearText).left(4)) {
-        if (!c.isDigit())
-            break;
-        year = year * 10 + c.digitValue();
-    }
-    return year;
-}
-
-// Category letter of the deductor row in force: RParameter's when it has a row, else Parameter's.
-QString deductorCategoryInForce()
-{
-    auto revised = gDb.prepare(QStringLiteral("SELECT Status FROM RParameter"));
-    if (revised.next())
-        return revised.text(0);
-    auto submitted = gDb.prepare(QStringLiteral("SELECT Status FROM Parameter"));
-    return submitted.next() ? submitted.text(0) : QString();
-}
 
 } // namespace
 
@@ -171,7 +149,7 @@ void frmRMain::RefreshChangeCounters()
     if (gDb.isOpen()) {
         QString category;
         try {
-            category = deductorCategoryInForce();
+            category = StatementStore(gDb, statementKind()).deductorCategoryInForce();
         } catch (...) {
             ShowError();
         }
@@ -184,46 +162,43 @@ void frmRMain::RefreshChangeCounters()
         }
     }
 
-    struct Counter
-    {
-        QLabel *label;
-        const char *sql;
-        const char *caption;
-        bool countsCorrection;
-    };
-    const Counter counters[] = {
-        { lblChlnMOd, "SELECT COUNT(*) FROM RChallan WHERE zEzaMode='M'", "Modified: ", true },
-        { lblChlnAdded, "SELECT COUNT(*) FROM RChallan WHERE zEzaMode='A'", "Added: ", true },
-        { lblDedAdd, "SELECT COUNT(*) FROM RTran WHERE Mode='A'", "Added: ", true },
-        { lblDedMod, "SELECT COUNT(*) FROM RTran WHERE Mode='U'", "Modified: ", true },
-        { lblDedDel, "SELECT COUNT(*) FROM RTran WHERE Mode='D'", "Deleted: ", true },
-        { LblDedReasonMod, "SELECT COUNT(*) FROM RTran WHERE Mode='U' AND SplSection IS NOT NULL", "Modified: ", true },
-        { lblPanMod, "SELECT COUNT(*) FROM Tran WHERE PartyRef IS NOT NULL", "Modified: ", true },
-        { lblPanSal, "SELECT COUNT(*) FROM Salary WHERE NewPan IS NOT NULL", "Modified: ", false },
-        { LblSalAdd, "SELECT COUNT(*) FROM Salary WHERE Mode='A'", "Added: ", false },
-        { LblSalDel, "SELECT COUNT(*) FROM Salary WHERE Mode='D'", "Deleted: ", false },
-    };
     lblDeductor->clear();
-    for (const Counter &c : counters)
-        c.label->clear();
+    for (QLabel *label : { lblChlnMOd, lblChlnAdded, lblDedAdd, lblDedMod, lblDedDel, LblDedReasonMod, lblPanMod,
+                           lblPanSal, LblSalAdd, LblSalDel })
+        label->clear();
     if (!gDb.isOpen())
         return;
 
-    // The counters only inform: a table that cannot be read ends the refresh, and the labels not yet filled
-    // stay empty.
-    try {
-        if (gDb.scalar(QStringLiteral("SELECT COUNT(*) FROM RParameter")).toLongLong() > 0)
-            lblDeductor->setText(QStringLiteral("Modified"));
-        for (const Counter &c : counters) {
-            const qint64 count = gDb.scalar(QLatin1String(c.sql)).toLongLong();
-            if (count == 0)
-                continue;
-            c.label->setText(QLatin1String(c.caption) + QString::number(count));
-            if (c.countsCorrection)
-                mHasCorrections = true;
-        }
-    } catch (const platform::db::Error &) {
+    // The counters only inform: a table that cannot be read ends the counting, and the labels of what was not
+    // counted stay empty.
+    const ChangeCounts n = StatementStore(gDb, statementKind()).changeCounts();
+    if (n.deductorModified)
+        lblDeductor->setText(QStringLiteral("Modified"));
+    const struct
+    {
+        QLabel *label;
+        qint64 count;
+        const char *caption;
+    } shown[] = {
+        { lblChlnMOd, n.challansModified, "Modified: " }, { lblChlnAdded, n.challansAdded, "Added: " },
+        { lblDedAdd, n.deducteesAdded, "Added: " },       { lblDedMod, n.deducteesModified, "Modified: " },
+        { lblDedDel, n.deducteesDeleted, "Deleted: " },   { LblDedReasonMod, n.reasonsModified, "Modified: " },
+        { lblPanMod, n.pansModified, "Modified: " },      { lblPanSal, n.salaryPansModified, "Modified: " },
+        { LblSalAdd, n.salaryAdded, "Added: " },          { LblSalDel, n.salaryDeleted, "Deleted: " },
+    };
+    for (const auto &c : shown) {
+        if (c.count != 0)
+            c.label->setText(QLatin1String(c.caption) + QString::number(c.count));
     }
+    if (n.anyCorrection())
+        mHasCorrections = true;
+}
+
+const StatementKind &frmRMain::statementKind()
+{
+    if (!m_kind)
+        m_kind = StatementKind::fromSettings();
+    return *m_kind;
 }
 
 // --- Boxes ------------------------------------------------------------------------------------------------
@@ -231,16 +206,19 @@ void frmRMain::RefreshChangeCounters()
 void frmRMain::txtFormNo_Change()
 {
     gFormNo = txtFormNo->text();
+    m_kind.reset();
 }
 
 void frmRMain::txtFYear_Change()
 {
     deriveFinancialYear(txtFYear->text(), txtQuarter->text());
+    m_kind.reset();
 }
 
 void frmRMain::txtQuarter_Change()
 {
     deriveQuarter(txtQuarter->text(), txtFYear->text());
+    m_kind.reset();
 }
 
 // --- Commands owned by the load, reset and create work ----------------------------------------------------
@@ -446,7 +424,7 @@ void frmRMain::cmdCreate_Click()
     boxes.prevPrnNo = txtPrevRRRNo->text();
     boxes.dateEmpty = mskDate->isEmpty();
     boxes.date = mskDate->date();
-    boxes.finYear = txtFYear->text();
+    boxes.kind = statementKind();
     boxes.tan = txtTan->text();
     boxes.cancel = chkCancel->isChecked();
     boxes.hasCorrections = mHasCorrections;
@@ -525,7 +503,7 @@ void frmRMain::cmdDeductor_Click()
 
 void frmRMain::cmdChallan_Click()
 {
-    if (leadingYear(txtFYear->text()) <= 2009)
+    if (statementKind().olderScreens())
         showModal(form<frmChallanDetails>());
     else
         showModal(form<frmChallanDetailsFVU3>());
@@ -533,7 +511,7 @@ void frmRMain::cmdChallan_Click()
 
 void frmRMain::cmdDeductee_Click()
 {
-    if (leadingYear(txtFYear->text()) <= 2009)
+    if (statementKind().olderScreens())
         showModal(form<frmTrans>());
     else
         showModal(form<frmTransFVU3>());
@@ -557,20 +535,25 @@ void frmRMain::cmdSalaryDetails_Click()
 {
     // Both flags are set here, so a flag left by an earlier statement can never put the PAN screen in the
     // wrong mode.
-    gReasonsMode = txtFormNo->text() != QLatin1String("24Q");
+    const StatementKind &kind = statementKind();
+    gReasonsMode = !kind.salaryButtonOpensSalary();
     gPanForSalary = false;
     if (gReasonsMode) {
         showModal(form<frmPan>());
         return;
     }
-    // A year code that is not a number counts as 0, like the challan and deductee choice.
-    const int year = leadingYear(gFinYearCode);
-    if (year >= 2018)
+    // A year that is not a number counts as 0, like the challan and deductee choice.
+    switch (kind.salaryLayout()) {
+    case SalaryScreenLayout::From2018:
         showModeless(form<frmSalary1819>());
-    else if (year >= 2013)
+        break;
+    case SalaryScreenLayout::From2013:
         showModeless(form<frmSalary1314>());
-    else
+        break;
+    case SalaryScreenLayout::UpTo2012:
         showModeless(form<frmSalary>());
+        break;
+    }
 }
 
 // --- Small handlers ---------------------------------------------------------------------------------------

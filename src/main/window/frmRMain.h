@@ -4,11 +4,13 @@
 // the change counters above them.
 
 #include "main/loadcommand.h"
+#include "main/statementkind.h"
 #include "ui_frmRMain.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QDialog;
 
@@ -83,6 +85,9 @@ private:
     void txtFYear_Change();
     void txtQuarter_Change();
     void cmdHelp_RightButton();
+    // The kind of the statement the identity boxes show: made from the statement settings the first time a
+    // rule asks after the boxes changed, so once for each statement shown.
+    const StatementKind &statementKind();
     // The online version check that follows the counters in every refresh.
     void CheckVersion();
 
@@ -97,6 +102,7 @@ private:
     void closeIfAsked();
     void focusOnceFree(QWidget *widget);
 
+    std::optional<StatementKind> m_kind;
     QHash<const QMetaObject *, QPointer<QWidget>> m_forms;
     bool m_closing = false;
     bool m_busy = false; // a load runs: see setBusy

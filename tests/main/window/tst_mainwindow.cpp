@@ -442,6 +442,29 @@ private slots:
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
+    // The rules by form and year follow the statement the window shows: another statement shown brings its
+    // own choice of screens.
+    void screenChoiceFollowsTheStatementShown()
+    {
+        gDb.close();
+        const QString name = QStringLiteral("AAAA00000A26QQ1-1011-C.data");
+        amendara::test::createStatementDatabase(name);
+        amendara::test::openStatementDatabase(gDb, name);
+        auto w = loadedWindow(QStringLiteral("26Q"), QStringLiteral("2009-2010"), QStringLiteral("Q4"));
+        ModalSeen seen;
+        answerNextModal(&seen);
+        w->cmdChallan->click();
+        QCOMPARE(seen.objectName, QStringLiteral("frmChallanDetails"));
+
+        loader::StatementIdentity shown = w->shownIdentity();
+        shown.finYear = QStringLiteral("2010-2011");
+        w->showIdentity(shown);
+        answerNextModal(&seen);
+        w->cmdChallan->click();
+        QCOMPARE(seen.count, 2);
+        QCOMPARE(seen.objectName, QStringLiteral("frmChallanDetailsFVU3"));
+    }
+
     // Coming back from a screen refreshes the counters: modal screens when exec returns, modeless ones when
     // they close.
     void returnFromScreenRefreshes()
