@@ -9,12 +9,9 @@
 // line "ratio: R" (view time over query time). Runs in a program folder of its own (a temporary one unless
 // AMENDARA_HOME is set).
 
-#include "main/loader.h"
+#include "benchstatement.h"
 #include "main/pagemodel.h"
-#include "main/settings.h"
 #include "main/statementstore.h"
-#include "platform/programfolder.h"
-#include "platform/ui/messagebox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,29 +19,12 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
 using namespace amendara;
 
 namespace {
-
-class BenchWindow : public LoaderWindow
-{
-public:
-    QString path;
-    QString pathText() const override { return path; }
-    void clearPath() override { }
-    void showIdentity(const loader::StatementIdentity &) override { }
-    void clearIdentity() override { }
-    bool resetVisible() const override { return false; }
-    void setResetVisible(bool) override { }
-    void setBusy(bool) override { }
-    void showProgress(int) override { }
-    void setProgress(int, const QString &) override { }
-    void hideProgress() override { }
-};
 
 // Resident memory now, in kB.
 long residentKb()
@@ -81,10 +61,7 @@ double seconds(const QElapsedTimer &t)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    if (qgetenv("AMENDARA_HOME").isEmpty())
-        qputenv("AMENDARA_HOME", home.path().toLocal8Bit());
+    bench::BenchHome home;
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
@@ -94,22 +71,8 @@ int main(int argc, char **argv)
     const QString tds = QFileInfo(args.at(1)).absoluteFilePath();
     const int pageRows = args.size() > 2 ? args.at(2).toInt() : PageModel::PageSize;
 
-    QString error;
-    if (!platform::ProgramFolder::initialise(platform::ProgramFolder::defaultPath(),
-                                             platform::ProgramFolder::bundledResourcesPath(), &error)) {
-        std::fprintf(stderr, "program folder: %s\n", qPrintable(error));
+    if (!bench::loadStatement(tds))
         return 1;
-    }
-    platform::ui::testing::enable();
-    platform::ui::testing::answerAllWith(platform::ui::Ok);
-    BenchWindow window;
-    window.path = tds;
-    window.mAskBeforeReset = false;
-    LoadConsolidatedFile(window);
-    if (!window.mFileAccepted) {
-        std::fprintf(stderr, "the load failed: %s\n", qPrintable(lastLoadFailure()));
-        return 1;
-    }
 
     StatementStore store(gDb, StatementKind::fromSettings());
     // The challan with the most rows.

@@ -107,6 +107,8 @@ CREATE TABLE RTran (
 );
 CREATE INDEX RTran_DocNo ON RTran (DocNo);
 CREATE INDEX RTran_Period ON RTran (Period, DDSrNo);
+-- The main window counts the corrections of each mode at every refresh: read from the index alone.
+CREATE INDEX RTran_Mode ON RTran (Mode, SplSection);
 
 -- Salary details (Annexure II of Form 24Q), marked in place by Mode. The columns of every statement year.
 CREATE TABLE Salary (

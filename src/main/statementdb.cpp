@@ -259,6 +259,16 @@ void rebuildVersionInfo(Database &db)
     db.exec(QStringLiteral("ALTER TABLE VersionInfo_rebuilt RENAME TO VersionInfo"));
 }
 
+// The main window counts the deductee corrections of each mode from this index at every refresh; a statement
+// database made before it existed gets it when it is loaded again.
+void indexCorrectionModes(Database &db)
+{
+    const QString table = QStringLiteral("RTran");
+    if (db.tableExists(table) && db.columnExists(table, QStringLiteral("Mode"))
+        && db.columnExists(table, QStringLiteral("SplSection")))
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS RTran_Mode ON RTran (Mode, SplSection)"));
+}
+
 // --- Salary ------------------------------------------------------------------------------------------------
 
 const Column kSalaryCreated[] = {
@@ -655,6 +665,7 @@ void applyUpgradeList(Database &db, UpgradeList list, const QString &finYearCode
         addColumns(db, kNonResidentTcs);
         if (formNo == QLatin1String("24Q") && year >= 2020 && q >= 1)
             addColumns(db, kNewTaxRegime);
+        indexCorrectionModes(db);
         break;
     case UpgradeList::Reset:
         addColumns(db, kTVoucher);

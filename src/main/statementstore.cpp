@@ -279,8 +279,7 @@ ChangeCounts StatementStore::changeCounts()
     ChangeCounts n;
     try {
         n.deductorModified = m_db.prepare(QStringLiteral("SELECT 1 FROM RParameter LIMIT 1")).next();
-        const QString added = modeSql(CorrectionMode::Added), updated = modeSql(CorrectionMode::Updated),
-                      deleted = modeSql(CorrectionMode::Deleted);
+        const QString added = modeSql(CorrectionMode::Added), deleted = modeSql(CorrectionMode::Deleted);
         Statement challans
             = m_db.prepare(QStringLiteral("SELECT coalesce(sum(zEzaMode = %1), 0), coalesce(sum(zEzaMode = %2), 0) "
                                           "FROM RChallan")
@@ -288,16 +287,25 @@ ChangeCounts StatementStore::changeCounts()
         challans.next();
         n.challansModified = challans.int64(0);
         n.challansAdded = challans.int64(1);
-        Statement deductees = m_db.prepare(
-            QStringLiteral(
-                "SELECT coalesce(sum(Mode = %1), 0), coalesce(sum(Mode = %2), 0), coalesce(sum(Mode = %3), 0), "
-                "coalesce(sum(Mode = %2 AND SplSection IS NOT NULL), 0) FROM RTran")
-                .arg(added, updated, deleted));
-        deductees.next();
-        n.deducteesAdded = deductees.int64(0);
-        n.deducteesModified = deductees.int64(1);
-        n.deducteesDeleted = deductees.int64(2);
-        n.reasonsModified = deductees.int64(3);
+        // One group per stored mode, read in the order of the index on (Mode, SplSection) without a sort.
+        Statement deductees
+            = m_db.prepare(QStringLiteral("SELECT Mode, count(*), count(SplSection) FROM RTran GROUP BY Mode"));
+        while (deductees.next()) {
+            switch (modeFromStored(deductees.value(0))) {
+            case CorrectionMode::Added:
+                n.deducteesAdded = deductees.int64(1);
+                break;
+            case CorrectionMode::Updated:
+                n.deducteesModified = deductees.int64(1);
+                n.reasonsModified = deductees.int64(2);
+                break;
+            case CorrectionMode::Deleted:
+                n.deducteesDeleted = deductees.int64(1);
+                break;
+            default:
+                break;
+            }
+        }
         n.pansModified
             = m_db.scalar(QStringLiteral("SELECT count(*) FROM Tran WHERE PartyRef IS NOT NULL")).toLongLong();
         Statement salary

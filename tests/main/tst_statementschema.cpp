@@ -399,6 +399,18 @@ private slots:
         QVERIFY(row.isNull(4));
     }
 
+    // A statement database made before the main window counted corrections from an index gets it on a load.
+    void loadListIndexesCorrectionModes()
+    {
+        test::createStatementDatabase(QStringLiteral("modes.data"));
+        Database db;
+        test::openStatementDatabase(db, QStringLiteral("modes.data"));
+        db.exec(QStringLiteral("DROP INDEX RTran_Mode"));
+        applyUpgradeList(db, UpgradeList::Load, QStringLiteral("202324"), QStringLiteral("26Q"), QStringLiteral("Q2"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'RTran_Mode'")).toString(),
+                 QStringLiteral("CREATE INDEX RTran_Mode ON RTran (Mode, SplSection)"));
+    }
+
     // An unexpected failure is reported and leaves the database as it was.
     void failingUpgradeIsReportedAndRolledBack()
     {
