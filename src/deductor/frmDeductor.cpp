@@ -7,6 +7,7 @@
 #include "platform/shell.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
+#include "ui_frmDeductor.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -36,35 +37,39 @@ void selectQuietly(QComboBox *combo, int index)
 
 frmDeductor::frmDeductor(QWidget *parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::frmDeductor>())
 {
-    setupUi(this);
+    ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(size());
-    txtAddress = { txtAddress_0, txtAddress_1, txtAddress_2, txtAddress_3, txtAddress_4 };
+    txtAddress = { ui->txtAddress_0, ui->txtAddress_1, ui->txtAddress_2, ui->txtAddress_3, ui->txtAddress_4 };
 
     // Labels that stay hidden throughout.
-    lblOtherMinistry->hide();
-    lblOtherMinistryHint->hide();
-    lblAINNoHint->hide();
+    ui->lblOtherMinistry->hide();
+    ui->lblOtherMinistryHint->hide();
+    ui->lblAINNoHint->hide();
 
-    for (QLineEdit *box : { txtPhone, txtPhone1, txtPIN, txtPinEmployee, txtPMobileNo, txtStdCd, txtStdCd1 })
+    for (QLineEdit *box :
+         { ui->txtPhone, ui->txtPhone1, ui->txtPIN, ui->txtPinEmployee, ui->txtPMobileNo, ui->txtStdCd, ui->txtStdCd1 })
         platform::ui::installKeyRule(box, numericKeyRule(false));
-    platform::ui::onFocusOut(txtPan, [this] { txtPan->setText(txtPan->text().toUpper()); });
+    platform::ui::onFocusOut(ui->txtPan, [this] { ui->txtPan->setText(ui->txtPan->text().toUpper()); });
 
     // A choice made by the user and a selection set by code both run the change handlers.
-    connect(cmbStatus, &QComboBox::activated, this, &frmDeductor::cmbStatus_Change);
-    connect(cmbStatus, &QComboBox::currentIndexChanged, this, &frmDeductor::cmbStatus_Change);
-    connect(cmbMinistry, &QComboBox::activated, this, &frmDeductor::cmbMinistry_Click);
-    connect(cmbMinistry, &QComboBox::currentIndexChanged, this, &frmDeductor::cmbMinistry_Click);
-    connect(cmdAdditional, &QPushButton::clicked, this, &frmDeductor::cmdAdditional_Click);
-    connect(cmdAltInfo, &QPushButton::clicked, this, &frmDeductor::cmdAltInfo_Click);
-    connect(cmdHelp, &QPushButton::clicked, this, &frmDeductor::cmdHelp_Click);
-    connect(cmdModify, &QPushButton::clicked, this, &frmDeductor::cmdModify_Click);
-    connect(cmdExit, &QPushButton::clicked, this, &frmDeductor::cmdExit_Click);
-    connect(cmdGovt, &QPushButton::clicked, this, &frmDeductor::cmdGovt_Click);
-    connect(cmdOKAlt, &QPushButton::clicked, this, &frmDeductor::cmdOKAlt_Click);
+    connect(ui->cmbStatus, &QComboBox::activated, this, &frmDeductor::cmbStatus_Change);
+    connect(ui->cmbStatus, &QComboBox::currentIndexChanged, this, &frmDeductor::cmbStatus_Change);
+    connect(ui->cmbMinistry, &QComboBox::activated, this, &frmDeductor::cmbMinistry_Click);
+    connect(ui->cmbMinistry, &QComboBox::currentIndexChanged, this, &frmDeductor::cmbMinistry_Click);
+    connect(ui->cmdAdditional, &QPushButton::clicked, this, &frmDeductor::cmdAdditional_Click);
+    connect(ui->cmdAltInfo, &QPushButton::clicked, this, &frmDeductor::cmdAltInfo_Click);
+    connect(ui->cmdHelp, &QPushButton::clicked, this, &frmDeductor::cmdHelp_Click);
+    connect(ui->cmdModify, &QPushButton::clicked, this, &frmDeductor::cmdModify_Click);
+    connect(ui->cmdExit, &QPushButton::clicked, this, &frmDeductor::cmdExit_Click);
+    connect(ui->cmdGovt, &QPushButton::clicked, this, &frmDeductor::cmdGovt_Click);
+    connect(ui->cmdOKAlt, &QPushButton::clicked, this, &frmDeductor::cmdOKAlt_Click);
 }
+
+frmDeductor::~frmDeductor() = default;
 
 bool frmDeductor::ColumnInvalidHash(const QString &mname, int &mRow, int &mCol) const
 {
@@ -95,44 +100,44 @@ void frmDeductor::Form_Load()
     setEditMode(false);
     for (QLineEdit *box : findChildren<QLineEdit *>())
         box->clear();
-    fraGovt->hide();
-    fraAlternateInfo->hide();
-    cmdAdditional->hide();
-    txtOtherMinistry->hide();
+    ui->fraGovt->hide();
+    ui->fraAlternateInfo->hide();
+    ui->cmdAdditional->hide();
+    ui->txtOtherMinistry->hide();
 
     {
-        const QSignalBlocker block(cmbStatus);
-        cmbStatus->clear();
+        const QSignalBlocker block(ui->cmbStatus);
+        ui->cmbStatus->clear();
         for (const deductor::Category &category : deductor::categories())
-            cmbStatus->addItem(category.text, int(category.letter.unicode()));
-        cmbStatus->setCurrentIndex(-1);
+            ui->cmbStatus->addItem(category.text, int(category.letter.unicode()));
+        ui->cmbStatus->setCurrentIndex(-1);
     }
     FillStateLists();
     {
-        const QSignalBlocker block(cmbMinistry);
-        cmbMinistry->clear();
-        FillMinistryList(cmbMinistry);
-        cmbMinistry->setCurrentIndex(-1);
+        const QSignalBlocker block(ui->cmbMinistry);
+        ui->cmbMinistry->clear();
+        FillMinistryList(ui->cmbMinistry);
+        ui->cmbMinistry->setCurrentIndex(-1);
     }
 
     LoadDeductor();
 
     if (isOldCategory(gDeductorStatus)) {
-        selectQuietly(cmbStatus, -1);
+        selectQuietly(ui->cmbStatus, -1);
         cmbStatus_Change();
     }
-    cmdAltInfo->setVisible(true);
+    ui->cmdAltInfo->setVisible(true);
 }
 
 void frmDeductor::FillStateLists()
 {
-    for (QComboBox *combo : { cmbState, cmbState2, cmbStateGovt }) {
+    for (QComboBox *combo : { ui->cmbState, ui->cmbState2, ui->cmbStateGovt }) {
         const QSignalBlocker block(combo);
         combo->clear();
-        if (combo == cmbStateGovt)
+        if (combo == ui->cmbStateGovt)
             combo->addItem(QStringLiteral(""));
         combo->addItems(deductor::stateNames());
-        combo->setCurrentIndex(combo == cmbStateGovt ? -1 : deductor::kMaharashtraIndex);
+        combo->setCurrentIndex(combo == ui->cmbStateGovt ? -1 : deductor::kMaharashtraIndex);
     }
 }
 
@@ -164,21 +169,21 @@ Boxes frmDeductor::snapshot() const
         if (text && f.correctedControl)
             *text = box(f.correctedControl)->text();
     }
-    b.state = cmbState->currentIndex();
-    b.status = cmbStatus->currentIndex();
-    b.pstate = cmbState2->currentIndex();
-    b.stateGovt = cmbStateGovt->currentIndex();
-    b.ministry = cmbMinistry->currentIndex();
+    b.state = ui->cmbState->currentIndex();
+    b.status = ui->cmbStatus->currentIndex();
+    b.pstate = ui->cmbState2->currentIndex();
+    b.stateGovt = ui->cmbStateGovt->currentIndex();
+    b.ministry = ui->cmbMinistry->currentIndex();
     return b;
 }
 
 void frmDeductor::showBoxes(const Boxes &b)
 {
-    cmbState->setCurrentIndex(b.state);
-    cmbStatus->setCurrentIndex(b.status); // runs the category change
-    cmbMinistry->setCurrentIndex(b.ministry); // empties the other-ministry box, so it comes before the boxes
-    cmbState2->setCurrentIndex(b.pstate);
-    cmbStateGovt->setCurrentIndex(b.stateGovt);
+    ui->cmbState->setCurrentIndex(b.state);
+    ui->cmbStatus->setCurrentIndex(b.status); // runs the category change
+    ui->cmbMinistry->setCurrentIndex(b.ministry); // empties the other-ministry box, so it comes before the boxes
+    ui->cmbState2->setCurrentIndex(b.pstate);
+    ui->cmbStateGovt->setCurrentIndex(b.stateGovt);
     for (const fields::Field &f : fields::tableInfo(fields::Table::Deductor).fields) {
         const QString *text = b.text(QLatin1StringView(f.key));
         if (text && f.correctedControl)
@@ -197,21 +202,21 @@ QLineEdit *frmDeductor::box(const char *objectName) const
 
 void frmDeductor::cmbStatus_Change()
 {
-    const int index = cmbStatus->currentIndex();
+    const int index = ui->cmbStatus->currentIndex();
     if (index >= 0)
-        gDeductorStatusNew = QString(QChar(char16_t(cmbStatus->itemData(index).toInt())));
+        gDeductorStatusNew = QString(QChar(char16_t(ui->cmbStatus->itemData(index).toInt())));
     updateAdditionalButton();
 }
 
 void frmDeductor::updateAdditionalButton()
 {
-    cmdAdditional->setVisible(deductor::isGovernment(gDeductorStatusNew));
+    ui->cmdAdditional->setVisible(deductor::isGovernment(gDeductorStatusNew));
 }
 
 void frmDeductor::cmbMinistry_Click()
 {
-    txtOtherMinistry->setVisible(cmbMinistry->currentText() == QLatin1String("Others"));
-    txtOtherMinistry->clear();
+    ui->txtOtherMinistry->setVisible(ui->cmbMinistry->currentText() == QLatin1String("Others"));
+    ui->txtOtherMinistry->clear();
 }
 
 void frmDeductor::showPanel(QWidget *panel)
@@ -222,12 +227,12 @@ void frmDeductor::showPanel(QWidget *panel)
 
 void frmDeductor::cmdAdditional_Click()
 {
-    showPanel(fraGovt);
+    showPanel(ui->fraGovt);
 }
 
 void frmDeductor::cmdAltInfo_Click()
 {
-    showPanel(fraAlternateInfo);
+    showPanel(ui->fraAlternateInfo);
 }
 
 void frmDeductor::cmdGovt_Click()
@@ -235,7 +240,7 @@ void frmDeductor::cmdGovt_Click()
     mGovtCheckFailed = false;
     const Finding finding = deductor::checkGovtDetails(snapshot(), gDeductorStatusNew);
     if (finding.passed()) {
-        fraGovt->hide();
+        ui->fraGovt->hide();
         return;
     }
     mGovtCheckFailed = true;
@@ -247,7 +252,7 @@ void frmDeductor::cmdOKAlt_Click()
     mAltCheckFailed = false;
     const Finding finding = deductor::checkAltInfo(snapshot());
     if (finding.passed()) {
-        fraAlternateInfo->hide();
+        ui->fraAlternateInfo->hide();
         return;
     }
     mAltCheckFailed = true;
@@ -258,9 +263,9 @@ void frmDeductor::showFinding(const Finding &finding)
 {
     msgBox(finding.message, platform::ui::OkOnly, finding.icon, finding.title, this);
     if (finding.show == deductor::Panel::Govt)
-        showPanel(fraGovt);
+        showPanel(ui->fraGovt);
     else if (finding.show == deductor::Panel::Alt)
-        showPanel(fraAlternateInfo);
+        showPanel(ui->fraAlternateInfo);
     if (finding.focus.isEmpty())
         return;
     // A box on a panel that is out of sight cannot take the focus; the user opens the panel with its button.
@@ -278,14 +283,14 @@ void frmDeductor::cmdHelp_Click()
 
 bool frmDeductor::inEditMode() const
 {
-    return cmdModify->text() != QLatin1String("&Modify");
+    return ui->cmdModify->text() != QLatin1String("&Modify");
 }
 
 void frmDeductor::setEditMode(bool editing)
 {
-    cmdModify->setText(editing ? QStringLiteral("&Save") : QStringLiteral("&Modify"));
-    cmdExit->setText(editing ? QStringLiteral("&Cancel") : QStringLiteral("E&xit"));
-    fmC1->setEnabled(editing);
+    ui->cmdModify->setText(editing ? QStringLiteral("&Save") : QStringLiteral("&Modify"));
+    ui->cmdExit->setText(editing ? QStringLiteral("&Cancel") : QStringLiteral("E&xit"));
+    ui->fmC1->setEnabled(editing);
 }
 
 void frmDeductor::cmdModify_Click()
@@ -308,12 +313,12 @@ bool frmDeductor::ValidateDeductor()
     if (verdict.govtRan) {
         mGovtCheckFailed = verdict.govtFailed;
         if (!verdict.govtFailed)
-            fraGovt->hide();
+            ui->fraGovt->hide();
     }
     if (verdict.altRan) {
         mAltCheckFailed = verdict.altFailed;
         if (!verdict.altFailed)
-            fraAlternateInfo->hide();
+            ui->fraAlternateInfo->hide();
     }
     if (verdict.passed())
         return true;

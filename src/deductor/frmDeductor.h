@@ -7,20 +7,25 @@
 // One instance serves the whole run; every showing loads the header again and starts in view mode.
 
 #include "deductorrules.h"
-#include "ui_frmDeductor.h"
 
 #include <QDialog>
 #include <array>
+#include <memory>
 
 class QLineEdit;
 
+namespace Ui {
+class frmDeductor;
+}
+
 namespace amendara {
 
-class frmDeductor : public QDialog, public Ui::frmDeductor
+class frmDeductor : public QDialog
 {
     Q_OBJECT
 public:
     explicit frmDeductor(QWidget *parent = nullptr);
+    ~frmDeductor() override;
 
     // True when the text holds a character outside the printable ASCII range (32..127). The row and column
     // do not change the result.
@@ -62,6 +67,7 @@ private:
     bool inEditMode() const;
     void updateAdditionalButton();
 
+    std::unique_ptr<Ui::frmDeductor> ui;
     bool mGovtCheckFailed = false;
     bool mAltCheckFailed = false;
 };

@@ -4,6 +4,7 @@
 // The clock is fixed and the run has its own program folder, so the files written are always the same.
 
 #include "challan/frmChallanDetailsFVU3.h"
+#include "controls.h"
 #include "deductor/frmDeductor.h"
 #include "main/settings.h"
 #include "main/window/frmRMain.h"
@@ -201,8 +202,8 @@ private:
         splash->setAttribute(Qt::WA_DeleteOnClose);
         QPointer<frmSplash> alive(splash);
         splash->show();
-        QTest::mouseClick(splash->cmdProceed2, Qt::LeftButton);
-        QTest::mouseClick(splash->cmdProceed, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(splash, "cmdProceed2"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(splash, "cmdProceed"), Qt::LeftButton);
         QTRY_VERIFY(!alive);
         m_main = visibleWindow<frmRMain>();
         QVERIFY(m_main);
@@ -218,16 +219,16 @@ private:
         ui::testing::setNextFileName(kSample);
         expectBox(QStringLiteral("Data Reading Successfully Over"));
         expectBox({ kUnknownPan, ui::No, ui::Question, QStringLiteral("Amendara") });
-        QTest::mouseClick(w.CmdOrg, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(&w, "CmdOrg"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
         QVERIFY(w.mFileAccepted);
-        QCOMPARE(w.txtTan->text(), QStringLiteral("SMPL12345S"));
-        QCOMPARE(w.txtFormNo->text(), QStringLiteral("26Q"));
-        QCOMPARE(w.txtFYear->text(), QStringLiteral("2023-2024"));
-        QCOMPARE(w.txtQuarter->text(), QStringLiteral("Q1"));
-        QCOMPARE(w.txtRRRNo->text(), QStringLiteral("100000000000001"));
-        QVERIFY(!w.fmMain->isHidden());
-        QVERIFY(w.lblDeductor->text().isEmpty());
+        QCOMPARE(control<QLineEdit>(&w, "txtTan")->text(), QStringLiteral("SMPL12345S"));
+        QCOMPARE(control<QLineEdit>(&w, "txtFormNo")->text(), QStringLiteral("26Q"));
+        QCOMPARE(control<QLineEdit>(&w, "txtFYear")->text(), QStringLiteral("2023-2024"));
+        QCOMPARE(control<QLineEdit>(&w, "txtQuarter")->text(), QStringLiteral("Q1"));
+        QCOMPARE(control<QLineEdit>(&w, "txtRRRNo")->text(), QStringLiteral("100000000000001"));
+        QVERIFY(!control<QGroupBox>(&w, "fmMain")->isHidden());
+        QVERIFY(control<QLabel>(&w, "lblDeductor")->text().isEmpty());
     }
 
     // "Deductor Details": Modify, a new name, Save, Exit; the main window counts the deductor as modified.
@@ -259,7 +260,7 @@ private:
             QCOMPARE(modify->text(), QStringLiteral("&Modify"));
             QTest::mouseClick(control<QPushButton>(screen, "cmdExit"), Qt::LeftButton);
         });
-        QTest::mouseClick(w.cmdDeductor, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(&w, "cmdDeductor"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
         QCOMPARE(shownName, QStringLiteral("SAMPLE TRADERS PRIVATE LIMITED"));
         QVERIFY(!QApplication::activeModalWidget());
@@ -267,7 +268,7 @@ private:
                  QStringLiteral("SAMPLE TRADING COMPANY PRIVATE LIMITED"));
         QCOMPARE(gDb.scalar(QStringLiteral("SELECT coname FROM Parameter")).toString(),
                  QStringLiteral("SAMPLE TRADERS PRIVATE LIMITED"));
-        QCOMPARE(w.lblDeductor->text(), QStringLiteral("Modified"));
+        QCOMPARE(control<QLabel>(&w, "lblDeductor")->text(), QStringLiteral("Modified"));
     }
 
     // "Create zEza File" writes the correction file, equal to the golden file, and shows the result window
@@ -278,7 +279,7 @@ private:
         frmRMain &w = *m_main;
         expectBox({ kUnknownPan, ui::No, ui::Question, QStringLiteral("Amendara") });
         expectBox(QStringLiteral("File Successfully Created"));
-        QTest::mouseClick(w.cmdCreate, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(&w, "cmdCreate"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
 
         auto *result = visibleWindow<frmCreateFileFVU3>();
@@ -376,8 +377,8 @@ private:
             AMD_VERIFY_BOXES();
             QTest::mouseClick(control<QPushButton>(screen, "cmdExit"), Qt::LeftButton);
         });
-        QTest::mouseClick(m_main->cmdChallan, Qt::LeftButton);
-        QCOMPARE(m_main->lblChlnMOd->text(), QStringLiteral("Modified: 1"));
+        QTest::mouseClick(control<QPushButton>(m_main, "cmdChallan"), Qt::LeftButton);
+        QCOMPARE(control<QLabel>(m_main, "lblChlnMOd")->text(), QStringLiteral("Modified: 1"));
     }
 
     // With a corrected challan the deductor travels in the challan's C2 batch header instead of a C1 batch; the

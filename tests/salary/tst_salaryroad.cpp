@@ -91,11 +91,11 @@ private slots:
         main->show();
         ui::testing::setNextFileName(kFixture);
         expectBox(QStringLiteral("Data Reading Successfully Over"));
-        QTest::mouseClick(main->CmdOrg, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(main.get(), "CmdOrg"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
         QCOMPARE(gFinYearCode, QStringLiteral("202324"));
 
-        QTest::mouseClick(main->cmdSalaryDetails, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(main.get(), "cmdSalaryDetails"), Qt::LeftButton);
         frmSalary1819 *screen = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (auto *s = qobject_cast<frmSalary1819 *>(top); s && s->isVisible())

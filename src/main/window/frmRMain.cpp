@@ -22,6 +22,7 @@
 #include "salary/frmSalary.h"
 #include "salary/frmSalary1314.h"
 #include "salary/frmSalary1819.h"
+#include "ui_frmRMain.h"
 #include "writer/frmCreateFileFVU3.h"
 
 #include <QApplication>
@@ -44,57 +45,59 @@ const QString kHelpReceiptNo = QStringLiteral("123456789012345");
 
 frmRMain::frmRMain(QWidget *parent)
     : QWidget(parent)
+    , ui(std::make_unique<Ui::frmRMain>())
 {
-    setupUi(this);
+    ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
 
     // Load.
-    lblVersion->setText(QStringLiteral("Version: ") + currentVersionText() + u' ' + QLatin1String(kVersionComments));
-    mskDate->setDate(platform::clock::today());
+    ui->lblVersion->setText(QStringLiteral("Version: ") + currentVersionText() + u' '
+                            + QLatin1String(kVersionComments));
+    ui->mskDate->setDate(platform::clock::today());
     CenterForm(this);
     mHasCorrections = false;
     mAskBeforeReset = true;
-    chkDownloadedFVU->setChecked(true);
-    chkDownloadedFVU->setVisible(false);
-    mskCorrectionDate->setReadOnly(true);
-    QPalette grey = mskCorrectionDate->palette();
+    ui->chkDownloadedFVU->setChecked(true);
+    ui->chkDownloadedFVU->setVisible(false);
+    ui->mskCorrectionDate->setReadOnly(true);
+    QPalette grey = ui->mskCorrectionDate->palette();
     grey.setColor(QPalette::Text, grey.color(QPalette::Disabled, QPalette::Text));
-    mskCorrectionDate->setPalette(grey);
+    ui->mskCorrectionDate->setPalette(grey);
 
     // What the window shows before a statement is loaded.
-    cmdDelete->setVisible(false);
-    lblFVUVersion->setVisible(false);
-    pb1->setVisible(false);
-    chkCancel->setVisible(false);
-    fmMain->setVisible(false);
-    cmdBlog->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
-    Label5->setCursor(Qt::PointingHandCursor);
+    ui->cmdDelete->setVisible(false);
+    ui->lblFVUVersion->setVisible(false);
+    ui->pb1->setVisible(false);
+    ui->chkCancel->setVisible(false);
+    ui->fmMain->setVisible(false);
+    ui->cmdBlog->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+    ui->Label5->setCursor(Qt::PointingHandCursor);
 
-    platform::ui::installKeyRule(txtRRRNo, numericKeyRule(false));
-    platform::ui::installKeyRule(txtPrevRRRNo, numericKeyRule(false));
-    cmdHelp->installEventFilter(this);
-    Label5->installEventFilter(this);
+    platform::ui::installKeyRule(ui->txtRRRNo, numericKeyRule(false));
+    platform::ui::installKeyRule(ui->txtPrevRRRNo, numericKeyRule(false));
+    ui->cmdHelp->installEventFilter(this);
+    ui->Label5->installEventFilter(this);
     // Esc presses the blog button, as the window's cancel button.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, cmdBlog, &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, ui->cmdBlog, &QPushButton::click);
 
-    connect(txtFormNo, &QLineEdit::textChanged, this, &frmRMain::txtFormNo_Change);
-    connect(txtFYear, &QLineEdit::textChanged, this, &frmRMain::txtFYear_Change);
-    connect(txtQuarter, &QLineEdit::textChanged, this, &frmRMain::txtQuarter_Change);
-    connect(CmdOrg, &QPushButton::clicked, this, &frmRMain::CmdOrg_Click);
-    connect(cmdDelete, &QPushButton::clicked, this, &frmRMain::cmdDelete_Click);
-    connect(cmdCreate, &QPushButton::clicked, this, &frmRMain::cmdCreate_Click);
-    connect(cmdDeductor, &QPushButton::clicked, this, &frmRMain::cmdDeductor_Click);
-    connect(cmdChallan, &QPushButton::clicked, this, &frmRMain::cmdChallan_Click);
-    connect(cmdDeductee, &QPushButton::clicked, this, &frmRMain::cmdDeductee_Click);
-    connect(cmdPan, &QPushButton::clicked, this, &frmRMain::cmdPan_Click);
-    connect(cmdPanSalary, &QPushButton::clicked, this, &frmRMain::cmdPanSalary_Click);
-    connect(cmdSalaryDetails, &QPushButton::clicked, this, &frmRMain::cmdSalaryDetails_Click);
-    connect(chkCancel, &QCheckBox::clicked, this, &frmRMain::chkCancel_Click);
-    connect(cmdHelp, &QPushButton::clicked, this, &frmRMain::cmdHelp_Click);
-    connect(cmdBlog, &QPushButton::clicked, this, &frmRMain::cmdBlog_Click);
-    connect(cmdExit, &QPushButton::clicked, this, &frmRMain::cmdExit_Click);
+    connect(ui->txtFormNo, &QLineEdit::textChanged, this, &frmRMain::txtFormNo_Change);
+    connect(ui->txtFYear, &QLineEdit::textChanged, this, &frmRMain::txtFYear_Change);
+    connect(ui->txtQuarter, &QLineEdit::textChanged, this, &frmRMain::txtQuarter_Change);
+    connect(ui->CmdOrg, &QPushButton::clicked, this, &frmRMain::CmdOrg_Click);
+    connect(ui->cmdDelete, &QPushButton::clicked, this, &frmRMain::cmdDelete_Click);
+    connect(ui->cmdCreate, &QPushButton::clicked, this, &frmRMain::cmdCreate_Click);
+    connect(ui->cmdDeductor, &QPushButton::clicked, this, &frmRMain::cmdDeductor_Click);
+    connect(ui->cmdChallan, &QPushButton::clicked, this, &frmRMain::cmdChallan_Click);
+    connect(ui->cmdDeductee, &QPushButton::clicked, this, &frmRMain::cmdDeductee_Click);
+    connect(ui->cmdPan, &QPushButton::clicked, this, &frmRMain::cmdPan_Click);
+    connect(ui->cmdPanSalary, &QPushButton::clicked, this, &frmRMain::cmdPanSalary_Click);
+    connect(ui->cmdSalaryDetails, &QPushButton::clicked, this, &frmRMain::cmdSalaryDetails_Click);
+    connect(ui->chkCancel, &QCheckBox::clicked, this, &frmRMain::chkCancel_Click);
+    connect(ui->cmdHelp, &QPushButton::clicked, this, &frmRMain::cmdHelp_Click);
+    connect(ui->cmdBlog, &QPushButton::clicked, this, &frmRMain::cmdBlog_Click);
+    connect(ui->cmdExit, &QPushButton::clicked, this, &frmRMain::cmdExit_Click);
 }
 
 frmRMain::~frmRMain()
@@ -124,12 +127,13 @@ void frmRMain::CheckVersion()
         check = new LatestVersionCheck(
             [this](const VersionCheckResult &result) {
                 if (result.text.isEmpty()) {
-                    lblUpgradeDetails->setVisible(false);
+                    ui->lblUpgradeDetails->setVisible(false);
                     return;
                 }
-                lblUpgradeDetails->setText(QString(result.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-                lblUpgradeDetails->adjustSize();
-                lblUpgradeDetails->setVisible(true);
+                ui->lblUpgradeDetails->setText(
+                    QString(result.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                ui->lblUpgradeDetails->adjustSize();
+                ui->lblUpgradeDetails->setVisible(true);
                 if (result.outcome != VersionCheckResult::OutOfDate)
                     return;
                 msgBox(QStringLiteral("Your are using old version! Upgrade the version before creating zEza "
@@ -137,7 +141,7 @@ void frmRMain::CheckVersion()
                        platform::ui::OkOnly, platform::ui::Critical, QString(), this);
                 // For the rest of the run: a later check that finds the program up to date does not undo it.
                 m_outOfDate = true;
-                CmdOrg->setEnabled(false);
+                ui->CmdOrg->setEnabled(false);
             },
             this);
     }
@@ -157,14 +161,14 @@ void frmRMain::RefreshChangeCounters()
         if (category == QLatin1String("O") || category == QLatin1String("C")) {
             msgBox(QStringLiteral("Please select new deductor type before proceeding"), platform::ui::OkOnly,
                    platform::ui::NoIcon, QString(), this);
-            gTan = txtTan->text();
+            gTan = ui->txtTan->text();
             form<frmDeductor>()->exec();
         }
     }
 
-    lblDeductor->clear();
-    for (QLabel *label : { lblChlnMOd, lblChlnAdded, lblDedAdd, lblDedMod, lblDedDel, LblDedReasonMod, lblPanMod,
-                           lblPanSal, LblSalAdd, LblSalDel })
+    ui->lblDeductor->clear();
+    for (QLabel *label : { ui->lblChlnMOd, ui->lblChlnAdded, ui->lblDedAdd, ui->lblDedMod, ui->lblDedDel,
+                           ui->LblDedReasonMod, ui->lblPanMod, ui->lblPanSal, ui->LblSalAdd, ui->LblSalDel })
         label->clear();
     if (!gDb.isOpen())
         return;
@@ -173,18 +177,18 @@ void frmRMain::RefreshChangeCounters()
     // counted stay empty.
     const ChangeCounts n = StatementStore(gDb, statementKind()).changeCounts();
     if (n.deductorModified)
-        lblDeductor->setText(QStringLiteral("Modified"));
+        ui->lblDeductor->setText(QStringLiteral("Modified"));
     const struct
     {
         QLabel *label;
         qint64 count;
         const char *caption;
     } shown[] = {
-        { lblChlnMOd, n.challansModified, "Modified: " }, { lblChlnAdded, n.challansAdded, "Added: " },
-        { lblDedAdd, n.deducteesAdded, "Added: " },       { lblDedMod, n.deducteesModified, "Modified: " },
-        { lblDedDel, n.deducteesDeleted, "Deleted: " },   { LblDedReasonMod, n.reasonsModified, "Modified: " },
-        { lblPanMod, n.pansModified, "Modified: " },      { lblPanSal, n.salaryPansModified, "Modified: " },
-        { LblSalAdd, n.salaryAdded, "Added: " },          { LblSalDel, n.salaryDeleted, "Deleted: " },
+        { ui->lblChlnMOd, n.challansModified, "Modified: " }, { ui->lblChlnAdded, n.challansAdded, "Added: " },
+        { ui->lblDedAdd, n.deducteesAdded, "Added: " },       { ui->lblDedMod, n.deducteesModified, "Modified: " },
+        { ui->lblDedDel, n.deducteesDeleted, "Deleted: " },   { ui->LblDedReasonMod, n.reasonsModified, "Modified: " },
+        { ui->lblPanMod, n.pansModified, "Modified: " },      { ui->lblPanSal, n.salaryPansModified, "Modified: " },
+        { ui->LblSalAdd, n.salaryAdded, "Added: " },          { ui->LblSalDel, n.salaryDeleted, "Deleted: " },
     };
     for (const auto &c : shown) {
         if (c.count != 0)
@@ -205,19 +209,19 @@ const StatementKind &frmRMain::statementKind()
 
 void frmRMain::txtFormNo_Change()
 {
-    gFormNo = txtFormNo->text();
+    gFormNo = ui->txtFormNo->text();
     m_kind.reset();
 }
 
 void frmRMain::txtFYear_Change()
 {
-    deriveFinancialYear(txtFYear->text(), txtQuarter->text());
+    deriveFinancialYear(ui->txtFYear->text(), ui->txtQuarter->text());
     m_kind.reset();
 }
 
 void frmRMain::txtQuarter_Change()
 {
-    deriveQuarter(txtQuarter->text(), txtFYear->text());
+    deriveQuarter(ui->txtQuarter->text(), ui->txtFYear->text());
     m_kind.reset();
 }
 
@@ -247,86 +251,86 @@ void frmRMain::closeIfAsked()
 
 QString frmRMain::pathText() const
 {
-    return txtOrgFVU->text();
+    return ui->txtOrgFVU->text();
 }
 
 void frmRMain::clearPath()
 {
-    txtOrgFVU->clear();
-    focusOnceFree(txtOrgFVU);
+    ui->txtOrgFVU->clear();
+    focusOnceFree(ui->txtOrgFVU);
 }
 
 bool frmRMain::downloadedFileTicked() const
 {
-    return chkDownloadedFVU->isChecked();
+    return ui->chkDownloadedFVU->isChecked();
 }
 
 void frmRMain::setFvuVersionCaption(const QString &caption)
 {
-    lblFVUVersion->setText(caption);
+    ui->lblFVUVersion->setText(caption);
 }
 
 void frmRMain::showIdentity(const loader::StatementIdentity &identity)
 {
-    txtFormNo->setText(identity.formNo);
-    txtTan->setText(identity.tan);
-    txtFYear->setText(identity.finYear);
-    txtQuarter->setText(identity.quarter);
-    txtCoName->setPlainText(identity.coName);
-    txtRRRNo->setText(identity.prn);
-    txtPrevRRRNo->setText(identity.prevPrn);
-    txtRRRNo->setEnabled(false);
-    txtPrevRRRNo->setEnabled(false);
+    ui->txtFormNo->setText(identity.formNo);
+    ui->txtTan->setText(identity.tan);
+    ui->txtFYear->setText(identity.finYear);
+    ui->txtQuarter->setText(identity.quarter);
+    ui->txtCoName->setPlainText(identity.coName);
+    ui->txtRRRNo->setText(identity.prn);
+    ui->txtPrevRRRNo->setText(identity.prevPrn);
+    ui->txtRRRNo->setEnabled(false);
+    ui->txtPrevRRRNo->setEnabled(false);
 }
 
 void frmRMain::clearIdentity()
 {
-    txtTan->clear();
-    txtFYear->clear();
-    txtFormNo->clear();
-    txtQuarter->clear();
-    txtCoName->clear();
-    txtRRRNo->clear();
-    txtPrevRRRNo->clear();
+    ui->txtTan->clear();
+    ui->txtFYear->clear();
+    ui->txtFormNo->clear();
+    ui->txtQuarter->clear();
+    ui->txtCoName->clear();
+    ui->txtRRRNo->clear();
+    ui->txtPrevRRRNo->clear();
 }
 
 loader::StatementIdentity frmRMain::shownIdentity() const
 {
     loader::StatementIdentity id;
-    id.formNo = txtFormNo->text();
-    id.tan = txtTan->text();
-    id.finYear = txtFYear->text();
-    id.quarter = txtQuarter->text();
-    id.coName = txtCoName->toPlainText();
-    id.prn = txtRRRNo->text();
-    id.prevPrn = txtPrevRRRNo->text();
+    id.formNo = ui->txtFormNo->text();
+    id.tan = ui->txtTan->text();
+    id.finYear = ui->txtFYear->text();
+    id.quarter = ui->txtQuarter->text();
+    id.coName = ui->txtCoName->toPlainText();
+    id.prn = ui->txtRRRNo->text();
+    id.prevPrn = ui->txtPrevRRRNo->text();
     return id;
 }
 
 // Visibility asks whether the control is hidden itself, so it holds before the window is first shown.
 bool frmRMain::resetVisible() const
 {
-    return !cmdDelete->isHidden();
+    return !ui->cmdDelete->isHidden();
 }
 
 void frmRMain::setResetVisible(bool visible)
 {
-    cmdDelete->setVisible(visible);
+    ui->cmdDelete->setVisible(visible);
 }
 
 bool frmRMain::commandsVisible() const
 {
-    return !fmMain->isHidden();
+    return !ui->fmMain->isHidden();
 }
 
 void frmRMain::setCommandsVisible(bool visible)
 {
-    fmMain->setVisible(visible);
+    ui->fmMain->setVisible(visible);
 }
 
 void frmRMain::setHelpVisible(bool visible)
 {
-    fmHelp->setVisible(visible);
+    ui->fmHelp->setVisible(visible);
 }
 
 void frmRMain::setBusy(bool busy)
@@ -336,8 +340,8 @@ void frmRMain::setBusy(bool busy)
     if (busy) {
         // Nothing may reach a statement while a load runs: the window's boxes and commands and every other
         // window of the program refuse the user; Exit and the close box ask before they stop the load.
-        QList<QWidget *> blocked { CmdOrg,  cmdDelete, txtOrgFVU, txtRRRNo, txtPrevRRRNo,
-                                   mskDate, fmMain,    cmdHelp,   cmdBlog,  Label5 };
+        QList<QWidget *> blocked { ui->CmdOrg,  ui->cmdDelete, ui->txtOrgFVU, ui->txtRRRNo, ui->txtPrevRRRNo,
+                                   ui->mskDate, ui->fmMain,    ui->cmdHelp,   ui->cmdBlog,  ui->Label5 };
         for (QWidget *window : QApplication::topLevelWidgets())
             if (window != this && window->isVisible())
                 blocked << window;
@@ -354,7 +358,7 @@ void frmRMain::setBusy(bool busy)
             widget->setEnabled(true);
     m_blocked.clear();
     if (m_outOfDate)
-        CmdOrg->setEnabled(false);
+        ui->CmdOrg->setEnabled(false);
     if (m_focusAfterBusy)
         m_focusAfterBusy->setFocus();
     m_focusAfterBusy = nullptr;
@@ -371,62 +375,62 @@ void frmRMain::focusOnceFree(QWidget *widget)
 
 void frmRMain::showProgress(int maximum)
 {
-    pb1->setRange(0, maximum);
-    pb1->setValue(0);
-    pb1->setVisible(true);
+    ui->pb1->setRange(0, maximum);
+    ui->pb1->setValue(0);
+    ui->pb1->setVisible(true);
 }
 
 void frmRMain::setProgress(int value, const QString &status)
 {
-    pb1->setValue(value);
-    lblStatus->setText(status);
-    lblStatus->repaint();
+    ui->pb1->setValue(value);
+    ui->lblStatus->setText(status);
+    ui->lblStatus->repaint();
 }
 
 void frmRMain::hideProgress()
 {
-    pb1->setVisible(false);
-    lblStatus->clear();
+    ui->pb1->setVisible(false);
+    ui->lblStatus->clear();
 }
 
 void frmRMain::setPathText(const QString &path)
 {
-    txtOrgFVU->setText(path);
+    ui->txtOrgFVU->setText(path);
 }
 
 void frmRMain::focusPath()
 {
-    focusOnceFree(txtOrgFVU);
+    focusOnceFree(ui->txtOrgFVU);
 }
 
 void frmRMain::setCorrectionDate(const QDate &date)
 {
-    mskCorrectionDate->setDate(date);
+    ui->mskCorrectionDate->setDate(date);
 }
 
 void frmRMain::setSalaryButtons(bool salaryEnabled, const QString &salaryCaption, bool panSalaryEnabled)
 {
-    cmdSalaryDetails->setEnabled(salaryEnabled);
+    ui->cmdSalaryDetails->setEnabled(salaryEnabled);
     if (!salaryCaption.isNull())
-        cmdSalaryDetails->setText(salaryCaption);
-    cmdPanSalary->setEnabled(panSalaryEnabled);
+        ui->cmdSalaryDetails->setText(salaryCaption);
+    ui->cmdPanSalary->setEnabled(panSalaryEnabled);
 }
 
 void frmRMain::focusCreate()
 {
-    focusOnceFree(cmdCreate);
+    focusOnceFree(ui->cmdCreate);
 }
 
 void frmRMain::cmdCreate_Click()
 {
     CreateSnapshot boxes;
-    boxes.prnNo = txtRRRNo->text();
-    boxes.prevPrnNo = txtPrevRRRNo->text();
-    boxes.dateEmpty = mskDate->isEmpty();
-    boxes.date = mskDate->date();
+    boxes.prnNo = ui->txtRRRNo->text();
+    boxes.prevPrnNo = ui->txtPrevRRRNo->text();
+    boxes.dateEmpty = ui->mskDate->isEmpty();
+    boxes.date = ui->mskDate->date();
     boxes.kind = statementKind();
-    boxes.tan = txtTan->text();
-    boxes.cancel = chkCancel->isChecked();
+    boxes.tan = ui->txtTan->text();
+    boxes.cancel = ui->chkCancel->isChecked();
     boxes.hasCorrections = mHasCorrections;
     boxes.deductorStatus = gDeductorStatus;
     boxes.deductorStatusNew = gDeductorStatusNew;
@@ -443,9 +447,9 @@ void frmRMain::cmdCreate_Click()
     for (const CreateMessage &m : std::as_const(checks.messages))
         msgBox(m.text, platform::ui::OkOnly, m.icon, m.title, this);
     if (checks.focus == CreateCheckResult::FocusPrnNo)
-        txtRRRNo->setFocus();
+        ui->txtRRRNo->setFocus();
     else if (checks.focus == CreateCheckResult::FocusDate)
-        mskDate->setFocus();
+        ui->mskDate->setFocus();
     if (checks.outcome == CreateCheckResult::ChooseDeductor) {
         showModal(form<frmDeductor>()); // the user presses the button again afterwards
         return;
@@ -497,7 +501,7 @@ void frmRMain::showModeless(QWidget *screen)
 
 void frmRMain::cmdDeductor_Click()
 {
-    gTan = txtTan->text();
+    gTan = ui->txtTan->text();
     showModal(form<frmDeductor>());
 }
 
@@ -560,21 +564,21 @@ void frmRMain::cmdSalaryDetails_Click()
 
 void frmRMain::chkCancel_Click()
 {
-    if (chkCancel->isChecked()) {
-        for (QPushButton *b : { cmdDeductor, cmdDeductee, cmdChallan, cmdPan, cmdPanSalary })
+    if (ui->chkCancel->isChecked()) {
+        for (QPushButton *b : { ui->cmdDeductor, ui->cmdDeductee, ui->cmdChallan, ui->cmdPan, ui->cmdPanSalary })
             b->setEnabled(false);
-        cmdSalaryDetails->setText(QStringLiteral("Reasons For Deduction"));
-        cmdSalaryDetails->setEnabled(false);
+        ui->cmdSalaryDetails->setText(QStringLiteral("Reasons For Deduction"));
+        ui->cmdSalaryDetails->setEnabled(false);
         return;
     }
-    for (QPushButton *b : { cmdDeductor, cmdDeductee, cmdChallan, cmdPan })
+    for (QPushButton *b : { ui->cmdDeductor, ui->cmdDeductee, ui->cmdChallan, ui->cmdPan })
         b->setEnabled(true);
-    if (txtFormNo->text() == QLatin1String("24Q") && txtQuarter->text() == QLatin1String("Q4")) {
-        cmdSalaryDetails->setText(QStringLiteral("Salary Details"));
-        cmdSalaryDetails->setEnabled(true);
-        cmdPanSalary->setEnabled(true);
+    if (ui->txtFormNo->text() == QLatin1String("24Q") && ui->txtQuarter->text() == QLatin1String("Q4")) {
+        ui->cmdSalaryDetails->setText(QStringLiteral("Salary Details"));
+        ui->cmdSalaryDetails->setEnabled(true);
+        ui->cmdPanSalary->setEnabled(true);
     } else {
-        cmdSalaryDetails->setEnabled(true);
+        ui->cmdSalaryDetails->setEnabled(true);
     }
 }
 
@@ -585,7 +589,7 @@ void frmRMain::cmdHelp_Click()
 
 void frmRMain::cmdHelp_RightButton()
 {
-    txtRRRNo->setText(kHelpReceiptNo);
+    ui->txtRRRNo->setText(kHelpReceiptNo);
 }
 
 void frmRMain::cmdBlog_Click()
@@ -609,10 +613,10 @@ void frmRMain::Label5_Click()
 
 bool frmRMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cmdHelp && event->type() == QEvent::MouseButtonPress
+    if (watched == ui->cmdHelp && event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
         cmdHelp_RightButton();
-    } else if (watched == Label5 && event->type() == QEvent::MouseButtonRelease
+    } else if (watched == ui->Label5 && event->type() == QEvent::MouseButtonRelease
                && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         Label5_Click();
     } else if (!m_closing && event->type() == QEvent::Hide && !event->spontaneous() && watched->isWidgetType()

@@ -5,18 +5,22 @@
 
 #include "main/loadcommand.h"
 #include "main/statementkind.h"
-#include "ui_frmRMain.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QDialog;
 
+namespace Ui {
+class frmRMain;
+}
+
 namespace amendara {
 
-class frmRMain : public QWidget, public Ui::frmRMain, public StatementWindow
+class frmRMain : public QWidget, public StatementWindow
 {
     Q_OBJECT
 public:
@@ -102,6 +106,7 @@ private:
     void closeIfAsked();
     void focusOnceFree(QWidget *widget);
 
+    std::unique_ptr<Ui::frmRMain> ui;
     std::optional<StatementKind> m_kind;
     QHash<const QMetaObject *, QPointer<QWidget>> m_forms;
     bool m_closing = false;

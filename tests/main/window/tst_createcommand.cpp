@@ -1,7 +1,9 @@
+#include "controls.h"
 #include "localhttp.h"
 #include "main/window/frmRMain.h"
 #include "platform/clock.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/widgets.h"
 #include "seams.h"
 #include "statementfixture.h"
 #include "testmain.h"
@@ -33,12 +35,12 @@ std::unique_ptr<frmRMain> loadedWindow(const QString &year)
 {
     auto w = std::make_unique<frmRMain>();
     w->show();
-    w->txtTan->setText(QStringLiteral("AAAA00000A"));
-    w->txtFormNo->setText(QStringLiteral("26Q"));
-    w->txtFYear->setText(year);
-    w->txtQuarter->setText(QStringLiteral("Q1"));
-    w->txtRRRNo->setText(QStringLiteral("123456789012345"));
-    w->fmMain->setVisible(true);
+    control<QLineEdit>(w, "txtTan")->setText(QStringLiteral("AAAA00000A"));
+    control<QLineEdit>(w, "txtFormNo")->setText(QStringLiteral("26Q"));
+    control<QLineEdit>(w, "txtFYear")->setText(year);
+    control<QLineEdit>(w, "txtQuarter")->setText(QStringLiteral("Q1"));
+    control<QLineEdit>(w, "txtRRRNo")->setText(QStringLiteral("123456789012345"));
+    control<QGroupBox>(w, "fmMain")->setVisible(true);
     return w;
 }
 
@@ -84,18 +86,18 @@ private slots:
     {
         openFullStatement();
         auto w = loadedWindow(QStringLiteral("2023-2024"));
-        w->txtRRRNo->clear();
+        control<QLineEdit>(w, "txtRRRNo")->clear();
         expectBox({ QStringLiteral("PRN No cannot be Empty"), ui::Ok, ui::Exclamation, QStringLiteral("Narvelo") });
-        QTest::mouseClick(w->cmdCreate, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "cmdCreate"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
-        QCOMPARE(w->focusWidget(), w->txtRRRNo);
+        QCOMPARE(w->focusWidget(), control<QLineEdit>(w, "txtRRRNo"));
 
-        w->txtRRRNo->setText(QStringLiteral("1"));
-        w->mskDate->setDate(QDate(2024, 6, 30));
+        control<QLineEdit>(w, "txtRRRNo")->setText(QStringLiteral("1"));
+        control<platform::ui::DateBox>(w, "mskDate")->setDate(QDate(2024, 6, 30));
         expectBox({ QStringLiteral("Invalid Date"), ui::Ok, ui::Exclamation, QStringLiteral("Narvelo") });
-        QTest::mouseClick(w->cmdCreate, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "cmdCreate"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
-        QCOMPARE(w->focusWidget(), w->mskDate);
+        QCOMPARE(w->focusWidget(), control<platform::ui::DateBox>(w, "mskDate"));
         QVERIFY(gPrnNo.isEmpty()); // a refusal before the receipt step leaves the settings alone
         QVERIFY(!visibleResultWindow());
     }
@@ -104,12 +106,12 @@ private slots:
     {
         openFullStatement(QStringLiteral("INSERT INTO Challan (Period, PaidBy) VALUES ('1', NULL)"));
         auto w = loadedWindow(QStringLiteral("2023-2024"));
-        w->txtPrevRRRNo->setText(QStringLiteral("55"));
+        control<QLineEdit>(w, "txtPrevRRRNo")->setText(QStringLiteral("55"));
         expectBox({ QStringLiteral("Challans where book entry is blank are being treated as challans paid "
                                    "through bank."),
                     ui::Ok, ui::Information, QStringLiteral("Narvelo") });
         expectBox({ kNothingWritten, ui::Ok, ui::Exclamation, QString() });
-        QTest::mouseClick(w->cmdCreate, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "cmdCreate"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
         QCOMPARE(gBatchCount, 0);
         QVERIFY(!visibleResultWindow());
@@ -122,9 +124,9 @@ private slots:
     {
         openFullStatement();
         auto w = loadedWindow(QStringLiteral("2023-2024"));
-        w->chkCancel->setChecked(true);
+        control<QCheckBox>(w, "chkCancel")->setChecked(true);
         expectBox(QStringLiteral("File Successfully Created"));
-        QTest::mouseClick(w->cmdCreate, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "cmdCreate"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
         QVERIFY(gCancelStatement);
         QCOMPARE(gBatchCount, 1);
@@ -132,11 +134,11 @@ private slots:
         QVERIFY(result);
         QVERIFY(!result->isModal());
         QVERIFY(QFile::exists(gTxtFilePath));
-        QVERIFY(w->cmdCreate->isEnabled());
+        QVERIFY(control<QPushButton>(w, "cmdCreate")->isEnabled());
 
         // A second press writes again into the same window.
         expectBox(QStringLiteral("File Successfully Created"));
-        QTest::mouseClick(w->cmdCreate, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "cmdCreate"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
         QCOMPARE(visibleResultWindow(), result);
     }
@@ -145,12 +147,12 @@ private slots:
     {
         openFullStatement();
         auto w = loadedWindow(QStringLiteral("2009-2010"));
-        w->chkCancel->setChecked(true);
+        control<QCheckBox>(w, "chkCancel")->setChecked(true);
         gBatchCount = 3;
         expectBox({ QStringLiteral("Correction statements of financial year 2009-10 and earlier cannot be created "
                                    "by this version. No file has been written."),
                     ui::Ok, ui::Exclamation, QStringLiteral("Narvelo") });
-        QTest::mouseClick(w->cmdCreate, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "cmdCreate"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
         QCOMPARE(gBatchCount, 0);
         QVERIFY(!visibleResultWindow());
@@ -166,7 +168,7 @@ private slots:
         expectBox({ QStringLiteral("Please select new deductor type before proceeding"), ui::Ok, ui::NoIcon,
                     QStringLiteral("Narvelo") });
         answerNextModal(&seen);
-        QTest::mouseClick(w->cmdCreate, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "cmdCreate"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
         QCOMPARE(seen.count, 1);
         QCOMPARE(seen.objectName, QStringLiteral("frmDeductor"));
@@ -180,7 +182,7 @@ private slots:
         openStatement(); // the main window's tables only: the checks miss their columns
         auto w = loadedWindow(QStringLiteral("2023-2024"));
         ui::testing::setNextAnswer(ui::Ok);
-        QTest::mouseClick(w->cmdCreate, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "cmdCreate"), Qt::LeftButton);
         const QList<ui::testing::Shown> shown = ui::testing::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().title, QStringLiteral("Formivo"));
@@ -196,15 +198,15 @@ private slots:
         frmRMain w;
         w.show();
         w.Activate(); // no address: no check, the label goes
-        QVERIFY(!w.lblUpgradeDetails->isVisible());
+        QVERIFY(!control<QLabel>(&w, "lblUpgradeDetails")->isVisible());
 
         LocalHttpServer slow({});
         platform::ProgramFolder::setSetting(QStringLiteral("version/address"), slow.address());
         // The page is slow (the real limit is a minute): the window is usable meanwhile.
         w.Activate();
         QTRY_COMPARE(slow.requests(), 1);
-        QVERIFY(!w.lblUpgradeDetails->isVisible());
-        QVERIFY(w.CmdOrg->isEnabled());
+        QVERIFY(!control<QLabel>(&w, "lblUpgradeDetails")->isVisible());
+        QVERIFY(control<QPushButton>(&w, "CmdOrg")->isEnabled());
         w.Activate(); // still waiting: no second request
         QTest::qWait(100);
         QCOMPARE(slow.requests(), 1);
@@ -217,10 +219,10 @@ private slots:
 
         LocalHttpServer missing(LocalHttpServer::answer(404, "<body>404 Not Found</body>"));
         platform::ProgramFolder::setSetting(QStringLiteral("version/address"), missing.address());
-        w.lblUpgradeDetails->setVisible(true);
+        control<QLabel>(&w, "lblUpgradeDetails")->setVisible(true);
         w.Activate();
-        QTRY_VERIFY(!w.lblUpgradeDetails->isVisible());
-        QVERIFY(w.CmdOrg->isEnabled());
+        QTRY_VERIFY(!control<QLabel>(&w, "lblUpgradeDetails")->isVisible());
+        QVERIFY(control<QPushButton>(&w, "CmdOrg")->isEnabled());
 
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost));
@@ -228,9 +230,9 @@ private slots:
                                             QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort()));
         probe.close();
         w.Activate();
-        QTRY_VERIFY(w.lblUpgradeDetails->isVisible());
-        QCOMPARE(w.lblUpgradeDetails->text(), QStringLiteral("Unable to connect to Internet"));
-        QVERIFY(w.CmdOrg->isEnabled());
+        QTRY_VERIFY(control<QLabel>(&w, "lblUpgradeDetails")->isVisible());
+        QCOMPARE(control<QLabel>(&w, "lblUpgradeDetails")->text(), QStringLiteral("Unable to connect to Internet"));
+        QVERIFY(control<QPushButton>(&w, "CmdOrg")->isEnabled());
 
         LocalHttpServer newer(LocalHttpServer::answer(200,
                                                       "<html><head><title>Version</title></head>"
@@ -238,17 +240,18 @@ private slots:
         platform::ProgramFolder::setSetting(QStringLiteral("version/address"), newer.address());
         expectBox({ kOldVersion, ui::Ok, ui::Critical, QStringLiteral("Narvelo") });
         w.Activate();
-        QTRY_VERIFY(!w.CmdOrg->isEnabled());
+        QTRY_VERIFY(!control<QPushButton>(&w, "CmdOrg")->isEnabled());
         AMD_VERIFY_BOXES();
-        QCOMPARE(w.lblUpgradeDetails->text(), QStringLiteral(" You are using Old Version ! \n   Please download 3.70"));
-        QVERIFY(w.lblUpgradeDetails->isVisible());
-        QVERIFY(w.lblUpgradeDetails->width() > 100); // sized to its text
+        QCOMPARE(control<QLabel>(&w, "lblUpgradeDetails")->text(),
+                 QStringLiteral(" You are using Old Version ! \n   Please download 3.70"));
+        QVERIFY(control<QLabel>(&w, "lblUpgradeDetails")->isVisible());
+        QVERIFY(control<QLabel>(&w, "lblUpgradeDetails")->width() > 100); // sized to its text
 
         LocalHttpServer same(LocalHttpServer::answer(200, "3.66"));
         platform::ProgramFolder::setSetting(QStringLiteral("version/address"), same.address());
         w.Activate();
-        QTRY_VERIFY(!w.lblUpgradeDetails->isVisible());
-        QVERIFY(!w.CmdOrg->isEnabled()); // stays disabled until the program starts again
+        QTRY_VERIFY(!control<QLabel>(&w, "lblUpgradeDetails")->isVisible());
+        QVERIFY(!control<QPushButton>(&w, "CmdOrg")->isEnabled()); // stays disabled until the program starts again
     }
 };
 

@@ -1,6 +1,7 @@
 // The load command and Reset All Changes, driven through the main window with the seam answering the file
 // dialog and the message boxes.
 
+#include "controls.h"
 #include "deductor/frmDeductor.h"
 #include "main/invalidpanreport.h"
 #include "main/loader.h"
@@ -10,6 +11,7 @@
 #include "platform/programfolder.h"
 #include "platform/shell.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/widgets.h"
 #include "seams.h"
 #include "statementfixture.h"
 #include "tdsfixture.h"
@@ -102,8 +104,11 @@ QVariant scalar(const QString &sql)
 QStringList counterTexts(frmRMain &w)
 {
     QStringList texts;
-    for (QLabel *l : { w.lblDeductor, w.lblChlnAdded, w.lblChlnMOd, w.lblDedAdd, w.lblDedMod, w.lblDedDel,
-                       w.LblDedReasonMod, w.lblPanMod, w.lblPanSal, w.LblSalAdd, w.LblSalDel })
+    for (QLabel *l :
+         { control<QLabel>(&w, "lblDeductor"), control<QLabel>(&w, "lblChlnAdded"), control<QLabel>(&w, "lblChlnMOd"),
+           control<QLabel>(&w, "lblDedAdd"), control<QLabel>(&w, "lblDedMod"), control<QLabel>(&w, "lblDedDel"),
+           control<QLabel>(&w, "LblDedReasonMod"), control<QLabel>(&w, "lblPanMod"), control<QLabel>(&w, "lblPanSal"),
+           control<QLabel>(&w, "LblSalAdd"), control<QLabel>(&w, "LblSalDel") })
         texts << l->text();
     texts.removeAll(QString());
     return texts;
@@ -135,7 +140,7 @@ class TestLoadStatement : public QObject
     void load(const QString &path)
     {
         ui::testing::setNextFileName(path);
-        QTest::mouseClick(m_window->CmdOrg, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(m_window, "CmdOrg"), Qt::LeftButton);
     }
 
     // A statement loaded afresh, with one deductee correction.
@@ -213,23 +218,23 @@ private slots:
         AMD_VERIFY_BOXES();
 
         frmRMain &w = *m_window;
-        QCOMPARE(w.txtOrgFVU->text(), path);
+        QCOMPARE(control<QLineEdit>(&w, "txtOrgFVU")->text(), path);
         QVERIFY(w.mFileAccepted);
-        QCOMPARE(w.txtFormNo->text(), form);
-        QCOMPARE(w.txtRRRNo->text(), kPrn);
+        QCOMPARE(control<QLineEdit>(&w, "txtFormNo")->text(), form);
+        QCOMPARE(control<QLineEdit>(&w, "txtRRRNo")->text(), kPrn);
         QVERIFY(gDb.isOpen());
         QCOMPARE(QFileInfo(gDb.path()).fileName(), gDataFileName);
         QCOMPARE(scalar(QStringLiteral("SELECT OrgRRRNo || '/' || PrevRRRNo || '/' || DateCreation FROM VersionInfo"))
                      .toString(),
                  kPrn + u'/' + kPrevPrn + u'/' + kFileDate);
-        QVERIFY(!w.fmMain->isHidden());
-        QVERIFY(w.fmHelp->isHidden());
-        QVERIFY(w.cmdDelete->isHidden());
-        QVERIFY(w.mskCorrectionDate->isEmpty());
-        QCOMPARE(w.focusWidget(), w.cmdCreate);
-        QTEST(w.cmdSalaryDetails->text(), "salaryCaption");
-        QTEST(w.cmdSalaryDetails->isEnabled(), "salaryEnabled");
-        QTEST(w.cmdPanSalary->isEnabled(), "panSalaryEnabled");
+        QVERIFY(!control<QGroupBox>(&w, "fmMain")->isHidden());
+        QVERIFY(control<QFrame>(&w, "fmHelp")->isHidden());
+        QVERIFY(control<QPushButton>(&w, "cmdDelete")->isHidden());
+        QVERIFY(control<platform::ui::DateBox>(&w, "mskCorrectionDate")->isEmpty());
+        QCOMPARE(w.focusWidget(), control<QPushButton>(&w, "cmdCreate"));
+        QTEST(control<QPushButton>(&w, "cmdSalaryDetails")->text(), "salaryCaption");
+        QTEST(control<QPushButton>(&w, "cmdSalaryDetails")->isEnabled(), "salaryEnabled");
+        QTEST(control<QPushButton>(&w, "cmdPanSalary")->isEnabled(), "panSalaryEnabled");
         QTEST(gReasonsMode, "reasonsMode");
         QCOMPARE(gDeductorStatus, QStringLiteral("A"));
         QCOMPARE(gDeductorStatusNew, QStringLiteral("A"));
@@ -271,11 +276,12 @@ private slots:
         AMD_VERIFY_BOXES();
 
         frmRMain &w = *m_window;
-        QVERIFY(!w.cmdDelete->isHidden());
-        QVERIFY(!w.fmMain->isHidden());
+        QVERIFY(!control<QPushButton>(&w, "cmdDelete")->isHidden());
+        QVERIFY(!control<QGroupBox>(&w, "fmMain")->isHidden());
         QCOMPARE(corrections(platform::ProgramFolder::file(kDataFile)), 1);
         QCOMPARE(counterTexts(w), QStringList { QStringLiteral("Modified: 1") });
-        QCOMPARE(w.mskCorrectionDate->date(), correctionsMade.isEmpty() ? QDate() : QDate(2024, 5, 2));
+        QCOMPARE(control<platform::ui::DateBox>(&w, "mskCorrectionDate")->date(),
+                 correctionsMade.isEmpty() ? QDate() : QDate(2024, 5, 2));
         QVERIFY(!QFile::exists(backupPath()));
     }
 
@@ -323,8 +329,8 @@ private slots:
                      .toString(),
                  prn + u'/' + prevPrn + u'/' + fileDate);
         QVERIFY(counterTexts(w).isEmpty());
-        QVERIFY(!w.cmdDelete->isHidden());
-        QVERIFY(!w.fmMain->isHidden());
+        QVERIFY(!control<QPushButton>(&w, "cmdDelete")->isHidden());
+        QVERIFY(!control<QGroupBox>(&w, "fmMain")->isHidden());
         QVERIFY(w.mAskBeforeReset);
         QCOMPARE(gDeductorStatusNew, QStringLiteral("A"));
 
@@ -368,8 +374,8 @@ private slots:
         load(path);
         AMD_VERIFY_BOXES();
         QVERIFY(!gDb.isOpen());
-        QVERIFY(m_window->fmMain->isHidden());
-        QVERIFY(m_window->txtFormNo->text().isEmpty());
+        QVERIFY(control<QGroupBox>(m_window, "fmMain")->isHidden());
+        QVERIFY(control<QLineEdit>(m_window, "txtFormNo")->text().isEmpty());
         QVERIFY(!QFile::exists(platform::ProgramFolder::file(kDataFile)));
     }
 
@@ -412,7 +418,7 @@ private slots:
             AMD_VERIFY_BOXES();
         }
         frmRMain &w = *m_window;
-        const bool resetShown = !w.cmdDelete->isHidden();
+        const bool resetShown = !control<QPushButton>(&w, "cmdDelete")->isHidden();
         const QString finYearCode = gFinYearCode;
         const QDate quarterEnd = gQuarterEnd;
 
@@ -425,19 +431,19 @@ private slots:
         AMD_VERIFY_BOXES();
 
         QVERIFY(!w.mFileAccepted);
-        QVERIFY(!w.fmHelp->isHidden());
-        QCOMPARE(w.txtOrgFVU->text(), good);
-        QCOMPARE(w.txtFormNo->text(), QStringLiteral("26Q"));
-        QCOMPARE(w.txtTan->text(), kTan);
-        QCOMPARE(w.txtRRRNo->text(), kPrn);
+        QVERIFY(!control<QFrame>(&w, "fmHelp")->isHidden());
+        QCOMPARE(control<QLineEdit>(&w, "txtOrgFVU")->text(), good);
+        QCOMPARE(control<QLineEdit>(&w, "txtFormNo")->text(), QStringLiteral("26Q"));
+        QCOMPARE(control<QLineEdit>(&w, "txtTan")->text(), kTan);
+        QCOMPARE(control<QLineEdit>(&w, "txtRRRNo")->text(), kPrn);
         QCOMPARE(gFormNo, QStringLiteral("26Q"));
         QCOMPARE(gFinYearCode, finYearCode);
         QCOMPARE(gQuarterEnd, quarterEnd);
         QCOMPARE(gDataFileName, kDataFile);
         QVERIFY(gDb.isOpen());
         QCOMPARE(QFileInfo(gDb.path()).fileName(), kDataFile);
-        QVERIFY(!w.fmMain->isHidden());
-        QCOMPARE(!w.cmdDelete->isHidden(), resetShown);
+        QVERIFY(!control<QGroupBox>(&w, "fmMain")->isHidden());
+        QCOMPARE(!control<QPushButton>(&w, "cmdDelete")->isHidden(), resetShown);
         QVERIFY(!QFile::exists(platform::ProgramFolder::file(QStringLiteral("OTHR12345X24QQ4-2324-C.data"))));
         w.RefreshChangeCounters();
         QCOMPARE(counterTexts(w), QStringList { QStringLiteral("Modified: 1") });
@@ -467,15 +473,15 @@ private slots:
         expectBox({ kResetQuestion, yes ? ui::Yes : ui::No, ui::Question, ui::applicationTitle() });
         if (yes)
             expectBox(kDataReadingOver);
-        QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(&w, "cmdDelete"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
 
         QVERIFY(gDb.isOpen());
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt(), yes ? 0 : 1);
         QCOMPARE(corrections(platform::ProgramFolder::file(kDataFile)), yes ? 0 : 1);
         QCOMPARE(counterTexts(w).isEmpty(), yes);
-        QVERIFY(!w.cmdDelete->isHidden());
-        QVERIFY(w.cmdDelete->isEnabled());
+        QVERIFY(!control<QPushButton>(&w, "cmdDelete")->isHidden());
+        QVERIFY(control<QPushButton>(&w, "cmdDelete")->isEnabled());
         // After a reset the category settings are those of a fresh load of the file.
         QCOMPARE(gDeductorStatus, QStringLiteral("K"));
         QCOMPARE(gDeductorStatusNew, yes ? QStringLiteral("K") : QStringLiteral("A"));
@@ -510,19 +516,19 @@ private slots:
             QVERIFY(QFile::remove(path));
             expectBox(QStringLiteral("Invalid File"));
         } else {
-            w.txtOrgFVU->clear();
+            control<QLineEdit>(&w, "txtOrgFVU")->clear();
         }
         expectBox({ kResetFailed, ui::Ok, ui::Critical, ui::applicationTitle() });
-        QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(&w, "cmdDelete"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
 
         QVERIFY(gDb.isOpen());
         QCOMPARE(QFileInfo(gDb.path()).fileName(), kDataFile);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt(), 1);
         QCOMPARE(counterTexts(w), QStringList { QStringLiteral("Modified: 1") });
-        QVERIFY(!w.cmdDelete->isHidden());
+        QVERIFY(!control<QPushButton>(&w, "cmdDelete")->isHidden());
         QVERIFY(w.mFileAccepted);
-        QCOMPARE(w.txtFormNo->text(), QStringLiteral("26Q"));
+        QCOMPARE(control<QLineEdit>(&w, "txtFormNo")->text(), QStringLiteral("26Q"));
         QCOMPARE(gDataFileName, kDataFile);
     }
 
@@ -538,11 +544,11 @@ private slots:
 
         StatementSpec other;
         other.quarter = QStringLiteral("Q2");
-        m_window->txtOrgFVU->setText(write(statementFile(other), QStringLiteral("other.tds")));
+        control<QLineEdit>(m_window, "txtOrgFVU")->setText(write(statementFile(other), QStringLiteral("other.tds")));
         expectBox(kResetQuestion, ui::Yes);
         expectBox(QStringLiteral("The file in the path box is not the consolidated file of this statement. Choose "
                                  "its file again with \"<<\" to reset this statement."));
-        QTest::mouseClick(m_window->cmdDelete, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(m_window, "cmdDelete"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt(), 1);
         QVERIFY(!QFile::exists(platform::ProgramFolder::file(QStringLiteral("TANL12345A26QQ2-2324-C.data"))));
@@ -576,7 +582,7 @@ private slots:
         expectBox(kResetQuestion, ui::Yes);
         expectBox(kDataReadingOver);
         expectBox(question, ui::No);
-        QTest::mouseClick(m_window->cmdDelete, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(m_window, "cmdDelete"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
     }
 
@@ -612,7 +618,7 @@ private slots:
         // Acts once the records are being read.
         bool acted = false, deductorRefused = false, stayedOpen = false;
         QString modalOpened;
-        const auto connection = connect(w.pb1, &QProgressBar::valueChanged, this, [&](int) {
+        const auto connection = connect(control<QProgressBar>(&w, "pb1"), &QProgressBar::valueChanged, this, [&](int) {
             if (acted)
                 return;
             acted = true;
@@ -622,8 +628,8 @@ private slots:
                     modal->close();
                 }
             });
-            QTest::mouseClick(w.cmdDeductor, Qt::LeftButton);
-            deductorRefused = !w.cmdDeductor->isEnabled() && !w.findChild<frmDeductor *>();
+            QTest::mouseClick(control<QPushButton>(&w, "cmdDeductor"), Qt::LeftButton);
+            deductorRefused = !control<QPushButton>(&w, "cmdDeductor")->isEnabled() && !w.findChild<frmDeductor *>();
             w.close();
             stayedOpen = w.isVisible();
         });
@@ -692,12 +698,12 @@ private slots:
         AMD_VERIFY_BOXES();
 
         QCOMPARE(corrections(platform::ProgramFolder::file(kDataFile)), 1);
-        QCOMPARE(w.txtRRRNo->text(), kPrn);
-        QCOMPARE(w.txtPrevRRRNo->text(), kPrevPrn);
-        QCOMPARE(w.txtOrgFVU->text(), first);
+        QCOMPARE(control<QLineEdit>(&w, "txtRRRNo")->text(), kPrn);
+        QCOMPARE(control<QLineEdit>(&w, "txtPrevRRRNo")->text(), kPrevPrn);
+        QCOMPARE(control<QLineEdit>(&w, "txtOrgFVU")->text(), first);
         QCOMPARE(gFvuFilePath, first);
         QCOMPARE(w.mFileDate, kFileDate);
-        QVERIFY(!w.fmMain->isHidden());
+        QVERIFY(!control<QGroupBox>(&w, "fmMain")->isHidden());
 
         // The correction file of the open statement.
         gDb.exec(QStringLiteral("DELETE FROM RTran"));
@@ -705,7 +711,7 @@ private slots:
         gDb.exec(QStringLiteral("UPDATE RParameter SET Status='A', TANRegNo='ABCPE1234F'"));
         gDb.exec(QStringLiteral("UPDATE Challan SET PaidBy='N'"));
         expectBox(QStringLiteral("File Successfully Created"));
-        QTest::mouseClick(w.cmdCreate, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(&w, "cmdCreate"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
         QFile written(gTxtFilePath);
         QVERIFY2(written.open(QIODevice::ReadOnly), qPrintable(gTxtFilePath));
@@ -727,9 +733,9 @@ private slots:
         expectBox(QStringLiteral("Invalid File"));
         load(write(f, QStringLiteral("broken.tds")));
         AMD_VERIFY_BOXES();
-        QCOMPARE(m_window->lblStatus->text(),
+        QCOMPARE(control<QLabel>(m_window, "lblStatus")->text(),
                  QStringLiteral("Converting  Line No. :  %1  of  %2").arg(failing).arg(f.lineCount()));
-        QCOMPARE(m_window->pb1->value(), failing);
+        QCOMPARE(control<QProgressBar>(m_window, "pb1")->value(), failing);
     }
 
     // The sample statement loads through the window and no change is counted.
@@ -747,8 +753,8 @@ private slots:
 
         frmRMain &w = *m_window;
         QVERIFY(w.mFileAccepted);
-        QVERIFY(!w.fmMain->isHidden());
-        QCOMPARE(w.txtFormNo->text(), QStringLiteral("26Q"));
+        QVERIFY(!control<QGroupBox>(&w, "fmMain")->isHidden());
+        QCOMPARE(control<QLineEdit>(&w, "txtFormNo")->text(), QStringLiteral("26Q"));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Tran")).toInt(), 5);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Challan")).toInt(), 2);
         w.RefreshChangeCounters();

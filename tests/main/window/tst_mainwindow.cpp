@@ -1,7 +1,9 @@
+#include "controls.h"
 #include "main/window/frmRMain.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/widgets.h"
 #include "seams.h"
 #include "statementfixture.h"
 #include "testmain.h"
@@ -20,20 +22,20 @@ std::unique_ptr<frmRMain> loadedWindow(const QString &form, const QString &year,
 {
     auto w = std::make_unique<frmRMain>();
     w->show();
-    w->txtTan->setText(QStringLiteral("ABCD12345E"));
-    w->txtFormNo->setText(form);
-    w->txtFYear->setText(year);
-    w->txtQuarter->setText(quarter);
-    w->fmMain->setVisible(true);
+    control<QLineEdit>(w, "txtTan")->setText(QStringLiteral("ABCD12345E"));
+    control<QLineEdit>(w, "txtFormNo")->setText(form);
+    control<QLineEdit>(w, "txtFYear")->setText(year);
+    control<QLineEdit>(w, "txtQuarter")->setText(quarter);
+    control<QGroupBox>(w, "fmMain")->setVisible(true);
     return w;
 }
 
 QStringList counterTexts(frmRMain &w)
 {
     QStringList texts;
-    for (QLabel *l : { w.lblDeductor, w.lblChlnAdded, w.lblChlnMOd, w.lblDedAdd, w.lblDedMod, w.lblDedDel,
-                       w.LblDedReasonMod, w.lblPanMod, w.lblPanSal, w.LblSalAdd, w.LblSalDel })
-        texts << l->text();
+    for (const char *name : { "lblDeductor", "lblChlnAdded", "lblChlnMOd", "lblDedAdd", "lblDedMod", "lblDedDel",
+                              "LblDedReasonMod", "lblPanMod", "lblPanSal", "LblSalAdd", "LblSalDel" })
+        texts << control<QLabel>(&w, name)->text();
     return texts;
 }
 
@@ -65,40 +67,43 @@ private slots:
         frmRMain w;
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Correction Statement"));
-        QCOMPARE(w.lblVersion->text(), QStringLiteral("Version: 3.66 Dated 29-06-2024"));
-        QCOMPARE(w.mskDate->date(), QDate(2024, 7, 15));
-        QVERIFY(w.chkDownloadedFVU->isChecked());
-        QVERIFY(!w.chkDownloadedFVU->isVisible());
-        QVERIFY(w.mskCorrectionDate->isReadOnly());
+        QCOMPARE(control<QLabel>(&w, "lblVersion")->text(), QStringLiteral("Version: 3.66 Dated 29-06-2024"));
+        QCOMPARE(control<platform::ui::DateBox>(&w, "mskDate")->date(), QDate(2024, 7, 15));
+        QVERIFY(control<QCheckBox>(&w, "chkDownloadedFVU")->isChecked());
+        QVERIFY(!control<QCheckBox>(&w, "chkDownloadedFVU")->isVisible());
+        QVERIFY(control<platform::ui::DateBox>(&w, "mskCorrectionDate")->isReadOnly());
         for (QWidget *hidden :
-             std::initializer_list<QWidget *> { w.fmMain, w.cmdDelete, w.pb1, w.chkCancel, w.lblFVUVersion })
+             std::initializer_list<QWidget *> { control<QGroupBox>(&w, "fmMain"), control<QPushButton>(&w, "cmdDelete"),
+                                                control<QProgressBar>(&w, "pb1"), control<QCheckBox>(&w, "chkCancel"),
+                                                control<QLabel>(&w, "lblFVUVersion") })
             QVERIFY2(!hidden->isVisible(), qPrintable(hidden->objectName()));
-        QVERIFY(w.CmdOrg->isVisible() && w.CmdOrg->isEnabled());
-        QVERIFY(!w.txtTan->isEnabled() && !w.txtFYear->isEnabled() && w.txtRRRNo->isEnabled());
+        QVERIFY(control<QPushButton>(&w, "CmdOrg")->isVisible() && control<QPushButton>(&w, "CmdOrg")->isEnabled());
+        QVERIFY(!control<QLineEdit>(&w, "txtTan")->isEnabled() && !control<QLineEdit>(&w, "txtFYear")->isEnabled()
+                && control<QLineEdit>(&w, "txtRRRNo")->isEnabled());
         QVERIFY(w.mAskBeforeReset);
         QVERIFY(!w.mHasCorrections);
         QVERIFY(!w.mFileAccepted);
         // The help notes lie just below the client area.
-        QCOMPARE(w.fmHelp->y(), w.height() + 1);
+        QCOMPARE(control<QFrame>(&w, "fmHelp")->y(), w.height() + 1);
     }
 
     // The boxes that the loader fills derive the period settings as they change.
     void yearAndQuarterBoxes()
     {
         frmRMain w;
-        w.txtFormNo->setText(QStringLiteral("24Q"));
-        w.txtFYear->setText(QStringLiteral("2023-2024"));
-        w.txtQuarter->setText(QStringLiteral("Q4"));
+        control<QLineEdit>(&w, "txtFormNo")->setText(QStringLiteral("24Q"));
+        control<QLineEdit>(&w, "txtFYear")->setText(QStringLiteral("2023-2024"));
+        control<QLineEdit>(&w, "txtQuarter")->setText(QStringLiteral("Q4"));
         QCOMPARE(gFormNo, QStringLiteral("24Q"));
         QCOMPARE(gFinYearCode, QStringLiteral("202324"));
         QCOMPARE(gAssessYearCode, QStringLiteral("202425"));
         QCOMPARE(gFinYearStart, QDate(2023, 4, 1));
         QCOMPARE(gQuarterStart, QDate(2024, 1, 1));
         QCOMPARE(gPeriodEnd, QDate(2024, 3, 31));
-        w.txtFYear->clear();
+        control<QLineEdit>(&w, "txtFYear")->clear();
         QCOMPARE(gFinYearCode, QString());
         QCOMPARE(gQuarterEnd, QDate(2024, 3, 31));
-        w.txtQuarter->clear();
+        control<QLineEdit>(&w, "txtQuarter")->clear();
         QCOMPARE(gQuarterEnd, QDate());
     }
 
@@ -106,7 +111,7 @@ private slots:
     {
         frmRMain w;
         w.show();
-        for (QLineEdit *box : { w.txtRRRNo, w.txtPrevRRRNo }) {
+        for (QLineEdit *box : { control<QLineEdit>(&w, "txtRRRNo"), control<QLineEdit>(&w, "txtPrevRRRNo") }) {
             box->setFocus();
             QTest::keyClicks(box, QStringLiteral("12a.3 -"));
             QTest::keyClick(box, Qt::Key_Escape);
@@ -114,22 +119,22 @@ private slots:
             QTest::keyClick(box, Qt::Key_Backspace);
             QCOMPARE(box->text(), QStringLiteral("12"));
         }
-        QCOMPARE(w.txtRRRNo->maxLength(), 15);
+        QCOMPARE(control<QLineEdit>(&w, "txtRRRNo")->maxLength(), 15);
     }
 
     void helpAndVerifyLinks()
     {
         frmRMain w;
         w.show();
-        w.txtRRRNo->setText(QStringLiteral("111"));
-        QTest::mouseClick(w.cmdHelp, Qt::RightButton);
-        QCOMPARE(w.txtRRRNo->text().size(), 15);
+        control<QLineEdit>(&w, "txtRRRNo")->setText(QStringLiteral("111"));
+        QTest::mouseClick(control<QPushButton>(&w, "cmdHelp"), Qt::RightButton);
+        QCOMPARE(control<QLineEdit>(&w, "txtRRRNo")->text().size(), 15);
         QVERIFY(platform::shell::testing::calls().isEmpty());
 
-        w.txtRRRNo->setText(QStringLiteral("111"));
-        QTest::mouseClick(w.cmdHelp, Qt::LeftButton);
-        QCOMPARE(w.txtRRRNo->text(), QStringLiteral("111"));
-        QTest::mouseClick(w.Label5, Qt::LeftButton);
+        control<QLineEdit>(&w, "txtRRRNo")->setText(QStringLiteral("111"));
+        QTest::mouseClick(control<QPushButton>(&w, "cmdHelp"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>(&w, "txtRRRNo")->text(), QStringLiteral("111"));
+        QTest::mouseClick(control<QLabel>(&w, "Label5"), Qt::LeftButton);
         const auto calls = platform::shell::testing::calls();
         QCOMPARE(calls.size(), 2);
         QCOMPARE(calls.at(0).kind, platform::shell::testing::Call::OpenPath);
@@ -142,11 +147,11 @@ private slots:
         // Esc presses the blog button, wherever the focus is.
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.txtRRRNo->setFocus();
-        QTest::keyClick(w.txtRRRNo, Qt::Key_Escape);
+        control<QLineEdit>(&w, "txtRRRNo")->setFocus();
+        QTest::keyClick(control<QLineEdit>(&w, "txtRRRNo"), Qt::Key_Escape);
         QCOMPARE(platform::shell::testing::calls().size(), 3);
         QCOMPARE(platform::shell::testing::calls().at(2).kind, platform::shell::testing::Call::OpenUrl);
-        QCOMPARE(w.txtRRRNo->text(), QStringLiteral("111"));
+        QCOMPARE(control<QLineEdit>(&w, "txtRRRNo")->text(), QStringLiteral("111"));
     }
 
     void cancellationBox_data()
@@ -175,19 +180,21 @@ private slots:
         QFETCH(bool, salaryEnabled);
         QFETCH(bool, panSalaryEnabled);
         auto w = loadedWindow(form, QStringLiteral("2023-2024"), quarter);
-        w->chkCancel->setVisible(true); // hidden in use; shown here only so a click reaches it
-        QTest::mouseClick(w->chkCancel, Qt::LeftButton);
-        for (QPushButton *b :
-             { w->cmdDeductor, w->cmdDeductee, w->cmdChallan, w->cmdPan, w->cmdPanSalary, w->cmdSalaryDetails })
+        control<QCheckBox>(w, "chkCancel")->setVisible(true); // hidden in use; shown here only so a click reaches it
+        QTest::mouseClick(control<QCheckBox>(w, "chkCancel"), Qt::LeftButton);
+        for (QPushButton *b : { control<QPushButton>(w, "cmdDeductor"), control<QPushButton>(w, "cmdDeductee"),
+                                control<QPushButton>(w, "cmdChallan"), control<QPushButton>(w, "cmdPan"),
+                                control<QPushButton>(w, "cmdPanSalary"), control<QPushButton>(w, "cmdSalaryDetails") })
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
-        QCOMPARE(w->cmdSalaryDetails->text(), QStringLiteral("Reasons For Deduction"));
+        QCOMPARE(control<QPushButton>(w, "cmdSalaryDetails")->text(), QStringLiteral("Reasons For Deduction"));
 
-        QTest::mouseClick(w->chkCancel, Qt::LeftButton);
-        for (QPushButton *b : { w->cmdDeductor, w->cmdDeductee, w->cmdChallan, w->cmdPan })
+        QTest::mouseClick(control<QCheckBox>(w, "chkCancel"), Qt::LeftButton);
+        for (QPushButton *b : { control<QPushButton>(w, "cmdDeductor"), control<QPushButton>(w, "cmdDeductee"),
+                                control<QPushButton>(w, "cmdChallan"), control<QPushButton>(w, "cmdPan") })
             QVERIFY(b->isEnabled());
-        QCOMPARE(w->cmdSalaryDetails->text(), caption);
-        QCOMPARE(w->cmdSalaryDetails->isEnabled(), salaryEnabled);
-        QCOMPARE(w->cmdPanSalary->isEnabled(), panSalaryEnabled);
+        QCOMPARE(control<QPushButton>(w, "cmdSalaryDetails")->text(), caption);
+        QCOMPARE(control<QPushButton>(w, "cmdSalaryDetails")->isEnabled(), salaryEnabled);
+        QCOMPARE(control<QPushButton>(w, "cmdPanSalary")->isEnabled(), panSalaryEnabled);
     }
 
     void counters_data()
@@ -229,7 +236,8 @@ private slots:
         QFETCH(bool, hasCorrections);
         frmRMain w;
         w.show();
-        for (QLabel *l : { w.lblDeductor, w.LblSalDel, w.lblPanMod })
+        for (QLabel *l :
+             { control<QLabel>(&w, "lblDeductor"), control<QLabel>(&w, "LblSalDel"), control<QLabel>(&w, "lblPanMod") })
             l->setText(QStringLiteral("stale"));
         openStatement(rows);
         w.Activate();
@@ -243,7 +251,7 @@ private slots:
         w.show();
         openStatement(QStringLiteral("INSERT INTO RTran VALUES(1,'A',NULL);"));
         w.Activate();
-        QCOMPARE(w.lblDedAdd->text(), QStringLiteral("Added: 1"));
+        QCOMPARE(control<QLabel>(&w, "lblDedAdd")->text(), QStringLiteral("Added: 1"));
         gDb.close();
         w.Activate();
         QCOMPARE(counterTexts(w), QStringList(11, QString()));
@@ -268,7 +276,7 @@ private slots:
             QCOMPARE(seen.objectName, QStringLiteral("frmDeductor"));
             QCOMPARE(seen.title, QStringLiteral("Deductor Details"));
             QCOMPARE(gTan, QStringLiteral("ABCD12345E"));
-            QCOMPARE(w->lblDedAdd->text(), QStringLiteral("Added: 1"));
+            QCOMPARE(control<QLabel>(w, "lblDedAdd")->text(), QStringLiteral("Added: 1"));
         }
         // The deductor screen saves a new category.
         expectBox(kOldCategoryMessage);
@@ -279,7 +287,7 @@ private slots:
         w->Activate();
         AMD_VERIFY_BOXES();
         QCOMPARE(seen.count, 3);
-        QCOMPARE(w->lblDeductor->text(), QStringLiteral("Modified"));
+        QCOMPARE(control<QLabel>(w, "lblDeductor")->text(), QStringLiteral("Modified"));
     }
 
     void oldCategoryOnlyWhenInForce_data()
@@ -453,14 +461,14 @@ private slots:
         auto w = loadedWindow(QStringLiteral("26Q"), QStringLiteral("2009-2010"), QStringLiteral("Q4"));
         ModalSeen seen;
         answerNextModal(&seen);
-        w->cmdChallan->click();
+        control<QPushButton>(w, "cmdChallan")->click();
         QCOMPARE(seen.objectName, QStringLiteral("frmChallanDetails"));
 
         loader::StatementIdentity shown = w->shownIdentity();
         shown.finYear = QStringLiteral("2010-2011");
         w->showIdentity(shown);
         answerNextModal(&seen);
-        w->cmdChallan->click();
+        control<QPushButton>(w, "cmdChallan")->click();
         QCOMPARE(seen.count, 2);
         QCOMPARE(seen.objectName, QStringLiteral("frmChallanDetailsFVU3"));
     }
@@ -474,20 +482,20 @@ private slots:
         auto w = loadedWindow(QStringLiteral("24Q"), QStringLiteral("2023-2024"), QStringLiteral("Q4"));
         ModalSeen seen;
         answerNextModal(&seen, [] { gDb.exec(QStringLiteral("INSERT INTO RTran (DocNo, Mode) VALUES ('1', 'U')")); });
-        w->cmdDeductee->click();
-        QCOMPARE(w->lblDedMod->text(), QStringLiteral("Modified: 1"));
+        control<QPushButton>(w, "cmdDeductee")->click();
+        QCOMPARE(control<QLabel>(w, "lblDedMod")->text(), QStringLiteral("Modified: 1"));
 
         openStatement(); // the main window's small tables from here on
 
-        w->cmdSalaryDetails->click();
+        control<QPushButton>(w, "cmdSalaryDetails")->click();
         QWidget *salary = w->findChild<QWidget *>(QStringLiteral("frmSalary1819"));
         QVERIFY(salary && salary->isVisible());
         gDb.exec(QStringLiteral("INSERT INTO Salary(SalRecNo, Mode, NewPan) VALUES(9,'A',NULL)"));
-        QCOMPARE(w->LblSalAdd->text(), QString());
+        QCOMPARE(control<QLabel>(w, "LblSalAdd")->text(), QString());
         salary->close();
-        QTRY_COMPARE(w->LblSalAdd->text(), QStringLiteral("Added: 1"));
+        QTRY_COMPARE(control<QLabel>(w, "LblSalAdd")->text(), QStringLiteral("Added: 1"));
         // The same window each time.
-        w->cmdSalaryDetails->click();
+        control<QPushButton>(w, "cmdSalaryDetails")->click();
         QCOMPARE(w->findChildren<QWidget *>(QStringLiteral("frmSalary1819")).size(), 1);
         QVERIFY(salary->isVisible());
     }
@@ -520,10 +528,10 @@ private slots:
         openStatement(rows);
         const QString path = gDb.path();
         auto w = loadedWindow(QStringLiteral("24Q"), QStringLiteral("2023-2024"), QStringLiteral("Q4"));
-        w->cmdSalaryDetails->click(); // a salary screen open beside the window closes with it
+        control<QPushButton>(w, "cmdSalaryDetails")->click(); // a salary screen open beside the window closes with it
         QWidget *salary = w->findChild<QWidget *>(QStringLiteral("frmSalary1819"));
         QVERIFY(salary && salary->isVisible());
-        QTest::mouseClick(w->cmdExit, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "cmdExit"), Qt::LeftButton);
         QVERIFY(!w->isVisible());
         QVERIFY(!salary->isVisible());
         QVERIFY(!gDb.isOpen());

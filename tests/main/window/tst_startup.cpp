@@ -1,3 +1,4 @@
+#include "controls.h"
 #include "main/window/frmRMain.h"
 #include "main/window/frmSplash.h"
 #include "main/window/renameolddata.h"
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 using namespace amendara;
+using amendara::test::control;
 
 namespace {
 
@@ -129,19 +131,19 @@ private slots:
         QPointer<frmSplash> alive(splash);
         splash->show();
         QCOMPARE(splash->windowTitle(), QStringLiteral("Amendara"));
-        QVERIFY(splash->fmLogo->isVisible());
-        QVERIFY(!splash->fraDisclaimer->isVisible());
-        QCOMPARE(splash->lblBeforeYouBegin->text(), QStringLiteral("Before you begin :"));
-        QCOMPARE(splash->lblNotice->text(),
+        QVERIFY(control<QFrame>(splash, "fmLogo")->isVisible());
+        QVERIFY(!control<QFrame>(splash, "fraDisclaimer")->isVisible());
+        QCOMPARE(control<QLabel>(splash, "lblBeforeYouBegin")->text(), QStringLiteral("Before you begin :"));
+        QCOMPARE(control<QLabel>(splash, "lblNotice")->text(),
                  QStringLiteral("This software will require the original / consolidated file submitted earlier i.e "
                                 "the file with .fvu / .tds extension. The corrections can be carried out only in "
                                 "this file."));
 
-        QTest::mouseClick(splash->cmdProceed2, Qt::LeftButton);
-        QVERIFY(!splash->fmLogo->isVisible());
-        QVERIFY(splash->fraDisclaimer->isVisible());
-        QCOMPARE(splash->lblDisclaimerHeading->text(), QStringLiteral("Disclaimer"));
-        QCOMPARE(splash->lblDisclaimer->text(),
+        QTest::mouseClick(control<QPushButton>(splash, "cmdProceed2"), Qt::LeftButton);
+        QVERIFY(!control<QFrame>(splash, "fmLogo")->isVisible());
+        QVERIFY(control<QFrame>(splash, "fraDisclaimer")->isVisible());
+        QCOMPARE(control<QLabel>(splash, "lblDisclaimerHeading")->text(), QStringLiteral("Disclaimer"));
+        QCOMPARE(control<QLabel>(splash, "lblDisclaimer")->text(),
                  QStringLiteral(
                      "Every  effort  has been made to incorporate all changes in Amendara which was necessitated "
                      "due to change in latest File format of Consolidated TDS file by NSDL / TRACES.  It is "
@@ -149,7 +151,7 @@ private slots:
                      "format,  since,  correction made  in  earlier  downloaded  consolidated  file  will have to be "
                      "reset  and entered again in new downloaded consolidated file."));
 
-        QTest::mouseClick(splash->cmdProceed, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(splash, "cmdProceed"), Qt::LeftButton);
         QTRY_VERIFY(!alive);
         frmRMain *main = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
