@@ -1,0 +1,106 @@
+#include "checkfacts.h"
+
+#include "challan/challanstore.h"
+#include "main/statementstore.h"
+#include "platform/db/database.h"
+
+namespace amendara::deductee {
+
+using platform::db::Statement;
+
+namespace {
+
+// A deductee serial is compared as a number; a text that holds none matches no row.
+QVariant serialValue(const QString &text)
+{
+    bool ok = false;
+    const qint64 serial = text.trimmed().toLongLong(&ok);
+    return ok ? QVariant(serial) : QVariant();
+}
+
+bool exists(platform::db::Database &db, const QString &sql, const QVariant &first, const QVariant &second = {})
+{
+    Statement st = db.prepare(sql);
+    st.bind(1, first);
+    if (second.isValid())
+        st.bind(2, second);
+    return st.next();
+}
+
+Currency inForceAmount(const CorrectionRecord &record, QLatin1StringView key)
+{
+    const QVariant value = record.inForce(key);
+    return value.isNull() ? Currency() : value.value<Currency>();
+}
+
+} // namespace
+
+DeducteeFacts readCheckFacts(platform::db::Database &db, const DeducteeSnapshot &s)
+{
+    using namespace Qt::StringLiterals;
+    DeducteeFacts facts;
+    StatementStore store(db, s.kind);
+    const QVariant serial = serialValue(s.ddSrNo);
+
+    if (!s.adding) {
+        facts.addedRowFound
+            = exists(db, QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND DDSrNo = ?2 AND Mode = 'A' LIMIT 1"),
+                     s.period, serial);
+
+        // The row's deposit in force; a row without one counts 0.
+        Statement deposit = db.prepare(
+            QStringLiteral("SELECT COALESCE(b.TaxAllot, a.TaxAllot) FROM Tran a LEFT JOIN RTran b ON b.DocNo = a.DocNo"
+                           " WHERE a.DocNo = ? ORDER BY a.rowid, b.rowid LIMIT 1"));
+        deposit.bind(1, s.docNo);
+        if (deposit.next())
+            facts.currentDeposit = deposit.currency(0);
+
+        // The PAN whose status is asked: the corrected one when the submitted PAN is unknown or missing.
+        const QString submittedPan = s.text(box::txtPan);
+        const QString pan = submittedPan == QLatin1String("PANNOTAVBL") || submittedPan.isEmpty()
+            ? s.text(box::txtRPan).toUpper()
+            : submittedPan;
+        Statement status = db.prepare(QStringLiteral(
+            "SELECT IsPanValid FROM Tran WHERE Period = ?1 AND DDSrNo = ?2 AND Pan = ?3 ORDER BY rowid LIMIT 1"));
+        status.bind(1, s.period).bind(2, serial).bind(3, pan);
+        if (status.next() && !status.isNull(0))
+            facts.panValid = status.int64(0) != 0;
+
+        Statement reported = db.prepare(QStringLiteral(
+            "SELECT Pan, TdsAmt FROM Tran WHERE Period = ?1 AND DDSrNo = ?2 AND UpdMode = 'F' ORDER BY rowid LIMIT 1"));
+        reported.bind(1, s.period).bind(2, serial);
+        if (reported.next())
+            facts.reported26A = DeducteeFacts::Locked26A { reported.text(0), reported.currency(1) };
+    }
+
+    if (const std::optional<qint32> challanSerial = challan::serialOf(s.period))
+        facts.deducteeTotal = challan::allocatedPerDeductee(db, *challanSerial);
+    facts.challanHasAddedRows
+        = exists(db, QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND Mode = 'A' LIMIT 1"), s.period);
+
+    if (const std::optional<CorrectionRecord> challan = store.challan(s.period)) {
+        // A term that neither row holds counts 0, so one missing amount never empties the whole challan.
+        if (challan->hasSubmittedRow) {
+            Currency allocatable;
+            for (const char *term : { "TdsAmt", "TdsSur", "EduCess", "TdsInt", "TdsOth" })
+                allocatable += inForceAmount(*challan, QLatin1StringView(term));
+            allocatable -= inForceAmount(*challan, "IntAllot"_L1) + inForceAmount(*challan, "OthsAllot"_L1);
+            facts.allocatable = allocatable;
+        }
+        facts.nilChallan = challan->inForce("NilChln"_L1).toString() == QLatin1String("Y");
+    }
+
+    const QString category = store.deductorCategoryInForce();
+    if (!category.isNull())
+        facts.deductorCategory = category;
+
+    const auto listed = [&db](const QString &nature) {
+        return nature.isEmpty()
+            || exists(db, QStringLiteral("SELECT 1 FROM RemittNatureNew WHERE Nature = ? LIMIT 1"), nature);
+    };
+    facts.submittedNatureListed = listed(s.text(box::cmbNatureOfRemit));
+    facts.correctedNatureListed = listed(s.text(box::cmbrNatureOfRemit));
+    return facts;
+}
+
+} // namespace amendara::deductee

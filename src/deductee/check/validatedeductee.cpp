@@ -1,0 +1,112 @@
+#include "validatedeductee.h"
+
+#include "checkfacts.h"
+#include "main/routines.h"
+#include "main/settings.h"
+#include "platform/clock.h"
+#include "platform/db/database.h"
+#include "platform/ui/widgets.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+namespace amendara::deductee {
+
+namespace {
+
+QString boxText(const QWidget *control)
+{
+    if (const auto *date = qobject_cast<const platform::ui::DateBox *>(control))
+        return date->dateText();
+    if (const auto *edit = qobject_cast<const QLineEdit *>(control))
+        return edit->text();
+    if (const auto *combo = qobject_cast<const QComboBox *>(control))
+        return combo->currentText();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(control))
+        return plain->toPlainText();
+    return control->property("text").toString();
+}
+
+void setBoxText(QWidget *control, const QString &text)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->setText(text);
+    else
+        control->setProperty("text", text);
+}
+
+void show(const CheckMessage &message, QWidget *form)
+{
+    platform::ui::msgBox(message.text, message.buttons, message.icon, message.title, form);
+}
+
+} // namespace
+
+DeducteeSnapshot snapshotFromForm(const QWidget *form, const DeducteeCheckInput &input)
+{
+    DeducteeSnapshot s;
+    s.kind = input.kind;
+    s.finYearStart = gFinYearStart;
+    s.quarterStart = gQuarterStart;
+    s.quarterEnd = gQuarterEnd;
+    s.today = platform::clock::today();
+    s.adding = input.adding;
+    s.prevTaxDeposited = input.prevTaxDeposited;
+    s.period = input.period;
+    s.challanSection = input.challanSection;
+    s.ddSrNo = input.ddSrNo;
+    s.docNo = input.docNo;
+    for (const QString &name : checkedBoxes()) {
+        const QWidget *control = form->findChild<const QWidget *>(name);
+        if (!control)
+            continue;
+        s.setText(name, boxText(control));
+        // The box's own flag, as the screen set it: the frame around it does not count.
+        s.setEnabled(name, !control->testAttribute(Qt::WA_ForceDisabled));
+    }
+    return s;
+}
+
+bool ValidateDeductee(QWidget *form, const DeducteeCheckInput &input, platform::db::Database &db)
+{
+    DeducteeSnapshot snapshot = snapshotFromForm(form, input);
+    try {
+        snapshot.facts = readCheckFacts(db, snapshot);
+    } catch (const platform::db::Error &) {
+        ShowError();
+        return false;
+    }
+    CheckStep from = CheckStep::AmountAgainstTotal;
+    for (;;) {
+        const CheckResult result = checkDeductee(snapshot, from);
+        for (auto it = result.rewritten.cbegin(); it != result.rewritten.cend(); ++it) {
+            snapshot.setText(it.key(), it.value());
+            if (QWidget *control = form->findChild<QWidget *>(it.key()))
+                setBoxText(control, it.value());
+        }
+        for (const CheckMessage &notice : result.notices)
+            show(notice, form);
+        switch (result.outcome) {
+        case CheckResult::Passed:
+            return true;
+        case CheckResult::Question:
+            if (platform::ui::msgBox(result.message->text, result.message->buttons, result.message->icon,
+                                     result.message->title, form)
+                != platform::ui::Yes)
+                return false;
+            from = result.resumeAt;
+            continue;
+        case CheckResult::Refused:
+            show(*result.message, form);
+            if (QWidget *control = result.focus.isEmpty() ? nullptr : form->findChild<QWidget *>(result.focus)) {
+                if (control->isEnabled() && control->isVisibleTo(form))
+                    platform::ui::setFocusLater(control);
+            }
+            return false;
+        }
+    }
+}
+
+} // namespace amendara::deductee
