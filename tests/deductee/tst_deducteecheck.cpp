@@ -474,8 +474,647 @@ private slots:
         QCOMPARE(r.focus, expect.focus);
         QVERIFY(r.notices.isEmpty());
     }
+
+    // A question stops the steps; Yes goes on from the step after it. (The driver test answers No.)
+    void questions_data()
+    {
+        QTest::addColumn<Case>("c");
+        QTest::addColumn<QString>("question"); // empty: nothing asked
+        QTest::addColumn<int>("step");
+        const QString lowRate = QStringLiteral("Flag is C and rate is less than 20%. Do you want to continue?");
+        const QString lowCollection = QStringLiteral(
+            "This transactions has [Reason for Non.] as 'C' and [Rate] is less than 5%. Do you want to continue?");
+        const int asked = int(CheckStep::ReasonCLowRate);
+        QTest::newRow("26Q C at 19.99") << modify(
+            "26Q", { { "cmbSpl", "C" }, { "txtRRate", "19.99" }, { "txtTot", "1999" }, { "txtPaid", "1999" } })
+                                        << lowRate << asked;
+        QTest::newRow("26Q C at 20") << modify(
+            "26Q", { { "cmbSpl", "C" }, { "txtRRate", "20" }, { "txtTot", "2000" }, { "txtPaid", "2000" } })
+                                     << QString() << asked;
+        QTest::newRow("27Q C at 10") << modify("27Q", { { "cmbSpl", "C" } }) << lowRate << asked;
+        QTest::newRow("24Q never asks") << modify("24Q", { { "cmbSpl", "C" } }) << QString() << asked;
+        const QVariantMap unknownPan {
+            { "txtPan", "PANNOTAVBL" }, { "cmbSpl", "C" }, { "cmbRTCS_NRI", "Y" }, { "cmbRTCS_NRI_PE", "N" }
+        };
+        QVariantMap rate1 = unknownPan;
+        rate1.insert(QStringLiteral("txtRRate"), QStringLiteral("1"));
+        QVariantMap rate5 = unknownPan;
+        rate5.insert(QStringLiteral("txtRRate"), QStringLiteral("5"));
+        QTest::newRow("27EQ C at 1 on an unknown PAN")
+            << modify("27EQ", rate1) << lowCollection << int(CheckStep::CollectionLowRate);
+        QTest::newRow("27EQ C at 5") << modify("27EQ", rate5) << QString() << int(CheckStep::CollectionLowRate);
+        QTest::newRow("27EQ before 2017 never asks")
+            << modify("27EQ", rate1, 2016) << QString() << int(CheckStep::CollectionLowRate);
+    }
+    void questions()
+    {
+        QFETCH(Case, c);
+        QFETCH(QString, question);
+        QFETCH(int, step);
+        const DeducteeSnapshot snapshot = snapshotOf(c);
+        CheckResult r = checkDeductee(snapshot);
+        if (question.isEmpty()) {
+            QCOMPARE(r.outcome, CheckResult::Passed);
+            return;
+        }
+        QCOMPARE(r.outcome, CheckResult::Question);
+        QCOMPARE(int(r.step), step);
+        QCOMPARE(r.message->text, question);
+        QCOMPARE(r.message->icon, platform::ui::Question);
+        QCOMPARE(r.message->buttons, platform::ui::YesNo);
+        QVERIFY(r.message->title.isEmpty());
+        QCOMPARE(int(r.resumeAt), step + 1);
+        r = checkDeductee(snapshot, r.resumeAt);
+        QCOMPARE(r.outcome, CheckResult::Passed);
+    }
+
+    // The corrected dates against the statement's year and quarter (2023-24, Q2) and today's date.
+    void dateBounds_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<QString>("deducted");
+        QTest::addColumn<int>("step");
+        const QDate afterQuarter(2023, 10, 15);
+        const QDate inQuarter(2023, 8, 20);
+        const int pass = int(CheckStep::Passed);
+        const int payment = int(CheckStep::PaymentDate);
+        const int deduction = int(CheckStep::DeductionDate);
+        QTest::newRow("paid on the quarter's end") << afterQuarter << "30/09/2023"
+                                                   << "" << pass;
+        QTest::newRow("paid after the quarter") << afterQuarter << "01/10/2023"
+                                                << "" << payment;
+        QTest::newRow("paid on the year's first day") << afterQuarter << "01/04/2023"
+                                                      << "" << pass;
+        QTest::newRow("paid before the year") << afterQuarter << "31/03/2023"
+                                              << "" << payment;
+        QTest::newRow("paid today") << inQuarter << "20/08/2023"
+                                    << "" << pass;
+        QTest::newRow("paid tomorrow, inside the quarter") << inQuarter << "21/08/2023"
+                                                           << "" << payment;
+        QTest::newRow("paid on no real day") << afterQuarter << "31/09/2023"
+                                             << "" << payment;
+        QTest::newRow("deducted after the quarter, not after today") << afterQuarter << ""
+                                                                     << "15/10/2023" << pass;
+        QTest::newRow("deducted after today") << afterQuarter << ""
+                                              << "16/10/2023" << deduction;
+        QTest::newRow("deducted on the quarter's first day") << afterQuarter << ""
+                                                             << "01/07/2023" << pass;
+        QTest::newRow("deducted before the quarter") << afterQuarter << ""
+                                                     << "30/06/2023" << deduction;
+        QTest::newRow("deducted on no real day") << afterQuarter << ""
+                                                 << "00/08/2023" << deduction;
+    }
+    void dateBounds()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, paid);
+        QFETCH(QString, deducted);
+        QFETCH(int, step);
+        DeducteeSnapshot s = snapshotOf(modify("26Q", { { "mskRPayDate", paid }, { "mskRDEDDate", deducted } }));
+        s.today = today;
+        const CheckResult r = checkDeductee(s);
+        QCOMPARE(int(r.step), step);
+        if (step != int(CheckStep::Passed))
+            QCOMPARE(r.message->text, QStringLiteral("Invalid Date"));
+    }
+
+    // Form 24Q, remark C: the total tax deducted may fall short of 20% of the amount by at most Rs 10.
+    void penalRate_data()
+    {
+        QTest::addColumn<Case>("c");
+        QTest::addColumn<bool>("refused");
+        const auto penal = [](const char *total, bool adding, bool addedRows) {
+            Case c = adding ? add("24Q") : modify("24Q");
+            c.set = { { "cmbRSpl", "C" },
+                      { "txtRPan", "PANNOTAVBL" },
+                      { "txtRGross", "10000" },
+                      { "txtTot", total },
+                      { "txtRTds", total },
+                      { "txtRPaid", total },
+                      { "challanHasAddedRows", addedRows } };
+            return c;
+        };
+        QTest::newRow("added, 1990") << penal("1990", true, false) << false;
+        QTest::newRow("added, 1989.99") << penal("1989.99", true, false) << true;
+        QTest::newRow("modified, challan without added rows") << penal("100", false, false) << false;
+        QTest::newRow("modified, challan with added rows") << penal("100", false, true) << true;
+    }
+    void penalRate()
+    {
+        QFETCH(Case, c);
+        QFETCH(bool, refused);
+        const CheckResult r = checkDeductee(snapshotOf(c));
+        if (!refused) {
+            QCOMPARE(r.outcome, CheckResult::Passed);
+            return;
+        }
+        QCOMPARE(r.step, CheckStep::PenalRate24Q);
+        QCOMPARE(r.message->text,
+                 QStringLiteral("Please verify your TDS calculations as:\r\n"
+                                "      >> Transaction without PAN, where \r\n"
+                                "             TDS is not at Penal Rate. \r\n"
+                                "             Including Tolerance limit of Rs 10(+/-)."));
+        QCOMPARE(r.message->icon, platform::ui::Critical);
+        QCOMPARE(r.message->title, QStringLiteral("Amendara"));
+        QVERIFY(r.focus.isEmpty());
+    }
+
+    // Form 27EQ: the non-resident flags against the PAN in force.
+    void nonResident_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("correctedPan");
+        QTest::addColumn<QString>("submittedPan");
+        QTest::addColumn<QString>("nri");
+        QTest::addColumn<QString>("pe");
+        QTest::addColumn<QString>("message"); // empty: passes
+        QTest::addColumn<QString>("title");
+        const QString amendara = QStringLiteral("Amendara");
+        const QString blankIfValid = QStringLiteral("[Is Non-Resident] should be blank if valid PAN is entered.");
+        const QString peBlankIfValid
+            = QStringLiteral("[Is Non-Resident having a PE] should be blank if valid PAN is entered.");
+        const QString nriBlank = QStringLiteral("[Is Non-Resident] cannot be blank.");
+        const QString peBlank = QStringLiteral("[Is Non-Resident having a PE] cannot be blank if the party is NRI.");
+        const QString peNotNri = QStringLiteral("[Is Non-Resident having a PE] should be blank if party is not a NRI.");
+        QTest::newRow("valid PAN, NRI Y") << 2023 << "ABCPK9999L"
+                                          << "ABCPK1234L"
+                                          << "Y"
+                                          << "" << blankIfValid << amendara;
+        QTest::newRow("valid PAN, PE N") << 2023 << "ABCPK9999L"
+                                         << "ABCPK1234L"
+                                         << ""
+                                         << "N" << peBlankIfValid << amendara;
+        QTest::newRow("valid PAN, no flags") << 2023 << "ABCPK9999L"
+                                             << "ABCPK1234L"
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("submitted valid PAN, no flags") << 2023 << ""
+                                                       << "ABCPK1234L"
+                                                       << ""
+                                                       << ""
+                                                       << ""
+                                                       << "";
+        QTest::newRow("submitted valid PAN, NRI Y") << 2023 << ""
+                                                    << "ABCPK1234L"
+                                                    << "Y"
+                                                    << "Y"
+                                                    << ""
+                                                    << "";
+        QTest::newRow("placeholder, no flags") << 2023 << "PANNOTAVBL"
+                                               << "ABCPK1234L"
+                                               << ""
+                                               << "" << nriBlank << "";
+        QTest::newRow("submitted placeholder, no flags") << 2023 << ""
+                                                         << "PANAPPLIED"
+                                                         << ""
+                                                         << "" << nriBlank << "";
+        QTest::newRow("placeholder, Y without PE") << 2023 << "PANINVALID"
+                                                   << ""
+                                                   << "Y"
+                                                   << "" << peBlank << "";
+        QTest::newRow("placeholder, N with PE") << 2023 << "PANINVALID"
+                                                << ""
+                                                << "N"
+                                                << "Y" << peNotNri << "";
+        QTest::newRow("placeholder, Y and N") << 2023 << "PANINVALID"
+                                              << ""
+                                              << "Y"
+                                              << "N"
+                                              << ""
+                                              << "";
+        QTest::newRow("placeholder, N alone") << 2023 << "PANINVALID"
+                                              << ""
+                                              << "N"
+                                              << ""
+                                              << ""
+                                              << "";
+        QTest::newRow("valid PAN, NRI Y before 2017") << 2016 << "ABCPK9999L"
+                                                      << "ABCPK1234L"
+                                                      << "Y"
+                                                      << ""
+                                                      << ""
+                                                      << "";
+    }
+    void nonResident()
+    {
+        QFETCH(int, year);
+        QFETCH(QString, correctedPan);
+        QFETCH(QString, submittedPan);
+        QFETCH(QString, nri);
+        QFETCH(QString, pe);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        const CheckResult r = checkDeductee(snapshotOf(modify("27EQ",
+                                                              { { "txtRPan", correctedPan },
+                                                                { "txtPan", submittedPan },
+                                                                { "cmbRTCS_NRI", nri },
+                                                                { "cmbRTCS_NRI_PE", pe } },
+                                                              year)));
+        if (message.isEmpty()) {
+            QCOMPARE(r.outcome, CheckResult::Passed);
+            return;
+        }
+        QCOMPARE(r.step, CheckStep::NonResidentFlags);
+        QCOMPARE(r.message->text, message);
+        QCOMPARE(r.message->icon, platform::ui::Critical);
+        QCOMPARE(r.message->title, title);
+    }
+
+    // The tax deducted may fall below amount x rate by 10%, worked out exactly and rounded halves to even.
+    void taxVariance_data()
+    {
+        QTest::addColumn<Case>("c");
+        QTest::addColumn<bool>("refused");
+        const auto variance
+            = [](const char *form, const char *amount, const char *rate, const char *total, const char *remark = "") {
+                  return modify(form,
+                                { { "txtRGross", amount },
+                                  { "txtRRate", rate },
+                                  { "txtTot", total },
+                                  { "txtPaid", total },
+                                  { "cmbRSpl", remark },
+                                  { "challanSection", "194" } });
+              };
+        QTest::newRow("E 1000, total 899") << variance("26Q", "10000", "10", "899") << true;
+        QTest::newRow("E 1000, total 900") << variance("26Q", "10000", "10", "900") << false;
+        QTest::newRow("E 5, total 3") << variance("26Q", "50", "10", "3") << true;
+        QTest::newRow("E 5, total 4 (4.5 to even)") << variance("26Q", "50", "10", "4") << false;
+        QTest::newRow("E 1, total 0.5") << variance("26Q", "10", "10", "0.5") << false;
+        QTest::newRow("E 0.01, total 0") << variance("26Q", "0.1", "10", "0") << false;
+        QTest::newRow("E 999.995 rounds to 1000 (half to even)") << variance("26Q", "9999.95", "10", "899.99") << true;
+        QTest::newRow("amount and rate as submitted")
+            << modify("27Q", { { "txtTot", "899" }, { "txtPaid", "899" } }) << true;
+        QTest::newRow("reason B") << variance("26Q", "10000", "10", "0", "B") << false;
+        QTest::newRow("reason t") << variance("26Q", "10000", "10", "0", " t") << false;
+        QTest::newRow("24Q") << variance("24Q", "10000", "10", "0") << false;
+    }
+    void taxVariance()
+    {
+        QFETCH(Case, c);
+        QFETCH(bool, refused);
+        const CheckResult r = checkDeductee(snapshotOf(c), CheckStep::TaxVariance);
+        QCOMPARE(r.step == CheckStep::TaxVariance, refused);
+    }
+
+    void validatePan_data()
+    {
+        QTest::addColumn<QString>("pan");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("P fourth") << "APRPK1234L" << true;
+        QTest::newRow("T fourth") << "APRTK1234L" << true;
+        QTest::newRow("D fourth") << "APRDK1234L" << false;
+        QTest::newRow("small letters") << "aprpk1234l" << false;
+        QTest::newRow("small last letter") << "APRPK1234l" << false;
+        QTest::newRow("small fourth letter") << "APRpK1234L" << false;
+        QTest::newRow("placeholder in small letters") << "pannotavbl" << true;
+        QTest::newRow("placeholder mixed") << "PanApplied" << true;
+        QTest::newRow("leading blank") << " APRPK1234L" << false;
+        QTest::newRow("trailing blank") << "APRPK1234L " << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("digit last") << "APRPK12345" << false;
+        QTest::newRow("digit fifth") << "APRP51234L" << false;
+        QTest::newRow("letter sixth") << "APRPKX234L" << false;
+    }
+    void validatePan()
+    {
+        QFETCH(QString, pan);
+        QFETCH(bool, valid);
+        QCOMPARE(ValidatePan(pan), valid);
+    }
+
+    // The PAN in small letters is shown in capitals even when a later step refuses; the PAN status warning is
+    // a notice that goes on; the balance step rewrites the panel's three figures.
+    void rewritesAndNotices()
+    {
+        CheckResult r = checkDeductee(snapshotOf(modify("26Q", { { "txtRPan", "abcpk9999l" }, { "txtRPaid", "1" } })));
+        QCOMPARE(r.step, CheckStep::DepositMatchesDeducted);
+        QCOMPARE(r.rewritten.value(box::txtRPan), QStringLiteral("ABCPK9999L"));
+
+        r = checkDeductee(snapshotOf(modify("26Q", { { "panValid", false } })));
+        QCOMPARE(r.outcome, CheckResult::Passed);
+        QCOMPARE(r.notices.size(), 1);
+        QCOMPARE(r.notices.at(0).text,
+                 QStringLiteral("PAN is invalid. PAN is not present in Income Tax Database, "
+                                "Update PAN in PAN Deduction screen"));
+        QCOMPARE(r.notices.at(0).icon, platform::ui::Critical);
+        QCOMPARE(r.notices.at(0).title, QStringLiteral("Amendara"));
+        r = checkDeductee(snapshotOf(add("26Q", { { "panValid", false } })));
+        QVERIFY(r.notices.isEmpty());
+        r = checkDeductee(snapshotOf(modify("26Q", { { "panValid", true } })));
+        QVERIFY(r.notices.isEmpty());
+
+        // Allocatable 7000.5, the deductees 2500.25, the row's own 1000 back, its new deposit 1000 out.
+        r = checkDeductee(snapshotOf(
+            modify("26Q", { { "allocatable", "7000.5" }, { "deducteeTotal", "2500.25" }, { "txtRPaid", "1000" } })));
+        QCOMPARE(r.outcome, CheckResult::Passed);
+        QCOMPARE(r.rewritten.value(box::txtTotDed), QStringLiteral("2500.25"));
+        QCOMPARE(r.rewritten.value(box::txtAllocateAmt), QStringLiteral("7000.5"));
+        QCOMPARE(r.rewritten.value(box::txtBal), QStringLiteral("4500.25"));
+        // A challan without a Challan row keeps the allocatable amount the panel shows.
+        DeducteeSnapshot s = snapshotOf(modify("26Q", { { "txtAllocateAmt", "3000" }, { "deducteeTotal", "3000" } }));
+        s.facts.allocatable.reset();
+        r = checkDeductee(s);
+        QVERIFY(!r.rewritten.contains(box::txtAllocateAmt));
+        QCOMPARE(r.rewritten.value(box::txtBal), QStringLiteral("1000"));
+    }
 };
 
 AMENDARA_TEST(TestDeducteeCheck)
+
+namespace {
+
+QVariant amount(const char *text)
+{
+    return QVariant::fromValue(Currency::parse(QString::fromLatin1(text)));
+}
+
+// A stand-in for the edit frame: every box of the check under its object name, of the kind the screen uses.
+std::unique_ptr<QWidget> editFrame()
+{
+    auto form = std::make_unique<QWidget>();
+    auto *layout = new QFormLayout(form.get());
+    for (const QString &name : checkedBoxes()) {
+        QWidget *box = nullptr;
+        if (name == box::mskRPayDate || name == box::mskRDEDDate || name == box::MskdtRChallanPymtDate)
+            box = new platform::ui::DateBox;
+        else if (name.startsWith(QLatin1String("cmb"))) {
+            auto *combo = new QComboBox;
+            combo->setEditable(true);
+            box = combo;
+        } else if (name == box::txtRCoName)
+            box = new QPlainTextEdit;
+        else
+            box = new QLineEdit;
+        box->setObjectName(name);
+        layout->addRow(name, box);
+    }
+    return form;
+}
+
+void type(QWidget *form, const QString &name, const QString &text)
+{
+    QWidget *box = deducteetest::child(form, name);
+    if (auto *combo = qobject_cast<QComboBox *>(box))
+        combo->setEditText(text);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
+        plain->setPlainText(text);
+    else
+        qobject_cast<QLineEdit *>(box)->setText(text);
+}
+
+QString textOf(QWidget *form, const QString &name)
+{
+    return deducteetest::child<QLineEdit>(form, name)->text();
+}
+
+} // namespace
+
+// The facts read from a statement database, and the check run the way Save runs it.
+class TestDeducteeCheckSave : public QObject
+{
+    Q_OBJECT
+
+    DeducteeSnapshot selection(const QString &period, const QString &ddSrNo, const QString &docNo)
+    {
+        DeducteeSnapshot s;
+        s.kind = StatementKind::fromCodes(QStringLiteral("26Q"), u"202324", u"Q2");
+        s.period = period;
+        s.ddSrNo = ddSrNo;
+        s.docNo = docNo;
+        return s;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        deducteetest::openStatement();
+        deducteetest::setStatement(QStringLiteral("26Q"), QStringLiteral("2023-2024"), QStringLiteral("Q2"));
+        gFinYearStart = QDate(2023, 4, 1);
+        gQuarterStart = QDate(2023, 7, 1);
+        gQuarterEnd = QDate(2023, 9, 30);
+    }
+    void init()
+    {
+        platform::ui::testing::reset();
+        test::clearExpectedBoxes();
+        deducteetest::clearStatement();
+        gDb.exec(QStringLiteral("DELETE FROM RParameter; UPDATE Parameter SET Status = NULL"));
+    }
+    void cleanupTestCase() { gDb.close(); }
+
+    void facts()
+    {
+        using deducteetest::insertRow;
+        // Challan 1: one term Null on each side of the sum; corrected tax. Challan 2: a nil challan never
+        // corrected. Challan 3: a nil challan corrected to a paid one.
+        deducteetest::addChallan(QStringLiteral("1"),
+                                 { { "TdsAmt", amount("5000") },
+                                   { "TdsInt", amount("100") },
+                                   { "IntAllot", amount("100") },
+                                   { "NilChln", "N" } });
+        insertRow(QStringLiteral("RChallan"),
+                  { { "Period", "1" }, { "TdsAmt", amount("6000.5") }, { "zEzaMode", "M" } });
+        deducteetest::addChallan(QStringLiteral("2"), { { "NilChln", "Y" } });
+        deducteetest::addChallan(QStringLiteral("3"), { { "NilChln", "Y" } });
+        insertRow(QStringLiteral("RChallan"), { { "Period", "3" }, { "NilChln", "N" }, { "zEzaMode", "M" } });
+        // Challan 1's rows: 11 as submitted (PAN unknown to the department), 12 reported in Form 26A with no
+        // deposit, 13 corrected, 14 added (its stub and its added row).
+        insertRow(QStringLiteral("Tran"),
+                  { { "Period", "1" },
+                    { "DDSrNo", 1 },
+                    { "DocNo", "11" },
+                    { "Pan", "ABCPK1234L" },
+                    { "TaxAllot", amount("1000") },
+                    { "IsPanValid", 0 } });
+        insertRow(QStringLiteral("Tran"),
+                  { { "Period", "1" },
+                    { "DDSrNo", 2 },
+                    { "DocNo", "12" },
+                    { "Pan", "ABCPK2222L" },
+                    { "UpdMode", "F" },
+                    { "IsPanValid", 1 } });
+        insertRow(QStringLiteral("Tran"),
+                  { { "Period", "1" }, { "DDSrNo", 3 }, { "DocNo", "13" }, { "TaxAllot", amount("500") } });
+        insertRow(
+            QStringLiteral("RTran"),
+            { { "Period", "1" }, { "DDSrNo", 3 }, { "DocNo", "13" }, { "Mode", "U" }, { "TaxAllot", amount("700") } });
+        insertRow(QStringLiteral("Tran"), { { "Period", "1" }, { "DDSrNo", 4 }, { "DocNo", "14" } });
+        insertRow(
+            QStringLiteral("RTran"),
+            { { "Period", "1" }, { "DDSrNo", 4 }, { "DocNo", "14" }, { "Mode", "A" }, { "TaxAllot", amount("300") } });
+
+        DeducteeSnapshot s = selection(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("11"));
+        s.setText(box::txtPan, QStringLiteral("ABCPK1234L"));
+        const QString listed = gDb.scalar(QStringLiteral("SELECT Nature FROM RemittNatureNew LIMIT 1")).toString();
+        s.setText(box::cmbNatureOfRemit, listed);
+        s.setText(box::cmbrNatureOfRemit, QStringLiteral("NOT A NATURE"));
+        DeducteeFacts f = readCheckFacts(gDb, s);
+        QVERIFY(!f.addedRowFound);
+        QCOMPARE(f.currentDeposit, Currency::fromUnits(1000));
+        QCOMPARE(f.deducteeTotal, Currency::fromUnits(2000)); // 1000 + 0 + 700 (corrected) + 300 (added)
+        QCOMPARE(f.allocatable, std::optional(Currency::parse(u"6000.5"))); // 6000.5 + 100 - 100
+        QCOMPARE(f.panValid, std::optional(false));
+        QVERIFY(f.challanHasAddedRows);
+        QVERIFY(!f.deductorCategory);
+        QVERIFY(f.submittedNatureListed);
+        QVERIFY(!f.correctedNatureListed);
+        QVERIFY(!f.nilChallan);
+        QVERIFY(!f.reported26A);
+
+        // The row reported in Form 26A, without a deposit or a total; its PAN is known.
+        s = selection(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("12"));
+        s.setText(box::txtPan, QStringLiteral("ABCPK2222L"));
+        f = readCheckFacts(gDb, s);
+        QCOMPARE(f.currentDeposit, Currency());
+        QCOMPARE(f.panValid, std::optional(true));
+        QVERIFY(f.reported26A);
+        QCOMPARE(f.reported26A->pan, QStringLiteral("ABCPK2222L"));
+        QCOMPARE(f.reported26A->totalTax, Currency());
+
+        // The corrected row's deposit; the added row; the PAN asked is the corrected one, in capitals, when
+        // the submitted one is unknown.
+        QCOMPARE(readCheckFacts(gDb, selection(QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("13")))
+                     .currentDeposit,
+                 Currency::fromUnits(700));
+        QVERIFY(readCheckFacts(gDb, selection(QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("14")))
+                    .addedRowFound);
+        s = selection(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("11"));
+        s.setText(box::txtPan, QStringLiteral("PANNOTAVBL"));
+        s.setText(box::txtRPan, QStringLiteral("abcpk1234l"));
+        QCOMPARE(readCheckFacts(gDb, s).panValid, std::optional(false));
+        s.setText(box::txtRPan, QStringLiteral("ABCPK9999L"));
+        QCOMPARE(readCheckFacts(gDb, s).panValid, std::nullopt);
+
+        // While adding nothing of a selected row is read.
+        s.adding = true;
+        f = readCheckFacts(gDb, s);
+        QVERIFY(!f.panValid && !f.reported26A && f.currentDeposit.isZero());
+
+        // The nil indicator in force; a challan without rows.
+        QVERIFY(readCheckFacts(gDb, selection(QStringLiteral("2"), {}, {})).nilChallan);
+        QVERIFY(!readCheckFacts(gDb, selection(QStringLiteral("3"), {}, {})).nilChallan);
+        f = readCheckFacts(gDb, selection(QStringLiteral("9"), {}, {}));
+        QVERIFY(!f.allocatable);
+        QCOMPARE(f.deducteeTotal, Currency());
+        QVERIFY(!f.challanHasAddedRows);
+        QCOMPARE(readCheckFacts(gDb, selection(QStringLiteral("2"), {}, {})).allocatable, std::optional(Currency()));
+
+        // The deductor category in force: the corrected row as a whole once there is one.
+        gDb.exec(QStringLiteral("UPDATE Parameter SET Status = 'A'"));
+        QCOMPARE(readCheckFacts(gDb, selection(QStringLiteral("2"), {}, {})).deductorCategory,
+                 std::optional(QStringLiteral("A")));
+        insertRow(QStringLiteral("RParameter"), { { "Tan", "MUMA12345B" } });
+        QVERIFY(!readCheckFacts(gDb, selection(QStringLiteral("2"), {}, {})).deductorCategory);
+        gDb.exec(QStringLiteral("UPDATE RParameter SET Status = 'K'"));
+        QCOMPARE(readCheckFacts(gDb, selection(QStringLiteral("2"), {}, {})).deductorCategory,
+                 std::optional(QStringLiteral("K")));
+    }
+
+    // Save's one call: the boxes it shows in order, Yes and No to a question, the boxes it rewrites, the
+    // focus after a refusal, and a database that cannot answer.
+    void save()
+    {
+        using deducteetest::insertRow;
+        platform::clock::setNow(QDateTime(QDate(2023, 10, 15), QTime(10, 0)));
+        deducteetest::addChallan(QStringLiteral("1"), { { "TdsAmt", amount("5000") } });
+        insertRow(QStringLiteral("Tran"),
+                  { { "Period", "1" },
+                    { "DDSrNo", 1 },
+                    { "DocNo", "11" },
+                    { "Pan", "ABCPK1234L" },
+                    { "TaxAllot", amount("1000") },
+                    { "IsPanValid", 0 } });
+        std::unique_ptr<QWidget> form = editFrame();
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        const QList<std::pair<QString, QString>> boxes {
+            { box::txtPan, "ABCPK1234L" },
+            { box::txtGross, "10000" },
+            { box::txtTax, "1000" },
+            { box::txtTot, "1000" },
+            { box::txtPaid, "1000" },
+            { box::txtRate, "10" },
+            { box::mskPaidDate, "10/07/2023" },
+            { box::cmbSpl, "C" },
+            { box::cmbTdsCode0, "94C" },
+            { box::txtTotAmt, "5000" },
+            { box::txtTotDed, "0" },
+        };
+        for (const auto &[name, text] : boxes)
+            type(form.get(), name, text);
+        deducteetest::child(form.get(), box::cmbRBookEntry)->setEnabled(false);
+        DeducteeCheckInput input;
+        input.kind = StatementKind::fromCodes(QStringLiteral("26Q"), u"202324", u"Q2");
+        input.prevTaxDeposited = Currency::fromUnits(1000);
+        input.period = QStringLiteral("1");
+        input.challanSection = QStringLiteral("94C");
+        input.ddSrNo = QStringLiteral("1");
+        input.docNo = QStringLiteral("11");
+
+        const QString warning = QStringLiteral(
+            "PAN is invalid. PAN is not present in Income Tax Database, Update PAN in PAN Deduction screen");
+        const QString question = QStringLiteral("Flag is C and rate is less than 20%. Do you want to continue?");
+        test::expectBox({ warning, platform::ui::Ok, platform::ui::Critical, QStringLiteral("Amendara") });
+        test::expectBox({ question, platform::ui::Yes, platform::ui::Question, QStringLiteral("Narvelo") });
+        QVERIFY(ValidateDeductee(form.get(), input, gDb));
+        AMD_VERIFY_BOXES();
+        QCOMPARE(textOf(form.get(), box::txtTotDed), QStringLiteral("1000"));
+        QCOMPARE(textOf(form.get(), box::txtAllocateAmt), QStringLiteral("5000"));
+        QCOMPARE(textOf(form.get(), box::txtBal), QStringLiteral("5000"));
+
+        test::expectBox({ warning, platform::ui::Ok, platform::ui::Critical, QStringLiteral("Amendara") });
+        test::expectBox({ question, platform::ui::No, platform::ui::Question, QStringLiteral("Narvelo") });
+        QVERIFY(!ValidateDeductee(form.get(), input, gDb));
+        AMD_VERIFY_BOXES();
+
+        // A refusal: the PAN is shown in capitals and takes the focus.
+        type(form.get(), box::txtRPan, QStringLiteral("abcdk1234l"));
+        deducteetest::child(form.get(), box::txtTot)->setFocus();
+        test::expectBox(
+            { QStringLiteral("Invalid PAN"), platform::ui::Ok, platform::ui::Exclamation, QStringLiteral("Narvelo") });
+        QVERIFY(!ValidateDeductee(form.get(), input, gDb));
+        AMD_VERIFY_BOXES();
+        QCOMPARE(textOf(form.get(), box::txtRPan), QStringLiteral("ABCDK1234L"));
+        QTRY_COMPARE(QApplication::focusWidget(), deducteetest::child(form.get(), box::txtRPan));
+
+        // A NULL deposit counts as 0: the challan's amount is 5000, the deductees' 5000 without this row.
+        type(form.get(), box::txtRPan, QString());
+        type(form.get(), box::cmbSpl, QString());
+        type(form.get(), box::txtTotDed, QStringLiteral("5000"));
+        type(form.get(), box::txtRPaid, QStringLiteral("1000"));
+        gDb.exec(QStringLiteral("UPDATE Tran SET TaxAllot = NULL"));
+        test::expectBox({ QStringLiteral("Total Tax Deposited should not be more than the Challan Amount."),
+                          platform::ui::Ok, platform::ui::Critical, QStringLiteral("Narvelo") });
+        QVERIFY(!ValidateDeductee(form.get(), input, gDb));
+        AMD_VERIFY_BOXES();
+        QTRY_COMPARE(QApplication::focusWidget(), deducteetest::child(form.get(), box::txtRPaid));
+
+        // The database cannot answer: the error is reported and nothing may be saved.
+        gDb.exec(QStringLiteral("ALTER TABLE RTran RENAME TO RTranAway"));
+        platform::ui::testing::setNextAnswer(platform::ui::Ok);
+        const bool passed = ValidateDeductee(form.get(), input, gDb);
+        gDb.exec(QStringLiteral("ALTER TABLE RTranAway RENAME TO RTran"));
+        QVERIFY(!passed);
+        const QList<platform::ui::testing::Shown> shown = platform::ui::testing::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).title, QStringLiteral("Formivo"));
+        QVERIFY2(shown.at(0).text.contains(QLatin1String("RTran")), qPrintable(shown.at(0).text));
+    }
+
+    // Every box the check reads is on the deductee screen under that name.
+    void screenHasEveryBox()
+    {
+        deducteetest::addChallan(QStringLiteral("1"));
+        const std::unique_ptr<frmTransFVU3> screen = deducteetest::showScreen();
+        for (const QString &name : checkedBoxes())
+            QVERIFY2(screen->findChild<QWidget *>(name), qPrintable(name));
+    }
+};
+
+AMENDARA_TEST(TestDeducteeCheckSave)
 
 #include "tst_deducteecheck.moc"
