@@ -41,11 +41,13 @@ DeducteeFacts readCheckFacts(platform::db::Database &db, const DeducteeSnapshot 
     DeducteeFacts facts;
     StatementStore store(db, s.kind);
     const QVariant serial = serialValue(s.ddSrNo);
+    const QString added = modeSql(CorrectionMode::Added);
 
     if (!s.adding) {
-        facts.addedRowFound
-            = exists(db, QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND DDSrNo = ?2 AND Mode = 'A' LIMIT 1"),
-                     s.period, serial);
+        facts.addedRowFound = exists(
+            db,
+            QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND DDSrNo = ?2 AND Mode = %1 LIMIT 1").arg(added),
+            s.period, serial);
 
         // The row's deposit in force; a row without one counts 0.
         Statement deposit = db.prepare(
@@ -66,8 +68,9 @@ DeducteeFacts readCheckFacts(platform::db::Database &db, const DeducteeSnapshot 
         if (status.next() && !status.isNull(0))
             facts.panValid = status.int64(0) != 0;
 
-        Statement reported = db.prepare(QStringLiteral(
-            "SELECT Pan, TdsAmt FROM Tran WHERE Period = ?1 AND DDSrNo = ?2 AND UpdMode = 'F' ORDER BY rowid LIMIT 1"));
+        Statement reported = db.prepare(QStringLiteral("SELECT Pan, TdsAmt FROM Tran WHERE Period = ?1 AND DDSrNo = ?2 "
+                                                       "AND UpdMode = %1 ORDER BY rowid LIMIT 1")
+                                            .arg(modeSql(CorrectionMode::Reported26A)));
         reported.bind(1, s.period).bind(2, serial);
         if (reported.next())
             facts.reported26A = DeducteeFacts::Locked26A { reported.text(0), reported.currency(1) };
@@ -75,8 +78,8 @@ DeducteeFacts readCheckFacts(platform::db::Database &db, const DeducteeSnapshot 
 
     if (const std::optional<qint32> challanSerial = challan::serialOf(s.period))
         facts.deducteeTotal = challan::allocatedPerDeductee(db, *challanSerial);
-    facts.challanHasAddedRows
-        = exists(db, QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND Mode = 'A' LIMIT 1"), s.period);
+    facts.challanHasAddedRows = exists(
+        db, QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND Mode = %1 LIMIT 1").arg(added), s.period);
 
     if (const std::optional<CorrectionRecord> challan = store.challan(s.period)) {
         // A term that neither row holds counts 0, so one missing amount never empties the whole challan.
