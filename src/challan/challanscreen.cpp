@@ -1,6 +1,7 @@
 #include "challanscreen.h"
 
 #include "challanstore.h"
+#include "main/correction.h"
 #include "main/routines.h"
 #include "main/settings.h"
 #include "platform/clock.h"
@@ -356,7 +357,7 @@ void ChallanScreen::MarkAddedChallans()
         QTreeWidgetItem *item = bySerial.value(serial);
         if (!item)
             continue;
-        const QColor colour = mode == QLatin1String("A") ? kAddedColour : kCorrectedColour;
+        const QColor colour = modeFromStored(mode) == CorrectionMode::Added ? kAddedColour : kCorrectedColour;
         for (int c = 0; c < kVisibleListColumns; ++c) {
             QFont font = item->font(c);
             font.setBold(true);
