@@ -85,6 +85,8 @@ CREATE INDEX Tran_PeriodTax ON Tran (Period, TaxAllot);
 CREATE INDEX Tran_PartyRef ON Tran (Period) WHERE PartyRef IS NOT NULL;
 CREATE INDEX Tran_UpdModeF ON Tran (Period, DDSrNo) WHERE UpdMode = 'F';
 CREATE INDEX Tran_UnknownPan ON Tran (DocNo) WHERE IsPanValid = 0 AND PartyRef IS NULL;
+-- The PAN and reason screen lists each name and PAN once and reads the rows of one of them.
+CREATE INDEX Tran_Party ON Tran (PartyName, Pan);
 
 -- Deductee corrections: Mode "A" added, "U" updated, "D" deleted; DocNo names the Tran row corrected.
 CREATE TABLE RTran (

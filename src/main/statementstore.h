@@ -67,6 +67,46 @@ struct DeducteeKey
     friend bool operator==(const DeducteeKey &, const DeducteeKey &) = default;
 };
 
+// What the PAN and reason screen corrects, party by party: a deductee's PAN (Tran.PartyRef), an employee's PAN
+// (Salary.NewPAN) or a deductee's reason for deduction (RTran.SplSection with RSection and RCertNo).
+enum class PartyCorrection { DeducteePan, EmployeePan, Reason };
+
+// A party's name and PAN as stored. A null QString is a Null column, which only a Null matches; the empty text
+// is a value of its own.
+struct PartyKey
+{
+    QString name;
+    QString pan;
+};
+
+// One row of a party on the PAN and reason screen: a Tran row (deductees) or a Salary record (employees).
+struct PartyRow
+{
+    qint64 rowId = 0; // rowid of the Tran or Salary row
+    QVariant key; // DocNo (text) or SalRecNo (integer)
+    QVariant date; // DocDt or EmpFromDate
+    QVariant amount; // DocAmt or GrossTotIncome
+    QVariant pan; // Pan or EmpPan
+    bool panValid = false; // IsPanValid is Yes (No and Null are not)
+    std::optional<qint64> panChanges; // PanChangedCounter; nothing when Null
+    QVariant correction; // PartyRef, NewPAN, or (reasons) SplSection of the revised row
+    QVariant reason; // SplSection of the Tran row
+    QVariant certificate; // RCertNo of the revised row
+    QVariant section; // Section of the Tran row from 2013-14, else TdsCd of its challan
+    bool reportedIn26A = false; // UpdMode of the Tran row is "F"
+    qint64 revisedRowId = 0; // the first RTran row of the DocNo; 0 when there is none
+    CorrectionMode revisedMode = CorrectionMode::None;
+};
+
+// What a save writes for one row of a party.
+struct PartyRowUpdate
+{
+    qint64 rowId = 0; // rowid of the Tran or Salary row
+    QString docNo; // reasons: the DocNo whose revised row is written
+    QString correction; // the new PAN or reason; empty: none (Null)
+    QString certificate; // reasons from 2013-14: the AO certificate number
+};
+
 // The correction mark of one deductee serial of a challan (RTran), for the list's colours.
 struct DeducteeMark
 {
@@ -135,6 +175,33 @@ public:
     // RParameter's first row is updated or added. Throws platform::db::Error after rolling back; std::invalid_argument
     // for a key the registry does not know or that has no corrected column.
     void saveCorrection(CorrectionRecord &record);
+
+    // --- PAN and reason updates, party by party ----------------------------------------------------------
+
+    // A query over the parties, in the order they are listed. Deductees: each distinct name and PAN of Tran
+    // (columns 0 PartyName, 1 Pan). Employees: each Salary record as loaded, Mode Null, in table order (columns
+    // 0 EmpName, 1 EmpPan, 2 SalRecNo, 3 rowid). A `contains` that is not empty keeps the parties whose name or
+    // PAN holds it, letters in either case; every character of it, wildcards included, stands for itself.
+    platform::db::Statement parties(PartyCorrection kind, const QString &contains = QString());
+    // The names and PANs of the parties that carry a correction of `kind`: Tran rows with a PartyRef; Salary
+    // rows of any mark with a NewPAN; Tran rows whose revised row holds a reason (mode "U" with a SplSection,
+    // or an added or deleted row whose SplSection is a reason: neither empty nor "L"). Each pair once.
+    QList<PartyKey> correctedParties(PartyCorrection kind);
+    // The Tran rows of the deductee `party`, in table order, each with the first RTran row of its DocNo; the
+    // correction is PartyRef (DeducteePan) or the revised row's SplSection (Reason).
+    QList<PartyRow> partyRows(PartyCorrection kind, const PartyKey &party);
+    // The Salary record with this rowid.
+    std::optional<PartyRow> employeeRow(qint64 salaryRowId);
+    // Some Tran row with this PAN is reported in Form 26A (UpdMode "F").
+    bool panReportedIn26A(const QString &pan);
+    // Writes one party's corrections in one transaction (the caller's when one is open); throws
+    // platform::db::Error after rolling back.
+    //   DeducteePan: Tran.PartyRef of each row; EmployeePan: Salary.NewPAN; an empty correction writes Null.
+    //   Reason: the first RTran row of the DocNo takes SplSection (Null when empty) and, from 2013-14, RCertNo,
+    //   and RSection from the Tran row while it is Null; a reason makes its mode "U", except that an added or
+    //   a deleted row keeps its mode. With no RTran row, a reason that is not blank adds one ("U") with the
+    //   Tran row's keys, PaidCr "N" and, from 2013-14, its section and the certificate, trimmed.
+    void savePartyCorrections(PartyCorrection kind, const QList<PartyRowUpdate> &rows);
 
 private:
     platform::db::Database &m_db;

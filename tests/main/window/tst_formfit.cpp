@@ -54,6 +54,9 @@ const RuntimeText kRuntimeTexts[] = {
     { "amendara::frmCreateFileFVU3", "lblForm27APath",
       "/home/accountant/.local/share/Amendara/SAMPLETRADINGCOMPANYPRIVATELIMITED202324/Revised/26Q/"
       "27A_SMPL12345S_26Q_Q1_202324.pdf" },
+    { "amendara::frmPan", "cmdExit", "&Cancel" },
+    { "amendara::frmPan", "lblDeducteeName",
+      "M/S SHREE GANESH CONSTRUCTION AND INFRASTRUCTURE DEVELOPERS PRIVATE LIMITED" },
 };
 
 // Widgets the program hides for good: nobody ever sees them.

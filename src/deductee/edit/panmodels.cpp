@@ -1,0 +1,343 @@
+#include "panmodels.h"
+
+#include <QColor>
+#include <QFont>
+#include <QSet>
+
+namespace amendara::pan {
+
+namespace {
+
+// One text for a name and PAN that keeps Null apart from the empty text.
+QString keyText(QStringView name, bool nameNull, QStringView pan, bool panNull)
+{
+    QString key;
+    key.reserve(name.size() + pan.size() + 3);
+    key += nameNull ? u'\x01' : u'\x02';
+    key += name;
+    key += u'\0';
+    key += panNull ? u'\x01' : u'\x02';
+    key += pan;
+    return key;
+}
+
+const QColor kMarked(0, 0, 255); // &H00FF0000
+const QColor kValidPan(0, 255, 0); // &H0000FF00
+const QColor kOtherPan(255, 192, 255); // &H00FFC0FF
+
+QFont markedFont()
+{
+    QFont font;
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+// --- Party list ---------------------------------------------------------------------------------------------
+
+PartyListModel::PartyListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void PartyListModel::clear()
+{
+    beginResetModel();
+    m_names.clear();
+    m_pans.clear();
+    m_nameEnd.clear();
+    m_panEnd.clear();
+    m_flags.clear();
+    m_salRecNo.clear();
+    m_salaryRowId.clear();
+    endResetModel();
+}
+
+void PartyListModel::append(platform::db::Statement &parties, bool employees)
+{
+    beginResetModel();
+    // A failing query keeps the parties read before it.
+    struct EndReset
+    {
+        PartyListModel *model;
+        ~EndReset() { model->endResetModel(); }
+    } endReset { this };
+    while (parties.next()) {
+        quint8 flags = 0;
+        if (parties.isNull(0))
+            flags |= NameNull;
+        else
+            m_names += parties.text(0);
+        if (parties.isNull(1))
+            flags |= PanNull;
+        else
+            m_pans += parties.text(1);
+        m_nameEnd.push_back(quint32(m_names.size()));
+        m_panEnd.push_back(quint32(m_pans.size()));
+        if (employees) {
+            if (parties.isNull(2))
+                flags |= SalRecNoNull;
+            m_salRecNo.push_back(parties.int64(2));
+            m_salaryRowId.push_back(parties.int64(3));
+        }
+        m_flags.push_back(flags);
+    }
+}
+
+void PartyListModel::mark(const QList<PartyKey> &corrected)
+{
+    if (corrected.isEmpty() || m_flags.empty())
+        return;
+    QSet<QString> keys;
+    for (const PartyKey &k : corrected)
+        keys.insert(keyText(k.name, k.name.isNull(), k.pan, k.pan.isNull()));
+    for (int row = 0; row < rowCount(); ++row) {
+        quint8 &flags = m_flags[std::size_t(row)];
+        if (keys.contains(keyText(slice(m_names, m_nameEnd, row), flags & NameNull, slice(m_pans, m_panEnd, row),
+                                  flags & PanNull)))
+            flags |= Marked;
+    }
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), { Qt::ForegroundRole, Qt::FontRole });
+}
+
+QStringView PartyListModel::slice(const QString &pool, const std::vector<quint32> &ends, int row) const
+{
+    const quint32 begin = row == 0 ? 0 : ends[std::size_t(row) - 1];
+    return QStringView(pool).mid(begin, ends[std::size_t(row)] - begin);
+}
+
+PartyKey PartyListModel::party(int row) const
+{
+    const quint8 flags = m_flags[std::size_t(row)];
+    return PartyKey { flags & NameNull ? QString() : slice(m_names, m_nameEnd, row).toString(),
+                      flags & PanNull ? QString() : slice(m_pans, m_panEnd, row).toString() };
+}
+
+QString PartyListModel::name(int row) const
+{
+    return slice(m_names, m_nameEnd, row).toString();
+}
+
+QString PartyListModel::pan(int row) const
+{
+    return slice(m_pans, m_panEnd, row).toString();
+}
+
+QString PartyListModel::salRecNo(int row) const
+{
+    if (std::size_t(row) >= m_salRecNo.size() || (m_flags[std::size_t(row)] & SalRecNoNull))
+        return QString();
+    return QString::number(m_salRecNo[std::size_t(row)]);
+}
+
+qint64 PartyListModel::salaryRowId(int row) const
+{
+    return std::size_t(row) < m_salaryRowId.size() ? m_salaryRowId[std::size_t(row)] : 0;
+}
+
+bool PartyListModel::isMarked(int row) const
+{
+    return m_flags[std::size_t(row)] & Marked;
+}
+
+int PartyListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_flags.size());
+}
+
+int PartyListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant PartyListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return index.column() == Name ? name(row) : pan(row);
+    case Qt::ForegroundRole:
+        return isMarked(row) ? QVariant(kMarked) : QVariant();
+    case Qt::FontRole:
+        return isMarked(row) ? QVariant(markedFont()) : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant PartyListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    return section == Name ? QStringLiteral("Name of the Party") : QStringLiteral("PAN");
+}
+
+// --- Grid ---------------------------------------------------------------------------------------------------
+
+PartyGridModel::PartyGridModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void PartyGridModel::setColumns(PartyCorrection mode, bool certificateColumn)
+{
+    beginResetModel();
+    m_mode = mode;
+    m_columns = certificateColumn ? 6 : 5;
+    m_rows.clear();
+    endResetModel();
+}
+
+void PartyGridModel::setRows(std::vector<GridRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void PartyGridModel::clear()
+{
+    setRows({});
+}
+
+void PartyGridModel::rowsChanged()
+{
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, m_columns - 1), { Qt::DisplayRole });
+}
+
+QString PartyGridModel::cell(int row, int column) const
+{
+    if (row < 0 || std::size_t(row) >= m_rows.size())
+        return QString();
+    const GridRow &r = m_rows[std::size_t(row)];
+    switch (column) {
+    case SrNo:
+        return displayText(r.source.key);
+    case Date:
+        return displayText(r.source.date);
+    case AmountPaid:
+        return displayText(r.source.amount);
+    case Existing:
+        return isPanMode(m_mode) ? displayText(r.source.pan) : reasonText(r.source.reason);
+    case Correction:
+        return r.correction;
+    case Certificate:
+        return m_columns > Certificate ? r.certificate : QString();
+    default:
+        return QString();
+    }
+}
+
+void PartyGridModel::setCell(int row, int column, const QString &text)
+{
+    if (row < 0 || std::size_t(row) >= m_rows.size())
+        return;
+    GridRow &r = m_rows[std::size_t(row)];
+    if (column == Correction)
+        r.correction = text;
+    else if (column == Certificate && m_columns > Certificate)
+        r.certificate = text;
+    else
+        return;
+    emit dataChanged(index(row, column), index(row, column), { Qt::DisplayRole });
+}
+
+int PartyGridModel::designWidth(int column)
+{
+    switch (column) {
+    case SrNo:
+        return 500;
+    case Date:
+    case AmountPaid:
+        return 1000;
+    default:
+        return 1500;
+    }
+}
+
+QString PartyGridModel::longestValue(int column)
+{
+    switch (column) {
+    case SrNo:
+        return QStringLiteral("99999999");
+    case Date:
+        return QStringLiteral("28/02/2024");
+    case AmountPaid:
+        return QStringLiteral("999999999.99");
+    case Certificate:
+        return QStringLiteral("G123456789");
+    default:
+        return QStringLiteral("WWWWW8888W");
+    }
+}
+
+int PartyGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int PartyGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant PartyGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return cell(index.row(), index.column());
+    if (role == Qt::BackgroundRole && index.column() == Existing && isPanMode(m_mode))
+        return m_rows[std::size_t(index.row())].source.panValid ? kValidPan : kOtherPan;
+    return QVariant();
+}
+
+QVariant PartyGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    const bool pans = isPanMode(m_mode);
+    switch (section) {
+    case SrNo:
+        return QStringLiteral("Sr.No.");
+    case Date:
+        return QStringLiteral("Date");
+    case AmountPaid:
+        return QStringLiteral("Amount Paid");
+    case Existing:
+        return pans ? QStringLiteral("PAN") : QStringLiteral("Existing Reason");
+    case Correction:
+        return pans ? QStringLiteral("New PAN") : QStringLiteral("Correction");
+    case Certificate:
+        return QStringLiteral("AO CertificateNo");
+    default:
+        return QVariant();
+    }
+}
+
+std::vector<GridRow> gridRows(const QList<PartyRow> &rows, PartyCorrection mode)
+{
+    std::vector<GridRow> grid;
+    grid.reserve(std::size_t(rows.size()));
+    for (const PartyRow &row : rows) {
+        GridRow g;
+        g.source = row;
+        if (isPanMode(mode)) {
+            g.correction = displayText(row.correction);
+        } else {
+            g.correction = row.revisedRowId ? reasonText(row.correction) : QString();
+            g.certificate = displayText(row.certificate);
+        }
+        g.loadedCorrection = g.correction;
+        g.loadedCertificate = g.certificate;
+        grid.push_back(std::move(g));
+    }
+    return grid;
+}
+
+} // namespace amendara::pan

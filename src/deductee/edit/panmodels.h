@@ -1,0 +1,88 @@
+#pragma once
+// The two lists of the PAN and reason screen. The party list holds every name and PAN of a statement (a bank's
+// statement has hundreds of thousands) read by one query into shared text pools, never a string object per
+// cell; the grid holds the rows of the chosen party with their correction cells.
+
+#include "panrules.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <vector>
+
+namespace amendara::pan {
+
+class PartyListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Columns { Name = 0, Pan = 1 };
+
+    explicit PartyListModel(QObject *parent = nullptr);
+
+    void clear();
+    // Appends the parties of a query of StatementStore::parties: name, PAN and, for employees, SalRecNo and the
+    // Salary rowid.
+    void append(platform::db::Statement &parties, bool employees);
+    // Blue bold type for the listed parties that have one of these names with its PAN; marks are only added.
+    void mark(const QList<PartyKey> &corrected);
+
+    PartyKey party(int row) const;
+    QString name(int row) const;
+    QString pan(int row) const; // as shown: a Null PAN is empty
+    QString salRecNo(int row) const; // employees: the record number as text (Null: empty)
+    qint64 salaryRowId(int row) const;
+    bool isMarked(int row) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    enum Flag : quint8 { NameNull = 1, PanNull = 2, SalRecNoNull = 4, Marked = 8 };
+    QStringView slice(const QString &pool, const std::vector<quint32> &ends, int row) const;
+
+    QString m_names, m_pans; // the texts of all rows, one after the other
+    std::vector<quint32> m_nameEnd, m_panEnd;
+    std::vector<quint8> m_flags;
+    std::vector<qint64> m_salRecNo, m_salaryRowId;
+};
+
+class PartyGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit PartyGridModel(QObject *parent = nullptr);
+
+    // The columns of a mode: five, or six with the certificate column; cuts the grid back to its headers.
+    void setColumns(PartyCorrection mode, bool certificateColumn);
+    void setRows(std::vector<GridRow> rows);
+    void clear(); // back to the header row
+    // The cells of rows() were changed in place.
+    void rowsChanged();
+    std::vector<GridRow> &rows() { return m_rows; }
+    const std::vector<GridRow> &rows() const { return m_rows; }
+
+    QString cell(int row, int column) const;
+    // Only the correction and certificate columns take a text.
+    void setCell(int row, int column, const QString &text);
+    // The column's width in twips, as designed.
+    static int designWidth(int column);
+    // The longest value the column is meant to show in full.
+    static QString longestValue(int column);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    PartyCorrection m_mode = PartyCorrection::DeducteePan;
+    int m_columns = 5;
+    std::vector<GridRow> m_rows;
+};
+
+// The grid rows of the rows read for a party, their correction cells as the screen shows them.
+std::vector<GridRow> gridRows(const QList<PartyRow> &rows, PartyCorrection mode);
+
+} // namespace amendara::pan
