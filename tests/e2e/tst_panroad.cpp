@@ -1,0 +1,174 @@
+// The PAN road through the whole program: a consolidated statement is loaded in the main window, "&PAN -
+// Deduction" (or, for the employees of a 24Q statement of quarter 4, "&PAN - Salary") opens the PAN screen, a
+// party gets a new PAN, and the correction file written from the statement carries it as the C5 batch of the
+// golden file.
+
+#include "deductee/edit/frmPan.h"
+#include "main/settings.h"
+#include "main/window/frmRMain.h"
+#include "platform/clock.h"
+#include "platform/programfolder.h"
+#include "seams.h"
+#include "statementfixture.h"
+#include "testmain.h"
+#include "writer/correctionwriter.h"
+#include "writer/createfile.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+using namespace amendara;
+using namespace amendara::test;
+namespace ui = platform::ui;
+
+namespace {
+
+const QString kSample = QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/samples/sample-26Q-Q1-2023-24.tds");
+const QString k24Q = QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/tests/fixtures/24Q-Q4-2023-24.tds");
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+template<typename T = QWidget> T *child(QWidget *form, const char *name)
+{
+    T *widget = form->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("no control %s", name);
+    return widget;
+}
+
+void click(QTableView *view, int row, int column)
+{
+    const QModelIndex index = view->model()->index(row, column);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+// On the PAN screen the main window opens next: the party named gets `newPan` in its first row, saved.
+void updatePanOnTheScreen(const QString &party, const QString &newPan, bool *done)
+{
+    QTimer::singleShot(0, [=] {
+        auto *screen = qobject_cast<frmPan *>(QApplication::activeModalWidget());
+        if (!screen) {
+            QTest::qFail("the PAN screen is not shown", __FILE__, __LINE__);
+            return;
+        }
+        auto *list = child<QTableView>(screen, "lstDeductee");
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            if (list->model()->index(row, 0).data().toString() == party)
+                click(list, row, 0);
+        }
+        auto *modify = child<QPushButton>(screen, "cmdModify");
+        QTest::mouseClick(modify, Qt::LeftButton);
+        click(child<QTableView>(screen, "flxDetails"), 0, 4);
+        QTest::keyClicks(child<QLineEdit>(screen, "txtPan"), newPan);
+        expectBox(QStringLiteral("Record Successfully Updated"));
+        QTest::mouseClick(modify, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(screen, "cmdExit"), Qt::LeftButton);
+        *done = !screen->isVisible();
+        if (screen->isVisible()) // a failed step must not leave the test waiting on the window
+            screen->close();
+    });
+}
+
+// The correction file written now, its lines ending LF and the utility's name neutral, against the golden file
+// tests/e2e/golden/<name> (AMENDARA_UPDATE_GOLDEN=1 writes it).
+void compareWithGolden(const QString &name)
+{
+    expectBox(QStringLiteral("File Successfully Created"));
+    const writer::CreateFileResult result
+        = writer::createCorrectionFile(gDb, writer::statementContextFromSettings(), platform::ProgramFolder::path());
+    AMD_VERIFY_BOXES();
+    QVERIFY(result.batchCount > 0);
+    QByteArray written = readFile(result.paths.txtPath);
+    written.replace("\r\n", "\n").replace(writer::preparingUtility().toLatin1(), "@UTILITY@");
+    const QString golden = QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/tests/e2e/golden/") + name;
+    if (qEnvironmentVariableIntValue("AMENDARA_UPDATE_GOLDEN") == 1) {
+        QFile out(golden);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(written);
+    }
+    const QList<QByteArray> want = readFile(golden).split('\n'), got = written.split('\n');
+    for (int i = 0; i < qMax(want.size(), got.size()); ++i)
+        QCOMPARE(got.value(i), want.value(i));
+}
+
+} // namespace
+
+class TestPanRoad : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<frmRMain> load(const QString &file, const QList<ExpectedBox> &boxes)
+    {
+        auto main = std::make_unique<frmRMain>();
+        main->show();
+        ui::testing::setNextFileName(file);
+        for (const ExpectedBox &box : boxes)
+            expectBox(box);
+        QTest::mouseClick(main->CmdOrg, Qt::LeftButton);
+        return main;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        prepareProgramFolder();
+        platform::clock::setNow(QDateTime(QDate(2024, 7, 5), QTime(14, 30, 15)));
+        platform::ProgramFolder::setSetting(QStringLiteral("version/address"), QString());
+        QFile cert(platform::ProgramFolder::file(QStringLiteral("NSDL-Root.cer")));
+        QVERIFY(cert.open(QIODevice::WriteOnly));
+    }
+    void init() { ui::testing::reset(); }
+    void cleanupTestCase()
+    {
+        resetStatementSettings();
+        platform::clock::reset();
+    }
+
+    // The payee whose PAN was not available gets one.
+    void deducteePanGivesC5()
+    {
+        auto main = load(kSample,
+                         { { QStringLiteral("Data Reading Successfully Over"), ui::Ok, {}, {} },
+                           { QStringLiteral("1 PAN's not found in Income Tax Database. Do you want to see "
+                                            "the list of such records ?"),
+                             ui::No,
+                             {},
+                             {} } });
+        AMD_VERIFY_BOXES();
+        bool done = false;
+        updatePanOnTheScreen(QStringLiteral("SAMPLE PAYEE THREE"), QStringLiteral("ABCPT3333T"), &done);
+        QTest::mouseClick(main->cmdPan, Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QVERIFY(done);
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT PartyRef FROM Tran WHERE Pan = 'PANNOTAVBL'")).toString(),
+                 QStringLiteral("ABCPT3333T"));
+        compareWithGolden(QStringLiteral("26Q-Q1-deductee-pan.txt"));
+        main->close();
+    }
+
+    void employeePanGivesC5()
+    {
+        auto main = load(k24Q, { { QStringLiteral("Data Reading Successfully Over"), ui::Ok, {}, {} } });
+        AMD_VERIFY_BOXES();
+        bool done = false;
+        updatePanOnTheScreen(QStringLiteral("SAMPLE EMPLOYEE TWO"), QStringLiteral("ABCPF7777F"), &done);
+        QTest::mouseClick(main->cmdPanSalary, Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QVERIFY(done);
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT NewPAN FROM Salary WHERE EmpPan = 'ABCPF2222F'")).toString(),
+                 QStringLiteral("ABCPF7777F"));
+        compareWithGolden(QStringLiteral("24Q-Q4-employee-pan.txt"));
+        main->close();
+    }
+};
+
+AMENDARA_TEST(TestPanRoad)
+#include "tst_panroad.moc"
