@@ -95,8 +95,10 @@ QList<PartyKey> StatementStore::correctedParties(PartyCorrection kind)
         break;
     case PartyCorrection::Reason:
         sql = QStringLiteral("SELECT DISTINCT t.PartyName, t.Pan FROM RTran r JOIN Tran t ON t.DocNo = r.DocNo "
-                             "WHERE r.SplSection IS NOT NULL AND (r.Mode = 'U' OR (r.Mode IN ('A', 'D') AND "
-                             "r.SplSection NOT IN ('', 'L')))");
+                             "WHERE r.SplSection IS NOT NULL AND (r.Mode = %1 OR (r.Mode IN (%2, %3) AND "
+                             "r.SplSection NOT IN ('', 'L')))")
+                  .arg(modeSql(CorrectionMode::Updated), modeSql(CorrectionMode::Added),
+                       modeSql(CorrectionMode::Deleted));
         break;
     }
     QList<PartyKey> keys;
@@ -126,7 +128,7 @@ QList<PartyRow> StatementStore::partyRows(PartyCorrection kind, const PartyKey &
         PartyRow row = partyRow(st, st.int64(0), 1);
         row.correction = kind == PartyCorrection::Reason ? st.value(13) : st.value(7);
         row.reason = st.value(8);
-        row.reportedIn26A = !st.isNull(9) && st.text(9) == QLatin1String("F");
+        row.reportedIn26A = modeFromStored(st.value(9)) == CorrectionMode::Reported26A;
         row.section = st.value(10);
         if (!st.isNull(11)) {
             row.revisedRowId = st.int64(11);
@@ -152,7 +154,10 @@ std::optional<PartyRow> StatementStore::employeeRow(qint64 salaryRowId)
 
 bool StatementStore::panReportedIn26A(const QString &pan)
 {
-    return !m_db.scalar(QStringLiteral("SELECT 1 FROM Tran WHERE UpdMode = 'F' AND Pan = ? LIMIT 1"), pan).isNull();
+    return !m_db.scalar(QStringLiteral("SELECT 1 FROM Tran WHERE UpdMode = %1 AND Pan = ? LIMIT 1")
+                            .arg(modeSql(CorrectionMode::Reported26A)),
+                        pan)
+                .isNull();
 }
 
 void StatementStore::savePartyCorrections(PartyCorrection kind, const QList<PartyRowUpdate> &rows)
