@@ -412,10 +412,10 @@ private slots:
         QFETCH(bool, reasonsMode);
         QFETCH(bool, panForSalary);
 
-        // The deductor and challan screens read the open statement when they open.
+        // The deductor, challan and PAN screens read the open statement when they open.
         if (screen == QLatin1String("frmDeductor"))
             openStatement(QStringLiteral("INSERT INTO Parameter VALUES('A','2023-2024');"));
-        if (screen.startsWith(QLatin1String("frmChallanDetails"))) {
+        if (screen.startsWith(QLatin1String("frmChallanDetails")) || screen == QLatin1String("frmPan")) {
             gDb.close();
             const QString name = QStringLiteral("AAAA00000A26QQ1-1011-C.data");
             amendara::test::createStatementDatabase(name);
