@@ -112,7 +112,7 @@ class TestPanRoad : public QObject
         ui::testing::setNextFileName(file);
         for (const ExpectedBox &box : boxes)
             expectBox(box);
-        QTest::mouseClick(main->CmdOrg, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(main.get(), "CmdOrg"), Qt::LeftButton);
         return main;
     }
 
@@ -145,7 +145,7 @@ private slots:
         AMD_VERIFY_BOXES();
         bool done = false;
         updatePanOnTheScreen(QStringLiteral("SAMPLE PAYEE THREE"), QStringLiteral("ABCPT3333T"), &done);
-        QTest::mouseClick(main->cmdPan, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(main.get(), "cmdPan"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
         QVERIFY(done);
         QCOMPARE(gDb.scalar(QStringLiteral("SELECT PartyRef FROM Tran WHERE Pan = 'PANNOTAVBL'")).toString(),
@@ -160,7 +160,7 @@ private slots:
         AMD_VERIFY_BOXES();
         bool done = false;
         updatePanOnTheScreen(QStringLiteral("SAMPLE EMPLOYEE TWO"), QStringLiteral("ABCPF7777F"), &done);
-        QTest::mouseClick(main->cmdPanSalary, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(main.get(), "cmdPanSalary"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
         QVERIFY(done);
         QCOMPARE(gDb.scalar(QStringLiteral("SELECT NewPAN FROM Salary WHERE EmpPan = 'ABCPF2222F'")).toString(),
