@@ -1,6 +1,7 @@
 #include "salarycheck.h"
 
 #include "platform/text.h"
+#include "salarychain.h"
 
 namespace amendara::salary {
 
@@ -22,6 +23,35 @@ bool isPlaceholder(const QString &upperPan)
 {
     return upperPan == QLatin1String("PANAPPLIED") || upperPan == QLatin1String("PANNOTAVBL")
         || upperPan == QLatin1String("PANINVALID");
+}
+
+bool isLandlordPlaceholder(const QString &upperPan)
+{
+    return upperPan == QLatin1String("GOVERNMENT") || upperPan == QLatin1String("NONRESDENT")
+        || upperPan == QLatin1String("OTHERVALUE");
+}
+
+// Ten characters: a placeholder (any letter case), or five capitals (the fourth one of "ABCFGHJLPT"), four
+// digits and a capital. The empty text passes: the callers decide whether a PAN is needed.
+bool isValidPan(const QString &text, bool (*placeholder)(const QString &))
+{
+    if (text.isEmpty())
+        return true;
+    if (text.size() != 10)
+        return false;
+    if (placeholder(text.toUpper()))
+        return true;
+    for (int i = 0; i < 5; ++i) {
+        if (i == 3 && !QStringLiteral("ABCFGHJLPT").contains(text.at(i).toUpper()))
+            return false;
+        if (!isCapital(text.at(i)))
+            return false;
+    }
+    for (int i = 5; i < 9; ++i) {
+        if (!isDigit(text.at(i)))
+            return false;
+    }
+    return isCapital(text.at(9));
 }
 
 Finding refuse(const QString &message, ui::MsgIcon icon, const QString &focus, std::optional<Panel> open = {})
@@ -48,29 +78,87 @@ const Currency kReconcileTolerance = Currency::fromUnits(10);
 
 bool isValidEmployeePan(const QString &text)
 {
-    if (text.isEmpty())
-        return true;
-    if (text.size() != 10)
-        return false;
-    if (isPlaceholder(text.toUpper()))
-        return true;
-    for (int i = 0; i < 5; ++i) {
-        if (i == 3 && !QStringLiteral("ABCFGHJLPT").contains(text.at(i).toUpper()))
-            return false;
-        if (!isCapital(text.at(i)))
-            return false;
-    }
-    for (int i = 5; i < 9; ++i) {
-        if (!isDigit(text.at(i)))
-            return false;
-    }
-    return isCapital(text.at(9));
+    return isValidPan(text, isPlaceholder);
 }
 
-Finding checkAdditionalDetails(const Snapshot &boxes, const Context &context)
+bool isValidLandlordPan(const QString &text)
 {
-    Q_UNUSED(boxes);
-    Q_UNUSED(context);
+    return isValidPan(text, isLandlordPlaceholder);
+}
+
+Finding checkAdditionalDetails(const Snapshot &b)
+{
+    auto additional = [](const QString &message, const QString &focus) {
+        return refuse(message, ui::Critical, focus, Panel::Additional);
+    };
+    // The amounts were checked to be amounts before.
+    auto amount = [&](const char *box) { return amountOf(b.value(QLatin1String(box))).value_or(Currency()); };
+    const bool named = !platform::vbTrimmed(b.value(QStringLiteral("txtSuperAnnuation"))).isEmpty();
+    const Currency principal = amount("txtPrincipalAndIntfrmSuperAnnuation");
+    const Currency rate = amount("txtAverageRate");
+    const Currency tax = amount("txtAmtTaxDeducted");
+    const QString from = b.value(QStringLiteral("mskFrom"));
+    const QString to = b.value(QStringLiteral("mskTo"));
+    if (named) {
+        if (principal.isZero())
+            return additional(QStringLiteral("[Principal and interest from Superannuation fund] should not be blank"),
+                              QStringLiteral("txtPrincipalAndIntfrmSuperAnnuation"));
+        if (rate.isZero())
+            return additional(QStringLiteral("[Average rate] should not be blank"), QStringLiteral("txtAverageRate"));
+        if (tax.isZero())
+            return additional(QStringLiteral("[Amount of tax deducted] should not be blank"),
+                              QStringLiteral("txtAmtTaxDeducted"));
+        if (from.isEmpty())
+            return additional(QStringLiteral("[Contributed From Date] should not be blank"), QStringLiteral("mskFrom"));
+        if (to.isEmpty())
+            return additional(QStringLiteral("[Contributed To Date] should not be blank"), QStringLiteral("mskTo"));
+    } else if (principal > Currency() || rate > Currency() || tax > Currency()) {
+        return additional(QStringLiteral("[Name of the Supper Annuation Fund] can not be blank"),
+                          QStringLiteral("txtSuperAnnuation"));
+    }
+    if (rate > Currency::fromUnits(100))
+        return additional(QStringLiteral("SuperAnnuation [Average rate] should be less than or equal to 100%"),
+                          QStringLiteral("txtAverageRate"));
+    if (named) {
+        // A date typed only in part is no date: refused rather than compared or stored as nothing.
+        const QDate fromDate = platform::parseDayFirst(from);
+        const QDate toDate = platform::parseDayFirst(to);
+        if (!fromDate.isValid())
+            return additional(QStringLiteral("Invalid Date"), QStringLiteral("mskFrom"));
+        if (!toDate.isValid())
+            return additional(QStringLiteral("Invalid Date"), QStringLiteral("mskTo"));
+        if (toDate < fromDate)
+            return additional(
+                QStringLiteral("[Contributed From Date] should be less than or equal to [Contributed To Date]"),
+                QStringLiteral("mskFrom"));
+    }
+
+    // Lender rows first, then landlord rows; the messages name the kind, the focus shows the row.
+    const struct
+    {
+        const char *pan, *name, *invalid, *noName, *noPan;
+    } parties[] = {
+        { "txtLenderPAN%1", "txtLenderName%1", "Invalid PAN in [LenderPAN]", "LenderName cannot be blank",
+          "LenderPAN cannot be blank" },
+        { "txtLandLordPAN%1", "txtLandLordName%1", "Invalid PAN in [LandLordPAN]", "LandLordName cannot be blank",
+          "LandlordPAN cannot be blank" },
+    };
+    for (const auto &party : parties) {
+        for (int row = 1; row <= 4; ++row) {
+            const QString panBox = QString::fromLatin1(party.pan).arg(row);
+            const QString nameBox = QString::fromLatin1(party.name).arg(row);
+            const QString pan = b.value(panBox);
+            const bool nameBlank = platform::vbTrimmed(b.value(nameBox)).isEmpty();
+            if (!pan.isEmpty()) {
+                if (!isValidLandlordPan(pan))
+                    return additional(QLatin1String(party.invalid), panBox);
+                if (nameBlank)
+                    return additional(QLatin1String(party.noName), nameBox);
+            } else if (!nameBlank) {
+                return additional(QLatin1String(party.noPan), panBox);
+            }
+        }
+    }
     return Finding();
 }
 
@@ -110,6 +198,12 @@ Finding checkRecord(const Snapshot &b, Layout layout, const Context &context)
     if (difference > kReconcileTolerance || -difference > kReconcileTolerance)
         return refuse(QStringLiteral("Invalid Total Tax Income. It can be +/- 10 only "), ui::NoIcon,
                       QStringLiteral("txtTotTaxIncome"));
+    // The ceilings that typing keeps to hold for what is saved too, whatever wrote the amounts.
+    const AmountReader read = [&](const QString &box) { return amountOf(b.value(box)); };
+    for (const Ceiling &ceiling : ceilingsOf(layout, context.kind())) {
+        if (!ceiling.message.isEmpty() && !withinCeiling(ceiling, read))
+            return refuse(ceiling.message, ui::Critical, ceiling.sum.first());
+    }
     if (layout == Layout::Upto1213)
         return Finding();
 
@@ -120,7 +214,7 @@ Finding checkRecord(const Snapshot &b, Layout layout, const Context &context)
     if (context.formNo == QLatin1String("24Q") && taxable > Currency::fromUnits(999999999))
         return refuse(QStringLiteral("Taxable Income should be less than or equal to 999999999"), ui::Critical,
                       QStringLiteral("txtTotTaxIncome"));
-    if (const Finding additional = checkAdditionalDetails(b, context); !additional.passed())
+    if (const Finding additional = checkAdditionalDetails(b); !additional.passed())
         return additional;
     if (layout == Layout::From1314)
         return Finding();

@@ -28,9 +28,13 @@ struct Finding
 // capital.
 bool isValidEmployeePan(const QString &text);
 
-// The rules of the Additional Details panel (superannuation, lenders, landlords) for the layouts that have
-// it; passes while the panel brings no rule of its own.
-Finding checkAdditionalDetails(const Snapshot &boxes, const Context &context);
+// The PAN rule of landlords and lenders: the employee rule with the placeholders "GOVERNMENT", "NONRESDENT"
+// and "OTHERVALUE" (in any letter case) in place of the employee's.
+bool isValidLandlordPan(const QString &text);
+
+// The rules of the Additional Details panel for the layouts that have it: the superannuation fund, then the
+// four lender rows and the four landlord rows. A refusal brings up the panel.
+Finding checkAdditionalDetails(const Snapshot &boxes);
 
 // The record check of a layout, rule by rule in its order; the first refusal is the result. Every amount
 // box of the layout must hold an amount (empty counts 0) before any rule reads an amount.

@@ -4,6 +4,7 @@
 // that shows each column of Salary, how its text becomes the column's value, and in which layouts and years
 // it is read and written.
 
+#include "main/statementkind.h"
 #include "platform/text.h"
 
 #include <QDate>
@@ -45,6 +46,8 @@ struct Context
     int quarterNumber() const; // the value of the quarter from its second character on
     // The statement database has Salary.NewTaxRegime: Form 24Q from 2020-21, a quarter given.
     bool hasRegime() const;
+    // The statement as the rules by form, year and quarter read it.
+    StatementKind kind() const { return StatementKind::fromCodes(formNo, finYearCode, quarter); }
 };
 // The context of the open statement, from the statement settings and the clock.
 Context statementContext();

@@ -1,5 +1,6 @@
 #include "salaryscreen.h"
 
+#include "salarychain.h"
 #include "salarylist.h"
 #include "salarystore.h"
 
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTreeView>
@@ -305,24 +307,28 @@ void SalaryScreen::initialise()
     // The sub-panels lie over the details frame; their buttons bring them up and close them.
     const struct
     {
-        const char *opener, *panel, *ok, *cancel;
-    } panels[] = {
-        { "cmdTaxDetails", "fraTaxDetails", "cmdTaxDet", "cmdTaxDetCancel" },
-        { "cmdExamptionDetails", "fraExamptions", "cmdExemption", "cmdExemptionCancel" },
-        { "cmdVIADetails", "fraChapterVIA", "cmdChapterVIAOk", "cmdChapterVIACancel" },
-        { "cmdAdditionalDetails", "fraAdditionalDetails", "cmdOK", "cmdCancel" },
+        const char *button;
+        void (SalaryScreen::*slot)();
+    } panelButtons[] = {
+        { "cmdTaxDetails", &SalaryScreen::cmdTaxDetails_Click },
+        { "cmdTaxDet", &SalaryScreen::cmdTaxDet_Click },
+        { "cmdTaxDetCancel", &SalaryScreen::cmdTaxDetCancel_Click },
+        { "cmdExamptionDetails", &SalaryScreen::cmdExamptionDetails_Click },
+        { "cmdExemption", &SalaryScreen::cmdExemption_Click },
+        { "cmdExemptionCancel", &SalaryScreen::cmdExemptionCancel_Click },
+        { "cmdVIADetails", &SalaryScreen::cmdVIADetails_Click },
+        { "cmdChapterVIAOk", &SalaryScreen::cmdChapterVIAOk_Click },
+        { "cmdChapterVIACancel", &SalaryScreen::cmdChapterVIACancel_Click },
+        { "cmdAdditionalDetails", &SalaryScreen::cmdAdditionalDetails_Click },
+        { "cmdOK", &SalaryScreen::cmdOK_Click },
+        { "cmdCancel", &SalaryScreen::cmdCancel_Click },
     };
-    for (const auto &p : panels) {
-        QPushButton *opener = button(p.opener);
-        QWidget *panel = findChild<QWidget *>(QLatin1String(p.panel));
-        QPushButton *ok = button(p.ok);
-        QPushButton *cancel = button(p.cancel);
-        if (!opener || !panel || !ok || !cancel)
-            continue;
-        connect(opener, &QPushButton::clicked, this, [this, panel, ok] { openPanel(panel, ok); });
-        connect(ok, &QPushButton::clicked, this, &SalaryScreen::closePanels);
-        connect(cancel, &QPushButton::clicked, this, &SalaryScreen::closePanels);
+    for (const auto &b : panelButtons) {
+        if (QPushButton *pushButton = button(b.button))
+            connect(pushButton, &QPushButton::clicked, this, b.slot);
     }
+    m_pages = { FraSalary };
+    m_chain = new salary::SalaryChain(this, m_layout, [] { return salary::statementContext().kind(); });
 }
 
 // --- Loading ---------------------------------------------------------------------------------------------
@@ -389,6 +395,7 @@ void SalaryScreen::Form_Load()
 
 void SalaryScreen::procFillList()
 {
+    m_currentRow.reset();
     const std::optional<qint64> selected = selectedRecord();
     m_model->setRows(gDb.isOpen() ? salary::listRows(gDb) : QList<salary::ListRow>());
     // The commands follow the row that stays selected, with the mark it has now.
@@ -502,32 +509,52 @@ void SalaryScreen::lstSalary_Click()
         const std::optional<qint64> record = selectedRecord();
         if (!record)
             return;
-        const std::optional<salary::Row> row = salary::readRecord(gDb, *record);
-        if (!row)
+        m_currentRow = salary::readRecord(gDb, *record);
+        if (!m_currentRow)
             return;
-        showBoxes(salary::boxesFromRow(*row, m_layout, salary::statementContext()));
-        setMarkStates(row->value(QStringLiteral("mode")));
+        showBoxes(salary::boxesFromRow(*m_currentRow, m_layout, salary::statementContext()));
+        if (m_layout == Layout::From1819)
+            procLoadExemptions();
+        refreshPanelSnapshots();
+        setMarkStates(m_currentRow->value(QStringLiteral("mode")));
     } catch (...) {
         ShowError();
     }
 }
 
+// The boxes are filled in the order of the field table: each assignment runs the computations that follow
+// the box, so a derived amount shows its stored value only when it is written after the amounts it is
+// formed from.
 void SalaryScreen::showBoxes(const salary::Snapshot &boxes)
 {
-    for (auto it = boxes.begin(); it != boxes.end(); ++it) {
-        QWidget *widget = control(it.key());
-        if (auto *date = qobject_cast<DateBox *>(widget)) {
-            date->setDate(platform::parseDayFirst(it.value()));
-        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
-            edit->setText(it.value());
-        } else if (auto *list = qobject_cast<QComboBox *>(widget)) {
-            if (list == cmbCategory)
-                list->setCurrentIndex(procCategoryIndex(it.value()));
-            else if (list->isEditable())
-                list->setEditText(it.value());
-            else
-                list->setCurrentIndex(list->findText(it.value()));
-        }
+    QSet<QString> shown;
+    for (const salary::Field &f : salary::fieldsOf(m_layout, salary::statementContext())) {
+        const auto it = boxes.constFind(f.control);
+        if (it == boxes.cend() || shown.contains(f.control))
+            continue;
+        showBox(f.control, *it);
+        shown.insert(f.control);
+    }
+    for (auto it = boxes.cbegin(); it != boxes.cend(); ++it) {
+        if (!shown.contains(it.key()))
+            showBox(it.key(), it.value());
+    }
+}
+
+void SalaryScreen::showBox(const QString &name, const QString &text)
+{
+    QWidget *widget = control(name);
+    if (auto *date = qobject_cast<DateBox *>(widget)) {
+        date->setDate(platform::parseDayFirst(text));
+    } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        edit->setText(text);
+    } else if (auto *list = qobject_cast<QComboBox *>(widget)) {
+        if (list == cmbCategory)
+            list->setCurrentIndex(procCategoryIndex(text));
+        else if (list->isEditable())
+            list->setEditText(text);
+        else
+            list->setCurrentIndex(list->findText(text));
     }
 }
 
@@ -572,16 +599,18 @@ void SalaryScreen::cmdAdd_Click()
                 higherRate->setCurrentIndex(-1);
             if (QComboBox *regime = combo("cmbNewTaxRegime"))
                 regime->setEditText(QString());
+            refreshPanelSnapshots();
             ui::setFocusLater(control(QStringLiteral("txtEmpPan")));
             return;
         }
-        // Save: a refused or failed save keeps the screen editing with the input in place.
-        if (!procValidate() || !procCheckNegative() || !procSaveSalary())
+        // Save: a refused or failed save keeps the screen editing with the input in place. What is stored is
+        // what the boxes add up to, whatever a panel or an earlier display left in the totals.
+        if (!procRecomputeTotals() || !procValidate() || !procCheckNegative() || !procSaveSalary())
             return;
-        closePanels();
         setState(State::Viewing);
         cmdDeleteEntry->setEnabled(true);
         procFillList();
+        refreshPanelSnapshots();
     } catch (...) {
         ShowError();
     }
@@ -600,10 +629,10 @@ void SalaryScreen::cmdModify_Click()
             return;
         }
         // Cancel: nothing is written and the fields are emptied.
-        closePanels();
         setState(State::Viewing);
         cmdDeleteEntry->setEnabled(true);
         procClearFields();
+        refreshPanelSnapshots();
     } catch (...) {
         ShowError();
     }
@@ -639,11 +668,20 @@ void SalaryScreen::showFinding(const salary::Finding &finding)
 {
     msgBox(finding.message, ui::OkOnly, finding.icon, QString(), this);
     if (finding.open)
-        openPanel(panelWidget(*finding.open), nullptr);
+        openPanel(*finding.open);
     if (!finding.focus.isEmpty()) {
         if (QWidget *target = control(finding.focus))
             ui::setFocusLater(target);
     }
+}
+
+bool SalaryScreen::procRecomputeTotals()
+{
+    const std::optional<QString> failed = m_chain->recomputeTotals();
+    if (!failed)
+        return true;
+    showFinding({ QStringLiteral("Invalid Amount"), ui::Exclamation, *failed, salary::Panel::Details });
+    return false;
 }
 
 bool SalaryScreen::procSaveSalary()
@@ -685,8 +723,10 @@ void SalaryScreen::cmdDelete_Click()
             return;
         const salary::Outcome outcome = salary::deleteAdded(gDb, *record);
         procFillList();
-        if (outcome == salary::Outcome::Done)
+        if (outcome == salary::Outcome::Done) {
             procClearFields();
+            refreshPanelSnapshots();
+        }
     } catch (...) {
         ShowError();
     }
@@ -738,23 +778,201 @@ QWidget *SalaryScreen::panelWidget(salary::Panel panel) const
     case salary::Panel::ChapterVIA:
         return findChild<QWidget *>(QStringLiteral("fraChapterVIA"));
     case salary::Panel::Additional:
-        return findChild<QWidget *>(QStringLiteral("fraAdditionalDetails"));
+        return findChild<QWidget *>(QStringLiteral("pgAdditional"));
     }
     return FraSalary;
 }
 
-void SalaryScreen::openPanel(QWidget *panel, QPushButton *okButton)
+void SalaryScreen::raisePage(QWidget *page)
 {
-    if (!panel)
+    m_pages.removeAll(page);
+    m_pages.append(page);
+    stkDetails->setCurrentWidget(page);
+}
+
+// Opening sets the panel's Ok by the state of the screen; a refused save opens the panel of its box the same
+// way, so the box can take the focus and be corrected.
+void SalaryScreen::openPanel(salary::Panel panel)
+{
+    QWidget *page = panelWidget(panel);
+    if (!page)
         return;
-    if (okButton)
-        okButton->setEnabled(FraSalary->isEnabled());
-    stkDetails->setCurrentWidget(panel);
+    const bool editing = FraSalary->isEnabled();
+    switch (panel) {
+    case salary::Panel::Details:
+        raisePage(page);
+        return;
+    case salary::Panel::TaxDetails:
+        button("cmdTaxDet")->setEnabled(editing);
+        break;
+    case salary::Panel::Exemptions:
+        button("cmdExemption")->setEnabled(editing);
+        setRegimeBoxes();
+        break;
+    case salary::Panel::ChapterVIA:
+        button("cmdChapterVIAOk")->setEnabled(editing);
+        break;
+    case salary::Panel::Additional: {
+        // While viewing, the panel shows the current row read-only; while editing, what the edit left in it.
+        if (!editing)
+            procLoadAdditionalDetails();
+        findChild<QWidget *>(QStringLiteral("fraAdditionalDetails"))->setEnabled(editing);
+        button("cmdOK")->setEnabled(editing);
+        button("cmdCancel")->setEnabled(true);
+        const bool parties = salary::statementContext().startYear() >= 2016;
+        findChild<QWidget *>(QStringLiteral("fraLandlordDetails"))->setEnabled(parties);
+        findChild<QWidget *>(QStringLiteral("fraLenderDetails"))->setEnabled(parties);
+        break;
+    }
+    }
+    if (!m_panelTexts.contains(page)) {
+        QHash<QLineEdit *, QString> texts;
+        for (QLineEdit *edit : page->findChildren<QLineEdit *>())
+            texts.insert(edit, edit->text());
+        m_panelTexts.insert(page, texts);
+    }
+    raisePage(page);
+}
+
+void SalaryScreen::closePanel(salary::Panel panel, bool restore)
+{
+    QWidget *page = panelWidget(panel);
+    if (!page || page == FraSalary)
+        return;
+    const QHash<QLineEdit *, QString> texts = m_panelTexts.take(page);
+    if (restore) {
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            it.key()->setText(it.value());
+    }
+    m_pages.removeAll(page);
+    stkDetails->setCurrentWidget(m_pages.isEmpty() ? FraSalary : m_pages.last());
 }
 
 void SalaryScreen::closePanels()
 {
+    m_panelTexts.clear();
+    m_pages = { FraSalary };
     stkDetails->setCurrentWidget(FraSalary);
+}
+
+// The screen wrote new values into the boxes (a record shown, an edit started or ended): Cancel of a panel
+// left open puts back these, not the ones of the record before.
+void SalaryScreen::refreshPanelSnapshots()
+{
+    for (auto it = m_panelTexts.begin(); it != m_panelTexts.end(); ++it) {
+        for (auto text = it->begin(); text != it->end(); ++text)
+            text.value() = text.key()->text();
+    }
+}
+
+void SalaryScreen::cmdTaxDetails_Click()
+{
+    openPanel(salary::Panel::TaxDetails);
+}
+
+void SalaryScreen::cmdTaxDet_Click()
+{
+    m_chain->writeTotal(QStringLiteral("txtTaxableAmt"));
+    closePanel(salary::Panel::TaxDetails, false);
+    button("cmdTaxDetails")->setFocus(Qt::OtherFocusReason);
+}
+
+void SalaryScreen::cmdTaxDetCancel_Click()
+{
+    closePanel(salary::Panel::TaxDetails, true);
+    button("cmdTaxDetails")->setFocus(Qt::OtherFocusReason);
+}
+
+void SalaryScreen::cmdExamptionDetails_Click()
+{
+    openPanel(salary::Panel::Exemptions);
+}
+
+void SalaryScreen::cmdExemption_Click()
+{
+    m_chain->writeTotal(QStringLiteral("txtTotExamptions"));
+    closePanel(salary::Panel::Exemptions, false);
+    button("cmdExamptionDetails")->setFocus(Qt::OtherFocusReason);
+}
+
+void SalaryScreen::cmdExemptionCancel_Click()
+{
+    closePanel(salary::Panel::Exemptions, true);
+    button("cmdExamptionDetails")->setFocus(Qt::OtherFocusReason);
+}
+
+void SalaryScreen::cmdVIADetails_Click()
+{
+    openPanel(salary::Panel::ChapterVIA);
+}
+
+void SalaryScreen::cmdChapterVIAOk_Click()
+{
+    m_chain->writeTotal(QStringLiteral("txtGrossTotAmt"));
+    closePanel(salary::Panel::ChapterVIA, false);
+}
+
+void SalaryScreen::cmdChapterVIACancel_Click()
+{
+    closePanel(salary::Panel::ChapterVIA, true);
+}
+
+void SalaryScreen::cmdAdditionalDetails_Click()
+{
+    openPanel(salary::Panel::Additional);
+}
+
+void SalaryScreen::cmdOK_Click()
+{
+    closePanel(salary::Panel::Additional, false);
+}
+
+void SalaryScreen::cmdCancel_Click()
+{
+    closePanel(salary::Panel::Additional, true);
+}
+
+// The Additional Details boxes from the current row; nothing when no row is current. A date the row lacks
+// leaves its box as it is.
+void SalaryScreen::procLoadAdditionalDetails()
+{
+    if (!m_currentRow)
+        return;
+    try {
+        const salary::Context context = salary::statementContext();
+        const salary::Snapshot boxes = salary::boxesFromRow(*m_currentRow, m_layout, context);
+        for (const salary::Field &f : salary::fieldsOf(m_layout, context)) {
+            if (f.panel != salary::Panel::Additional)
+                continue;
+            const QString text = boxes.value(f.control);
+            if (f.store == salary::Store::Date && text.isEmpty())
+                continue;
+            showBox(f.control, text);
+        }
+    } catch (...) {
+        ShowError();
+    }
+}
+
+// After a record is shown: the exemption boxes the tax regime leaves out, and the exemption total of the
+// amounts shown (which forms the income chargeable again).
+void SalaryScreen::procLoadExemptions()
+{
+    setRegimeBoxes();
+    m_chain->writeTotal(QStringLiteral("txtTotExamptions"));
+}
+
+// Travel, house rent and other exemptions are not open to an employee taxed under the new regime: the regime
+// box showing "Y", or nothing chosen yet. Before 2020-21 there is no regime and all seven are open.
+void SalaryScreen::setRegimeBoxes()
+{
+    bool open = true;
+    if (salary::statementContext().yearCode() >= 202021) {
+        const QString regime = combo("cmbNewTaxRegime")->currentText();
+        open = !(regime.isEmpty() || regime == QLatin1String("Y") || regime == QLatin1String("cmbNewTaxRegime"));
+    }
+    for (const char *name : { "txtTravel", "txtHRA", "txtOtherSec" })
+        box(name)->setEnabled(open);
 }
 
 } // namespace amendara

@@ -11,6 +11,7 @@
 #include "salaryfields.h"
 
 #include <QDialog>
+#include <QHash>
 #include <functional>
 
 class QComboBox;
@@ -28,6 +29,7 @@ class DateBox;
 namespace amendara {
 
 namespace salary {
+class SalaryChain;
 class SalaryListModel;
 // Shows the salary import screen; the import screen opens the salary screen named in gSalaryFormName again
 // when it closes. Nothing is shown while none is set.
@@ -52,6 +54,21 @@ public slots:
     void cmdExit_Click();
     void cmdImportSalary_Click();
 
+    // The sub-panels: each opens over the details frame, Ok keeps what was typed (and writes the panel's
+    // total), Cancel puts back what the panel held when it was opened.
+    void cmdTaxDetails_Click();
+    void cmdTaxDet_Click();
+    void cmdTaxDetCancel_Click();
+    void cmdExamptionDetails_Click();
+    void cmdExemption_Click();
+    void cmdExemptionCancel_Click();
+    void cmdVIADetails_Click();
+    void cmdChapterVIAOk_Click();
+    void cmdChapterVIACancel_Click();
+    void cmdAdditionalDetails_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
 protected:
     SalaryScreen(salary::Layout layout, QWidget *parent);
     // Binds the designer's controls; the form calls it right after setting up its designer layout.
@@ -74,10 +91,20 @@ private:
     void selectRecord(qint64 salRecNo);
     void showFinding(const salary::Finding &finding);
     void showBoxes(const salary::Snapshot &boxes);
+    void showBox(const QString &name, const QString &text);
     salary::Snapshot snapshot() const;
-    void openPanel(QWidget *panel, QPushButton *okButton);
+    bool procRecomputeTotals();
+
+    // Panels. The details frame and the open panels are pages of one stack; the one raised last shows.
+    void openPanel(salary::Panel panel);
+    void closePanel(salary::Panel panel, bool restore);
     void closePanels();
+    void raisePage(QWidget *page);
+    void refreshPanelSnapshots();
     QWidget *panelWidget(salary::Panel panel) const;
+    void procLoadAdditionalDetails();
+    void procLoadExemptions();
+    void setRegimeBoxes();
 
     QWidget *control(const QString &name) const; // by the field table's name; nullptr when the layout lacks it
     QLineEdit *box(const char *name) const;
@@ -90,6 +117,10 @@ private:
     bool m_undoDelete = false; // cmdDeleteEntry takes a deleted mark back
     qint64 m_editRecord = 0; // the record being modified
     salary::SalaryListModel *m_model = nullptr;
+    salary::SalaryChain *m_chain = nullptr;
+    std::optional<salary::Row> m_currentRow; // the row last shown; none after the list is filled again
+    QList<QWidget *> m_pages; // the details frame and the open panels, the one on top last
+    QHash<QWidget *, QHash<QLineEdit *, QString>> m_panelTexts; // what each open panel held when opened
     QTreeView *lstSalary = nullptr;
     QStackedWidget *stkDetails = nullptr;
     QGroupBox *FraSalary = nullptr;

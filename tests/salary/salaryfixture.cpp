@@ -98,6 +98,9 @@ amendara::salary::Snapshot validBoxes(amendara::salary::Layout layout)
         { QStringLiteral("txtShorfall"), QStringLiteral("0") },
     };
     if (layout == Layout::Upto1213) {
+        // The oldest layout's 80C ceiling is 100000; the chapter VI-A total stays the same.
+        b.insert(QStringLiteral("txt80c"), QStringLiteral("100000"));
+        b.insert(QStringLiteral("txtOtherAmt"), QStringLiteral("50000"));
         b.insert(QStringLiteral("txt80ccf"), QStringLiteral("0"));
         return b;
     }
@@ -110,6 +113,7 @@ amendara::salary::Snapshot validBoxes(amendara::salary::Layout layout)
         return b;
     }
     b.insert(QStringLiteral("txtTaxableAmt"), QStringLiteral("900000"));
+    b.insert(QStringLiteral("txt80C_Gross"), QStringLiteral("150000"));
     b.insert(QStringLiteral("txtGrossSalA"), QStringLiteral("900000"));
     b.insert(QStringLiteral("txtStdDed"), QStringLiteral("50000"));
     b.insert(QStringLiteral("txtIncomeChargable"), QStringLiteral("847500"));
@@ -128,7 +132,6 @@ amendara::salary::Snapshot validBoxes(amendara::salary::Layout layout)
                               "txt80tta",
                               "txtOther_Gross",
                               "txtOther_Qual",
-                              "txt80C_Gross",
                               "txt80CCC_Gross",
                               "txt80cccd1_Gross",
                               "txt80ccd1b_Gross",

@@ -214,8 +214,8 @@ private slots:
         row("80C+80CCC+80CCD(1) above 150000", New, "202324",
             { "txt80c=100000", "txt80ccc=30000", "txt80cccd1=20000.01" },
             "Total of [80C] +[80CCC]+[80CCD(1)] should not be greater then 150000", crit, "");
-        row("1314 takes any 80C", Mid, "201617", { "txt80c=900000", "txtGrossTotAmt=900000", "txtTotTaxIncome=-52500" },
-            "", 0, "");
+        row("1314 has no combined 80C rule", Mid, "201617",
+            { "txt80c=150000", "txtOtherAmt=100000", "txtGrossTotAmt=250000", "txtTotTaxIncome=597500" }, "", 0, "");
         row("standard deduction 2018-19", New, "201819",
             { "txtStdDed=40001", "mskFromDate=01/04/2018", "mskToDate=31/03/2019" },
             "[Standard Deduction] should not be greater then 40000", crit, "");

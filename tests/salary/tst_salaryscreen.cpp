@@ -10,6 +10,7 @@
 #include "salary/frmSalary1314.h"
 #include "salary/frmSalary1819.h"
 #include "salaryfixture.h"
+#include "salaryui.h"
 #include "seams.h"
 #include "testmain.h"
 
@@ -30,24 +31,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-template<typename T = QWidget> T *child(QWidget *form, const QString &name)
-{
-    T *widget = form->findChild<T *>(name);
-    if (!widget)
-        qFatal("no control %s", qPrintable(name));
-    return widget;
-}
-
-QString text(QWidget *form, const char *name)
-{
-    return child<QLineEdit>(form, QLatin1String(name))->text();
-}
-
-QPushButton *button(QWidget *form, const char *name)
-{
-    return child<QPushButton>(form, QLatin1String(name));
-}
-
 // The command states as one text: "<modify> <delete> <delete entry caption>", each + (enabled) or - .
 QString commands(QWidget *form)
 {
@@ -56,114 +39,17 @@ QString commands(QWidget *form)
         + button(form, "cmdDeleteEntry")->text();
 }
 
-std::unique_ptr<SalaryScreen> makeScreen(salary::Layout layout)
-{
-    switch (layout) {
-    case salary::Layout::Upto1213:
-        return std::make_unique<frmSalary>();
-    case salary::Layout::From1314:
-        return std::make_unique<frmSalary1314>();
-    case salary::Layout::From1819:
-        break;
-    }
-    return std::make_unique<frmSalary1819>();
-}
-
-std::unique_ptr<SalaryScreen> showScreen(salary::Layout layout)
-{
-    auto screen = makeScreen(layout);
-    screen->show();
-    return screen;
-}
-
-void clickRow(SalaryScreen *screen, qint64 salRecNo)
-{
-    auto *list = child<QTreeView>(screen, QStringLiteral("lstSalary"));
-    for (int r = 0; r < list->model()->rowCount(); ++r) {
-        const QModelIndex index = list->model()->index(r, 0);
-        if (index.data().toString() == QString::number(salRecNo)) {
-            list->scrollTo(index);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-            return;
-        }
-    }
-    QFAIL("row not listed");
-}
-
-// Types into a box as a user does: focus, select all, type.
-void type(QWidget *form, const QString &name, const QString &value)
-{
-    QWidget *w = child(form, name);
-    if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        if (combo->isEditable())
-            combo->setEditText(value);
-        else
-            combo->setCurrentIndex(combo->findText(value));
-        return;
-    }
-    auto *edit = qobject_cast<QLineEdit *>(w);
-    edit->setFocus();
-    edit->selectAll();
-    if (auto *date = qobject_cast<ui::DateBox *>(edit))
-        date->setDate(platform::parseDayFirst(value));
-    else if (edit->isReadOnly())
-        edit->setText(value); // a computed box: what the computation would write
-    else if (value.isEmpty())
-        QTest::keyClick(edit, Qt::Key_Delete);
-    else
-        QTest::keyClicks(edit, value);
-}
-
-// A record that passes the check of the layout, typed in.
-void typeValidRecord(SalaryScreen *screen, const QString &pan, const QString &name, int startYear)
-{
-    const salary::Snapshot boxes = validBoxes(screen->layout());
-    for (auto it = boxes.begin(); it != boxes.end(); ++it) {
-        if (it.key().startsWith(QLatin1String("msk")))
-            continue;
-        QString control = salary::controlName(screen->layout(), it.key());
-        if (!screen->findChild<QWidget *>(control))
-            continue;
-        type(screen, control, it.value());
-    }
-    type(screen, salary::controlName(screen->layout(), QStringLiteral("txtEmpPan")), pan);
-    type(screen, QStringLiteral("txtEmpName"), name);
-    type(screen, QStringLiteral("mskFromDate"), QStringLiteral("01/04/%1").arg(startYear));
-    type(screen, QStringLiteral("mskToDate"), QStringLiteral("31/12/%1").arg(startYear));
-}
-
-void savePicture(QWidget *screen, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("AMENDARA_PICTURES");
-    if (!folder.isEmpty())
-        screen->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
 const QString kSaved = QStringLiteral("Record is Saved Successfully !");
 
 } // namespace
 
 Q_DECLARE_METATYPE(amendara::salary::Layout)
 
-class TestSalaryScreen : public QObject
+class TestSalaryScreen : public SalaryScreenTest
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase() { platform::clock::setNow(QDateTime(QDate(2024, 6, 15), QTime(10, 0))); }
-    void init()
-    {
-        ui::testing::reset();
-        clearExpectedBoxes();
-    }
-    void cleanup() { AMD_VERIFY_BOXES(); }
-    void cleanupTestCase()
-    {
-        gDb.close();
-        platform::clock::reset();
-        resetStatementSettings();
-    }
 
     // The list: rows in numeric record order, coloured and weighted by their mark.
     void listShowsMarks()
@@ -406,6 +292,7 @@ private slots:
                      { { "EmpFromDate", QStringLiteral("2016-04-01") },
                        { "EmpToDate", QStringLiteral("2017-03-31") },
                        { "TotTaxIncome", amt("0") },
+                       { "IncomeTax", amt("0") },
                        { "TaxDedHigerRate", QStringLiteral("N") } });
         auto screen = showScreen(salary::Layout::From1314);
         clickRow(screen.get(), 7);
@@ -537,7 +424,7 @@ private slots:
         } panels[] = { { "cmdTaxDetails", "fraTaxDetails", "cmdTaxDet", "cmdTaxDetCancel" },
                        { "cmdExamptionDetails", "fraExamptions", "cmdExemption", "cmdExemptionCancel" },
                        { "cmdVIADetails", "fraChapterVIA", "cmdChapterVIAOk", "cmdChapterVIACancel" },
-                       { "cmdAdditionalDetails", "fraAdditionalDetails", "cmdOK", "cmdCancel" } };
+                       { "cmdAdditionalDetails", "pgAdditional", "cmdOK", "cmdCancel" } };
         for (const auto &p : panels) {
             QTest::mouseClick(button(screen.get(), p.opener), Qt::LeftButton);
             QCOMPARE(stack->currentWidget()->objectName(), QLatin1String(p.panel));
