@@ -436,7 +436,7 @@ SalaryChain::SalaryChain(QWidget *form, Layout layout, std::function<StatementKi
             continue;
         // The designer's maximum length limits typing only: a line edit would cut a computed or stored text.
         if (edit->maxLength() < kNoLimit)
-            m_typingLength.insert(entry.box, edit->maxLength());
+            edit->setProperty(kTypingLength, edit->maxLength());
         edit->setMaxLength(kNoLimit);
         installKeyRule(edit, entry.box, entry.filter);
         if (entry.zeroWhenLeftEmpty) {
@@ -546,8 +546,8 @@ int SalaryChain::judgeKey(QLineEdit *edit, const QString &name, int code)
     if (!result)
         return code;
     const QString current = edit->text();
-    const auto length = m_typingLength.constFind(name);
-    if (length != m_typingLength.cend() && result->size() > *length && result->size() > current.size())
+    const QVariant length = edit->property(kTypingLength);
+    if (length.isValid() && result->size() > length.toInt() && result->size() > current.size())
         return 0;
 
     // A ceiling refuses only what would raise the amount, so a box already above it can always be lowered.

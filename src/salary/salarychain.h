@@ -110,13 +110,17 @@ int employeePanKey(int keyCode);
 // inserting `pasted`); nothing for keys that change no text (copy, undo, Enter).
 std::optional<QString> resultingText(const QLineEdit *edit, int keyCode, const QString &pasted = QString());
 
+// The property of an amount box that holds how many characters a user may type into it.
+inline constexpr char kTypingLength[] = "typingLength";
+
 // The computations and box rules of one salary screen, bound to its boxes.
 class SalaryChain : public QObject
 {
     Q_OBJECT
 public:
-    // Binds the boxes of `form` that the layout has. The typing length of each amount box is the maximum
-    // length its designer layout gives; the box itself is left without one so computed texts are never cut.
+    // Binds the boxes of `form` that the layout has. The typing length of each amount box (kTypingLength) is
+    // the maximum length its designer layout gives; the box itself is left without one so computed texts are
+    // never cut.
     SalaryChain(QWidget *form, Layout layout, std::function<StatementKind()> kind);
 
     // Forms the target of a panel total (or any derived box) from its terms and writes it; false when it
@@ -140,7 +144,6 @@ private:
     Layout m_layout;
     std::function<StatementKind()> m_kind;
     QHash<QString, QLineEdit *> m_boxes;
-    QHash<QString, int> m_typingLength; // characters a user may type; missing: no limit
     QHash<QString, int> m_pasteLeft; // characters of a judged paste still to come, by box
     QSet<QString> m_running; // targets being formed; reached again through their own change, not run again
 };

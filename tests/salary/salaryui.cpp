@@ -74,6 +74,14 @@ void type(QWidget *form, const QString &name, const QString &value)
         QTest::keyClicks(edit, value);
 }
 
+void typeAll(QWidget *form, const QStringList &edits)
+{
+    for (const QString &e : edits) {
+        const qsizetype eq = e.indexOf(QLatin1Char('='));
+        type(form, e.left(eq), e.mid(eq + 1));
+    }
+}
+
 void typeValidRecord(SalaryScreen *screen, const QString &pan, const QString &name, int startYear)
 {
     const salary::Snapshot boxes = validBoxes(screen->layout());

@@ -30,6 +30,11 @@ inline QPushButton *button(QWidget *form, const char *name)
     return child<QPushButton>(form, QLatin1String(name));
 }
 
+inline QLineEdit *edit(QWidget *form, const QString &name)
+{
+    return child<QLineEdit>(form, name);
+}
+
 std::unique_ptr<amendara::SalaryScreen> makeScreen(amendara::salary::Layout layout);
 // Made and shown: the screen loads.
 std::unique_ptr<amendara::SalaryScreen> showScreen(amendara::salary::Layout layout);
@@ -38,6 +43,8 @@ void clickRow(amendara::SalaryScreen *screen, qint64 salRecNo);
 // Types into a box as a user does: focus, select all, type (a locked box gets the text the screen would
 // write; a combo box its entry).
 void type(QWidget *form, const QString &name, const QString &value);
+// "box=text" pairs typed in order.
+void typeAll(QWidget *form, const QStringList &edits);
 // A record that passes the check of the layout, typed in: the reference amounts of a panel before the amounts
 // tested against them, then the boxes in the order of the field table.
 void typeValidRecord(amendara::SalaryScreen *screen, const QString &pan, const QString &name, int startYear);

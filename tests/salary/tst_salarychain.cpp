@@ -50,11 +50,6 @@ std::unique_ptr<SalaryScreen> addingScreen(QTemporaryDir &dir, salary::Layout la
     return screen;
 }
 
-QLineEdit *edit(QWidget *form, const QString &name)
-{
-    return child<QLineEdit>(form, name);
-}
-
 // Types at the end of a box's text (no selection), key by key.
 void append(QWidget *form, const QString &name, const QString &keys)
 {
@@ -62,15 +57,6 @@ void append(QWidget *form, const QString &name, const QString &keys)
     box->setFocus();
     box->end(false);
     QTest::keyClicks(box, keys);
-}
-
-// "box=text" pairs: typed in order (all of the text replaced), or compared.
-void typeAll(QWidget *form, const QStringList &edits)
-{
-    for (const QString &e : edits) {
-        const qsizetype eq = e.indexOf(QLatin1Char('='));
-        type(form, e.left(eq), e.mid(eq + 1));
-    }
 }
 
 QStringList shown(QWidget *form, const QStringList &expected)

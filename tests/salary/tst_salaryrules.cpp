@@ -2,6 +2,7 @@
 // rule, the record check and the negative-income check of each layout, and the mapping of boxes to columns
 // per layout and year.
 
+#include "salary/salarychain.h"
 #include "salary/salarycheck.h"
 #include "salaryfixture.h"
 #include "testmain.h"
@@ -249,6 +250,31 @@ private slots:
             "[Net Inc.Tax (373)=[368+370+371-(369+372)]] should not be less then zero", crit, "");
         row("panel amount with two points", New, "202324", { "txt80d_Gross=1.2.3" }, "Invalid Amount", excl,
             "txt80d_Gross");
+        // The ceilings of the older layouts hold at save as they do while typing.
+        row("80C above 100000, oldest layout", Old, "201112",
+            { "txt80c=100000.5", "txtGrossTotAmt=150000.5", "txtTotTaxIncome=697500" },
+            "[80C, 80CCC and 80CCD] should not be greater then 100000", crit, "txt80c");
+        row("80C above 100000 in 2013-14", Mid, "201314",
+            { "txt80c=100001", "txtGrossTotAmt=100001", "txtTotTaxIncome=747499" },
+            "[80C, 80CCC and 80CCD] should not be greater then 100000", crit, "txt80c");
+        row("80CCG above 25000", Mid, "201617", { "txt80ccf=25001" }, "[80CCG] should not be greater then 25000", crit,
+            "txt80ccf");
+        row("80CCF above 20000", Old, "201112", { "txt80ccf=20001" }, "[80CCF] should not be greater then 20000", crit,
+            "txt80ccf");
+        row("deductions above gross total income", Mid, "201617", { "txtOtherAmt=697500.5" },
+            "[Gross total Under VI A] should not be greater then [Gross Total Income]", crit, "txt80c");
+        row("deductions equal to gross total income", Mid, "201617", { "txtOtherAmt=697500" }, "", 0, "");
+        row("allowance and tax above salary", Old, "201112", { "txtEntAllowance=897500.01" },
+            "[Entertainment Allowance] + [Ptax] should not be greater then [Total Salary]", crit, "txtEntAllowance");
+        row("tax above taxable income", Mid, "201617", { "txtIncomeTax=697501" },
+            "[Income Tax on Total Income] should not be greater then [Total Taxable Income]", crit, "txtIncomeTax");
+        row("cess above tax", Old, "201112", { "txtEduCess=30001" },
+            "[Edu Cess] should not be greater then [Income Tax on Total Income]", crit, "txtEduCess");
+        row("relief above tax, surcharge and cess", Mid, "201617", { "txtRelief=31200.01" },
+            "[Relief U/S 89] should not be greater then [Income Tax] + [Surcharge] + [Edu Cess]", crit, "txtRelief");
+        row("relief equal to tax, surcharge and cess", Mid, "201617", { "txtRelief=31200" }, "", 0, "");
+        row("2018-19 layout has no such ceilings", New, "202324", { "txtIncomeTax=900000", "txtNetIncome=901200" }, "",
+            0, "");
     }
     void recordCheck()
     {
@@ -281,6 +307,309 @@ private slots:
                  std::optional<Panel>(Panel::Exemptions));
         QCOMPARE(checkRecord(edited(Layout::From1819, { "txtIncomeTax=x" }), Layout::From1819, c).open,
                  std::optional<Panel>(Panel::Details));
+    }
+
+    // The fixed ceilings of the older layouts by layout, year and quarter (and the form, for 2012-13 Q4).
+    void fixedCeilings_data()
+    {
+        QTest::addColumn<Layout>("layout");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("quarter");
+        QTest::addColumn<qint64>("c80");
+        QTest::addColumn<qint64>("ccf");
+        QTest::addColumn<QString>("ccfName");
+        const auto Mid = Layout::From1314, Old = Layout::Upto1213;
+        QTest::newRow("oldest, 2009-10") << Old << "24Q"
+                                         << "200910"
+                                         << "Q4" << 100000LL << 20000LL << "80CCF";
+        QTest::newRow("oldest, 2012-13 Q3") << Old << "24Q"
+                                            << "201213"
+                                            << "Q3" << 100000LL << 20000LL << "80CCF";
+        QTest::newRow("oldest, 2012-13 Q4") << Old << "24Q"
+                                            << "201213"
+                                            << "Q4" << 100000LL << 25000LL << "80CCG";
+        QTest::newRow("oldest, 2012-13 Q4 of another form") << Old << "26Q"
+                                                            << "201213"
+                                                            << "Q4" << 100000LL << 20000LL << "80CCF";
+        QTest::newRow("oldest, 2013-14") << Old << "24Q"
+                                         << "201314"
+                                         << "Q4" << 100000LL << 25000LL << "80CCG";
+        QTest::newRow("2013-14 layout, 2013-14") << Mid << "24Q"
+                                                 << "201314"
+                                                 << "Q1" << 100000LL << 25000LL << "80CCG";
+        QTest::newRow("2013-14 layout, 2014-15") << Mid << "24Q"
+                                                 << "201415"
+                                                 << "Q1" << 150000LL << 25000LL << "80CCG";
+        QTest::newRow("2013-14 layout, 2017-18") << Mid << "24Q"
+                                                 << "201718"
+                                                 << "Q4" << 150000LL << 25000LL << "80CCG";
+        QTest::newRow("no year") << Mid << "24Q"
+                                 << ""
+                                 << "" << 100000LL << 20000LL << "80CCF";
+    }
+    void fixedCeilings()
+    {
+        QFETCH(Layout, layout);
+        QFETCH(QString, form);
+        QFETCH(QString, year);
+        QFETCH(QString, quarter);
+        QFETCH(qint64, c80);
+        QFETCH(qint64, ccf);
+        QFETCH(QString, ccfName);
+        const amendara::StatementKind kind = amendara::StatementKind::fromCodes(form, year, quarter);
+        QCOMPARE(ceiling80C(layout, kind), Currency::fromUnits(c80));
+        QCOMPARE(ceiling80CCF(kind), Currency::fromUnits(ccf));
+        QCOMPARE(name80CCF(kind), ccfName);
+    }
+
+    // The computations read the leading number of a box; a number beyond the exact range is no amount, and
+    // neither is a sum that leaves it.
+    void leadingAmounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("amount"); // "none" when there is none
+        QTest::newRow("empty") << ""
+                               << "0";
+        QTest::newRow("blanks, then text") << "  12.5x"
+                                           << "12.5";
+        QTest::newRow("second point ends it") << "1.2.3"
+                                              << "1.2";
+        QTest::newRow("minus") << "-20"
+                               << "-20";
+        QTest::newRow("plus") << "+3"
+                              << "3";
+        QTest::newRow("sign alone") << "-"
+                                    << "0";
+        QTest::newRow("point first") << ".5"
+                                     << "0.5";
+        QTest::newRow("letters") << "abc"
+                                 << "0";
+        QTest::newRow("blank inside") << "1 2"
+                                      << "1";
+        QTest::newRow("leading zeros") << "00000000000000000001"
+                                       << "1";
+        QTest::newRow("beyond the exact range") << "922337203685477"
+                                                << "none";
+        QTest::newRow("14 digits and decimals") << "99999999999999.99"
+                                                << "99999999999999.99";
+    }
+    void leadingAmounts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, amount);
+        const std::optional<Currency> value = leadingAmount(text);
+        QCOMPARE(value ? value->shortest() : QStringLiteral("none"), amount);
+    }
+    void sumsLeavingTheRange()
+    {
+        const AmountReader big = [](const QString &) { return Currency::fromUnits(900000000000000); };
+        QVERIFY(!sumOf({ { QStringLiteral("a"), false }, { QStringLiteral("b"), false } }, big));
+        QVERIFY(!sumOf({ { QStringLiteral("a"), true }, { QStringLiteral("b"), true }, { QStringLiteral("c"), true } },
+                       big));
+        QCOMPARE(sumOf({ { QStringLiteral("a"), false }, { QStringLiteral("b"), true } }, big), Currency());
+    }
+
+    // The superannuation block of the Additional Details panel, rule by rule in its order.
+    void superannuation_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        const QStringList full = { "txtSuperAnnuation=Staff Fund", "txtPrincipalAndIntfrmSuperAnnuation=50000",
+                                   "txtAverageRate=12.5",          "txtAmtTaxDeducted=6250",
+                                   "mskFrom=01/04/2010",           "mskTo=31/03/2016" };
+        auto with = [&full](const QStringList &edits) { return full + edits; };
+        QTest::newRow("nothing given") << QStringList() << ""
+                                       << "";
+        QTest::newRow("all given") << full << ""
+                                   << "";
+        QTest::newRow("principal 0.00") << with({ "txtPrincipalAndIntfrmSuperAnnuation=0.00" })
+                                        << "[Principal and interest from Superannuation fund] should not be blank"
+                                        << "txtPrincipalAndIntfrmSuperAnnuation";
+        QTest::newRow("no rate") << with({ "txtAverageRate=" }) << "[Average rate] should not be blank"
+                                 << "txtAverageRate";
+        QTest::newRow("no tax") << with({ "txtAmtTaxDeducted=0" }) << "[Amount of tax deducted] should not be blank"
+                                << "txtAmtTaxDeducted";
+        QTest::newRow("no dates, the From date first")
+            << with({ "mskFrom=", "mskTo=" }) << "[Contributed From Date] should not be blank"
+            << "mskFrom";
+        QTest::newRow("no To date") << with({ "mskTo=" }) << "[Contributed To Date] should not be blank"
+                                    << "mskTo";
+        QTest::newRow("name of blanks, no amounts") << QStringList { "txtSuperAnnuation=   " } << ""
+                                                    << "";
+        QTest::newRow("name of blanks, a tax") << QStringList { "txtSuperAnnuation=   ", "txtAmtTaxDeducted=1" }
+                                               << "[Name of the Supper Annuation Fund] can not be blank"
+                                               << "txtSuperAnnuation";
+        QTest::newRow("no name, dates in any order") << QStringList { "mskFrom=01/04/2016", "mskTo=01/04/2010" } << ""
+                                                     << "";
+        QTest::newRow("rate 100") << with({ "txtAverageRate=100" }) << ""
+                                  << "";
+        QTest::newRow("rate 100.01") << with({ "txtAverageRate=100.01" })
+                                     << "SuperAnnuation [Average rate] should be less than or equal to 100%"
+                                     << "txtAverageRate";
+        QTest::newRow("equal dates") << with({ "mskTo=01/04/2010" }) << ""
+                                     << "";
+        QTest::newRow("From a day after To")
+            << with({ "mskFrom=01/04/2016", "mskTo=31/03/2016" })
+            << "[Contributed From Date] should be less than or equal to [Contributed To Date]"
+            << "mskFrom";
+        QTest::newRow("To date typed in part") << with({ "mskTo=31/03/20" }) << "Invalid Date"
+                                               << "mskTo";
+    }
+    void superannuation()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        const Finding f = checkAdditionalDetails(edited(Layout::From1314, edits));
+        QCOMPARE(f.message, message);
+        if (!message.isEmpty()) {
+            QCOMPARE(int(f.icon), int(ui::Critical));
+            QCOMPARE(f.focus, focus);
+            QCOMPARE(f.open, std::optional<Panel>(Panel::Additional));
+        }
+    }
+
+    void landlordPan_data()
+    {
+        QTest::addColumn<QString>("pan");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("PAN") << "ABCPE1234F" << true;
+        QTest::newRow("K fourth") << "ABCKE1234F" << false;
+        QTest::newRow("small letters") << "abcpe1234f" << false;
+        QTest::newRow("digit fifth") << "ABCP51234F" << false;
+        QTest::newRow("digit tenth") << "ABCPE12345" << false;
+        QTest::newRow("nine characters") << "ABCPE1234" << false;
+        QTest::newRow("GOVERNMENT") << "GOVERNMENT" << true;
+        QTest::newRow("government") << "government" << true;
+        QTest::newRow("NonResDent") << "NonResDent" << true;
+        QTest::newRow("othervalue") << "othervalue" << true;
+        QTest::newRow("NONRESIDENT") << "NONRESIDENT" << false;
+        QTest::newRow("GOVERNMENT and a blank") << "GOVERNMENT " << false;
+        QTest::newRow("employee placeholder") << "PANAPPLIED" << false;
+    }
+    void landlordPan()
+    {
+        QFETCH(QString, pan);
+        QFETCH(bool, valid);
+        QCOMPARE(isValidLandlordPan(pan), valid);
+    }
+
+    // Lender rows first, then landlord rows, each row on its own.
+    void landlordsAndLenders_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no rows") << QStringList() << ""
+                                 << "";
+        QTest::newRow("row 3 alone") << QStringList { "txtLenderPAN3=ABCPE1234F", "txtLenderName3=Bank" } << ""
+                                     << "";
+        QTest::newRow("same PAN twice") << QStringList { "txtLenderPAN1=ABCPE1234F", "txtLenderName1=Bank",
+                                                         "txtLandLordPAN2=ABCPE1234F", "txtLandLordName2=Owner" }
+                                        << ""
+                                        << "";
+        QTest::newRow("lender PAN of blanks")
+            << QStringList { "txtLenderPAN2=   ", "txtLenderName2=Bank" } << "Invalid PAN in [LenderPAN]"
+            << "txtLenderPAN2";
+        QTest::newRow("lender name of blanks, no PAN") << QStringList { "txtLenderName4=  " } << ""
+                                                       << "";
+        QTest::newRow("lender name of blanks")
+            << QStringList { "txtLenderPAN4=GOVERNMENT", "txtLenderName4=  " } << "LenderName cannot be blank"
+            << "txtLenderName4";
+        QTest::newRow("lender without PAN") << QStringList { "txtLenderName1=Bank" } << "LenderPAN cannot be blank"
+                                            << "txtLenderPAN1";
+        QTest::newRow("lender before landlord")
+            << QStringList { "txtLandLordPAN1=bad", "txtLenderPAN2=bad", "txtLenderName2=Bank" }
+            << "Invalid PAN in [LenderPAN]"
+            << "txtLenderPAN2";
+        QTest::newRow("landlord PAN") << QStringList { "txtLandLordPAN1=bad" } << "Invalid PAN in [LandLordPAN]"
+                                      << "txtLandLordPAN1";
+        QTest::newRow("landlord name") << QStringList { "txtLandLordPAN3=OTHERVALUE" } << "LandLordName cannot be blank"
+                                       << "txtLandLordName3";
+        QTest::newRow("landlord without PAN")
+            << QStringList { "txtLandLordName2=Owner" } << "LandlordPAN cannot be blank"
+            << "txtLandLordPAN2";
+        QTest::newRow("superannuation first") << QStringList { "txtAmtTaxDeducted=1", "txtLenderName1=Bank" }
+                                              << "[Name of the Supper Annuation Fund] can not be blank"
+                                              << "txtSuperAnnuation";
+    }
+    void landlordsAndLenders()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        const Finding f = checkAdditionalDetails(edited(Layout::From1819, edits));
+        QCOMPARE(f.message, message);
+        QCOMPARE(f.focus, focus);
+        // On the layout from 2018-19 the rows come before the chapter VI-A rules; on the 2013-14 layout they
+        // are the last rule.
+        const Finding record = checkRecord(edited(Layout::From1819, edits + QStringList { "txt80c=150001" }),
+                                           Layout::From1819, contextFor(QStringLiteral("202324")));
+        QCOMPARE(record.message,
+                 message.isEmpty()
+                     ? QStringLiteral("Total of [80C] +[80CCC]+[80CCD(1)] should not be greater then 150000")
+                     : message);
+    }
+
+    // Chapter VI-A deductions left: whole rupees (half to even) against their references.
+    void deductions_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("80D above gross") << "txt80d" << QStringList { "txt80d=30000", "txt80d_Gross=25000" }
+                                         << "80D Deduction amount should not be greater than the 80D Gross Amount";
+        QTest::newRow("80D equal") << "txt80d" << QStringList { "txt80d=25000", "txt80d_Gross=25000" } << "";
+        QTest::newRow("100.4 against 100") << "txt80e" << QStringList { "txt80e=100.4", "txt80e_Gross=100" } << "";
+        QTest::newRow("100.5 against 100") << "txt80e" << QStringList { "txt80e=100.5", "txt80e_Gross=100" } << "";
+        QTest::newRow("100.6 against 100") << "txt80e" << QStringList { "txt80e=100.6", "txt80e_Gross=100" }
+                                           << "80E Deduction amount should not be greater than the 80E Gross Amount";
+        QTest::newRow("101.5 against 101") << "txt80c" << QStringList { "txt80c=101.5", "txt80C_Gross=101" }
+                                           << "80C Deduction amount should not be greater than the 80C Gross Amount";
+        QTest::newRow("empty gross") << "txtOtherAmt" << QStringList { "txtOtherAmt=1", "txtOther_Gross=" }
+                                     << "Other Deduction amount should not be greater than the Other Gross Amount";
+        QTest::newRow("80TTA above gross and qualifying")
+            << "txt80tta" << QStringList { "txt80tta=12000", "txt80tta_Gross=10000", "txt80tta_Qualifying=8000" }
+            << "80tta Deduction amount should not be greater than the 80tta Gross Amount";
+        QTest::newRow("80TTA above qualifying")
+            << "txt80tta" << QStringList { "txt80tta=12000", "txt80tta_Gross=15000", "txt80tta_Qualifying=8000" }
+            << "80tta Deduction amount should not be greater than the 80tta Qualifying Amount";
+        QTest::newRow("80G against its gross only")
+            << "txt80g" << QStringList { "txt80g=900", "txt80g_Gross=1000", "txt80g_Qualifying=500" } << "";
+        QTest::newRow("80G qualifying") << "txt80g_Qualifying"
+                                        << QStringList { "txt80g_Qualifying=1001", "txt80g_Gross=1000" }
+                                        << "80G Qualifying amount should not be greater than 80G Gross Amount";
+        QTest::newRow("80CCG has no reference") << "txt80ccg" << QStringList { "txt80ccg=999999" } << "";
+        QTest::newRow("deduction beyond the range")
+            << "txt80d" << QStringList { "txt80d=999999999999999", "txt80d_Gross=5" }
+            << "80D Deduction amount should not be greater than the 80D Gross Amount";
+    }
+    void deductions()
+    {
+        QFETCH(QString, box);
+        QFETCH(QStringList, amounts);
+        QFETCH(QString, message);
+        const Snapshot boxes = edited(Layout::From1819, amounts);
+        const AmountReader read = [&boxes](const QString &b) { return leadingAmount(boxes.value(b)); };
+        for (const DeductionTest &test : deductionTests()) {
+            if (test.box == box) {
+                QCOMPARE(refusedDeduction(test, read), message);
+                return;
+            }
+        }
+        QFAIL("no test for the box");
+    }
+
+    void employeePanKeys()
+    {
+        QCOMPARE(employeePanKey('a'), int('A'));
+        QCOMPARE(employeePanKey('#'), int('#'));
+        QCOMPARE(employeePanKey(' '), int(' '));
+        QCOMPARE(employeePanKey(8), 8);
+        for (const QChar c : QStringLiteral("~!@$%^&*()[]{}\\|_+-=,.<>/?;:`'\""))
+            QCOMPARE(employeePanKey(c.unicode()), 0);
     }
 
     void negativeCheck_data()

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocumentFragment>
@@ -277,16 +278,19 @@ private slots:
         });
         QVERIFY(window);
         // The layouts place their widgets as showing the form would, without running what showing it does.
-        window->ensurePolished();
-        for (int pass = 0; pass < 2; ++pass) {
-            QList<QWidget *> all { window.get() };
-            all << window->findChildren<QWidget *>();
-            for (QWidget *w : std::as_const(all)) {
-                w->ensurePolished();
-                if (w->layout())
-                    w->layout()->activate();
+        auto placeAll = [&window] {
+            window->ensurePolished();
+            for (int pass = 0; pass < 2; ++pass) {
+                QList<QWidget *> all { window.get() };
+                all << window->findChildren<QWidget *>();
+                for (QWidget *w : std::as_const(all)) {
+                    w->ensurePolished();
+                    if (w->layout())
+                        w->layout()->activate();
+                }
             }
-        }
+        };
+        placeAll();
         for (const RuntimeText &t : kRuntimeTexts) {
             if (form != QLatin1String(t.form))
                 continue;
@@ -298,14 +302,36 @@ private slots:
                 button->setText(QLatin1String(t.text));
         }
         QStringList misfits;
-        const QList<QWidget *> widgets = window->findChildren<QWidget *>();
-        for (QWidget *w : widgets) {
-            if (neverShown(form, w) || placedLater(window.get(), w))
-                continue;
-            w->ensurePolished();
-            const QString why = misfit(w);
-            if (!why.isEmpty())
-                misfits << why;
+        auto check = [&](QWidget *within) {
+            const QList<QWidget *> widgets = within->findChildren<QWidget *>();
+            for (QWidget *w : widgets) {
+                if (neverShown(form, w) || placedLater(window.get(), w))
+                    continue;
+                w->ensurePolished();
+                const QString why = misfit(w);
+                if (!why.isEmpty() && !misfits.contains(why))
+                    misfits << why;
+            }
+        };
+        check(window.get());
+        // The pages of a stack that the window does not show at first (panels brought up over a frame).
+        for (QStackedWidget *stack : window->findChildren<QStackedWidget *>()) {
+            const int first = stack->currentIndex();
+            for (int page = 0; page < stack->count(); ++page) {
+                if (page == first)
+                    continue;
+                stack->setCurrentIndex(page);
+                // A stack places only the page it shows, and a layout once placed waits to be told again.
+                for (QWidget *w : stack->widget(page)->findChildren<QWidget *>()) {
+                    if (w->layout())
+                        w->layout()->invalidate();
+                }
+                stack->widget(page)->layout()->invalidate();
+                stack->layout()->invalidate();
+                placeAll();
+                check(stack->widget(page));
+            }
+            stack->setCurrentIndex(first);
         }
         QVERIFY2(misfits.isEmpty(), qPrintable(QLatin1Char('\n') + misfits.join(QLatin1Char('\n'))));
     }
