@@ -383,11 +383,9 @@ void SalaryScreen::Form_Load()
         findChild<QLabel *>(QStringLiteral("lblNewTaxRegime"))->setVisible(regime);
     } else {
         box("txt80ccf")->setEnabled(leadingYear(gFinYear) >= 2010);
-        const bool q4of1213 = context.formNo == QLatin1String("24Q") && context.finYearCode == QLatin1String("201213")
-            && context.quarter == QLatin1String("Q4");
+        // The deduction is reported as 80CCG where its higher ceiling holds.
         findChild<QLabel *>(QStringLiteral("Label25"))
-            ->setText(context.finYearCode <= QLatin1String("201213") && !q4of1213 ? QStringLiteral("80CCF  (337)")
-                                                                                  : QStringLiteral("80CCG  (337)"));
+            ->setText(salary::name80CCF(context.kind()) + QStringLiteral("  (337)"));
         if (m_layout == Layout::Upto1213)
             cmdImportSalary->setEnabled(!(context.finYearCode < QLatin1String("201112")));
     }
@@ -670,8 +668,12 @@ void SalaryScreen::showFinding(const salary::Finding &finding)
     if (finding.open)
         openPanel(*finding.open);
     if (!finding.focus.isEmpty()) {
-        if (QWidget *target = control(finding.focus))
+        if (QWidget *target = control(finding.focus)) {
+            // A box of the details frame comes to the front of any panel left open over it.
+            if (FraSalary->isAncestorOf(target))
+                raisePage(FraSalary);
             ui::setFocusLater(target);
+        }
     }
 }
 

@@ -426,9 +426,11 @@ private slots:
         clickRow(screen.get(), 5);
         click(screen.get(), "cmdModify");
         type(screen.get(), QStringLiteral("txtTotTaxIncome"), QStringLiteral("203010"));
+        click(screen.get(), "cmdTaxDetails");
         expectBox(QStringLiteral("Invalid Total Tax Income. It can be +/- 10 only "));
         click(screen.get(), "cmdAdd");
         AMD_VERIFY_BOXES();
+        QCOMPARE(shownPage(screen.get()), QStringLiteral("FraSalary")); // the refused box comes to the front
         type(screen.get(), QStringLiteral("txtTotTaxIncome"), QStringLiteral("203005"));
         expectBox(QStringLiteral("Record is Saved Successfully !"));
         click(screen.get(), "cmdAdd");
