@@ -4,7 +4,7 @@
 // column read):
 //   - choosing a challan until its first rows and first deductee show;
 //   - the whole page listed in the view (what scrolling to its end reads);
-//   - showing a chosen row far down the page;
+//   - showing a chosen row far down the page (corrected or not) with the challan's balance panel;
 // and prints the memory the listed page takes (resident size before and after).
 //
 //   deducteebench [ROWS=1000000] [CHALLANS=5]
@@ -150,18 +150,21 @@ int main(int argc, char **argv)
                 return 1;
             }
             const double after = residentMb();
-            // A chosen row far down the page: selected, scrolled to and shown in the edit frame.
+            // A chosen row far down the page: selected, scrolled to and shown in the edit frame beside its
+            // correction, with the challan's balance panel worked out again. Every 5000th row is corrected; the
+            // row chosen is one of them on one pass and a plain one on the other.
             t.restart();
-            const QModelIndex far = model->index(int(perChallan * 3 / 4), 1);
+            const QModelIndex far = model->index(int(perChallan * 3 / 4) - pass, 1);
             list->setCurrentIndex(far);
             list->scrollTo(far);
+            screen.ShowChallanBalance();
             const double row = ms(t);
             const double plain = floorMs(QString::number(c + 1));
             growth = std::max(growth, after - before);
+            worstRow = std::max(worstRow, row);
             if (pass == 1) {
                 worstChoose = std::max(worstChoose, choose);
                 worstList = std::max(worstList, listed);
-                worstRow = std::max(worstRow, row);
                 worstFloor = std::max(worstFloor, plain);
             }
         }
@@ -169,7 +172,8 @@ int main(int argc, char **argv)
     std::printf("challan of %lld rows chosen, first rows and first deductee shown: %.1f ms\n", perChallan, worstChoose);
     std::printf("whole page of %lld rows listed: %.1f ms (floor, the page's query alone: %.1f ms)\n", perChallan,
                 worstList, worstFloor);
-    std::printf("a chosen row shown (row %lld): %.1f ms\n", perChallan * 3 / 4 + 1, worstRow);
+    std::printf("a chosen row shown with its correction and the balance panel (rows %lld and %lld): %.1f ms\n",
+                perChallan * 3 / 4, perChallan * 3 / 4 + 1, worstRow);
     std::printf("memory: resident size grows by at most %.1f MB when a page is listed (%lld rows x %d columns)\n",
                 growth, perChallan, int(columns.size()));
     std::printf("ratio: %.2f\n", worstList / std::max(worstFloor, 0.001));

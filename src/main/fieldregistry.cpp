@@ -133,14 +133,14 @@ const Field deducteeFields[] = {
     { "CHLNSrNo", "CHLNSrNo", "RCHLNSrNo", T, 0, "txtCHLNSrNo", "txtRCHLNSrNo", 2019, Last, F27EQ, 2 },
     { "ChallanPymtDate", "ChallanPymtDate", "RChallanPymtDate", D, 0, "MskdtChallanPymtDate", "MskdtRChallanPymtDate",
       2019, Last, F27EQ, 2 },
-    { "EmailIdDeductee", "EmailIdDeductee", "REmailIdDeductee", T, 75, "txtEmailId", "txtREmailId", 2013, Last, F27Q },
-    { "ContactDeductee", "ContactDeductee", "RContactDeductee", T, 15, "txtContact", "txtRContact", 2013, Last, F27Q },
-    { "AddressDeductee", "AddressDeductee", "RAddressDeductee", T, 150, "txtAddress", "txtRAddress", 2013, Last, F27Q },
-    { "TINDeductee", "TINDeductee", "RTINDeductee", T, 25, "txtTIN", "txtRTIN", 2013, Last, F27Q },
+    { "EmailIdDeductee", "EmailIdDeductee", "REmailIdDeductee", T, 75, "txtEmailId", "txtREmailId", 2013 },
+    { "ContactDeductee", "ContactDeductee", "RContactDeductee", T, 15, "txtContact", "txtRContact", 2013 },
+    { "AddressDeductee", "AddressDeductee", "RAddressDeductee", T, 150, "txtAddress", "txtRAddress", 2013 },
+    { "TINDeductee", "TINDeductee", "RTINDeductee", T, 25, "txtTIN", "txtRTIN", 2013 },
     { "IsNRI_TCS", "IsNRI_TCS", "IsRNRI_TCS", T, 0, "cmbTCS_NRI", "cmbRTCS_NRI", 2017, Last, F27EQ },
     { "IsPE_NRI_TCS", "IsPE_NRI_TCS", "IsRPE_NRI_TCS", T, 0, "cmbTCS_NRI_PE", "cmbRTCS_NRI_PE", 2017, Last, F27EQ },
-    // One combo, saved into the corrected row only.
-    { "Is115BAC", nullptr, "Is115BAC", T, 0, nullptr, "cmbIs115BAC", 2023, Last, F27Q | F27EQ },
+    // One combo for the flag of the submitted row (or an added row's own Tran row), which the writer reports.
+    { "Is115BAC", "Is115BAC", nullptr, T, 0, "cmbIs115BAC", nullptr, 2023, Last, F27Q | F27EQ },
     // Keys and marks.
     { "Period", "Period", "Period", T },
     { "DDSrNo", "DDSrNo", "DDSrNo", I },

@@ -392,6 +392,47 @@ QList<DeducteeMark> StatementStore::deducteeMarks(const QString &period)
     return marks;
 }
 
+// --- The deductee screen -----------------------------------------------------------------------------------
+
+bool StatementStore::deducteeReported26A(const QString &period, qint64 ddSrNo)
+{
+    Statement st
+        = m_db.prepare(QStringLiteral("SELECT 1 FROM Tran WHERE Period = ? AND DDSrNo = ? AND UpdMode = 'F' LIMIT 1"));
+    st.bind(1, period);
+    st.bind(2, ddSrNo);
+    return st.next();
+}
+
+Currency StatementStore::deducteeTaxTotal(const QString &period)
+{
+    // All submitted rows of the challan (read from the index alone), less those updated anywhere, which count
+    // with their value in force below; less the submitted value of the rows marked deleted; plus the added rows.
+    // Each lookup starts from the few corrections and reaches Tran by DocNo (the unary plus keeps the planner off
+    // the challan's index, which would read every row of the challan for each correction).
+    Statement st = m_db.prepare(QStringLiteral(
+        "SELECT (SELECT coalesce(sum(TaxAllot), 0) FROM Tran WHERE Period = ?1)"
+        " - (SELECT coalesce(sum(t.TaxAllot), 0) FROM (SELECT DISTINCT DocNo FROM RTran WHERE Mode = 'U') u"
+        "    CROSS JOIN Tran t ON t.DocNo = u.DocNo WHERE +t.Period = ?1)"
+        " - (SELECT coalesce(sum(t.TaxAllot), 0) FROM (SELECT DISTINCT DocNo FROM RTran WHERE Period = ?1"
+        "    AND Mode = 'D') d CROSS JOIN Tran t ON t.DocNo = d.DocNo)"
+        " + (SELECT coalesce(sum(TaxAllot), 0) FROM RTran WHERE Period = ?1 AND Mode = 'A')"
+        " + (SELECT coalesce(sum(coalesce(r.TaxAllot, t.TaxAllot)), 0) FROM RTran r"
+        "    LEFT JOIN Tran t ON t.DocNo = r.DocNo WHERE r.Period = ?1 AND r.Mode = 'U')"));
+    st.bind(1, period);
+    st.next();
+    return st.currency(0);
+}
+
+std::optional<StatementStore::TinAmounts> StatementStore::challanTinAmounts(const QString &period)
+{
+    Statement st = m_db.prepare(QStringLiteral("SELECT coalesce(PendingBalance, 0), coalesce(DeducteeAnnexAmt, 0)"
+                                               " FROM Challan WHERE Period = ? ORDER BY rowid LIMIT 1"));
+    st.bind(1, period);
+    if (!st.next())
+        return std::nullopt;
+    return TinAmounts { st.currency(0), st.currency(1) };
+}
+
 // --- Saving a correction ------------------------------------------------------------------------------------
 
 void StatementStore::saveCorrection(CorrectionRecord &record)

@@ -11,6 +11,7 @@
 #include "main/correction.h"
 #include "main/statementkind.h"
 #include "platform/db/database.h"
+#include "platform/text.h"
 
 #include <QList>
 #include <QString>
@@ -165,6 +166,23 @@ public:
     static DeducteeKey keyOf(const platform::db::Statement &pageRow);
     // The RTran rows of the challan, in table order (the marks of its list).
     QList<DeducteeMark> deducteeMarks(const QString &period);
+
+    // --- The deductee screen ---------------------------------------------------------------------------
+
+    // Some Tran row of the challan with this serial is reported in Form 26A (UpdMode "F"): it cannot be deleted.
+    bool deducteeReported26A(const QString &period, qint64 ddSrNo);
+    // The Total Tax Deposited of the challan's deductees as corrected so far: every submitted row once with its
+    // value in force, nothing for a row marked deleted, and each added row with its own value. A Null amount
+    // or an empty sum counts 0.
+    platform::Currency deducteeTaxTotal(const QString &period);
+    // PendingBalance and DeducteeAnnexAmt of the challan as the TIN system reported them (Null as 0); nothing
+    // when Challan has no such row.
+    struct TinAmounts
+    {
+        platform::Currency pendingBalance;
+        platform::Currency deducteeAnnexAmount;
+    };
+    std::optional<TinAmounts> challanTinAmounts(const QString &period);
 
     // --- Saving a correction ----------------------------------------------------------------------------
 

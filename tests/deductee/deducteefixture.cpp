@@ -3,6 +3,11 @@
 #include "main/settings.h"
 #include "statementfixture.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 using namespace amendara;
 
 namespace deducteetest {
@@ -64,6 +69,37 @@ std::unique_ptr<frmTransFVU3> showScreen()
     if (!QTest::qWaitForWindowExposed(form.get()))
         qFatal("the deductee screen did not show");
     return form;
+}
+
+bool shown(QWidget *form, const char *name)
+{
+    return child(form, QLatin1String(name))->isVisibleTo(form);
+}
+
+QString caption(QWidget *form, const char *name)
+{
+    return child<QLabel>(form, QLatin1String(name))->text();
+}
+
+QStringList entries(QWidget *form, const char *name)
+{
+    auto *combo = child<QComboBox>(form, QLatin1String(name));
+    QStringList list;
+    for (int i = 0; i < combo->count(); ++i)
+        list << combo->itemText(i);
+    return list;
+}
+
+QString text(QWidget *form, const char *name)
+{
+    QWidget *w = child(form, QLatin1String(name));
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->text();
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+        return plain->toPlainText();
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return combo->currentText();
+    qFatal("no text in %s", name);
 }
 
 } // namespace deducteetest

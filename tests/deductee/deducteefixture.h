@@ -38,4 +38,12 @@ template<typename T = QWidget> T *child(QWidget *form, const QString &name)
     return widget;
 }
 
+// The control is shown while its form is (whatever its frame's state).
+bool shown(QWidget *form, const char *name);
+// The caption of a label; the entries of a combo.
+QString caption(QWidget *form, const char *name);
+QStringList entries(QWidget *form, const char *name);
+// The text of a line edit, a plain text box or a combo.
+QString text(QWidget *form, const char *name);
+
 } // namespace deducteetest

@@ -24,29 +24,10 @@ using namespace deducteetest;
 
 namespace {
 
-bool shown(QWidget *form, const char *name)
-{
-    return child(form, QLatin1String(name))->isVisibleTo(form);
-}
-
 // Enabled apart from the edit frame, which stays disabled until Add or Modify.
 bool enabled(QWidget *form, const char *name)
 {
     return child(form, QLatin1String(name))->isEnabledTo(child(form, QStringLiteral("fmEdit")));
-}
-
-QString caption(QWidget *form, const char *name)
-{
-    return child<QLabel>(form, QLatin1String(name))->text();
-}
-
-QStringList entries(QWidget *form, const char *name)
-{
-    auto *combo = child<QComboBox>(form, QLatin1String(name));
-    QStringList list;
-    for (int i = 0; i < combo->count(); ++i)
-        list << combo->itemText(i);
-    return list;
 }
 
 // The texts of one row of a list view, every column (hidden ones included).
@@ -199,7 +180,7 @@ private slots:
         auto screen = showScreen();
         QCOMPARE(gParamYear, paramYear);
         QCOMPARE(shown(screen.get(), "cmbIs115BAC"), visible);
-        QCOMPARE(::entries(screen.get(), "cmbIs115BAC"), entries);
+        QCOMPARE(deducteetest::entries(screen.get(), "cmbIs115BAC"), entries);
         QCOMPARE(child<QComboBox>(screen.get(), QStringLiteral("cmbIs115BAC"))->currentIndex(), -1);
     }
 
@@ -371,9 +352,10 @@ private slots:
         expectPage(1, qMin(rows, 3));
         QCOMPARE(child(f, QStringLiteral("cmdModify"))->isEnabled(), rows > 0);
         QCOMPARE(child(f, QStringLiteral("cmdDelete"))->isEnabled(), rows > 0);
-        // Allocatable: 500 less 20 allocated to interest; nothing accounted for by deductees yet.
+        // Allocatable: 500 less 20 allocated to interest; the balance less the deposits of every row of the
+        // challan (1 + 2 + ... + rows), on whatever page.
         QCOMPARE(child<QLineEdit>(f, QStringLiteral("txtAllocateAmt"))->text(), QStringLiteral("480"));
-        QCOMPARE(child<QLineEdit>(f, QStringLiteral("txtBal"))->text(), QStringLiteral("480"));
+        QCOMPARE(child<QLineEdit>(f, QStringLiteral("txtBal"))->text(), QString::number(480 - rows * (rows + 1) / 2));
 
         // Each page by the selector, the last one first; then page 1 again and the same page twice.
         for (int page = pages.size(); page >= 1; --page) {
@@ -463,11 +445,62 @@ private slots:
         setStatement(QStringLiteral("27Q"), QStringLiteral("2023-2024"), QStringLiteral("Q2"));
         addChallan(QStringLiteral("1"), { { "TdsCd", "195" }, { "TdsAmt", 1000 * 10000 } });
         addDeductees(QStringLiteral("1"), 30);
+        // The first row corrected under section 94N and reason "C", the second one added, the third deleted.
+        gDb.exec(QStringLiteral("UPDATE Tran SET SplSection = 'C', Section = '195', NatureOfRemit = '16',"
+                                " CountryOfRemit = '98', GrossAmt = 1000000, TdsAmt = 1000000, Status = 2"
+                                " WHERE DDSrNo = 1"));
+        insertRow(QStringLiteral("RTran"),
+                  { { "Period", "1" },
+                    { "DDSrNo", 1 },
+                    { "DocNo", "1000001" },
+                    { "Mode", "U" },
+                    { "PartyName", "Party One Corrected Private Limited" },
+                    { "GrossAmt", 900000 },
+                    { "TaxAllot", 900000 },
+                    { "RSection", "94N" },
+                    { "RExcess1cr", qint64(123456780000) },
+                    { "RNatureOfRemit", "16" },
+                    { "RCountryOfRemit", "100" },
+                    { "REmailIdDeductee", "accounts@party-one.example.in" } });
+        insertRow(
+            QStringLiteral("RTran"),
+            { { "Period", "1" }, { "DDSrNo", 2 }, { "DocNo", "1000002" }, { "Mode", "A" }, { "PartyName", "New" } });
+        insertRow(QStringLiteral("RTran"),
+                  { { "Period", "1" }, { "DDSrNo", 3 }, { "DocNo", "1000003" }, { "Mode", "D" } });
         auto screen = showScreen();
         QCoreApplication::sendPostedEvents();
         QVERIFY(screen->grab().save(folder + QStringLiteral("/frmTransFVU3.png")));
+        child(screen.get(), QStringLiteral("fmEdit"))->setEnabled(true);
+        QTest::mouseClick(child<QPushButton>(screen.get(), QStringLiteral("cmdAdditionalDetails")), Qt::LeftButton);
+        QVERIFY(screen->grab().save(folder + QStringLiteral("/frmTransFVU3-additional.png")));
+        QTest::mouseClick(child<QPushButton>(screen.get(), QStringLiteral("cmdAdditionalOK")), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(screen.get(), QStringLiteral("cmdValid69Help")), Qt::LeftButton);
         QVERIFY(screen->grab().save(folder + QStringLiteral("/frmTransFVU3-valid69.png")));
+
+        // Form 27EQ: the 6CO-6CR rows and the non-resident flags.
+        clearStatement();
+        setStatement(QStringLiteral("27EQ"), QStringLiteral("2023-2024"), QStringLiteral("Q3"));
+        addChallan(QStringLiteral("1"), { { "TdsCd", "6CO" }, { "TdsAmt", 1000 * 10000 } });
+        addDeductees(QStringLiteral("1"), 3);
+        gDb.exec(QStringLiteral("UPDATE Tran SET SplSection = 'C', Section = '6CR', IsNRI_TCS = 'Y',"
+                                " LiableToTDS = 'Y' WHERE DDSrNo = 1"));
+        insertRow(QStringLiteral("RTran"),
+                  { { "Period", "1" },
+                    { "DDSrNo", 1 },
+                    { "DocNo", "1000001" },
+                    { "Mode", "U" },
+                    { "RSection", "6CO" },
+                    { "RLiableToTDS", "Y" },
+                    { "RCHLNSrNo", "12345" },
+                    { "RChallanPymtDate", "2023-11-07" },
+                    { "IsRPE_NRI_TCS", "N" } });
+        screen->close();
+        screen->show();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(screen->grab().save(folder + QStringLiteral("/frmTransFVU3-27EQ.png")));
+        child(screen.get(), QStringLiteral("fmEdit"))->setEnabled(true);
+        QTest::mouseClick(child<QPushButton>(screen.get(), QStringLiteral("cmdAdditionalDetails")), Qt::LeftButton);
+        QVERIFY(screen->grab().save(folder + QStringLiteral("/frmTransFVU3-27EQ-additional.png")));
     }
 
     void commands()

@@ -165,6 +165,14 @@ QString ReferenceList::textFor(const QString &code) const
     return textOfCode.value(referenceCode(code));
 }
 
+std::optional<QString> ReferenceList::codeFor(const QString &text) const
+{
+    const auto found = codeOfText.constFind(text);
+    if (found == codeOfText.cend())
+        return std::nullopt;
+    return *found;
+}
+
 namespace {
 
 ReferenceList readReferenceList(platform::db::Database &db, const QString &sql)
@@ -176,6 +184,8 @@ ReferenceList readReferenceList(platform::db::Database &db, const QString &sql)
         list.texts << text;
         if (!st.isNull(0) && !list.textOfCode.contains(st.text(0)))
             list.textOfCode.insert(st.text(0), text);
+        if (!list.codeOfText.contains(text))
+            list.codeOfText.insert(text, st.isNull(0) ? QString(QLatin1String("")) : st.text(0));
     }
     return list;
 }

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace platform::db {
 class Database;
@@ -39,9 +40,12 @@ struct ReferenceList
 {
     QStringList texts; // in the order the table holds them
     QHash<QString, QString> textOfCode; // code as stored -> text
+    QHash<QString, QString> codeOfText; // text -> the code of its first row (empty for a Null code)
 
     // The text of a code after referenceCode(); the empty text when the table has no such code.
     QString textFor(const QString &code) const;
+    // The code of the first row with this text; nothing when no row has it.
+    std::optional<QString> codeFor(const QString &text) const;
 };
 
 // RemittNatureNew (Code, Nature) and RemittCountry (Code, Country), each read in one query.

@@ -39,6 +39,17 @@ QStringList deducteeRowColumns(const QString &formNo, int year, int quarter)
     return columns;
 }
 
+bool isContactColumn(QStringView column)
+{
+    return column == QLatin1String("EmailIdDeductee") || column == QLatin1String("ContactDeductee")
+        || column == QLatin1String("AddressDeductee") || column == QLatin1String("TINDeductee");
+}
+
+bool isNonResidentColumn(QStringView column)
+{
+    return column == QLatin1String("IsNRI_TCS") || column == QLatin1String("IsPE_NRI_TCS");
+}
+
 QStringList deducteeHeaders(const QString &formNo, int year)
 {
     QStringList headers { QStringLiteral("Sr No"),      QStringLiteral("Name of the Party"),

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace amendara::deductee {
 
@@ -25,6 +26,11 @@ inline QString countryTextColumn()
 // The Tran column at each position, from position 1: element i - 1 is the column of position i. Form 27Q
 // from 2013-14 carries the nature and country texts at 22 and 24 (the marks above).
 QStringList deducteeRowColumns(const QString &formNo, int year, int quarter);
+
+// The Tran columns of the additional details: a deductee's e-mail, contact number, address and TIN, and the
+// two non-resident flags of a collectee.
+bool isContactColumn(QStringView column);
+bool isNonResidentColumn(QStringView column);
 
 // Headers of the list's columns: the row text, then positions 1 to 20 (24 on Form 27Q from 2013-14). The
 // first six are shown; the others carry values only.

@@ -2,6 +2,7 @@
 
 #include "challanlist.h"
 #include "deducteecodes.h"
+#include "deducteeentry.h"
 #include "deducteepages.h"
 #include "deducteerow.h"
 #include "main/correction.h"
@@ -11,10 +12,14 @@
 #include "platform/programfolder.h"
 #include "platform/shell.h"
 #include "platform/ui/listmodel.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/widgets.h"
 #include "ui_frmTransFVU3.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
 
@@ -74,6 +79,30 @@ void fillCombo(QComboBox *combo, const QStringList &entries)
     combo->setCurrentIndex(-1);
 }
 
+// Puts a text into a box of the edit frame as shown: a line edit takes it whole (a stored value is never cut
+// to what typing allows), a date box its date, a combo the entry of that text (none for an empty text or one
+// that no entry has, which a combo that takes any text shows as typed).
+void setBoxText(QWidget *box, const QString &text)
+{
+    if (auto *date = qobject_cast<platform::ui::DateBox *>(box)) {
+        date->setDate(platform::parseDayFirst(text));
+    } else if (auto *edit = qobject_cast<QLineEdit *>(box)) {
+        if (text.size() > edit->maxLength()) {
+            if (!edit->property("designMaxLength").isValid())
+                edit->setProperty("designMaxLength", edit->maxLength());
+            edit->setMaxLength(int(text.size()));
+        }
+        edit->setText(text);
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(box)) {
+        plain->setPlainText(text);
+    } else if (auto *combo = qobject_cast<QComboBox *>(box)) {
+        combo->setCurrentIndex(text.isEmpty() ? -1 : combo->findText(text));
+        // A box whose text can be any value shows a value that no entry has as it stands.
+        if (combo->isEditable() && combo->currentIndex() < 0)
+            combo->setEditText(text);
+    }
+}
+
 } // namespace
 
 frmTransFVU3::frmTransFVU3(QWidget *parent)
@@ -115,6 +144,26 @@ frmTransFVU3::frmTransFVU3(QWidget *parent)
     connect(ui->cmdValid69Help, &QPushButton::clicked, this, &frmTransFVU3::cmdValid69Help_Click);
     connect(ui->cmdValid69OK, &QPushButton::clicked, this, &frmTransFVU3::cmdValid69OK_Click);
     connect(ui->cmdReadExcel, &QPushButton::clicked, this, &frmTransFVU3::cmdReadExcel_Click);
+    connect(ui->cmbTdsCode_0, &QComboBox::currentIndexChanged, this, &frmTransFVU3::cmbTdsCode_Click);
+    connect(ui->cmbTdsCode_1, &QComboBox::currentIndexChanged, this, &frmTransFVU3::cmbTdsCode_Click);
+    connect(ui->cmbRSpl, &QComboBox::currentIndexChanged, this, &frmTransFVU3::cmbRSpl_Change);
+    connect(ui->cmbrNatureOfRemit, &QComboBox::currentIndexChanged, this, &frmTransFVU3::cmbrNatureOfRemit_Change);
+    connect(ui->cmbrCountryOfRemit, &QComboBox::currentIndexChanged, this, &frmTransFVU3::cmbrCountryOfRemit_Change);
+    connect(ui->cmdAdditionalDetails, &QPushButton::clicked, this, &frmTransFVU3::cmdAdditionalDetails_Click);
+    connect(ui->cmdAdditionalOK, &QPushButton::clicked, this, &frmTransFVU3::cmdAdditionalOK_Click);
+    installEntryRules();
+    // The captions inside the section rows take one width, so that their boxes line up.
+    for (const std::initializer_list<QLabel *> &captions :
+         { std::initializer_list<QLabel *> { ui->lblLiabletotds, ui->lblChallanSrNo, ui->lblchallanPayDate,
+                                             ui->lblRLiabletotds, ui->lblRChallanSrNo, ui->lblRchallanPayDate },
+           std::initializer_list<QLabel *> { ui->lblLess1Crore, ui->lblMore1Crore, ui->lblLess1CroreR,
+                                             ui->lblMore1CroreR } }) {
+        int width = 0;
+        for (QLabel *caption : captions)
+            width = qMax(width, caption->fontMetrics().horizontalAdvance(caption->text()) + 8);
+        for (QLabel *caption : captions)
+            caption->setFixedWidth(width);
+    }
     ui->cmdExit->setAutoDefault(false);
     applyDesignState();
 }
@@ -194,8 +243,11 @@ void frmTransFVU3::applyDesignState()
     ui->lblRate->setText(QStringLiteral("Rate of Tds"));
     ui->lblTotal->setText(QStringLiteral("Total Tax Deducted"));
     ui->lblGrossing->setText(QStringLiteral("Grossing up Indicator"));
-    for (QWidget *box : { ui->cmbCode, ui->cmbRCode, ui->cmbBookEntry, ui->cmbRBookEntry })
-        box->setEnabled(true);
+    // The correction column as designed: every box open (the frame itself closed while browsing).
+    for (QWidget *w : ui->fmEdit->findChildren<QWidget *>())
+        w->setEnabled(true);
+    for (QWidget *w : ui->frmAdditionalDetail->findChildren<QWidget *>())
+        w->setEnabled(true);
 
     // The submitted column is never edited; the correction column only while a row is added or modified.
     for (QWidget *submitted : std::initializer_list<QWidget *> { ui->txtPan,        ui->txtPanRef,
@@ -216,12 +268,33 @@ void frmTransFVU3::applyDesignState()
                                                                  ui->txtAddress,    ui->txtTIN,
                                                                  ui->cmbTCS_NRI,    ui->cmbTCS_NRI_PE })
         submitted->setEnabled(false);
+    ui->mskRPayDate->setReadOnly(false);
+    ui->mskRDEDDate->setReadOnly(false);
     ui->fmEdit->setEnabled(false);
+    ui->lstChallan->setEnabled(true);
+    ui->lstDeductee->setEnabled(true);
     ui->cmdAdd->setText(QStringLiteral("&Add"));
     ui->cmdModify->setText(QStringLiteral("&Modify"));
     ui->cmdDelete->setText(QStringLiteral("&Delete"));
     for (QWidget *button : { ui->cmdAdd, ui->cmdModify, ui->cmdDelete })
         button->setEnabled(true);
+    mAddMode = 0;
+    mNewDDSrNo = 0;
+    mNatureTag.clear();
+    mCountryTag.clear();
+    ui->lblReason->clear();
+
+    // The additional details with all their rows in their places.
+    ui->layoutAdditional->addWidget(ui->Label14, 5, 0);
+    ui->layoutAdditional->addWidget(ui->cmbTCS_NRI, 5, 1);
+    ui->layoutAdditional->addWidget(ui->cmbRTCS_NRI, 5, 2);
+    ui->layoutAdditional->addWidget(ui->Label15, 6, 0);
+    ui->layoutAdditional->addWidget(ui->cmbTCS_NRI_PE, 6, 1);
+    ui->layoutAdditional->addWidget(ui->cmbRTCS_NRI_PE, 6, 2);
+    for (QWidget *w : ui->frmAdditionalDetail->findChildren<QWidget *>())
+        w->show();
+    ui->lblAdditionalDetail->hide();
+    ui->cmdAdditionalDetails->hide();
 }
 
 void frmTransFVU3::Form_Load()
@@ -262,14 +335,6 @@ void frmTransFVU3::Form_Load()
 
     FillCodeCombos();
 
-    SetChallanColumns();
-    FillChallanList();
-    SetDeducteeColumns();
-    if (mChallanView->rowCount() > 0) {
-        setCurrentChallanRow(0);
-        lstChallan_ItemClick(0);
-    }
-
     if (form27) {
         for (QWidget *shown :
              std::initializer_list<QWidget *> { ui->cmbGrossingUp, ui->cmbRGrossingUp, ui->lblGrossing })
@@ -302,36 +367,20 @@ void frmTransFVU3::Form_Load()
     ui->txtRCertNo->setMaxLength(QStringView(gFinYearCode).left(4) >= QLatin1String("2013") ? 10 : 20);
     ui->lblNoOfRecord->hide();
 
-    // The additional details of a deductee taxed at the penal rate ("C").
-    const bool penalRate = ui->cmbSpl->currentText().trimmed().toUpper() == QLatin1String("C");
-    const bool additional = penalRate && ((form27 && year >= 2016) || (form27E && year >= 2017));
-    ui->lblAdditionalDetail->setVisible(additional);
-    ui->cmdAdditionalDetails->setVisible(additional);
     ui->frmAdditionalDetail->hide();
-
-    // The excess over one crore of section 94N, from the second quarter of 2019-20 on Forms 26Q and 27Q.
-    if (mKind.quarter >= 2 && (gFormNo == QLatin1String("26Q") || form27) && year >= 2019) {
-        const bool corrected94N = ui->cmbTdsCode_1->currentText() == QLatin1String("94N");
-        const bool submitted94N = ui->cmbTdsCode_0->currentText() == QLatin1String("94N");
-        ui->txtRExcess1cr->setEnabled(corrected94N);
-        ui->txtRExcess1cr->setVisible(corrected94N);
-        if (!corrected94N)
-            ui->txtRExcess1cr->clear();
-        ui->txtExcess1cr->setEnabled(false);
-        ui->txtExcess1cr->setVisible(submitted94N);
-        if (!submitted94N)
-            ui->txtExcess1cr->clear();
-        ui->lblExcess1cr->setVisible(corrected94N || submitted94N);
-    } else {
-        for (QWidget *hidden :
-             std::initializer_list<QWidget *> { ui->lblExcess1cr, ui->txtExcess1cr, ui->txtRExcess1cr })
-            hidden->hide();
-    }
 
     ui->cmdReadExcel->setVisible(QFileInfo::exists(platform::ProgramFolder::file(QStringLiteral("ImpCorrection.txt"))));
 
-    hideSectionRows();
     ui->frameValid69Help->hide();
+
+    // Finally the challans, and the first one's deductees with its first row shown.
+    SetChallanColumns();
+    FillChallanList();
+    SetDeducteeColumns();
+    if (mChallanView->rowCount() > 0) {
+        setCurrentChallanRow(0);
+        lstChallan_ItemClick(0);
+    }
 }
 
 // The rows of sections 4NF and 6CO to 6CR wait for a section code that asks for them.
@@ -562,8 +611,7 @@ void frmTransFVU3::listDeductees(const DeducteeKey &start, int rows)
     }
     ShowChallanBalance();
     const std::optional<Currency> allocatable = deductee::allocatableAmount(gDb, mChallanSerial);
-    if (allocatable)
-        ui->txtAllocateAmt->setText(displayText(QVariant::fromValue(*allocatable)));
+    ui->txtAllocateAmt->setText(displayText(QVariant::fromValue(allocatable.value_or(Currency()))));
     const Currency balance
         = platform::vbValCurrency(ui->txtAllocateAmt->text()) - platform::vbValCurrency(ui->txtTotDed->text());
     ui->txtBal->setText(displayText(QVariant::fromValue(balance)));
@@ -571,23 +619,31 @@ void frmTransFVU3::listDeductees(const DeducteeKey &start, int rows)
         = platform::vbValCurrency(ui->txtRPaid->text().isEmpty() ? ui->txtPaid->text() : ui->txtRPaid->text());
 }
 
-// The edit frame of a challan without deductees.
+// Empties both columns of the edit frame and of its additional details: no text, no entry chosen (the
+// non-resident flags on their blank entry), no date. A box a long stored value widened takes its own length
+// again.
 void frmTransFVU3::clearEditFrame()
 {
-    for (QLineEdit *box : std::initializer_list<QLineEdit *> {
-             ui->txtPan,    ui->txtPanRef,    ui->mskPaidDate,   ui->txtGross,      ui->txtTax,      ui->txtSur,
-             ui->txtEdu,    ui->txtPaid,      ui->mskDeductDate, ui->txtRate,       ui->txtPurchase, ui->txtRPan,
-             ui->txtRGross, ui->txtRPanRef,   ui->txtRTds,       ui->txtRSurcharge, ui->txtREduCess, ui->txtRRate,
-             ui->txtRPaid,  ui->txtRPurchase, ui->txtTot,        ui->txtCertNo,     ui->txtRCertNo,  ui->txt15CA,
-             ui->txtr15CA,  ui->mskRDEDDate,  ui->mskRPayDate })
-        box->clear();
-    ui->txtCoName->clear();
-    ui->txtRCoName->clear();
-    for (QComboBox *combo : std::initializer_list<QComboBox *> {
-             ui->cmbCode, ui->cmbSpl, ui->cmbGrossingUp, ui->cmbRCode, ui->cmbRSpl, ui->cmbRGrossingUp,
-             ui->cmbTdsCode_0, ui->cmbTdsCode_1, ui->cmbItTdsRate, ui->cmbNatureOfRemit, ui->cmbCountryOfRemit,
-             ui->cmbrItTdsRate, ui->cmbrNatureOfRemit, ui->cmbrCountryOfRemit })
-        combo->setCurrentIndex(-1);
+    for (QWidget *frame : std::initializer_list<QWidget *> { ui->fmEdit, ui->frmAdditionalDetail }) {
+        for (QComboBox *combo : frame->findChildren<QComboBox *>()) {
+            combo->setCurrentIndex(-1);
+            if (combo->isEditable())
+                combo->clearEditText();
+        }
+        for (QLineEdit *edit : frame->findChildren<QLineEdit *>()) {
+            if (edit->parent() && qobject_cast<QComboBox *>(edit->parent()))
+                continue; // the line edit of an editable combo
+            edit->clear();
+            const QVariant designed = edit->property("designMaxLength");
+            if (designed.isValid())
+                edit->setMaxLength(designed.toInt());
+        }
+        for (QPlainTextEdit *text : frame->findChildren<QPlainTextEdit *>())
+            text->clear();
+    }
+    for (QComboBox *flag : { ui->cmbTCS_NRI, ui->cmbRTCS_NRI, ui->cmbTCS_NRI_PE, ui->cmbRTCS_NRI_PE })
+        flag->setCurrentIndex(0);
+    ui->txtTot->clear();
 }
 
 // Colours the rows that have a correction.
@@ -596,43 +652,386 @@ void frmTransFVU3::lstDeducteeMarkModes()
     mDeducteeModel->setMarks(mStore->deducteeMarks(mChallanSerial));
 }
 
-// Shows the selected deductee's submitted values, read from its list row.
+// --- Display of a deductee -------------------------------------------------------------------------------
+
+QWidget *frmTransFVU3::box(const char *name) const
+{
+    return name ? findChild<QWidget *>(QLatin1String(name)) : nullptr;
+}
+
 void frmTransFVU3::lstDeductee_ItemClick()
 {
     const int row = ui->lstDeductee->currentIndex().row();
-    if (row < 0)
+    if (row < 0 || !mDeducteeModel)
         return;
-    const auto value = [this, row](const char *column) {
-        const int position = int(mRowColumns.indexOf(QLatin1String(column))) + 1;
-        return position > 0 ? deducteeValue(row, position) : QString();
-    };
-    // A combo shows the entry of the value; an empty value, or one of no entry, leaves it without a selection.
-    const auto select = [](QComboBox *combo, const QString &text) {
-        combo->setCurrentIndex(text.isEmpty() ? -1 : combo->findText(text));
-    };
-    ui->txtCoName->setPlainText(value("PartyName"));
-    ui->mskDeductDate->setText(value("DedDt"));
-    ui->txtPan->setText(value("Pan"));
-    ui->txtGross->setText(value("DocAmt"));
-    ui->txtTot->setText(value("TdsAmt"));
-    ui->txtPanRef->setText(value("PanRef"));
-    select(ui->cmbCode, value("Status"));
-    ui->mskPaidDate->setText(value("DocDt"));
-    ui->txtTax->setText(value("GrossAmt"));
-    ui->txtSur->setText(value("SurAmt"));
-    ui->txtEdu->setText(value("EduCess"));
-    ui->txtRate->setText(value("TdsRate"));
-    select(ui->cmbBookEntry, value("PaidCr"));
-    select(ui->cmbSpl, value("SplSection"));
-    ui->txtPaid->setText(value("TaxAllot"));
-    select(ui->cmbGrossingUp, value("GrossingUp").trimmed());
-    ui->txtPurchase->setText(value("PostedTds"));
-    select(ui->cmbTdsCode_0, value("Section"));
-    ui->txtCertNo->setText(value("CertNo"));
+    const std::optional<qint64> serial = mDeducteeModel->serialAt(row);
+    const std::optional<CorrectionRecord> found = mStore->deductee(mDeducteeModel->rowIdAt(row));
+    const CorrectionRecord record = found.value_or(CorrectionRecord(fields::Table::Deductee));
+    const bool added = record.mode == CorrectionMode::Added;
+
+    clearEditFrame();
+    if (!added)
+        showSubmitted(row, record);
+    ui->cmdAdd->setEnabled(true);
+    ui->cmdModify->setEnabled(true);
+    ui->cmdDelete->setText(QStringLiteral("&Delete"));
+    // A row reported in Form 26A cannot be deleted; the record check refuses what Form 26A forbids.
+    ui->cmdDelete->setEnabled(!serial || !mStore->deducteeReported26A(mChallanSerial, *serial));
+    if (record.mode == CorrectionMode::Deleted) {
+        ui->cmdModify->setEnabled(false);
+        ui->cmdDelete->setText(QStringLiteral("&UnDelete"));
+    } else if (record.hasCorrectedRow) {
+        showCorrection(record);
+    }
+    showAdditionalDetails(added, row);
+    applySectionRows(false);
+    mPrevTaxDeposited
+        = platform::vbValCurrency(ui->txtRPaid->text().isEmpty() ? ui->txtPaid->text() : ui->txtRPaid->text());
 }
 
-// The challan's totals beside its list: filled by the balance panel of the editing side.
-void frmTransFVU3::ShowChallanBalance() { }
+// The submitted column from the row of the list (no query on Tran for it); the flag "Is 115 BAC?" of the row
+// from its record.
+void frmTransFVU3::showSubmitted(int row, const CorrectionRecord &record)
+{
+    const auto listed = [this, row](const QString &column) {
+        qsizetype position = mRowColumns.indexOf(column);
+        if (column == QLatin1String("NatureOfRemit"))
+            position = mRowColumns.indexOf(deductee::natureTextColumn());
+        else if (column == QLatin1String("CountryOfRemit"))
+            position = mRowColumns.indexOf(deductee::countryTextColumn());
+        return position < 0 ? QString() : deducteeValue(row, int(position) + 1);
+    };
+    for (const fields::Field *field : fields::fieldsFor(fields::Table::Deductee, mKind)) {
+        const QString key = QLatin1String(field->key);
+        QWidget *control = box(field->submittedControl);
+        if (!control || !field->submitted)
+            continue;
+        if (key == QLatin1String("Is115BAC")) {
+            const QString flag = record.submittedText(QLatin1StringView("Is115BAC"));
+            ui->cmbIs115BAC->setCurrentIndex(ui->cmbIs115BAC->findText(
+                flag == QLatin1String("Y") ? QStringLiteral("Yes")
+                                           : (flag == QLatin1String("N") ? QStringLiteral("No") : QString())));
+            continue;
+        }
+        // The contacts only in the 27Q layout of the additional details, the non-resident flags only in the
+        // 27EQ one (both below). The challan details of a 27EQ row show where its list row carries them.
+        if (deductee::isContactColumn(key) || deductee::isNonResidentColumn(key))
+            continue;
+        QString text = listed(key);
+        if (key == QLatin1String("GrossingUp"))
+            text = text.trimmed(); // blanks count as no value
+        setBoxText(control, text);
+    }
+    if (mKind.is27Q() && mKind.from(2016)) {
+        for (const char *key : { "EmailIdDeductee", "ContactDeductee", "AddressDeductee", "TINDeductee" })
+            setBoxText(box(fields::findField(fields::Table::Deductee, QLatin1StringView(key), mKind)->submittedControl),
+                       listed(QLatin1String(key)));
+    }
+}
+
+// The correction column, field by field in the frame's order; the section first chosen shows or empties the
+// rows that follow it, which are filled after it.
+void frmTransFVU3::showCorrection(const CorrectionRecord &record)
+{
+    for (const fields::Field *field : fields::fieldsFor(fields::Table::Deductee, mKind)) {
+        const QLatin1StringView key(field->key);
+        QWidget *control = box(field->correctedControl);
+        if (!control || !field->corrected)
+            continue;
+        const QString text = record.correctedText(key);
+        if (key == QLatin1String("Status") || key == QLatin1String("PaidCr")) {
+            if (!mKind.is24Q())
+                setBoxText(control, text);
+        } else if (key == QLatin1String("NatureOfRemit")) {
+            const QString nature = text.isEmpty() ? QString() : mNatures->textFor(text);
+            // The list as the table holds it again, each nature once, after an addition put a blank entry first.
+            if (!nature.isEmpty() && ui->cmbrNatureOfRemit->count() != mNatures->texts.size())
+                fillCombo(ui->cmbrNatureOfRemit, mNatures->texts);
+            setBoxText(control, nature);
+        } else if (key == QLatin1String("CountryOfRemit")) {
+            ui->cmbrCountryOfRemit->setCurrentIndex(deductee::countryPosition(text));
+        } else if (deductee::isNonResidentColumn(QString(key))) {
+            auto *combo = qobject_cast<QComboBox *>(control);
+            combo->setCurrentIndex(text.isEmpty() ? 0 : (text == QLatin1String("Y") ? 1 : 2));
+        } else if (key == QLatin1String("LiableToTDS")) {
+            if (!deductee::isTcsChallanSection(ui->cmbTdsCode_1->currentText()))
+                continue;
+            setBoxText(control, text);
+            if (text == QLatin1String("Y")) {
+                setBoxText(ui->txtRCHLNSrNo, record.correctedText(QLatin1StringView("CHLNSrNo")));
+                ui->MskdtRChallanPymtDate->setText(record.correctedText(QLatin1StringView("ChallanPymtDate")));
+            }
+        } else if (key != QLatin1String("CHLNSrNo") && key != QLatin1String("ChallanPymtDate")) {
+            setBoxText(control, text);
+        }
+    }
+    ui->frmAdditionalDetail->hide();
+}
+
+// The additional details a row is offered, by its reasons as now shown: submitted or corrected "C".
+void frmTransFVU3::showAdditionalDetails(bool addedRow, int row)
+{
+    deductee::AdditionalDetails layout = deductee::additionalDetailsFor(ui->cmbSpl->currentText(), mKind);
+    if (layout == deductee::AdditionalDetails::None)
+        layout = deductee::additionalDetailsFor(ui->cmbRSpl->currentText(), mKind);
+    setAdditionalLayout(layout);
+    if (layout == deductee::AdditionalDetails::NonResident27EQ && !addedRow) {
+        for (QComboBox *combo : { ui->cmbTCS_NRI, ui->cmbTCS_NRI_PE }) {
+            const char *column = combo == ui->cmbTCS_NRI ? "IsNRI_TCS" : "IsPE_NRI_TCS";
+            const qsizetype position = mRowColumns.indexOf(QLatin1String(column));
+            const QString flag = position < 0 ? QString() : deducteeValue(row, int(position) + 1);
+            combo->setCurrentIndex(flag.isEmpty() ? 0 : combo->findText(flag));
+        }
+    }
+}
+
+// Offers the additional details in a layout, or hides the offer. The 27EQ layout shows only the two
+// non-resident rows, in the places of the e-mail and address rows.
+void frmTransFVU3::setAdditionalLayout(deductee::AdditionalDetails layout)
+{
+    using deductee::AdditionalDetails;
+    const bool offered = layout != AdditionalDetails::None;
+    ui->lblAdditionalDetail->setVisible(offered);
+    ui->cmdAdditionalDetails->setVisible(offered);
+    if (layout == AdditionalDetails::Contacts27Q) {
+        for (QWidget *w : std::initializer_list<QWidget *> { ui->Label14, ui->Label15, ui->cmbTCS_NRI,
+                                                             ui->cmbTCS_NRI_PE, ui->cmbRTCS_NRI, ui->cmbRTCS_NRI_PE })
+            w->hide();
+    } else if (layout == AdditionalDetails::NonResident27EQ) {
+        for (QWidget *w : std::initializer_list<QWidget *> {
+                 ui->Label6, ui->Label7, ui->Label10, ui->Label13, ui->txtEmailId, ui->txtContact, ui->txtAddress,
+                 ui->txtTIN, ui->txtREmailId, ui->txtRContact, ui->txtRAddress, ui->txtRTIN })
+            w->hide();
+        ui->layoutAdditional->addWidget(ui->Label14, 1, 0);
+        ui->layoutAdditional->addWidget(ui->cmbTCS_NRI, 1, 1);
+        ui->layoutAdditional->addWidget(ui->cmbRTCS_NRI, 1, 2);
+        ui->layoutAdditional->addWidget(ui->Label15, 3, 0);
+        ui->layoutAdditional->addWidget(ui->cmbTCS_NRI_PE, 3, 1);
+        ui->layoutAdditional->addWidget(ui->cmbRTCS_NRI_PE, 3, 2);
+        for (QWidget *w : std::initializer_list<QWidget *> { ui->Label14, ui->Label15, ui->cmbTCS_NRI,
+                                                             ui->cmbTCS_NRI_PE, ui->cmbRTCS_NRI, ui->cmbRTCS_NRI_PE })
+            w->show();
+    }
+}
+
+// --- Rows that follow the codes shown --------------------------------------------------------------------
+
+void frmTransFVU3::cmbTdsCode_Click()
+{
+    applySectionRows(true);
+}
+
+// Shows each column's 94N, 4NF and 6CO-6CR rows by that column's section code; with `emptyHidden` (a section
+// chosen) the boxes of a row that goes are emptied. A row the statement does not have stays hidden.
+void frmTransFVU3::applySectionRows(bool emptyHidden)
+{
+    const deductee::SectionRows rows
+        = deductee::sectionRows(ui->cmbTdsCode_0->currentText(), ui->cmbTdsCode_1->currentText());
+    const auto has = [this](const char *key) {
+        return fields::findField(fields::Table::Deductee, QLatin1StringView(key), mKind) != nullptr;
+    };
+    const bool has94N = has("Excess1cr"), has4NF = has("Less1Crore"), hasTcs = has("LiableToTDS");
+    const auto show = [](std::initializer_list<QWidget *> widgets, bool visible) {
+        for (QWidget *w : widgets)
+            w->setVisible(visible);
+    };
+
+    const bool corrected94N = has94N && rows.corrected94N;
+    ui->txtRExcess1cr->setEnabled(corrected94N);
+    ui->txtRExcess1cr->setVisible(corrected94N);
+    const bool submitted94N = has94N && rows.submitted94N;
+    ui->txtExcess1cr->setEnabled(false);
+    ui->txtExcess1cr->setVisible(submitted94N);
+    ui->lblExcess1cr->setVisible(has94N && rows.label94N);
+
+    const bool corrected4NF = has4NF && rows.corrected4NF;
+    show({ ui->lblLess1CroreR, ui->lblMore1CroreR, ui->txtLess1CroreR, ui->txtMore1CroreR }, corrected4NF);
+    const bool submitted4NF = has4NF && rows.submitted4NF;
+    show({ ui->lblLess1Crore, ui->lblMore1Crore, ui->txtLess1Crore, ui->txtMore1Crore }, submitted4NF);
+    ui->lblExcess1cr4NF->setVisible(has4NF && rows.label4NF);
+
+    const bool correctedTcs = hasTcs && rows.correctedTcs;
+    for (QWidget *w :
+         std::initializer_list<QWidget *> { ui->txtRLiableToTDS, ui->txtRCHLNSrNo, ui->MskdtRChallanPymtDate,
+                                            ui->lblRLiabletotds, ui->lblRChallanSrNo, ui->lblRchallanPayDate }) {
+        w->setEnabled(correctedTcs);
+        w->setVisible(correctedTcs);
+    }
+    const bool submittedTcs = hasTcs && rows.submittedTcs;
+    for (QWidget *w :
+         std::initializer_list<QWidget *> { ui->txtLiableToTDS, ui->txtCHLNSrNo, ui->MskdtChallanPymtDate,
+                                            ui->lblLiabletotds, ui->lblChallanSrNo, ui->lblchallanPayDate }) {
+        w->setEnabled(false);
+        w->setVisible(submittedTcs);
+    }
+    ui->lblvalid70->setVisible(hasTcs && rows.labelTcs);
+
+    if (!emptyHidden)
+        return;
+    if (!rows.corrected94N)
+        ui->txtRExcess1cr->clear();
+    if (!rows.submitted94N)
+        ui->txtExcess1cr->clear();
+    if (!rows.corrected4NF) {
+        ui->txtLess1CroreR->clear();
+        ui->txtMore1CroreR->clear();
+    }
+    if (!rows.submitted4NF) {
+        ui->txtLess1Crore->clear();
+        ui->txtMore1Crore->clear();
+    }
+    if (!rows.correctedTcs) {
+        ui->txtRLiableToTDS->clear();
+        ui->txtRCHLNSrNo->clear();
+        ui->MskdtRChallanPymtDate->setText(QStringLiteral("00/00/0000"));
+    }
+}
+
+void frmTransFVU3::cmbRSpl_Change()
+{
+    if (const std::optional<QString> caption = deductee::reasonCaption(ui->cmbRSpl->currentText(), mKind))
+        ui->lblReason->setText(*caption);
+    setAdditionalLayout(deductee::additionalDetailsFor(ui->cmbRSpl->currentText(), mKind));
+}
+
+// The code of the chosen nature or country, kept for the save; a text no row has leaves the code as it was.
+void frmTransFVU3::cmbrNatureOfRemit_Change()
+{
+    if (const std::optional<QString> code = mNatures->codeFor(ui->cmbrNatureOfRemit->currentText()))
+        mNatureTag = *code;
+    ui->cmbrNatureOfRemit->setToolTip(ui->cmbrNatureOfRemit->currentText());
+}
+
+void frmTransFVU3::cmbrCountryOfRemit_Change()
+{
+    if (const std::optional<QString> code = mCountries->codeFor(ui->cmbrCountryOfRemit->currentText()))
+        mCountryTag = *code;
+    ui->cmbrCountryOfRemit->setToolTip(ui->cmbrCountryOfRemit->currentText());
+}
+
+// The additional details open over the edit frame, covering it whole until OK closes them.
+void frmTransFVU3::cmdAdditionalDetails_Click()
+{
+    QWidget *details = ui->frmAdditionalDetail;
+    details->setGeometry(QRect(ui->fmEdit->mapTo(details->parentWidget(), QPoint(0, 0)), ui->fmEdit->size()));
+    details->show();
+    details->raise();
+}
+
+void frmTransFVU3::cmdAdditionalOK_Click()
+{
+    ui->frmAdditionalDetail->hide();
+}
+
+// --- Entry rules of the correction boxes -----------------------------------------------------------------
+
+void frmTransFVU3::installEntryRules()
+{
+    using platform::ui::installKeyRule;
+    const platform::ui::KeyRule digits = numericKeyRule(true);
+    // Amounts: digits and one point, at most 12 digits before it; checked again when the box is left.
+    for (QLineEdit *amount : { ui->txtRTds, ui->txtRSurcharge, ui->txtREduCess, ui->txtRPaid, ui->txtRContact }) {
+        installKeyRule(amount, [amount, digits](int code) {
+            code = digits(code);
+            if (code == '.' && deductee::refusesDecimalPoint(amount->text()))
+                return 0;
+            return code;
+        });
+    }
+    for (QLineEdit *amount : { ui->txtRTds, ui->txtRSurcharge, ui->txtREduCess, ui->txtRPaid }) {
+        platform::ui::onFocusOut(amount, [amount] {
+            const QString message = deductee::amountCheckMessage(amount->text());
+            if (message.isEmpty())
+                return;
+            platform::ui::msgBox(message, platform::ui::OkOnly, platform::ui::NoIcon, QString(), amount->window());
+            platform::ui::setFocusLater(amount);
+        });
+    }
+    installKeyRule(ui->txtRGross, [this, digits](int code) {
+        code = digits(code);
+        return deductee::amountLengthLocked(ui->txtRGross->text()) ? 0 : code;
+    });
+    installKeyRule(ui->txtRRate, digits);
+    // The name takes no line breaks: Enter is swallowed, and a pasted break becomes a blank.
+    ui->txtRCoName->installEventFilter(this);
+    connect(ui->txtRCoName, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = ui->txtRCoName->toPlainText();
+        if (!text.contains(u'\n'))
+            return;
+        QString flat = text;
+        flat.replace(u'\n', u' ');
+        const QSignalBlocker block(ui->txtRCoName->document());
+        ui->txtRCoName->setPlainText(flat);
+        ui->txtRCoName->moveCursor(QTextCursor::End);
+    });
+    for (QLineEdit *tax : { ui->txtRTds, ui->txtRSurcharge, ui->txtREduCess })
+        connect(tax, &QLineEdit::textChanged, this, &frmTransFVU3::correctedTaxChanged);
+    platform::ui::onFocusOut(ui->txtRPan, [this] { txtRPan_LostFocus(); });
+
+    // Tab order towards Save after the last field of a row.
+    platform::ui::onFocusOut(ui->cmbrCountryOfRemit, [this] { platform::ui::setFocusLater(ui->cmdAdd); });
+    platform::ui::onFocusOut(ui->cmbRGrossingUp, [this] {
+        if (!mKind.from(2013))
+            platform::ui::setFocusLater(ui->cmdAdd);
+    });
+    platform::ui::onFocusOut(ui->cmbRSpl, [this] {
+        if (ui->cmbRGrossingUp->isVisible())
+            platform::ui::setFocusLater(ui->cmbRGrossingUp);
+        else if (!mKind.from(2013))
+            platform::ui::setFocusLater(ui->cmdAdd);
+    });
+}
+
+bool frmTransFVU3::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->txtRCoName && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmTransFVU3::correctedTaxChanged()
+{
+    const deductee::TaxBoxes boxes { ui->txtRTds->text(), ui->txtRSurcharge->text(), ui->txtREduCess->text(),
+                                     ui->txtTax->text(),  ui->txtSur->text(),        ui->txtEdu->text() };
+    ui->txtTot->setText(displayText(QVariant::fromValue(deductee::calcTotalTax(boxes))));
+}
+
+// A PAN given for a row submitted without a valid one under reason "C" opens the fields that go with it.
+void frmTransFVU3::txtRPan_LostFocus()
+{
+    if (!deductee::panOpensCorrections(ui->txtRPan->text(), ui->txtPan->text(), ui->cmbSpl->currentText()))
+        return;
+    for (QWidget *w : std::initializer_list<QWidget *> { ui->txtRPanRef, ui->cmbRCode, ui->txtRCoName })
+        w->setEnabled(true);
+    ui->mskRPayDate->setReadOnly(false);
+    ui->Frame1->setEnabled(true);
+    ui->txtRGross->setEnabled(true);
+    ui->cmbRBookEntry->setEnabled(!mKind.from(2013));
+    for (QWidget *w :
+         std::initializer_list<QWidget *> { ui->txtRTds, ui->txtRSurcharge, ui->txtREduCess, ui->txtRPaid })
+        w->setEnabled(true);
+    ui->mskRDEDDate->setReadOnly(false);
+    ui->txtRRate->setEnabled(true);
+}
+
+// --- Challan balance panel -------------------------------------------------------------------------------
+
+void frmTransFVU3::ShowChallanBalance()
+{
+    const QModelIndex challan = ui->lstChallan->currentIndex();
+    if (!challan.isValid() || !mStore)
+        return;
+    ui->txtTotAmt->setText(mChallanView->index(challan.row(), deductee::AmtDeposited).data().toString());
+    const QString period = QString::number(qint32(platform::leadingNumber(mChallanSerial)));
+    ui->txtTotDed->setText(displayText(QVariant::fromValue(mStore->deducteeTaxTotal(period))));
+    if (const std::optional<StatementStore::TinAmounts> tin = mStore->challanTinAmounts(mChallanSerial)) {
+        ui->txtNsdlBal->setText(displayText(QVariant::fromValue(tin->pendingBalance)));
+        ui->txtDedAnnexAmt->setText(displayText(QVariant::fromValue(tin->deducteeAnnexAmount)));
+    }
+}
 
 void frmTransFVU3::setCurrentDeducteeRow(int row)
 {

@@ -32,7 +32,8 @@ class PageModel;
 
 namespace deductee {
 struct ReferenceList;
-}
+enum class AdditionalDetails;
+} // namespace deductee
 
 class frmTransFVU3 : public QDialog
 {
@@ -52,6 +53,18 @@ public:
     // The DocNo of that row's Tran row.
     QString deducteeDocNo(int row) const;
 
+    // Shows the selected deductee of the listed challan: its submitted values from its list row beside its
+    // correction, the state of Add, Modify and Delete, the additional details it is offered, and the Total Tax
+    // Deposited in force, kept for the challan balance check of a save.
+    void lstDeductee_ItemClick();
+    // The challan's totals: deposited, used by its deductees as corrected so far, and the TIN system's figures.
+    void ShowChallanBalance();
+
+    // The edit values a save and its record check share.
+    int addMode() const { return mAddMode; } // -1 while a deductee is added, 0 otherwise
+    qint64 newDDSrNo() const { return mNewDDSrNo; } // the serial of the deductee being added
+    platform::Currency prevTaxDeposited() const { return mPrevTaxDeposited; }
+
 public slots:
     void Combo1_Click(); // another page of the listed challan
     void lstChallan_ColumnClick(int column);
@@ -62,8 +75,18 @@ public slots:
     void cmdValid69OK_Click();
     void cmdReadExcel_Click();
 
+    // The rows that follow the section codes shown, the caption and additional details of a corrected reason,
+    // the codes of a chosen nature of remittance and country, and the additional-details frame.
+    void cmbTdsCode_Click();
+    void cmbRSpl_Change();
+    void cmbrNatureOfRemit_Change();
+    void cmbrCountryOfRemit_Change();
+    void cmdAdditionalDetails_Click();
+    void cmdAdditionalOK_Click();
+
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Form_Load();
@@ -82,8 +105,15 @@ private:
     void listDeductees(const DeducteeKey &start, int rows);
     void clearEditFrame();
     void lstDeducteeMarkModes();
-    void lstDeductee_ItemClick();
-    void ShowChallanBalance();
+    void showSubmitted(int row, const CorrectionRecord &record);
+    void showCorrection(const CorrectionRecord &record);
+    void showAdditionalDetails(bool addedRow, int row);
+    void applySectionRows(bool emptyHidden);
+    void setAdditionalLayout(deductee::AdditionalDetails layout);
+    void installEntryRules();
+    void correctedTaxChanged();
+    void txtRPan_LostFocus();
+    QWidget *box(const char *name) const;
     void setCurrentChallanRow(int row);
     void setCurrentDeducteeRow(int row);
 
@@ -103,6 +133,10 @@ private:
     QString mChallanSerial; // Period of the challan whose deductees are listed
     qint64 mRowCount = 0; // rows listed
     platform::Currency mPrevTaxDeposited; // Total Tax Deposited of the deductee shown, before any editing
+    int mAddMode = 0; // -1 while a deductee is being added
+    qint64 mNewDDSrNo = 0; // the serial a deductee being added will get
+    QString mNatureTag; // code of the chosen corrected nature of remittance
+    QString mCountryTag; // code of the chosen corrected country
     QString mNilRateSections;
     QString mCertNoSections;
 };
