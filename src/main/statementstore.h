@@ -79,6 +79,12 @@ struct PartyKey
     QString name;
     QString pan;
 };
+// One text for a name and a PAN that keeps Null apart from the empty text.
+QString partyKeyText(QStringView name, QStringView pan, bool nameNull, bool panNull);
+inline QString partyKeyText(const QString &name, const QString &pan)
+{
+    return partyKeyText(name, pan, name.isNull(), pan.isNull());
+}
 
 // One row of a party on the PAN and reason screen: a Tran row (deductees) or a Salary record (employees).
 struct PartyRow

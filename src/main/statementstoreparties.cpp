@@ -4,6 +4,7 @@
 #include "main/statementstore.h"
 
 #include <QDate>
+#include <QSet>
 
 namespace amendara {
 
@@ -65,6 +66,18 @@ PartyRow partyRow(const Statement &st, qint64 rowId, int first)
 
 } // namespace
 
+QString partyKeyText(QStringView name, QStringView pan, bool nameNull, bool panNull)
+{
+    QString key;
+    key.reserve(name.size() + pan.size() + 3);
+    key += nameNull ? u'\x01' : u'\x02';
+    key += name;
+    key += u'\0';
+    key += panNull ? u'\x01' : u'\x02';
+    key += pan;
+    return key;
+}
+
 Statement StatementStore::parties(PartyCorrection kind, const QString &contains)
 {
     const bool employees = kind == PartyCorrection::EmployeePan;
@@ -85,16 +98,18 @@ Statement StatementStore::parties(PartyCorrection kind, const QString &contains)
 
 QList<PartyKey> StatementStore::correctedParties(PartyCorrection kind)
 {
+    // No DISTINCT: it would read the whole table in name order instead of the few rows the partial index of
+    // corrected PANs holds. Pairs are made unique here.
     QString sql;
     switch (kind) {
     case PartyCorrection::EmployeePan:
-        sql = QStringLiteral("SELECT DISTINCT EmpName, EmpPan FROM Salary WHERE NewPAN IS NOT NULL");
+        sql = QStringLiteral("SELECT EmpName, EmpPan FROM Salary WHERE NewPAN IS NOT NULL");
         break;
     case PartyCorrection::DeducteePan:
-        sql = QStringLiteral("SELECT DISTINCT PartyName, Pan FROM Tran WHERE PartyRef IS NOT NULL");
+        sql = QStringLiteral("SELECT PartyName, Pan FROM Tran WHERE PartyRef IS NOT NULL");
         break;
     case PartyCorrection::Reason:
-        sql = QStringLiteral("SELECT DISTINCT t.PartyName, t.Pan FROM RTran r JOIN Tran t ON t.DocNo = r.DocNo "
+        sql = QStringLiteral("SELECT t.PartyName, t.Pan FROM RTran r JOIN Tran t ON t.DocNo = r.DocNo "
                              "WHERE r.SplSection IS NOT NULL AND (r.Mode = %1 OR (r.Mode IN (%2, %3) AND "
                              "r.SplSection NOT IN ('', 'L')))")
                   .arg(modeSql(CorrectionMode::Updated), modeSql(CorrectionMode::Added),
@@ -102,9 +117,15 @@ QList<PartyKey> StatementStore::correctedParties(PartyCorrection kind)
         break;
     }
     QList<PartyKey> keys;
+    QSet<QString> seen;
     Statement st = m_db.prepare(sql);
-    while (st.next())
-        keys << PartyKey { st.text(0), st.text(1) };
+    while (st.next()) {
+        const PartyKey key { st.text(0), st.text(1) };
+        if (!seen.contains(partyKeyText(key.name, key.pan))) {
+            seen.insert(partyKeyText(key.name, key.pan));
+            keys << key;
+        }
+    }
     return keys;
 }
 

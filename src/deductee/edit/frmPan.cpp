@@ -56,6 +56,7 @@ frmPan::frmPan(QWidget *parent)
     ui->flxDetails->setModel(mGrid);
     for (QTableView *view : { ui->lstDeductee, ui->flxDetails }) {
         view->verticalHeader()->hide();
+        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
         view->horizontalHeader()->setHighlightSections(false);
         view->horizontalHeader()->setSectionsClickable(false);

@@ -8,17 +8,10 @@ namespace amendara::pan {
 
 namespace {
 
-// One text for a name and PAN that keeps Null apart from the empty text.
-QString keyText(QStringView name, bool nameNull, QStringView pan, bool panNull)
+// A hash of a name and PAN, cheap enough for every listed party.
+size_t partyHash(QStringView name, QStringView pan, bool nameNull, bool panNull)
 {
-    QString key;
-    key.reserve(name.size() + pan.size() + 3);
-    key += nameNull ? u'\x01' : u'\x02';
-    key += name;
-    key += u'\0';
-    key += panNull ? u'\x01' : u'\x02';
-    key += pan;
-    return key;
+    return qHash(name) ^ (qHash(pan) * 31) ^ (nameNull ? 1 : 0) ^ (panNull ? 2 : 0);
 }
 
 const QColor kMarked(0, 0, 255); // &H00FF0000
@@ -89,13 +82,19 @@ void PartyListModel::mark(const QList<PartyKey> &corrected)
 {
     if (corrected.isEmpty() || m_flags.empty())
         return;
+    // Most parties differ by hash alone; a matching hash is confirmed on the texts.
     QSet<QString> keys;
-    for (const PartyKey &k : corrected)
-        keys.insert(keyText(k.name, k.name.isNull(), k.pan, k.pan.isNull()));
+    QSet<size_t> hashes;
+    for (const PartyKey &k : corrected) {
+        keys.insert(partyKeyText(k.name, k.pan));
+        hashes.insert(partyHash(k.name, k.pan, k.name.isNull(), k.pan.isNull()));
+    }
     for (int row = 0; row < rowCount(); ++row) {
         quint8 &flags = m_flags[std::size_t(row)];
-        if (keys.contains(keyText(slice(m_names, m_nameEnd, row), flags & NameNull, slice(m_pans, m_panEnd, row),
-                                  flags & PanNull)))
+        const QStringView name = slice(m_names, m_nameEnd, row), pan = slice(m_pans, m_panEnd, row);
+        const bool nameNull = flags & NameNull, panNull = flags & PanNull;
+        if (hashes.contains(partyHash(name, pan, nameNull, panNull))
+            && keys.contains(partyKeyText(name, pan, nameNull, panNull)))
             flags |= Marked;
     }
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), { Qt::ForegroundRole, Qt::FontRole });
