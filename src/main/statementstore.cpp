@@ -433,6 +433,109 @@ std::optional<StatementStore::TinAmounts> StatementStore::challanTinAmounts(cons
     return TinAmounts { st.currency(0), st.currency(1) };
 }
 
+// --- Adding, deleting and renumbering deductees -------------------------------------------------------------
+
+namespace {
+
+std::optional<qint64> firstRowId(Database &db, const char *table, const QString &period, qint64 ddSrNo)
+{
+    Statement st
+        = db.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE Period = ? AND DDSrNo = ? ORDER BY rowid LIMIT 1")
+                         .arg(QLatin1String(table)));
+    st.bind(1, period);
+    st.bind(2, ddSrNo);
+    return st.next() ? std::optional<qint64>(st.int64(0)) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<qint64> StatementStore::deducteeRowId(const QString &period, qint64 ddSrNo)
+{
+    return firstRowId(m_db, "Tran", period, ddSrNo);
+}
+
+std::optional<qint64> StatementStore::deducteeCorrectionRowId(const QString &period, qint64 ddSrNo)
+{
+    return firstRowId(m_db, "RTran", period, ddSrNo);
+}
+
+std::optional<qint64> StatementStore::lastDeducteeSerial(const QString &period)
+{
+    const QVariant last = m_db.scalar(QStringLiteral("SELECT max(DDSrNo) FROM Tran WHERE Period = ?"), period);
+    return last.isNull() ? std::nullopt : std::optional<qint64>(last.toLongLong());
+}
+
+QString StatementStore::nextDeducteeDocNo()
+{
+    const QVariant last = m_db.scalar(QStringLiteral("SELECT max(CAST(DocNo AS INTEGER)) FROM Tran"));
+    return QString::number(last.isNull() ? 1 : last.toLongLong() + 1);
+}
+
+qint64 StatementStore::addDeducteeStub(const QString &period, qint64 ddSrNo, const QString &docNo,
+                                       const QString &partyName, const QDate &dedDt)
+{
+    Statement st = m_db.prepare(
+        QStringLiteral("INSERT INTO Tran (Glcd, DocNo, PartyName, DedDt, DDSrNo, Period) VALUES (1, ?, ?, ?, ?, ?)"));
+    st.bind(1, docNo);
+    st.bind(2, partyName);
+    st.bind(3, dedDt); // Null when invalid
+    st.bind(4, ddSrNo);
+    st.bind(5, period);
+    st.exec();
+    return m_db.lastInsertRowId();
+}
+
+void StatementStore::setDeducteeIs115BAC(qint64 tranRowId, const QString &flag)
+{
+    m_db.prepare(QStringLiteral("UPDATE Tran SET Is115BAC = ? WHERE rowid = ?")).run(flag, tranRowId);
+}
+
+void StatementStore::deleteDeducteeRows(const QString &docNo)
+{
+    m_db.prepare(QStringLiteral("DELETE FROM Tran WHERE DocNo = ?")).run(docNo);
+}
+
+void StatementStore::deleteDeducteeCorrections(const QString &docNo)
+{
+    m_db.prepare(QStringLiteral("DELETE FROM RTran WHERE DocNo = ?")).run(docNo);
+}
+
+void StatementStore::deleteDeducteeCorrections(const QString &period, qint64 ddSrNo)
+{
+    m_db.prepare(QStringLiteral("DELETE FROM RTran WHERE Period = ? AND DDSrNo = ?")).run(period, ddSrNo);
+}
+
+void StatementStore::renumberDeductees(const QString &period, qint64 freed)
+{
+    // The later rows are read first, in serial order, and then renumbered: a query over the index being
+    // changed would meet rows again.
+    struct Later
+    {
+        qint64 rowId;
+        QVariant docNo;
+    };
+    std::vector<Later> later;
+    Statement rows = m_db.prepare(
+        QStringLiteral("SELECT rowid, DocNo FROM Tran WHERE Period = ? AND DDSrNo > ? ORDER BY DDSrNo, rowid"));
+    rows.bind(1, period);
+    rows.bind(2, freed);
+    while (rows.next())
+        later.push_back({ rows.int64(0), rows.value(1) });
+    if (later.empty())
+        return;
+    Transaction transaction(m_db);
+    Statement tran = m_db.prepare(QStringLiteral("UPDATE Tran SET DDSrNo = ? WHERE rowid = ?"));
+    Statement revised = m_db.prepare(QStringLiteral("UPDATE RTran SET DDSrNo = ? WHERE DocNo = ?"));
+    qint64 serial = freed;
+    for (const Later &row : later) {
+        tran.run(serial, row.rowId);
+        if (!row.docNo.isNull())
+            revised.run(serial, row.docNo.toString());
+        ++serial;
+    }
+    transaction.commit();
+}
+
 // --- Saving a correction ------------------------------------------------------------------------------------
 
 void StatementStore::saveCorrection(CorrectionRecord &record)

@@ -190,6 +190,30 @@ public:
     };
     std::optional<TinAmounts> challanTinAmounts(const QString &period);
 
+    // --- Adding, deleting and renumbering deductees -----------------------------------------------------
+    // Each write runs in the caller's transaction when one is open (a save or a delete is one transaction).
+
+    // The rowid of the first Tran row, or of the first RTran row (any mode), of the challan with this serial.
+    std::optional<qint64> deducteeRowId(const QString &period, qint64 ddSrNo);
+    std::optional<qint64> deducteeCorrectionRowId(const QString &period, qint64 ddSrNo);
+    // The highest DDSrNo of the challan's Tran rows; nothing when it has none.
+    std::optional<qint64> lastDeducteeSerial(const QString &period);
+    // The DocNo an added deductee gets: the largest DocNo of Tran read as a number, plus 1 ("1" for none).
+    QString nextDeducteeDocNo();
+    // The Tran row that holds an added deductee's place and gives it its DocNo: Glcd 1, the keys, the name and
+    // the date of deduction (Null when invalid). Returns its rowid.
+    qint64 addDeducteeStub(const QString &period, qint64 ddSrNo, const QString &docNo, const QString &partyName,
+                           const QDate &dedDt);
+    // Tran.Is115BAC of one row: "Y" or "N".
+    void setDeducteeIs115BAC(qint64 tranRowId, const QString &flag);
+    // Removes the Tran rows, or the RTran rows, of a DocNo; the RTran rows of a challan's serial.
+    void deleteDeducteeRows(const QString &docNo);
+    void deleteDeducteeCorrections(const QString &docNo);
+    void deleteDeducteeCorrections(const QString &period, qint64 ddSrNo);
+    // Closes the gap a removed deductee of serial `freed` leaves: the challan's Tran rows after it, in serial
+    // order, take `freed`, `freed` + 1 ..., and every RTran row of each one's DocNo takes its new serial.
+    void renumberDeductees(const QString &period, qint64 freed);
+
     // --- Saving a correction ----------------------------------------------------------------------------
 
     // Stores the record's corrected values (every key given one, Null included) with its mode, in one

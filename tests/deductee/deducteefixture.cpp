@@ -25,9 +25,7 @@ void openStatement()
 void setStatement(const QString &form, const QString &finYear, const QString &quarter, const QString &paramYear)
 {
     gFormNo = form;
-    gFinYear = finYear;
-    gFinYearCode = finYear.left(4) + finYear.right(2);
-    gQuarter = quarter;
+    deriveFinancialYear(finYear, quarter);
     gDb.prepare(QStringLiteral("UPDATE Parameter SET Year = ?")).run(paramYear.isNull() ? finYear : paramYear);
 }
 

@@ -14,8 +14,8 @@ using Row = QVariantMap;
 
 // A fresh statement database from the template, opened as gDb, with a Parameter row.
 void openStatement();
-// The settings of a statement of `form`, financial year `finYear` ("2023-2024") and `quarter` ("Q2"), and the
-// Parameter row's Year (`paramYear`, else the financial year).
+// The settings of a statement of `form`, financial year `finYear` ("2023-2024") and `quarter` ("Q2") with the
+// dates that follow from them, and the Parameter row's Year (`paramYear`, else the financial year).
 void setStatement(const QString &form, const QString &finYear, const QString &quarter,
                   const QString &paramYear = QString());
 void insertRow(const QString &table, const Row &row);

@@ -476,6 +476,17 @@ private slots:
         QTest::mouseClick(child<QPushButton>(screen.get(), QStringLiteral("cmdAdditionalOK")), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(screen.get(), QStringLiteral("cmdValid69Help")), Qt::LeftButton);
         QVERIFY(screen->grab().save(folder + QStringLiteral("/frmTransFVU3-valid69.png")));
+        QTest::mouseClick(child<QPushButton>(screen.get(), QStringLiteral("cmdValid69OK")), Qt::LeftButton);
+        // Modifying the corrected row, then adding a deductee with its reason "C" chosen.
+        QTest::mouseClick(child<QPushButton>(screen.get(), QStringLiteral("cmdModify")), Qt::LeftButton);
+        QVERIFY(screen->grab().save(folder + QStringLiteral("/frmTransFVU3-modify.png")));
+        QTest::mouseClick(child<QPushButton>(screen.get(), QStringLiteral("cmdModify")), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(screen.get(), QStringLiteral("cmdAdd")), Qt::LeftButton);
+        child<QLineEdit>(screen.get(), QStringLiteral("txtRPan"))->setText(QStringLiteral("ABCPN1234N"));
+        auto *reason = child<QComboBox>(screen.get(), QStringLiteral("cmbRSpl"));
+        reason->setCurrentIndex(reason->findText(QStringLiteral("C")));
+        QVERIFY(screen->grab().save(folder + QStringLiteral("/frmTransFVU3-add.png")));
+        QTest::mouseClick(child<QPushButton>(screen.get(), QStringLiteral("cmdModify")), Qt::LeftButton);
 
         // Form 27EQ: the 6CO-6CR rows and the non-resident flags.
         clearStatement();

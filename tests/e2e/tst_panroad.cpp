@@ -4,18 +4,15 @@
 // golden file.
 
 #include "deductee/edit/frmPan.h"
+#include "goldenfile.h"
 #include "main/settings.h"
 #include "main/window/frmRMain.h"
 #include "platform/clock.h"
-#include "platform/programfolder.h"
 #include "seams.h"
 #include "statementfixture.h"
 #include "testmain.h"
-#include "writer/correctionwriter.h"
-#include "writer/createfile.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -29,12 +26,6 @@ namespace {
 
 const QString kSample = QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/samples/sample-26Q-Q1-2023-24.tds");
 const QString k24Q = QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/tests/fixtures/24Q-Q4-2023-24.tds");
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 template<typename T = QWidget> T *child(QWidget *form, const char *name)
 {
@@ -77,28 +68,6 @@ void updatePanOnTheScreen(const QString &party, const QString &newPan, bool *don
     });
 }
 
-// The correction file written now, its lines ending LF and the utility's name neutral, against the golden file
-// tests/e2e/golden/<name> (AMENDARA_UPDATE_GOLDEN=1 writes it).
-void compareWithGolden(const QString &name)
-{
-    expectBox(QStringLiteral("File Successfully Created"));
-    const writer::CreateFileResult result
-        = writer::createCorrectionFile(gDb, writer::statementContextFromSettings(), platform::ProgramFolder::path());
-    AMD_VERIFY_BOXES();
-    QVERIFY(result.batchCount > 0);
-    QByteArray written = readFile(result.paths.txtPath);
-    written.replace("\r\n", "\n").replace(writer::preparingUtility().toLatin1(), "@UTILITY@");
-    const QString golden = QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/tests/e2e/golden/") + name;
-    if (qEnvironmentVariableIntValue("AMENDARA_UPDATE_GOLDEN") == 1) {
-        QFile out(golden);
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(written);
-    }
-    const QList<QByteArray> want = readFile(golden).split('\n'), got = written.split('\n');
-    for (int i = 0; i < qMax(want.size(), got.size()); ++i)
-        QCOMPARE(got.value(i), want.value(i));
-}
-
 } // namespace
 
 class TestPanRoad : public QObject
@@ -117,14 +86,7 @@ class TestPanRoad : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        prepareProgramFolder();
-        platform::clock::setNow(QDateTime(QDate(2024, 7, 5), QTime(14, 30, 15)));
-        platform::ProgramFolder::setSetting(QStringLiteral("version/address"), QString());
-        QFile cert(platform::ProgramFolder::file(QStringLiteral("NSDL-Root.cer")));
-        QVERIFY(cert.open(QIODevice::WriteOnly));
-    }
+    void initTestCase() { prepareRoad(); }
     void init() { ui::testing::reset(); }
     void cleanupTestCase()
     {

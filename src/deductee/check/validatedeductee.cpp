@@ -7,27 +7,12 @@
 #include "platform/db/database.h"
 #include "platform/ui/widgets.h"
 
-#include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QWidget>
 
 namespace amendara::deductee {
 
 namespace {
-
-QString boxText(const QWidget *control)
-{
-    if (const auto *date = qobject_cast<const platform::ui::DateBox *>(control))
-        return date->dateText();
-    if (const auto *edit = qobject_cast<const QLineEdit *>(control))
-        return edit->text();
-    if (const auto *combo = qobject_cast<const QComboBox *>(control))
-        return combo->currentText();
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(control))
-        return plain->toPlainText();
-    return control->property("text").toString();
-}
 
 void setBoxText(QWidget *control, const QString &text)
 {
@@ -62,7 +47,7 @@ DeducteeSnapshot snapshotFromForm(const QWidget *form, const DeducteeCheckInput 
         const QWidget *control = form->findChild<const QWidget *>(name);
         if (!control)
             continue;
-        s.setText(name, boxText(control));
+        s.setText(name, platform::ui::shownText(control));
         // The box's own flag, as the screen set it: the frame around it does not count.
         s.setEnabled(name, !control->testAttribute(Qt::WA_ForceDisabled));
     }

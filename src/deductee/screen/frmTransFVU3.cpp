@@ -1,6 +1,8 @@
 #include "frmTransFVU3.h"
 
 #include "challanlist.h"
+#include "deductee/check/validatedeductee.h"
+#include "deductee/edit/deducteesave.h"
 #include "deducteecodes.h"
 #include "deducteeentry.h"
 #include "deducteepages.h"
@@ -151,6 +153,9 @@ frmTransFVU3::frmTransFVU3(QWidget *parent)
     connect(ui->cmbrCountryOfRemit, &QComboBox::currentIndexChanged, this, &frmTransFVU3::cmbrCountryOfRemit_Change);
     connect(ui->cmdAdditionalDetails, &QPushButton::clicked, this, &frmTransFVU3::cmdAdditionalDetails_Click);
     connect(ui->cmdAdditionalOK, &QPushButton::clicked, this, &frmTransFVU3::cmdAdditionalOK_Click);
+    connect(ui->cmdAdd, &QPushButton::clicked, this, &frmTransFVU3::cmdAdd_Click);
+    connect(ui->cmdModify, &QPushButton::clicked, this, &frmTransFVU3::cmdModify_Click);
+    connect(ui->cmdDelete, &QPushButton::clicked, this, &frmTransFVU3::cmdDelete_Click);
     installEntryRules();
     // The captions inside the section rows take one width, so that their boxes line up.
     for (const std::initializer_list<QLabel *> &captions :
@@ -600,9 +605,9 @@ void frmTransFVU3::listDeductees(const DeducteeKey &start, int rows)
 
     // A nil challan's amounts are not corrected.
     const QModelIndex challan = ui->lstChallan->currentIndex();
-    const QString nil
-        = challan.isValid() ? mChallanView->index(challan.row(), deductee::NilChln).data().toString() : QString();
-    ui->Frame1->setEnabled(nil != QLatin1String("Y"));
+    mNilChallan = challan.isValid()
+        && mChallanView->index(challan.row(), deductee::NilChln).data().toString() == QLatin1String("Y");
+    ui->Frame1->setEnabled(!mNilChallan);
 
     lstDeducteeMarkModes();
     if (listed) {
@@ -1062,6 +1067,348 @@ QString frmTransFVU3::deducteeValue(int row, int position) const
 QString frmTransFVU3::deducteeDocNo(int row) const
 {
     return deducteeValue(row, deductee::kDocNoPosition);
+}
+
+// --- Edit cycle ------------------------------------------------------------------------------------------
+
+void frmTransFVU3::cmdAdd_Click()
+{
+    if (ui->cmdModify->text() == QLatin1String("&Modify"))
+        addDeductee();
+    else
+        saveDeductee();
+}
+
+void frmTransFVU3::cmdModify_Click()
+{
+    if (ui->cmdModify->text() == QLatin1String("&Modify"))
+        modifyDeductee();
+    else
+        cancelEdit();
+}
+
+// Browsing, or adding and modifying: the captions, the edit frame and the lists.
+void frmTransFVU3::setEditing(bool editing)
+{
+    ui->cmdAdd->setText(editing ? QStringLiteral("&Save") : QStringLiteral("&Add"));
+    ui->cmdModify->setText(editing ? QStringLiteral("&Cancel") : QStringLiteral("&Modify"));
+    ui->fmEdit->setEnabled(editing);
+    ui->cmdDelete->setEnabled(!editing);
+    ui->lstChallan->setEnabled(!editing);
+    ui->lstDeductee->setEnabled(!editing);
+    if (editing)
+        ui->cmdModify->setEnabled(true);
+}
+
+// Every control of the edit frame in the state the statement gives it: the correction column open (but for
+// the codes Form 24Q has none of, the book entry from 2013-14 and the amounts of a nil challan), the submitted
+// column closed, the rows of the section codes by their codes.
+void frmTransFVU3::openCorrectionColumn()
+{
+    for (const fields::Field *field : fields::fieldsFor(fields::Table::Deductee, mKind)) {
+        if (QWidget *corrected = box(field->correctedControl))
+            corrected->setEnabled(true);
+        if (QWidget *submitted = box(field->submittedControl); submitted && submitted != ui->cmbIs115BAC)
+            submitted->setEnabled(false);
+    }
+    ui->cmbIs115BAC->setEnabled(true);
+    ui->cmbRCode->setEnabled(!mKind.is24Q());
+    ui->cmbRBookEntry->setEnabled(!mKind.is24Q() && !mKind.from(2013));
+    ui->Frame1->setEnabled(!mNilChallan);
+    ui->mskRPayDate->setReadOnly(false);
+    ui->mskRDEDDate->setReadOnly(false);
+    ui->cmdAdditionalDetails->setEnabled(true);
+    applySectionRows(false);
+}
+
+// Empties the frame for a new deductee: every box of both columns and of the additional details, the TIN
+// figures of the panel; every control in the state the statement gives it.
+void frmTransFVU3::ClearDeducteeFields()
+{
+    clearEditFrame();
+    ui->txtNsdlBal->clear();
+    ui->txtDedAnnexAmt->clear();
+    ui->frmAdditionalDetail->hide();
+    openCorrectionColumn();
+}
+
+void frmTransFVU3::addDeductee()
+{
+    if (!mStore || mChallanSerial.isEmpty())
+        return; // no challan to add to
+    qint64 serial = 1;
+    try {
+        // After the highest serial of the challan (every page), or where the consolidated file expects the next.
+        if (mRowCount > 0)
+            serial = mStore->lastDeducteeSerial(mChallanSerial).value_or(0) + 1;
+        if (gConsolidatedFile) {
+            if (const std::optional<CorrectionRecord> challan = mStore->challan(mChallanSerial)) {
+                const QVariant expected = challan->submitted(QLatin1StringView("ExpectedDedLineNumber"));
+                if (!expected.isNull() && expected.toLongLong() > serial)
+                    serial = expected.toLongLong();
+            }
+        }
+    } catch (...) {
+        ShowError();
+        return;
+    }
+    setEditing(true);
+    mAddMode = -1;
+    mNewDDSrNo = serial;
+    ClearDeducteeFields();
+    // The natures to choose from, after a blank entry.
+    {
+        const QSignalBlocker block(ui->cmbrNatureOfRemit);
+        ui->cmbrNatureOfRemit->clear();
+        if (!mNatures->texts.isEmpty()) {
+            ui->cmbrNatureOfRemit->addItem(QString());
+            ui->cmbrNatureOfRemit->addItems(mNatures->texts);
+        }
+        ui->cmbrNatureOfRemit->setCurrentIndex(-1);
+    }
+    mPrevTaxDeposited = Currency();
+    ui->txtRPan->setFocus();
+}
+
+void frmTransFVU3::modifyDeductee()
+{
+    if (ui->lstDeductee->currentIndex().row() < 0)
+        return; // nothing listed to modify
+    mAddMode = 0;
+    // Each Modify starts from the statement's own state of the controls, whatever an earlier one left.
+    openCorrectionColumn();
+    const QString pan = ui->txtPan->text();
+    const bool placeholder = deductee::isPlaceholderPan(pan);
+    const bool penalRate = deductee::reasonKey(ui->cmbSpl->currentText()) == QLatin1String("C");
+    if (penalRate) {
+        // A row taxed at the penal rate: without a PAN every amount may be corrected, with one the reason stays.
+        ui->cmbRBookEntry->setEnabled(!placeholder && !mKind.is24Q() && !mKind.from(2013));
+        ui->Frame1->setEnabled(true);
+        ui->cmbRSpl->setEnabled(placeholder);
+        ui->txtRPurchase->setEnabled(!placeholder);
+    }
+    setEditing(true);
+    if (pan.isEmpty() || placeholder) {
+        ui->txtRPan->setEnabled(true);
+        ui->txtRPan->setFocus();
+    } else {
+        ui->txtRPan->setEnabled(false); // a valid submitted PAN is not corrected here
+        if (!penalRate)
+            (mKind.is24Q() ? static_cast<QWidget *>(ui->txtRCoName) : ui->cmbRCode)->setFocus();
+    }
+}
+
+void frmTransFVU3::saveDeductee()
+{
+    const int row = ui->lstDeductee->currentIndex().row();
+    const bool adding = mAddMode == -1;
+    if (!adding && row < 0)
+        return;
+    const QModelIndex challan = ui->lstChallan->currentIndex();
+    deductee::DeducteeCheckInput input;
+    input.kind = mKind;
+    input.adding = adding;
+    input.prevTaxDeposited = mPrevTaxDeposited;
+    input.period = mChallanSerial;
+    input.challanSection = mChallanView->index(challan.row(), deductee::TdsCode).data().toString();
+    input.ddSrNo = adding ? QString() : deducteeValue(row, 0);
+    input.docNo = adding ? QString() : deducteeDocNo(row);
+    if (!deductee::ValidateDeductee(this, input, gDb))
+        return;
+    if (!SaveDeductee())
+        return;
+    setEditing(false);
+    platform::ui::msgBox(QStringLiteral("Record Updated Successfully"), platform::ui::OkOnly, platform::ui::Information,
+                         QString(), this);
+    refreshChallan();
+}
+
+// Writes the row of the frame as a revised row of RTran in one transaction: an added deductee with the Tran
+// row that holds its place, or the correction of the displayed row; and the row's "Is 115 BAC?" flag. A
+// failure is reported and leaves the statement and the frame as they were.
+bool frmTransFVU3::SaveDeductee()
+{
+    const bool adding = mAddMode == -1;
+    const int row = ui->lstDeductee->currentIndex().row();
+    const qint64 serial = adding ? mNewDDSrNo : mDeducteeModel->serialAt(row).value_or(0);
+    deductee::SavedBoxes boxes;
+    for (const fields::Field *field : fields::fieldsFor(fields::Table::Deductee, mKind)) {
+        if (const QWidget *control = box(field->correctedControl))
+            boxes.texts.insert(QLatin1String(field->correctedControl), platform::ui::shownText(control));
+    }
+    for (QWidget *control : std::initializer_list<QWidget *> { ui->txtTot, ui->txtRTds, ui->txtRSurcharge,
+                                                               ui->txtREduCess, ui->cmbTdsCode_1 })
+        boxes.texts.insert(control->objectName(), platform::ui::shownText(control));
+    boxes.bookEntryEnabled = !ui->cmbRBookEntry->testAttribute(Qt::WA_ForceDisabled);
+    boxes.grossingUpShown = ui->cmbRGrossingUp->isVisibleTo(this);
+    boxes.natureCode = mNatureTag;
+    boxes.countryCode = mCountryTag;
+    try {
+        platform::db::Transaction transaction(gDb);
+        std::optional<qint64> tranRow
+            = adding ? mStore->deducteeRowId(mChallanSerial, serial) : mDeducteeModel->rowIdAt(row);
+        QString docNo;
+        if (!adding) {
+            docNo = deducteeDocNo(row);
+        } else if (tranRow) {
+            // A row of that serial is there already: the addition takes its DocNo.
+            docNo = mStore->deductee(*tranRow)->submittedText(QLatin1StringView("DocNo"));
+        } else {
+            docNo = mStore->nextDeducteeDocNo();
+            tranRow = mStore->addDeducteeStub(mChallanSerial, serial, docNo, ui->txtRCoName->toPlainText(),
+                                              ui->mskRDEDDate->date());
+        }
+        CorrectionRecord record(fields::Table::Deductee);
+        if (const std::optional<qint64> revised = mStore->deducteeCorrectionRowId(mChallanSerial, serial)) {
+            record.hasCorrectedRow = true;
+            record.correctedRowId = *revised;
+        }
+        record.setCorrected(QLatin1StringView("Glcd"), 1);
+        record.setCorrected(QLatin1StringView("Period"), mChallanSerial);
+        record.setCorrected(QLatin1StringView("DocNo"), docNo);
+        record.setCorrected(QLatin1StringView("DDSrNo"), serial);
+        deductee::setSavedColumns(record, boxes, mKind, adding);
+        // An existing revised row keeps its mode (an added deductee corrected again stays added).
+        record.mode = adding ? CorrectionMode::Added
+                             : (record.hasCorrectedRow ? CorrectionMode::None : CorrectionMode::Updated);
+        mStore->saveCorrection(record);
+        // The flag of the row edited, when the statement shows it and a choice is made.
+        if (ui->cmbIs115BAC->isVisibleTo(this) && ui->cmbIs115BAC->currentIndex() >= 0 && tranRow)
+            mStore->setDeducteeIs115BAC(*tranRow,
+                                        ui->cmbIs115BAC->currentText() == QLatin1String("Yes") ? QStringLiteral("Y")
+                                                                                               : QStringLiteral("N"));
+        transaction.commit();
+    } catch (...) {
+        ShowError();
+        return false;
+    }
+    return true;
+}
+
+// Cancel drops what was typed and shows the selected row again.
+void frmTransFVU3::cancelEdit()
+{
+    mAddMode = 0;
+    setEditing(false);
+    ui->frmAdditionalDetail->hide();
+    if (ui->lstDeductee->currentIndex().row() >= 0) {
+        lstDeductee_ItemClick();
+    } else {
+        clearEditFrame();
+        ShowChallanBalance();
+    }
+}
+
+void frmTransFVU3::refreshChallan()
+{
+    lstChallan_ItemClick(ui->lstChallan->currentIndex().row());
+}
+
+void frmTransFVU3::cmdDelete_Click()
+{
+    const int row = ui->lstDeductee->currentIndex().row();
+    if (row < 0 || !mStore)
+        return;
+    if (ui->cmdDelete->text() == QLatin1String("&Delete"))
+        deleteDeductee(row);
+    else
+        undeleteDeductee(row);
+}
+
+// A deductee added on this screen goes with its place in the challan, the later ones closing up; a submitted
+// one cannot leave the statement and is marked deleted, its amounts and rate 0.
+void frmTransFVU3::deleteDeductee(int row)
+{
+    using namespace platform::ui;
+    const bool remittance = mKind.is27Q() && mKind.from(2013);
+    if (remittance) {
+        ui->fmEdit->setEnabled(true);
+        ui->cmbrCountryOfRemit->setEnabled(true);
+        if (ui->cmbrCountryOfRemit->currentText().isEmpty()) {
+            msgBox(QStringLiteral("Update [Country of residence of Deductee] and then Delete the record."), OkOnly,
+                   Critical, QString(), this);
+            return;
+        }
+        if (ui->cmbrNatureOfRemit->currentText().isEmpty()) {
+            msgBox(QStringLiteral("Update [Nature of remittance] and then Delete the record."), OkOnly, Critical,
+                   QString(), this);
+            return;
+        }
+    }
+    ui->fmEdit->setEnabled(false);
+    if (msgBox(QStringLiteral("Do you want to Delete This record"), YesNo, Question, QString(), this) != Yes)
+        return;
+    const qint64 serial = mDeducteeModel->serialAt(row).value_or(0);
+    const QString docNo = deducteeDocNo(row);
+    bool submitted = true;
+    try {
+        platform::db::Transaction transaction(gDb);
+        const std::optional<CorrectionRecord> current = mStore->deductee(mDeducteeModel->rowIdAt(row));
+        submitted = !current || current->mode != CorrectionMode::Added;
+        if (submitted) {
+            mStore->deleteDeducteeCorrections(docNo); // an earlier correction goes
+            CorrectionRecord record(fields::Table::Deductee);
+            if (const std::optional<qint64> revised = mStore->deducteeCorrectionRowId(mChallanSerial, serial)) {
+                record.hasCorrectedRow = true;
+                record.correctedRowId = *revised;
+            }
+            record.mode = CorrectionMode::Deleted;
+            record.setCorrected(QLatin1StringView("Glcd"), 1);
+            record.setCorrected(QLatin1StringView("Period"), mChallanSerial);
+            record.setCorrected(QLatin1StringView("DocNo"), docNo);
+            record.setCorrected(QLatin1StringView("DDSrNo"), serial);
+            for (const char *zero : { "DocAmt", "GrossAmt", "SurAmt", "EduCess", "TdsAmt", "TaxAllot" })
+                record.setCorrected(QLatin1StringView(zero), QVariant::fromValue(Currency()));
+            record.setCorrected(QLatin1StringView("TdsRate"), 0.0);
+            record.setCorrected(QLatin1StringView("DedDt"), QVariant());
+            if (remittance) {
+                record.setCorrected(QLatin1StringView("CountryOfRemit"), mCountryTag);
+                record.setCorrected(QLatin1StringView("NatureOfRemit"), mNatureTag);
+                record.setCorrected(QLatin1StringView("EmailIdDeductee"), ui->txtREmailId->text());
+                record.setCorrected(QLatin1StringView("ContactDeductee"), ui->txtRContact->text());
+                record.setCorrected(QLatin1StringView("AddressDeductee"), ui->txtRAddress->text());
+                record.setCorrected(QLatin1StringView("TINDeductee"), ui->txtRTIN->text());
+            }
+            mStore->saveCorrection(record);
+        } else {
+            mStore->deleteDeducteeRows(docNo);
+            mStore->deleteDeducteeCorrections(docNo);
+            mStore->renumberDeductees(mChallanSerial, serial);
+        }
+        transaction.commit();
+    } catch (...) {
+        ShowError();
+        return;
+    }
+    if (submitted)
+        msgBox(QStringLiteral("Deletion of deductee is not allowed as per FVU 4.1. [Amount Paid / Credited],[TDS],"
+                              "[Rate of TDS] will be set to 0 and deductee will be marked as Modified."),
+               OkOnly, Information, QString(), this);
+    refreshChallan();
+}
+
+// A row marked deleted gets its submitted values back, when the challan can bear its deposit again.
+void frmTransFVU3::undeleteDeductee(int row)
+{
+    using namespace platform::ui;
+    try {
+        const std::optional<CorrectionRecord> current = mStore->deductee(mDeducteeModel->rowIdAt(row));
+        const QVariant deposit = current ? current->submitted(QLatin1StringView("TaxAllot")) : QVariant();
+        if (!deposit.isNull()
+            && platform::vbValCurrency(ui->txtTotDed->text()) + deposit.value<Currency>()
+                > platform::vbValCurrency(ui->txtTotAmt->text())) {
+            msgBox(QStringLiteral("TDS  Deposited for this challan has been Used for Other transactions."), OkOnly,
+                   Critical, QString(), this);
+            return;
+        }
+        if (msgBox(QStringLiteral("Do you want to UnDelete This record"), YesNo, Question, QString(), this) != Yes)
+            return;
+        mStore->deleteDeducteeCorrections(mChallanSerial, mDeducteeModel->serialAt(row).value_or(0));
+    } catch (...) {
+        ShowError();
+        return;
+    }
+    refreshChallan();
 }
 
 // --- Commands --------------------------------------------------------------------------------------------

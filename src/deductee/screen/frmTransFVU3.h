@@ -84,6 +84,11 @@ public slots:
     void cmdAdditionalDetails_Click();
     void cmdAdditionalOK_Click();
 
+    // The edit cycle: Add (Save while editing), Modify (Cancel while editing), Delete or UnDelete.
+    void cmdAdd_Click();
+    void cmdModify_Click();
+    void cmdDelete_Click();
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -114,6 +119,18 @@ private:
     void correctedTaxChanged();
     void txtRPan_LostFocus();
     QWidget *box(const char *name) const;
+
+    void addDeductee();
+    void modifyDeductee();
+    void saveDeductee();
+    void cancelEdit();
+    void setEditing(bool editing);
+    void ClearDeducteeFields();
+    void openCorrectionColumn();
+    bool SaveDeductee();
+    void deleteDeductee(int row);
+    void undeleteDeductee(int row);
+    void refreshChallan();
     void setCurrentChallanRow(int row);
     void setCurrentDeducteeRow(int row);
 
@@ -137,6 +154,7 @@ private:
     qint64 mNewDDSrNo = 0; // the serial a deductee being added will get
     QString mNatureTag; // code of the chosen corrected nature of remittance
     QString mCountryTag; // code of the chosen corrected country
+    bool mNilChallan = false; // the listed challan is a nil challan: its amounts are not corrected
     QString mNilRateSections;
     QString mCertNoSections;
 };

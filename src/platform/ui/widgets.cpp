@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
 
@@ -250,6 +251,19 @@ void setFocusLater(QWidget *widget)
     if (!widget)
         return;
     QTimer::singleShot(0, widget, [widget] { widget->setFocus(Qt::OtherFocusReason); });
+}
+
+QString shownText(const QWidget *box)
+{
+    if (const auto *date = qobject_cast<const DateBox *>(box))
+        return date->dateText();
+    if (const auto *edit = qobject_cast<const QLineEdit *>(box))
+        return edit->text();
+    if (const auto *combo = qobject_cast<const QComboBox *>(box))
+        return combo->currentText();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(box))
+        return plain->toPlainText();
+    return box ? box->property("text").toString() : QString();
 }
 
 DateBox::DateBox(QWidget *parent)

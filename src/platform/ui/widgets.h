@@ -24,6 +24,10 @@ void installKeyRule(QWidget *box, KeyRule rule);
 void onFocusOut(QWidget *widget, std::function<void()> onFocusOut);
 void setFocusLater(QWidget *widget);
 
+// The text a box shows: a date box "" when empty, else dd/MM/yyyy; a line edit or a plain text box its text;
+// a list its chosen entry; any other widget its "text" property.
+QString shownText(const QWidget *box);
+
 // A date box with the mask 99/99/9999 that may also be left empty.
 class DateBox : public QLineEdit
 {
