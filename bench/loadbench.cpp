@@ -1,13 +1,13 @@
 // Load benchmark: loads a consolidated statement file into a new statement database and prints rows per second
-// and peak memory; with --floor it also times the sqlcipher shell importing the same deductee rows as CSV into a
-// table with the Tran columns, in a database keyed the same way, and prints the ratio of the two times.
+// and peak memory. With --floor it also runs the lean loader (leanload, beside this program) on the same file,
+// into a database with the same schema, indexes and cipher settings, checks that it stored the same deductee
+// rows, and ends with the line "ratio: R", the load time over the lean loader's.
 //
 //   loadbench FILE.tds [--floor]
 //
 // Runs in a program folder of its own (a temporary one unless AMENDARA_HOME is set).
 
 #include "main/loader.h"
-#include "main/loaderrecords.h"
 #include "main/settings.h"
 #include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
@@ -17,9 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
+#include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -59,67 +59,72 @@ double cpuSeconds(int who)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The deductee rows of the file as the loader would store them, one CSV line each, in the columns of `columns`.
-qint64 writeDeducteeCsv(const QString &tds, const QString &csv, const QStringList &columns,
-                        const loader::StatementKind &kind)
+// The schema of the loaded statement database as the lean loader takes it: the tables, then the indexes.
+QByteArray statementSchema()
 {
-    using namespace loader;
-    std::vector<int> cellOf;
-    for (const QString &c : columns) {
-        int found = -1;
-        for (size_t i = 0; i < TranLayout.columns.size(); ++i)
-            if (c.compare(QLatin1String(TranLayout.columns[i]), Qt::CaseInsensitive) == 0)
-                found = int(i);
-        cellOf.push_back(found);
-    }
-    platform::Latin1LineReader reader(tds);
-    QFile out(csv);
-    if (!reader.open() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return -1;
-    QByteArray buffer;
-    QString line;
-    Record record;
-    TranRow row;
-    qint64 rows = 0;
-    while (reader.readLine(line)) {
-        record.assign(line);
-        if (record.fieldOrEmpty(2) != u"DD")
-            continue;
-        mapDeductee(record, kind, row);
-        for (size_t i = 0; i < cellOf.size(); ++i) {
-            if (i > 0)
-                buffer += ',';
-            if (cellOf[i] < 0)
-                continue;
-            const Cell &c = row[size_t(cellOf[i])];
-            switch (c.kind) {
-            case Cell::Null:
-                break;
-            case Cell::Text:
-                buffer += '"' + c.s.toUtf8().replace('"', "\"\"") + '"';
-                break;
-            case Cell::Integer:
-            case Cell::Amount:
-            case Cell::Flag:
-                buffer += QByteArray::number(c.i);
-                break;
-            case Cell::Real:
-                buffer += QByteArray::number(c.d);
-                break;
-            case Cell::Date:
-                buffer += QDate::fromJulianDay(c.i).toString(Qt::ISODate).toLatin1();
-                break;
-            }
-        }
-        buffer += '\n';
-        ++rows;
-        if (buffer.size() > (1 << 20)) {
-            out.write(buffer);
-            buffer.clear();
+    QByteArray tables, indexes;
+    platform::db::Statement st = gDb.prepare(QStringLiteral(
+        "SELECT type, sql FROM sqlite_master WHERE sql IS NOT NULL AND type IN ('table', 'index') ORDER BY rowid"));
+    while (st.next())
+        (st.text(0) == u"table" ? tables : indexes) += st.text(1).toUtf8() + ";\n";
+    return tables + "-- indexes\n" + indexes;
+}
+
+// Runs the lean loader on the same file and compares: the times, the rows, the ratio.
+bool runFloor(const QString &tds, double seconds, double cpu)
+{
+    const QString lean = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("leanload"));
+    // Beside the statement file: the temporary folder may be too small for it.
+    const QString floorDb = tds + QStringLiteral(".floor");
+    const QString schemaPath = tds + QStringLiteral(".schema.sql");
+    QFile::remove(floorDb);
+    {
+        QFile schema(schemaPath);
+        if (!schema.open(QIODevice::WriteOnly) || schema.write(statementSchema()) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(schemaPath));
+            return false;
         }
     }
-    out.write(buffer);
-    return rows;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(lean, { tds, floorDb, QStringLiteral("benchmark"), schemaPath });
+    process.waitForFinished(-1);
+    const double floorSeconds = double(timer.nsecsElapsed()) / 1e9;
+    const double floorCpu = cpuSeconds(RUSAGE_CHILDREN);
+    QFile::remove(schemaPath);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "the lean loader failed\n");
+        QFile::remove(floorDb);
+        return false;
+    }
+    const qint64 floorRows = process.readAllStandardOutput().trimmed().toLongLong();
+
+    // The floor must have stored what the program stored, column for column.
+    gDb.attach(floorDb, QStringLiteral("floor"), QStringLiteral("benchmark"));
+    const QString columns = gDb.columns(QStringLiteral("Tran")).join(QStringLiteral("\", \""));
+    const qint64 differing = gDb.scalar(QStringLiteral("SELECT count(*) FROM (SELECT \"%1\" FROM main.Tran EXCEPT "
+                                                       "SELECT \"%1\" FROM floor.Tran)")
+                                            .arg(columns))
+                                 .toLongLong();
+    const qint64 floorIndexes
+        = gDb.scalar(QStringLiteral("SELECT count(*) FROM floor.sqlite_master WHERE type = 'index'")).toLongLong();
+    gDb.detach(QStringLiteral("floor"));
+    QFile::remove(floorDb);
+
+    std::printf("floor           lean loader, %lld rows and %lld indexes: %.2f s (processor %.2f s), peak memory "
+                "%.1f MB\n",
+                floorRows, floorIndexes, floorSeconds, floorCpu, double(peakKb(RUSAGE_CHILDREN)) / 1024.0);
+    const qint64 loaded = gDb.scalar(QStringLiteral("SELECT count(*) FROM Tran")).toLongLong();
+    if (differing != 0 || floorRows != loaded) {
+        std::printf("floor           not the same rows: %lld of the load's rows differ, %lld rows against %lld\n",
+                    differing, floorRows, loaded);
+        return false;
+    }
+    std::printf("processor ratio %.2f\n", cpu / floorCpu);
+    std::printf("ratio: %.2f\n", seconds / floorSeconds);
+    return true;
 }
 
 } // namespace
@@ -188,49 +193,5 @@ int main(int argc, char **argv)
 
     if (!floor)
         return 0;
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
-    if (shell.isEmpty()) {
-        std::printf("floor           no sqlcipher shell found\n");
-        return 0;
-    }
-    QStringList columns;
-    {
-        platform::db::Statement st = gDb.prepare(QStringLiteral("PRAGMA table_info(Tran)"));
-        while (st.next())
-            columns << st.text(1);
-    }
-    const QByteArray pageSize = gDb.scalar(QStringLiteral("PRAGMA cipher_page_size")).toString().toLatin1();
-    const QString createTran
-        = gDb.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Tran'")).toString();
-    // Beside the statement file: the temporary folder may be too small for them.
-    const QString csv = tds + QStringLiteral(".csv");
-    const loader::StatementKind kind { gFormNo, gFinYearCode.left(4).toInt(), gQuarter.mid(1).toInt(), true, true };
-    const qint64 csvRows = writeDeducteeCsv(tds, csv, columns, kind);
-    const QString floorDb = tds + QStringLiteral(".floor");
-    QFile::remove(floorDb);
-
-    QProcess sqlcipher;
-    sqlcipher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer floorTimer;
-    floorTimer.start();
-    sqlcipher.start(shell, { floorDb });
-    if (!sqlcipher.waitForStarted()) {
-        std::printf("floor           the sqlcipher shell did not start\n");
-        return 0;
-    }
-    // The same cipher, page size and defaults as a statement database; the key is the benchmark's own.
-    sqlcipher.write("PRAGMA key = 'benchmark';\nPRAGMA cipher_page_size = " + pageSize + ";\n");
-    sqlcipher.write(createTran.toUtf8() + ";\n.mode csv\n.import " + csv.toUtf8() + " Tran\n.quit\n");
-    sqlcipher.closeWriteChannel();
-    sqlcipher.waitForFinished(-1);
-    const double floorSeconds = double(floorTimer.nsecsElapsed()) / 1e9;
-    const double floorCpu = cpuSeconds(RUSAGE_CHILDREN);
-    QFile::remove(csv);
-    QFile::remove(floorDb);
-    std::printf("floor           sqlcipher .import of %lld rows: %.2f s (processor %.2f s), peak memory %.1f MB\n",
-                csvRows, floorSeconds, floorCpu, double(peakKb(RUSAGE_CHILDREN)) / 1024.0);
-    std::printf("deductee rows/s %.0f (floor %.0f)\n", double(deductees) / seconds, double(csvRows) / floorSeconds);
-    std::printf("ratio           %.2f (load time / floor time; processor time %.2f)\n", seconds / floorSeconds,
-                cpu / floorCpu);
-    return 0;
+    return runFloor(tds, seconds, cpu) ? 0 : 1;
 }
