@@ -1,13 +1,14 @@
 /* The floor of the load benchmark: the leanest loader of a Form 26Q consolidated statement that still stores
  * what the program stores. Plain C against the sqlcipher API: the schema given (every table and index of a
  * statement database), the deductee rows inserted through one prepared statement with each field bound straight
- * from the line, the indexes created after the rows, all in one transaction; the same cipher settings as a
+ * from the line, the full indexes created after the rows, all in one transaction; the same cipher settings as a
  * statement database. Knows only the deductee record of Form 26Q from 2020-21, quarters 2 to 4 (the shape
  * tdsgen writes); other records are skipped.
  *
  *   leanload FILE.tds DB KEY SCHEMA.sql
  *
- * SCHEMA.sql holds the CREATE TABLE statements, a line "-- indexes", then the CREATE INDEX statements. */
+ * SCHEMA.sql holds what is created before the rows (the tables, the partial indexes), a line "-- indexes", then
+ * the indexes created after them. */
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>

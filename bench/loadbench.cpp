@@ -1,9 +1,11 @@
 // Load benchmark: loads a consolidated statement file into a new statement database and prints rows per second
 // and peak memory. With --floor it also runs the lean loader (leanload, beside this program) on the same file,
 // into a database with the same schema, indexes and cipher settings, checks that it stored the same deductee
-// rows, and ends with the line "ratio: R", the load time over the lean loader's.
+// rows, and ends with the line "ratio: R", the load time over the lean loader's, the best of ROUNDS runs of each
+// in turn (default 1). Both build the full indexes
+// after the rows and keep the partial ones during the insert, which measured fastest for either.
 //
-//   loadbench FILE.tds [--floor]
+//   loadbench FILE.tds [--floor [ROUNDS]]
 //
 // Runs in a program folder of its own (a temporary one unless AMENDARA_HOME is set).
 
@@ -13,12 +15,12 @@
 #include "platform/ui/messagebox.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QCoreApplication>
-#include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sys/resource.h>
@@ -59,72 +61,90 @@ double cpuSeconds(int who)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The schema of the loaded statement database as the lean loader takes it: the tables, then the indexes.
+// The schema of the loaded statement database as the lean loader takes it: what it creates before the rows,
+// then what it creates after them. As the loader does, a full index is built after the rows and a partial one
+// (few loaded rows enter it) kept up to date during the insert.
 QByteArray statementSchema()
 {
-    QByteArray tables, indexes;
+    QByteArray before, after;
     platform::db::Statement st = gDb.prepare(QStringLiteral(
-        "SELECT type, sql FROM sqlite_master WHERE sql IS NOT NULL AND type IN ('table', 'index') ORDER BY rowid"));
+        "SELECT type = 'index' AND sql NOT LIKE '% WHERE %', sql FROM sqlite_master WHERE sql IS NOT NULL AND "
+        "type IN ('table', 'index') ORDER BY type DESC, rowid"));
     while (st.next())
-        (st.text(0) == u"table" ? tables : indexes) += st.text(1).toUtf8() + ";\n";
-    return tables + "-- indexes\n" + indexes;
+        (st.int64(0) ? after : before) += st.text(1).toUtf8() + ";\n";
+    return before + "-- indexes\n" + after;
 }
 
-// Runs the lean loader on the same file and compares: the times, the rows, the ratio.
-bool runFloor(const QString &tds, double seconds, double cpu)
+// A timed run: wall clock and processor time.
+struct Timing
+{
+    double seconds = 0;
+    double cpu = 0;
+};
+
+// Loads the file into a new statement database, as the load command does.
+bool loadOnce(BenchWindow &window, Timing &timing)
+{
+    const double startCpu = cpuSeconds(RUSAGE_SELF);
+    QElapsedTimer timer;
+    timer.start();
+    LoadConsolidatedFile(window);
+    timing.seconds = double(timer.nsecsElapsed()) / 1e9;
+    timing.cpu = cpuSeconds(RUSAGE_SELF) - startCpu;
+    for (const QString &text : platform::ui::testing::shownTexts())
+        std::printf("message: %s\n", qPrintable(text));
+    platform::ui::testing::reset();
+    platform::ui::testing::enable();
+    platform::ui::testing::answerAllWith(platform::ui::Ok);
+    if (!window.mFileAccepted)
+        std::fprintf(stderr, "the load failed: %s\n", qPrintable(lastLoadFailure()));
+    return window.mFileAccepted;
+}
+
+// The statement database of the last load goes, so that the next load builds a new one.
+void removeStatementDatabase()
+{
+    const QString path = gDb.path();
+    gDb.close();
+    QFile::remove(path);
+}
+
+// Runs the lean loader on the file into `floorDb`; false when it fails. `rows` is what it stored.
+bool leanOnce(const QString &tds, const QString &floorDb, const QString &schemaPath, Timing &timing, qint64 &rows)
 {
     const QString lean = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("leanload"));
-    // Beside the statement file: the temporary folder may be too small for it.
-    const QString floorDb = tds + QStringLiteral(".floor");
-    const QString schemaPath = tds + QStringLiteral(".schema.sql");
     QFile::remove(floorDb);
-    {
-        QFile schema(schemaPath);
-        if (!schema.open(QIODevice::WriteOnly) || schema.write(statementSchema()) < 0) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(schemaPath));
-            return false;
-        }
-    }
+    const double startCpu = cpuSeconds(RUSAGE_CHILDREN);
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
     process.start(lean, { tds, floorDb, QStringLiteral("benchmark"), schemaPath });
     process.waitForFinished(-1);
-    const double floorSeconds = double(timer.nsecsElapsed()) / 1e9;
-    const double floorCpu = cpuSeconds(RUSAGE_CHILDREN);
-    QFile::remove(schemaPath);
+    timing.seconds = double(timer.nsecsElapsed()) / 1e9;
+    timing.cpu = cpuSeconds(RUSAGE_CHILDREN) - startCpu;
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         std::fprintf(stderr, "the lean loader failed\n");
-        QFile::remove(floorDb);
         return false;
     }
-    const qint64 floorRows = process.readAllStandardOutput().trimmed().toLongLong();
+    rows = process.readAllStandardOutput().trimmed().toLongLong();
+    return true;
+}
 
-    // The floor must have stored what the program stored, column for column.
+// The floor must have stored what the program stored, column for column: the number of the load's deductee
+// rows it lacks (0 when the two hold the same rows).
+qint64 rowsMissingFromFloor(const QString &floorDb, qint64 &floorIndexes)
+{
     gDb.attach(floorDb, QStringLiteral("floor"), QStringLiteral("benchmark"));
     const QString columns = gDb.columns(QStringLiteral("Tran")).join(QStringLiteral("\", \""));
-    const qint64 differing = gDb.scalar(QStringLiteral("SELECT count(*) FROM (SELECT \"%1\" FROM main.Tran EXCEPT "
-                                                       "SELECT \"%1\" FROM floor.Tran)")
-                                            .arg(columns))
-                                 .toLongLong();
-    const qint64 floorIndexes
+    const qint64 missing = gDb.scalar(QStringLiteral("SELECT count(*) FROM (SELECT \"%1\" FROM main.Tran EXCEPT "
+                                                     "SELECT \"%1\" FROM floor.Tran)")
+                                          .arg(columns))
+                               .toLongLong();
+    floorIndexes
         = gDb.scalar(QStringLiteral("SELECT count(*) FROM floor.sqlite_master WHERE type = 'index'")).toLongLong();
     gDb.detach(QStringLiteral("floor"));
-    QFile::remove(floorDb);
-
-    std::printf("floor           lean loader, %lld rows and %lld indexes: %.2f s (processor %.2f s), peak memory "
-                "%.1f MB\n",
-                floorRows, floorIndexes, floorSeconds, floorCpu, double(peakKb(RUSAGE_CHILDREN)) / 1024.0);
-    const qint64 loaded = gDb.scalar(QStringLiteral("SELECT count(*) FROM Tran")).toLongLong();
-    if (differing != 0 || floorRows != loaded) {
-        std::printf("floor           not the same rows: %lld of the load's rows differ, %lld rows against %lld\n",
-                    differing, floorRows, loaded);
-        return false;
-    }
-    std::printf("processor ratio %.2f\n", cpu / floorCpu);
-    std::printf("ratio: %.2f\n", seconds / floorSeconds);
-    return true;
+    return missing;
 }
 
 } // namespace
@@ -138,11 +158,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: loadbench FILE.tds [--floor]\n");
+        std::fprintf(stderr, "usage: loadbench FILE.tds [--floor [ROUNDS]]\n");
         return 2;
     }
     const QString tds = QFileInfo(args.at(1)).absoluteFilePath();
-    const bool floor = args.contains(QStringLiteral("--floor"));
+    const qsizetype floorArg = args.indexOf(QStringLiteral("--floor"));
+    const bool floor = floorArg > 0;
+    const int rounds = floor ? qMax(1, args.value(floorArg + 1, QStringLiteral("1")).toInt()) : 1;
 
     QString error;
     if (!platform::ProgramFolder::initialise(platform::ProgramFolder::defaultPath(),
@@ -158,19 +180,10 @@ int main(int argc, char **argv)
     window.path = tds;
     window.mAskBeforeReset = false;
     const long startKb = peakKb(RUSAGE_SELF);
-    const double startCpu = cpuSeconds(RUSAGE_SELF);
-    QElapsedTimer timer;
-    timer.start();
-    LoadConsolidatedFile(window);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const double cpu = cpuSeconds(RUSAGE_SELF) - startCpu;
-    const long loadPeakKb = peakKb(RUSAGE_SELF);
-    for (const QString &text : platform::ui::testing::shownTexts())
-        std::printf("message: %s\n", qPrintable(text));
-    if (!window.mFileAccepted) {
-        std::fprintf(stderr, "the load failed: %s\n", qPrintable(lastLoadFailure()));
+    Timing load;
+    if (!loadOnce(window, load))
         return 1;
-    }
+    const long loadPeakKb = peakKb(RUSAGE_SELF);
 
     const qint64 deductees = gDb.scalar(QStringLiteral("SELECT count(*) FROM Tran")).toLongLong();
     const qint64 salaries = gDb.scalar(QStringLiteral("SELECT count(*) FROM Salary")).toLongLong();
@@ -186,12 +199,63 @@ int main(int argc, char **argv)
     std::printf("file            %s (%.1f MB, %lld lines)\n", qPrintable(QFileInfo(tds).fileName()),
                 double(QFileInfo(tds).size()) / 1e6, lines);
     std::printf("rows loaded     %lld deductee, %lld salary\n", deductees, salaries);
-    std::printf("load time       %.2f s (processor %.2f s)\n", seconds, cpu);
-    std::printf("lines per s     %.0f\n", double(lines) / seconds);
+    std::printf("load time       %.2f s (processor %.2f s)\n", load.seconds, load.cpu);
+    std::printf("lines per s     %.0f\n", double(lines) / load.seconds);
     std::printf("peak memory     %.1f MB (%.1f MB before the load)\n", double(loadPeakKb) / 1024.0,
                 double(startKb) / 1024.0);
-
     if (!floor)
         return 0;
-    return runFloor(tds, seconds, cpu) ? 0 : 1;
+
+    // Beside the statement file: the temporary folder may be too small for them.
+    const QString floorDb = tds + QStringLiteral(".floor");
+    const QString schemaPath = tds + QStringLiteral(".schema.sql");
+    {
+        QFile schema(schemaPath);
+        if (!schema.open(QIODevice::WriteOnly) || schema.write(statementSchema()) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(schemaPath));
+            return 1;
+        }
+    }
+    // Rounds of the load and the floor in turn, on a machine that may be busy: the best time of each counts.
+    Timing bestLoad = load, bestFloor;
+    bool ok = true;
+    for (int round = 1; round <= rounds && ok; ++round) {
+        if (round > 1) {
+            removeStatementDatabase();
+            Timing again;
+            ok = loadOnce(window, again);
+            bestLoad.seconds = qMin(bestLoad.seconds, again.seconds);
+            bestLoad.cpu = qMin(bestLoad.cpu, again.cpu);
+            std::printf("load again      %.2f s (processor %.2f s)\n", again.seconds, again.cpu);
+        }
+        Timing lean;
+        qint64 floorRows = 0;
+        ok = ok && leanOnce(tds, floorDb, schemaPath, lean, floorRows);
+        if (!ok)
+            break;
+        std::printf("floor           lean loader: %.2f s (processor %.2f s)\n", lean.seconds, lean.cpu);
+        bestFloor.seconds = round == 1 ? lean.seconds : qMin(bestFloor.seconds, lean.seconds);
+        bestFloor.cpu = round == 1 ? lean.cpu : qMin(bestFloor.cpu, lean.cpu);
+        if (round == 1) {
+            qint64 floorIndexes = 0;
+            const qint64 missing = rowsMissingFromFloor(floorDb, floorIndexes);
+            std::printf("floor           stored %lld rows, %lld indexes, peak memory %.1f MB\n", floorRows,
+                        floorIndexes, double(peakKb(RUSAGE_CHILDREN)) / 1024.0);
+            if (missing != 0 || floorRows != deductees) {
+                std::printf("floor           not the same rows: %lld of the load's rows missing, %lld rows against "
+                            "%lld\n",
+                            missing, floorRows, deductees);
+                ok = false;
+            }
+        }
+    }
+    QFile::remove(floorDb);
+    QFile::remove(schemaPath);
+    if (!ok)
+        return 1;
+    std::printf("best of %d       load %.2f s (processor %.2f s), floor %.2f s (processor %.2f s)\n", rounds,
+                bestLoad.seconds, bestLoad.cpu, bestFloor.seconds, bestFloor.cpu);
+    std::printf("processor ratio %.2f\n", bestLoad.cpu / bestFloor.cpu);
+    std::printf("ratio: %.2f\n", bestLoad.seconds / bestFloor.seconds);
+    return 0;
 }

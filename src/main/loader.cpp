@@ -49,26 +49,6 @@ std::atomic<bool> g_stopRequested { false };
 // Reports the record loop's progress; called on the loading thread.
 using ProgressReport = std::function<void(int lineNo, int total)>;
 
-// "yyyy-MM-dd", written directly: the general date formatting costs more than a row's insert.
-QString isoDate(const QDate &date)
-{
-    int y = 0, m = 0, d = 0;
-    date.getDate(&y, &m, &d);
-    QString text(10, Qt::Uninitialized);
-    QChar *out = text.data();
-    const auto put = [&out](int value, int width) {
-        for (int i = width - 1; i >= 0; --i, value /= 10)
-            out[i] = QLatin1Char(char('0' + value % 10));
-        out += width;
-    };
-    put(y, 4);
-    *out++ = QLatin1Char('-');
-    put(m, 2);
-    *out++ = QLatin1Char('-');
-    put(d, 2);
-    return text;
-}
-
 // Binds a cell by its kind: amounts as ten-thousandths, dates as ISO text, yes/no as 0/1.
 void bindCell(Statement &st, int index, const Cell &c)
 {
@@ -77,21 +57,33 @@ void bindCell(Statement &st, int index, const Cell &c)
         st.bind(index, platform::db::Null {});
         break;
     case Cell::Text:
-        st.bind(index, c.s.isNull() ? QStringLiteral("") : c.s);
+        st.bindText(index, c.s);
         break;
     case Cell::Integer:
     case Cell::Flag:
+    case Cell::Amount:
         st.bind(index, c.i);
         break;
     case Cell::Real:
         st.bind(index, c.d);
         break;
-    case Cell::Amount:
-        st.bind(index, Currency::fromRaw(c.i));
+    case Cell::Date: {
+        // "yyyy-MM-dd", written directly: the general date formatting costs more than a row's insert.
+        int y = 0, m = 0, d = 0;
+        QDate::fromJulianDay(c.i).getDate(&y, &m, &d);
+        char text[10];
+        const auto put = [&text](int at, int value, int width) {
+            for (int i = width - 1; i >= 0; --i, value /= 10)
+                text[at + i] = char('0' + value % 10);
+        };
+        put(0, y, 4);
+        text[4] = '-';
+        put(5, m, 2);
+        text[7] = '-';
+        put(8, d, 2);
+        st.bindUtf8(index, text, 10);
         break;
-    case Cell::Date:
-        st.bind(index, isoDate(QDate::fromJulianDay(c.i)));
-        break;
+    }
     }
 }
 
@@ -101,14 +93,21 @@ class RowInserter
 public:
     RowInserter(Database &db, const TableLayout &layout)
         : m_statement(db.prepare(insertSql(layout)))
+        , m_boundNull(layout.columns.size(), true)
     {
     }
 
     template<size_t N> void insert(const std::array<Cell, N> &row)
     {
-        m_statement.reset();
-        for (size_t i = 0; i < N; ++i)
-            bindCell(m_statement, int(i) + 1, row[i]);
+        // Every parameter is bound again below, so the previous row's values need no clearing; one that is
+        // empty in this row and was in the previous one keeps its NULL.
+        m_statement.rewind();
+        for (size_t i = 0; i < N; ++i) {
+            const bool null = row[i].kind == Cell::Null;
+            if (!null || !m_boundNull[i])
+                bindCell(m_statement, int(i) + 1, row[i]);
+            m_boundNull[i] = null;
+        }
         m_statement.exec();
     }
 
@@ -125,6 +124,7 @@ private:
     }
 
     Statement m_statement;
+    std::vector<bool> m_boundNull; // parameters bound to NULL (all, before the first row)
 };
 
 // Lines of the file, as the line reader will give them; a line longer than any record stops the load before the
@@ -202,7 +202,7 @@ public:
                 ++lineNo;
                 if (g_stopRequested.load(std::memory_order_relaxed))
                     throw LoadStopped {};
-                if (sinceUpdate.elapsed() >= 50) {
+                if (lineNo % 256 == 0 && sinceUpdate.elapsed() >= 50) {
                     m_progress(lineNo, total);
                     sinceUpdate.restart();
                 }
@@ -357,6 +357,49 @@ void removeDatabaseFile(const QString &path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+// The full indexes of the tables the record loop fills are built once their rows are in: one sorted build of
+// each costs less than keeping it up to date on every insert. A partial index stays: few loaded rows meet its
+// condition, and building it afterwards would read the whole table once more. Dropped and built again inside
+// the load's transaction, so the statement database ends with the same indexes or, when the load fails, keeps
+// them as they were.
+class IndexesAfterRows
+{
+public:
+    explicit IndexesAfterRows(Database &db)
+        : m_db(db)
+    {
+        QStringList names;
+        for (const char *table : { "Challan", "Tran", "Salary" }) {
+            // Columns: seq, name, unique, origin ("c": made by CREATE INDEX), partial.
+            Statement list = db.prepare(QStringLiteral("PRAGMA index_list(\"%1\")").arg(QLatin1String(table)));
+            while (list.next()) {
+                if (list.text(3) == u"c" && list.int64(4) == 0)
+                    names << list.text(1);
+            }
+        }
+        Statement definition
+            = db.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"));
+        for (const QString &name : std::as_const(names)) {
+            definition.bind(1, name);
+            const QString sql = definition.next() ? definition.text(0) : QString();
+            definition.reset(); // no statement may be running while the index is dropped
+            if (sql.isEmpty())
+                continue;
+            m_definitions << sql;
+            db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(QString(name).replace(u'"', QStringLiteral("\"\""))));
+        }
+    }
+    void build()
+    {
+        for (const QString &definition : std::as_const(m_definitions))
+            m_db.exec(definition);
+    }
+
+private:
+    Database &m_db;
+    QStringList m_definitions;
+};
+
 // What the loading thread leaves for the GUI thread.
 struct BuildOutcome
 {
@@ -383,7 +426,9 @@ BuildOutcome buildRecords(const QString &building, const QString &key, const Sta
     }
     try {
         Transaction tx(db);
+        IndexesAfterRows indexes(db);
         outcome.result = RecordLoop(db, progress, kind).run(path);
+        indexes.build();
         writeBookkeeping(db, outcome.result, id.fileDate);
         tx.commit();
     } catch (...) {

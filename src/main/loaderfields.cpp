@@ -15,9 +15,9 @@ BadInput::BadInput(const QString &reason)
 
 // --- Record -----------------------------------------------------------------------------------------------
 
-void Record::assign(QString line)
+void Record::assign(QString &&line)
 {
-    m_line = std::move(line);
+    m_line.swap(line);
     m_starts.clear();
     m_starts.push_back(0);
     const QChar *data = m_line.constData();
@@ -28,20 +28,9 @@ void Record::assign(QString line)
     }
 }
 
-QStringView Record::fieldOrEmpty(int oneBased) const
+void Record::missingField(int oneBased) const
 {
-    if (oneBased < 1 || oneBased > count())
-        return {};
-    const int start = m_starts[size_t(oneBased - 1)];
-    const int end = oneBased < count() ? m_starts[size_t(oneBased)] - 1 : int(m_line.size());
-    return QStringView(m_line).sliced(start, end - start);
-}
-
-QStringView Record::field(int oneBased) const
-{
-    if (oneBased < 1 || oneBased > count())
-        throw BadInput(QStringLiteral("record of %1 fields has no field %2").arg(count()).arg(oneBased));
-    return fieldOrEmpty(oneBased);
+    throw BadInput(QStringLiteral("record of %1 fields has no field %2").arg(count()).arg(oneBased));
 }
 
 void Record::require(int fields) const
@@ -150,6 +139,13 @@ Currency convertAmount(QStringView text)
 double convertNumber(QStringView text)
 {
     const QStringView t = text.trimmed();
+    // Nearly every such field is a few plain digits: read them directly.
+    if (!t.isEmpty() && t.size() <= 15 && std::all_of(t.begin(), t.end(), isDigit)) {
+        qint64 v = 0;
+        for (QChar c : t)
+            v = v * 10 + (c.unicode() - '0');
+        return double(v);
+    }
     // A plain decimal number: sign, digits with at most one point, an optional exponent.
     qsizetype i = 0;
     if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
@@ -210,9 +206,14 @@ QDate convertDate(QStringView text, bool yearToEnd)
 
 QString convertText(QStringView text, int width)
 {
+    return checkedText(text, width).toString();
+}
+
+QStringView checkedText(QStringView text, int width)
+{
     if (width > 0 && text.size() > width)
         throw BadInput(QStringLiteral("text longer than %1 characters: \"%2\"").arg(width).arg(text));
-    return text.toString();
+    return text;
 }
 
 QString canonicalSerial(QStringView text)
@@ -221,6 +222,29 @@ QString canonicalSerial(QStringView text)
 }
 
 // --- Cell -------------------------------------------------------------------------------------------------
+
+void Cell::setDigits(qint64 v)
+{
+    char16_t digits[24];
+    char16_t *end = digits + std::size(digits), *p = end;
+    const bool negative = v < 0;
+    quint64 magnitude = negative ? quint64(0) - quint64(v) : quint64(v);
+    do {
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative)
+        *--p = u'-';
+    setText(QStringView(p, end));
+}
+
+void Cell::setNumberText(double v)
+{
+    if (v == std::trunc(v) && std::fabs(v) < 9.0e15)
+        setDigits(qint64(v));
+    else
+        setText(QString::number(v, 'g', 15));
+}
 
 void Cell::setNumber(double v)
 {

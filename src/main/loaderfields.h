@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -30,18 +31,33 @@ class Record
 public:
     Record() = default;
     explicit Record(QString line) { assign(std::move(line)); }
-    void assign(QString line);
+    // Takes the line; the caller's string is left with the record's previous text, whose buffer it can reuse.
+    void assign(QString &&line);
+    void assign(const QString &line) { assign(QString(line)); }
 
     int count() const { return int(m_starts.size()); }
     const QString &line() const { return m_line; }
     // The field's text; throws BadInput when the record is shorter.
-    QStringView field(int oneBased) const;
+    QStringView field(int oneBased) const
+    {
+        if (oneBased < 1 || oneBased > count())
+            missingField(oneBased);
+        return fieldOrEmpty(oneBased);
+    }
     // The field's text, or the empty text when the record is shorter.
-    QStringView fieldOrEmpty(int oneBased) const;
+    QStringView fieldOrEmpty(int oneBased) const
+    {
+        if (oneBased < 1 || oneBased > count())
+            return {};
+        const int start = m_starts[size_t(oneBased - 1)];
+        const int end = oneBased < count() ? m_starts[size_t(oneBased)] - 1 : int(m_line.size());
+        return QStringView(m_line.constData() + start, end - start);
+    }
     // Throws BadInput when the record has fewer than `fields` fields.
     void require(int fields) const;
 
 private:
+    [[noreturn]] void missingField(int oneBased) const;
     QString m_line;
     std::vector<int> m_starts; // start of each field; each ends one before the next start
 };
@@ -77,6 +93,8 @@ QDate convertDate(QStringView text, bool yearToEnd = false);
 
 // A text column of at most `width` characters (0: no limit); a longer text is bad input.
 QString convertText(QStringView text, int width = 0);
+// The same check, giving the text itself.
+QStringView checkedText(QStringView text, int width);
 
 // A challan serial in its one stored form, the integer's plain digits: "0007", "7" and "7.0" all give "7",
 // so the challan and its deductee rows join whichever way the file writes the number.
@@ -98,6 +116,19 @@ struct Cell
         kind = Text;
         s = std::move(v);
     }
+    // The same from a view, copied into the cell's own text: a row reused from record to record allocates
+    // nothing for it.
+    void setText(QStringView v)
+    {
+        kind = Text;
+        s.resize(v.size());
+        std::copy(v.begin(), v.end(), s.begin());
+    }
+    // The decimal digits of a whole number as text: 7 gives "7".
+    void setDigits(qint64 v);
+    // A number as a text column receives it: a whole value as its digits (57 gives "57"), another in its
+    // shortest form of up to 15 digits.
+    void setNumberText(double v);
     void setInteger(qint64 v)
     {
         kind = Integer;

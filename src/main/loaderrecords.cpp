@@ -187,14 +187,6 @@ constexpr const char *ParameterColumns[] = {
 };
 static_assert(std::size(ParameterColumns) == parameter::Count);
 
-// The decimal text of a number as a text column receives it: 57 gives "57".
-QString numberText(double v)
-{
-    if (v == std::trunc(v) && std::fabs(v) < 9.0e15)
-        return QString::number(qint64(v));
-    return QString::number(v, 'g', 15);
-}
-
 bool isYes(QStringView text)
 {
     return platform::vbTrimmed(text).compare(u"Y", Qt::CaseInsensitive) == 0;
@@ -215,12 +207,12 @@ void mapChallan(const Record &cd, const StatementKind &kind, ChallanRow &row)
     cd.require(kind.year >= 2013 ? 41 : kind.year == 2012 ? 40 : 38);
     clearRow(row);
 
-    row[Period].setText(canonicalSerial(cd.field(4)));
+    row[Period].setDigits(readWhole32(cd.field(4)));
     row[IntAllot].setAmount(readAmount(cd.field(34)));
     row[OthsAllot].setAmount(readAmount(cd.field(35)));
     const QStringView nil = cd.field(6);
-    row[NilChln].setText(nil.isEmpty() ? QStringLiteral("N") : nil.toString());
-    row[TdsCd].setText(cd.field(21).toString());
+    row[NilChln].setText(nil.isEmpty() ? QStringView(u"N") : nil);
+    row[TdsCd].setText(cd.field(21));
     row[TdsAmt].setAmount(readAmount(cd.field(22)));
     row[TdsSur].setAmount(readAmount(cd.field(23)));
     row[EduCess].setAmount(readAmount(cd.field(24)));
@@ -232,24 +224,24 @@ void mapChallan(const Record &cd, const StatementKind &kind, ChallanRow &row)
     const QStringView bookEntry = cd.field(37);
     if (!number.isEmpty()) {
         if (bookEntry == u"Y")
-            row[TVoucher].setText(convertText(number, 15));
+            row[TVoucher].setText(checkedText(number, 15));
         else
-            row[Challan].setText(number.toString());
+            row[Challan].setText(number);
     } else {
-        row[TVoucher].setText(convertText(cd.field(14), 15));
+        row[TVoucher].setText(checkedText(cd.field(14), 15));
     }
     if (!isBlank(cd.field(18)))
         row[ChlnDt].setDate(convertDate(cd.field(18)));
     if (!isBlank(cd.field(16)))
-        row[BSRCode].setText(cd.field(16).toString());
+        row[BSRCode].setText(cd.field(16));
     row[ChqNo].setNumber(readNumber(cd.field(36)));
     if (!bookEntry.isEmpty())
-        row[PaidBy].setText(bookEntry.toString());
+        row[PaidBy].setText(bookEntry);
     if (kind.consolidated) {
         if (!isBlank(cd.field(8)))
             row[ExpectedDedLineNumber].setInteger(convertWhole32(cd.field(8)));
         if (!isBlank(cd.field(9)))
-            row[ChallanMatchingIndicator].setText(convertText(cd.field(9), 3));
+            row[ChallanMatchingIndicator].setText(checkedText(cd.field(9), 3));
     }
     if (!isBlank(cd.field(38)))
         row[PendingBalance].setAmount(convertAmount(cd.field(38)));
@@ -258,7 +250,7 @@ void mapChallan(const Record &cd, const StatementKind &kind, ChallanRow &row)
     if (kind.year >= 2012 && !isBlank(cd.field(40)))
         row[Fees].setAmount(convertAmount(cd.field(40)));
     if (kind.year >= 2013 && !isBlank(cd.field(41)))
-        row[MinorHead].setText(convertText(cd.field(41), 10));
+        row[MinorHead].setText(checkedText(cd.field(41), 10));
 }
 
 // --- DD ---------------------------------------------------------------------------------------------------
@@ -286,12 +278,12 @@ void mapDeductee(const Record &dd, const StatementKind &kind, TranRow &row)
 
     row[TdsRate].setReal(readNumber(dd.field(f24Q ? 7 : 26)));
     row[Glcd].setInteger(1);
-    row[Period].setText(canonicalSerial(dd.field(4)));
-    row[DocNo].setText(numberText(readNumber(dd.field(1))));
+    row[Period].setDigits(readWhole32(dd.field(4)));
+    row[DocNo].setNumberText(readNumber(dd.field(1)));
     row[DDSrNo].setInteger(readWhole32(dd.field(5)));
     row[Status].setInteger(readWhole32(dd.field(8)));
     if (platform::vbTrimmed(dd.field(6)) != u"O")
-        row[UpdMode].setText(dd.field(6).toString());
+        row[UpdMode].setText(dd.field(6));
 
     row[DocAmt].setAmount(readAmount(dd.field(22)));
     if (!dd.field(23).isEmpty())
@@ -299,7 +291,7 @@ void mapDeductee(const Record &dd, const StatementKind &kind, TranRow &row)
     if (f27EQ)
         row[PostedTds].setAmount(readAmount(dd.field(21)));
     else if (!dd.field(27).isEmpty())
-        row[GrossingUp].setText(dd.field(27).toString());
+        row[GrossingUp].setText(dd.field(27));
     row[GrossAmt].setAmount(readAmount(dd.field(14)));
     row[SurAmt].setAmount(readAmount(dd.field(15)));
     row[EduCess].setAmount(readAmount(dd.field(16)));
@@ -310,14 +302,14 @@ void mapDeductee(const Record &dd, const StatementKind &kind, TranRow &row)
         row[DedDt].setDate(convertDate(dedDate));
     const QStringView bookEntry = dd.field(28);
     if (!bookEntry.isEmpty() && platform::vbTrimmed(bookEntry).compare(u"NULL", Qt::CaseInsensitive) != 0)
-        row[PaidCr].setText(bookEntry.toString());
+        row[PaidCr].setText(bookEntry);
     if (!dd.field(30).isEmpty())
-        row[SplSection].setText(dd.field(30).toString());
-    row[PartyName].setText(dd.field(13).toString());
+        row[SplSection].setText(dd.field(30));
+    row[PartyName].setText(dd.field(13));
     if (!isBlank(dd.field(10)))
-        row[Pan].setText(dd.field(10).toString());
+        row[Pan].setText(dd.field(10));
     if (!isBlank(dd.field(12)))
-        row[PanRef].setText(dd.field(12).toString());
+        row[PanRef].setText(dd.field(12));
     if (!isBlank(dd.field(31)))
         row[IsPanValid].setFlag(isYes(dd.field(31)));
     if (!isBlank(dd.field(32)))
@@ -326,7 +318,7 @@ void mapDeductee(const Record &dd, const StatementKind &kind, TranRow &row)
     // A text column of a given width; a blank field leaves the column empty.
     const auto optionalText = [&](Column column, int field, int width) {
         if (!isBlank(dd.field(field)))
-            row[column].setText(convertText(dd.field(field), width));
+            row[column].setText(checkedText(dd.field(field), width));
     };
     if (kind.year >= 2013) {
         optionalText(Section, 34, 3);
@@ -371,7 +363,7 @@ qint32 mapSalaryDetail(const Record &sd, const StatementKind &kind, SalaryRow &r
     row[IsPanValid].setFlag(false);
 
     const auto text
-        = [&](Column column, int field, int width) { row[column].setText(convertText(sd.field(field), width)); };
+        = [&](Column column, int field, int width) { row[column].setText(checkedText(sd.field(field), width)); };
     const auto optionalText = [&](Column column, int field, int width) {
         if (!isBlank(sd.field(field)))
             text(column, field, width);

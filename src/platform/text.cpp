@@ -1,5 +1,6 @@
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -331,6 +332,18 @@ qint64 Latin1LineReader::size() const
     return m_file.size();
 }
 
+namespace {
+// Latin-1 bytes into `line`, reusing its buffer when it is the caller's own: a file of a million lines read into
+// the same string allocates nothing per line.
+void assignLatin1(QString &line, const char *bytes, qsizetype size)
+{
+    line.resize(size);
+    char16_t *out = reinterpret_cast<char16_t *>(line.data());
+    const auto *in = reinterpret_cast<const uchar *>(bytes);
+    std::copy(in, in + size, out);
+}
+} // namespace
+
 bool Latin1LineReader::readLine(QString &line)
 {
     constexpr qint64 Chunk = 1 << 20;
@@ -340,7 +353,7 @@ bool Latin1LineReader::readLine(QString &line)
             qsizetype end = nl;
             if (end > m_pos && m_buf.at(end - 1) == '\r')
                 --end;
-            line = QString::fromLatin1(m_buf.constData() + m_pos, end - m_pos);
+            assignLatin1(line, m_buf.constData() + m_pos, end - m_pos);
             m_consumed += nl + 1 - m_pos;
             m_pos = nl + 1;
             return true;
@@ -351,7 +364,7 @@ bool Latin1LineReader::readLine(QString &line)
             qsizetype end = m_buf.size();
             if (m_buf.at(end - 1) == '\r')
                 --end;
-            line = QString::fromLatin1(m_buf.constData() + m_pos, end - m_pos);
+            assignLatin1(line, m_buf.constData() + m_pos, end - m_pos);
             m_consumed += m_buf.size() - m_pos;
             m_pos = m_buf.size();
             return true;

@@ -3,6 +3,7 @@
 
 #include "main/loader.h"
 #include "main/settings.h"
+#include "main/statementdb.h"
 #include "platform/programfolder.h"
 #include "seams.h"
 #include "statementfixture.h"
@@ -224,6 +225,11 @@ private slots:
         QCOMPARE(value(file, "SELECT MinChallanSerial || ',' || SalaryRecCount FROM NumberingFloor"), QVariant("5,9"));
         // The new-database steps ran too.
         QCOMPARE(value(file, "SELECT count(*) FROM RemittNatureNew WHERE Code = '070'"), QVariant(1));
+        // The indexes the loader builds after the rows are those of the template, no more and no fewer.
+        const char *indexes = "SELECT group_concat(name || ': ' || sql, '\n') FROM (SELECT name, sql FROM "
+                              "sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name)";
+        QCOMPARE(value(file, indexes), value(templateFileName(), indexes));
+        QVERIFY(value(file, indexes).toString().contains(QLatin1String("Tran_DocNo: CREATE INDEX")));
     }
 
     // The same statement chosen again: its database is reopened, the file is not read, the floors come back.

@@ -129,6 +129,46 @@ private slots:
         QCOMPARE(named.int64(0), qint64(1));
     }
 
+    // Texts bound one after another through one statement, each into the buffer the one before used: every
+    // character survives, the empty text stays text, and a statement that runs refuses a new value and keeps the
+    // one it reads.
+    void textsRebindThroughOneStatement()
+    {
+        Database db;
+        db.open(path("texts.db"), QStringLiteral("k"), true);
+        db.exec(QStringLiteral("CREATE TABLE T (n INTEGER, s TEXT)"));
+        const QStringList texts
+            = { QString(300, u'x'),      QStringLiteral("Ramé"), QString(),         QStringLiteral(""),
+                QStringLiteral("अमन 😀"), QStringLiteral("AB"),   QString(257, u'é') };
+        Statement ins = db.prepare(QStringLiteral("INSERT INTO T VALUES (?, ?)"));
+        for (int i = 0; i < texts.size(); ++i) {
+            ins.rewind();
+            ins.bind(1, i);
+            if (i % 2 == 0)
+                ins.bind(2, texts.at(i));
+            else
+                ins.bindText(2, texts.at(i));
+            ins.exec();
+        }
+        Statement q = db.prepare(QStringLiteral("SELECT s, typeof(s) FROM T WHERE n = ?"));
+        for (int i = 0; i < texts.size(); ++i) {
+            q.reset();
+            q.bind(1, i);
+            QVERIFY(q.next());
+            QCOMPARE(q.text(0), texts.at(i));
+            QCOMPARE(q.text(1), texts.at(i).isNull() && i % 2 == 0 ? QStringLiteral("null") : QStringLiteral("text"));
+        }
+
+        Statement running = db.prepare(QStringLiteral("SELECT n FROM T WHERE s >= ?"));
+        running.bindText(1, u"B");
+        QVERIFY(running.next());
+        QVERIFY_THROWS_EXCEPTION(Error, running.bindText(1, u"A"));
+        QList<qint64> rest;
+        while (running.next())
+            rest << running.int64(0);
+        QCOMPARE(rest, QList<qint64>({ 1, 4, 6 })); // not 5, "AB"
+    }
+
     void transactionRollsBackOnException()
     {
         Database db;

@@ -47,9 +47,17 @@ QString quoteIdentifier(const QString &name)
 // ---------------------------------------------------------------------------------------------------------------
 // Statement
 
+Statement::Statement(sqlite3 *db, sqlite3_stmt *stmt)
+    : m_db(db)
+    , m_stmt(stmt)
+    , m_texts(size_t(sqlite3_bind_parameter_count(stmt)) + 1)
+{
+}
+
 Statement::Statement(Statement &&o) noexcept
     : m_db(o.m_db)
     , m_stmt(o.m_stmt)
+    , m_texts(std::move(o.m_texts))
 {
     o.m_stmt = nullptr;
     o.m_db = nullptr;
@@ -61,6 +69,7 @@ Statement &Statement::operator=(Statement &&o) noexcept
         sqlite3_finalize(m_stmt);
         m_db = o.m_db;
         m_stmt = o.m_stmt;
+        m_texts = std::move(o.m_texts);
         o.m_stmt = nullptr;
         o.m_db = nullptr;
     }
@@ -80,12 +89,43 @@ void Statement::check(int rc) const
 
 Statement &Statement::bind(int index, const QString &value)
 {
-    if (value.isNull()) {
-        check(sqlite3_bind_null(m_stmt, index));
-    } else {
-        const QByteArray utf8 = value.toUtf8();
-        check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+    if (value.isNull())
+        return bind(index, Null {});
+    return bindText(index, value);
+}
+
+Statement &Statement::bindText(int index, QStringView value)
+{
+    // Nearly every value is ASCII: it is narrowed in one pass into the parameter's own buffer.
+    if (index >= 1 && size_t(index) < m_texts.size() && !sqlite3_stmt_busy(m_stmt)) {
+        std::string &text = m_texts[size_t(index)];
+        text.resize(size_t(value.size()));
+        const char16_t *in = value.utf16();
+        char16_t seen = 0;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            seen |= in[i];
+            text[size_t(i)] = char(in[i]);
+        }
+        if (seen < 0x80) {
+            check(sqlite3_bind_text(m_stmt, index, text.data(), int(text.size()), SQLITE_STATIC));
+            return *this;
+        }
     }
+    const QByteArray utf8 = value.toUtf8();
+    return bindUtf8(index, utf8.constData(), utf8.size());
+}
+
+Statement &Statement::bindUtf8(int index, const char *utf8, qsizetype size)
+{
+    if (index < 1 || size_t(index) >= m_texts.size() || sqlite3_stmt_busy(m_stmt)) {
+        // Out of range, or a statement that runs and may not be bound: the engine says so, and the text it may
+        // still read stays as it was.
+        check(sqlite3_bind_text(m_stmt, index, "", 0, SQLITE_TRANSIENT));
+        return *this;
+    }
+    std::string &text = m_texts[size_t(index)];
+    text.assign(utf8 ? utf8 : "", size_t(size));
+    check(sqlite3_bind_text(m_stmt, index, text.data(), int(text.size()), SQLITE_STATIC));
     return *this;
 }
 
@@ -178,6 +218,11 @@ void Statement::reset()
 {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+}
+
+void Statement::rewind()
+{
+    sqlite3_reset(m_stmt);
 }
 
 int Statement::columnCount() const
@@ -298,8 +343,14 @@ void Database::open(const QString &path, const QString &key, bool create, int bu
     close();
     if (!create && !QFileInfo::exists(path))
         throw Error(SQLITE_CANTOPEN, QStringLiteral("The database file %1 does not exist").arg(path));
+    // The engine's count of the memory it uses takes a lock on every allocation, and nothing here reads it. It can
+    // only be turned off before the engine starts, which the first open does.
+    static const int memoryCountOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(memoryCountOff)
     sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // A connection serves one thread at a time (a load builds on a connection of its own): the engine's lock
+    // around every call on it, which costs a sizeable share of a million-row load, is left out.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = lastError(db, rc);

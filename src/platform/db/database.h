@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -53,6 +55,10 @@ public:
     Statement &bind(int index, const QDateTime &value); // "yyyy-MM-dd HH:mm:ss"; NULL when invalid
     Statement &bind(int index, Null);
     Statement &bind(int index, const QVariant &value); // by the variant's type; invalid/null -> NULL
+    // Text given as a view (never NULL: an empty view binds the empty text), or as UTF-8 bytes. The value is
+    // copied; the caller's text may change once the call returns.
+    Statement &bindText(int index, QStringView value);
+    Statement &bindUtf8(int index, const char *utf8, qsizetype size);
     template<typename T> Statement &bind(const char *name, const T &value) { return bind(indexOf(name), value); }
     int indexOf(const char *name) const; // throws when the statement has no such parameter
 
@@ -68,6 +74,9 @@ public:
     bool next(); // steps; true while a row is available
     int exec(); // steps to the end; returns sqlite3_changes
     void reset(); // ready to run again; bindings are cleared
+    // Ready to run again with the values bound so far, for a loop that binds every parameter on every run:
+    // each value's storage is then reused rather than freed and allocated again.
+    void rewind();
 
     int columnCount() const;
     QString columnName(int i) const;
@@ -94,15 +103,14 @@ public:
 
 private:
     friend class Database;
-    Statement(sqlite3 *db, sqlite3_stmt *stmt)
-        : m_db(db)
-        , m_stmt(stmt)
-    {
-    }
+    Statement(sqlite3 *db, sqlite3_stmt *stmt);
     int need(const QString &col) const;
     void check(int rc) const;
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    // The text bound to each parameter, kept here until it is bound again: the engine reads it in place, and a
+    // loop that binds a million rows allocates nothing for them. Sized once; a string never moves.
+    std::vector<std::string> m_texts;
 };
 
 class Database
