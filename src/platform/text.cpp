@@ -47,13 +47,52 @@ QString formatRaw(qint64 raw, int decimals, Rounding mode)
     const qint64 r = roundRaw(raw, decimals, mode);
     const bool negative = r < 0;
     const quint64 mag = negative ? quint64(0) - quint64(r) : quint64(r);
-    const quint64 whole = mag / quint64(Currency::Scale);
-    const quint64 frac = (mag % quint64(Currency::Scale)) / quint64(pow10(4 - decimals));
-    QString s = negative ? QStringLiteral("-") : QString();
-    s += QString::number(whole);
+    quint64 whole = mag / quint64(Currency::Scale);
+    quint64 frac = (mag % quint64(Currency::Scale)) / quint64(pow10(4 - decimals));
+    // Written from the last digit back: a million amounts a file are formatted without the general number
+    // formatting.
+    char16_t text[32];
+    char16_t *const end = text + std::size(text);
+    char16_t *p = end;
+    for (int i = 0; i < decimals; ++i, frac /= 10)
+        *--p = char16_t(u'0' + frac % 10);
     if (decimals > 0)
-        s += QLatin1Char('.') + QStringLiteral("%1").arg(frac, decimals, 10, QLatin1Char('0'));
-    return s;
+        *--p = u'.';
+    do {
+        *--p = char16_t(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (negative)
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar *>(p), end - p);
+}
+
+// A date's digits in the order `order` gives ('d', 'm', 'y'; anything else is copied): "dmy" with no
+// separators is ddmmyyyy. Years 1 to 9999 only; other dates are left to the general formatting.
+QString dateText(const QDate &date, const char *order, const QString &generalFormat)
+{
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (y < 1 || y > 9999)
+        return date.toString(generalFormat);
+    char16_t text[16];
+    qsizetype n = 0;
+    const auto put = [&](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            text[n + i] = char16_t(u'0' + value % 10);
+        n += width;
+    };
+    for (const char *c = order; *c; ++c) {
+        if (*c == 'd')
+            put(d, 2);
+        else if (*c == 'm')
+            put(m, 2);
+        else if (*c == 'y')
+            put(y, 4);
+        else
+            text[n++] = char16_t(*c);
+    }
+    return QString(reinterpret_cast<const QChar *>(text), n);
 }
 
 bool isDigit(QChar c)
@@ -262,7 +301,7 @@ QDate parseDayFirst(QStringView text)
 
 QString toDayFirst(const QDate &d)
 {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return d.isValid() ? dateText(d, "d/m/y", QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
 QDate parseDdmmyyyy(QStringView text)
@@ -277,7 +316,7 @@ QDate parseDdmmyyyy(QStringView text)
 
 QString toDdmmyyyy(const QDate &d)
 {
-    return d.isValid() ? d.toString(QStringLiteral("ddMMyyyy")) : QString();
+    return d.isValid() ? dateText(d, "dmy", QStringLiteral("ddMMyyyy")) : QString();
 }
 
 QDate parseIsoDate(QStringView text)
@@ -297,7 +336,7 @@ QDate parseIsoDate(QStringView text)
 
 QString toIsoDate(const QDate &d)
 {
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return d.isValid() ? dateText(d, "y-m-d", QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 QStringList splitCaret(const QString &line)

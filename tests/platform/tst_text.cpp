@@ -73,6 +73,12 @@ private slots:
         QTest::newRow("zero") << qint64(0) << "0.00"
                               << "0.00"
                               << "0";
+        QTest::newRow("tiny negative rounds to zero") << qint64(-49) << "0.00"
+                                                      << "0.00"
+                                                      << "0";
+        QTest::newRow("large, carried") << qint64(89999999999999995) << "9000000000000.00"
+                                        << "9000000000000.00"
+                                        << "9000000000000";
     }
     void currencyRounding()
     {
@@ -163,6 +169,18 @@ private slots:
         } else {
             QCOMPARE(platform::toDayFirst(a), QString());
             QCOMPARE(platform::toDdmmyyyy(a), QString());
+        }
+    }
+
+    // Years of every width are written with four digits, as the general date formatting writes them; years it
+    // alone can write are left to it.
+    void datesOfEveryYear()
+    {
+        for (const int year : { 1, 5, 99, 999, 1000, 2024, 9999, 10000, -5 }) {
+            const QDate d(year, 2, 3);
+            QCOMPARE(platform::toDdmmyyyy(d), d.toString(QStringLiteral("ddMMyyyy")));
+            QCOMPARE(platform::toDayFirst(d), d.toString(QStringLiteral("dd/MM/yyyy")));
+            QCOMPARE(platform::toIsoDate(d), d.toString(QStringLiteral("yyyy-MM-dd")));
         }
     }
 
