@@ -9,6 +9,7 @@
 //
 // Runs in a program folder of its own (a temporary one unless AMENDARA_HOME is set).
 
+#include "benchload.h"
 #include "main/loader.h"
 #include "main/settings.h"
 #include "platform/programfolder.h"
@@ -26,40 +27,9 @@
 #include <sys/resource.h>
 
 using namespace amendara;
+using namespace amendara::bench;
 
 namespace {
-
-class BenchWindow : public LoaderWindow
-{
-public:
-    QString path;
-    QString pathText() const override { return path; }
-    void clearPath() override { }
-    void showIdentity(const loader::StatementIdentity &) override { }
-    void clearIdentity() override { }
-    bool resetVisible() const override { return false; }
-    void setResetVisible(bool) override { }
-    void setBusy(bool) override { }
-    void showProgress(int) override { }
-    void setProgress(int, const QString &) override { }
-    void hideProgress() override { }
-};
-
-long peakKb(int who)
-{
-    rusage usage {};
-    getrusage(who, &usage);
-    return usage.ru_maxrss;
-}
-
-// Processor time (user and system) spent so far, in seconds: steadier than the wall clock on a busy machine.
-double cpuSeconds(int who)
-{
-    rusage usage {};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 // The schema of the loaded statement database as the lean loader takes it: what it creates before the rows,
 // then what it creates after them. As the loader does, a full index is built after the rows and a partial one
@@ -73,40 +43,6 @@ QByteArray statementSchema()
     while (st.next())
         (st.int64(0) ? after : before) += st.text(1).toUtf8() + ";\n";
     return before + "-- indexes\n" + after;
-}
-
-// A timed run: wall clock and processor time.
-struct Timing
-{
-    double seconds = 0;
-    double cpu = 0;
-};
-
-// Loads the file into a new statement database, as the load command does.
-bool loadOnce(BenchWindow &window, Timing &timing)
-{
-    const double startCpu = cpuSeconds(RUSAGE_SELF);
-    QElapsedTimer timer;
-    timer.start();
-    LoadConsolidatedFile(window);
-    timing.seconds = double(timer.nsecsElapsed()) / 1e9;
-    timing.cpu = cpuSeconds(RUSAGE_SELF) - startCpu;
-    for (const QString &text : platform::ui::testing::shownTexts())
-        std::printf("message: %s\n", qPrintable(text));
-    platform::ui::testing::reset();
-    platform::ui::testing::enable();
-    platform::ui::testing::answerAllWith(platform::ui::Ok);
-    if (!window.mFileAccepted)
-        std::fprintf(stderr, "the load failed: %s\n", qPrintable(lastLoadFailure()));
-    return window.mFileAccepted;
-}
-
-// The statement database of the last load goes, so that the next load builds a new one.
-void removeStatementDatabase()
-{
-    const QString path = gDb.path();
-    gDb.close();
-    QFile::remove(path);
 }
 
 // Runs the lean loader on the file into `floorDb`; false when it fails. `rows` is what it stored.

@@ -1,17 +1,24 @@
 // Write benchmark: builds a Form 26Q statement database of ROWS submitted deductee rows in CHALLANS challans
-// (the shape of the load benchmark's statement), corrects N rows spread over all challans, and times the whole
-// build of the C3 correction file (the batch plan, the records, the file written and put in place), for each N
-// given. Prints rows per second, the time of the database's quick check that every build runs first, peak memory
-// and how the time grows with N.
+// (the shape of the load benchmark's statement), corrects N rows spread over all challans, and times the build
+// of the C3 correction file for each N given: the records (the batch plan, the records, the file written and put
+// in place) and the whole build as "Create zEza File" runs it, which first runs the database's quick check of
+// every page. Prints rows per second, peak memory and how the time grows with N.
 //
-//   writebench [ROWS=1000000] [CHALLANS=100] [N...=10000 100000]
+// With --load FILE (a consolidated statement of as many deductee rows as the largest N, as tdsgen writes it) it
+// first times loading that file, the best of three loads, and ends with the line "ratio: R": the records of the
+// largest N over that load. The quick check is left out of R (its time grows with the whole statement, not with
+// the rows written) and printed beside it.
+//
+//   writebench [--load FILE] [ROWS=1000000] [CHALLANS=100] [N...=10000 100000]
 //
 // Runs in a temporary folder; the statement database is keyed like a real one. WRITEBENCH_DB=FILE keeps the
 // statement database in FILE and reuses it on the next run; with WRITEBENCH_PROFILE set, every statement that
 // takes more than 20 ms is printed with its time.
 
+#include "benchload.h"
 #include "main/settings.h"
 #include "platform/db/database.h"
+#include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
 #include "writer/createfile.h"
 
@@ -25,16 +32,10 @@
 #include <sys/resource.h>
 
 using namespace amendara;
+using namespace amendara::bench;
 using platform::Currency;
 
 namespace {
-
-long peakKb()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 void buildStatement(platform::db::Database &db, qint64 rows, int challans)
 {
@@ -88,10 +89,43 @@ void correctRows(platform::db::Database &db, qint64 rows, qint64 n)
 
 } // namespace
 
+// The best of three loads of `tds` into a new statement database of a program folder of its own.
+bool timeLoad(const QString &tds, Timing &best)
+{
+    QString error;
+    if (!platform::ProgramFolder::initialise(platform::ProgramFolder::defaultPath(),
+                                             platform::ProgramFolder::bundledResourcesPath(), &error)) {
+        std::fprintf(stderr, "program folder: %s\n", qPrintable(error));
+        return false;
+    }
+    BenchWindow window;
+    window.path = tds;
+    window.mAskBeforeReset = false;
+    for (int round = 0; round < 3; ++round) {
+        Timing load;
+        if (!loadOnce(window, load))
+            return false;
+        const qint64 loaded = gDb.scalar(QStringLiteral("SELECT count(*) FROM Tran")).toLongLong();
+        std::printf("load of %lld deductee rows: %.2f s (processor %.2f s)\n", loaded, load.seconds, load.cpu);
+        if (round == 0 || load.seconds < best.seconds)
+            best = load;
+        removeStatementDatabase();
+    }
+    return true;
+}
+
 int main(int argc, char **argv)
 {
+    QTemporaryDir home;
+    if (qgetenv("AMENDARA_HOME").isEmpty())
+        qputenv("AMENDARA_HOME", home.filePath(QStringLiteral("program")).toLocal8Bit());
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    QString loadFile;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--load")); at > 0 && at + 1 < args.size()) {
+        loadFile = args.at(at + 1);
+        args.remove(at, 2);
+    }
     const qint64 rows = args.size() > 1 ? args.at(1).toLongLong() : 1000000;
     const int challans = args.size() > 2 ? args.at(2).toInt() : 100;
     QList<qint64> corrections;
@@ -102,7 +136,9 @@ int main(int argc, char **argv)
 
     platform::ui::testing::enable();
     platform::ui::testing::answerAllWith(platform::ui::Ok);
-    QTemporaryDir home;
+    Timing load;
+    if (!loadFile.isEmpty() && !timeLoad(loadFile, load))
+        return 1;
     const QString kept = qEnvironmentVariable("WRITEBENCH_DB");
     const bool reuse = !kept.isEmpty() && QFile::exists(kept);
     gDb.open(kept.isEmpty() ? home.filePath(QStringLiteral("bench.data")) : kept, QStringLiteral("bench-key"), true);
@@ -136,7 +172,7 @@ int main(int argc, char **argv)
                 return 0;
             },
             nullptr);
-    double firstSeconds = 0;
+    double firstSeconds = 0, lastRecords = 0, lastCheck = 0;
     qint64 firstRows = 0;
     for (qint64 n : corrections) {
         if (!reuse || gDb.scalar(QStringLiteral("SELECT count(*) FROM RTran")).toLongLong() != n)
@@ -170,7 +206,9 @@ int main(int argc, char **argv)
             "C3 file of %lld corrected rows: records %.2f s (%.0f rows/s), quick check %.2f s (%s), whole build "
             "%.2f s, file %lld bytes, peak %ld MB\n",
             corrected, recordSeconds, corrected / recordSeconds, checkSeconds, qPrintable(check), seconds,
-            QFile(result.paths.txtPath).size(), peakKb() / 1024);
+            QFile(result.paths.txtPath).size(), peakKb(RUSAGE_SELF) / 1024);
+        lastRecords = recordSeconds;
+        lastCheck = checkSeconds;
         if (firstRows == 0) {
             firstRows = corrected;
             firstSeconds = recordSeconds;
@@ -180,5 +218,10 @@ int main(int argc, char **argv)
         }
     }
     gDb.close();
+    if (!loadFile.isEmpty()) {
+        std::printf("records %.2f s against the best load %.2f s; with the quick check %.2f s, %.2f times the load\n",
+                    lastRecords, load.seconds, lastRecords + lastCheck, (lastRecords + lastCheck) / load.seconds);
+        std::printf("ratio: %.2f\n", lastRecords / load.seconds);
+    }
     return 0;
 }

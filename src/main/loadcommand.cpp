@@ -237,6 +237,17 @@ NewerDownload resetForNewerDownload(StatementWindow &w)
     return lastLoadStopped() ? NewerDownload::Stopped : NewerDownload::Refused;
 }
 
+// gDb on the statement gDataFileName names. The loader leaves it open on a statement it accepted: opening it
+// again would only derive its key again.
+bool openLoadedStatement()
+{
+    const QString path = QFileInfo(platform::ProgramFolder::file(gDataFileName)).absoluteFilePath();
+    if (gDb.isOpen() && QFileInfo(gDb.path()).absoluteFilePath() == path)
+        return true;
+    gDb.close();
+    return OpenStatementDatabase(gDb, gDataFileName);
+}
+
 void applyCommandFrame(StatementWindow &w)
 {
     const loader::StatementIdentity shown = w.shownIdentity();
@@ -252,9 +263,7 @@ void setUpLoadedStatement(StatementWindow &w, const WindowState &beforeCommand)
     w.setCommandsVisible(false);
     if (!QFileInfo::exists(platform::ProgramFolder::file(gDataFileName)))
         return;
-    // The loader leaves gDb on the statement loaded before when it reopened an existing database.
-    gDb.close();
-    if (!OpenStatementDatabase(gDb, gDataFileName))
+    if (!openLoadedStatement())
         return;
 
     // Bringing the schema up to date and the invalid-PAN report never stop the command.
@@ -439,8 +448,7 @@ bool ResetAllChanges(StatementWindow &w)
         return false;
     }
 
-    gDb.close();
-    if (OpenStatementDatabase(gDb, gDataFileName)) {
+    if (openLoadedStatement()) {
         ReportInvalidPans(parent);
         UpgradeSchema(UpgradeList::Reset);
         try {

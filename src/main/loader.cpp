@@ -655,17 +655,17 @@ void LoadConsolidatedFile(LoaderWindow &w)
         // The statement has a database already: reopen it and read nothing of the file.
         applyIdentity(w, id, path, consolidated);
         w.mFileAccepted = true;
-        if (PrepareStatementDatabase(false) != DatabaseStep::Reopened) {
+        Database reopened;
+        if (PrepareStatementDatabase(false, &reopened) != DatabaseStep::Reopened) {
             w.mFileAccepted = false;
             return;
         }
         w.setResetVisible(true);
-        Database db;
-        if (OpenStatementDatabase(db, id.dataFileName)) {
-            const NumberingFloors floors = readNumberingFloors(db);
-            gMinChallanSerial = floors.minChallanSerial;
-            gSalaryRecCount = floors.salaryRecCount;
-        }
+        const NumberingFloors floors = readNumberingFloors(reopened);
+        gMinChallanSerial = floors.minChallanSerial;
+        gSalaryRecCount = floors.salaryRecCount;
+        // The connection the reopen made is the statement's from now on: its key is derived once.
+        gDb = std::move(reopened);
         return;
     }
 

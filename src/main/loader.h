@@ -78,7 +78,8 @@ private:
 
 // The loader. The records are read into the new database on a thread of their own, on a connection of their
 // own; the window, kept busy, gets the progress through queued calls. Reads the path box; leaves its results in the
-// window's values and boxes, in the statement settings, and in the statement database.
+// window's values and boxes, in the statement settings, and in the statement database. A load that is accepted
+// leaves gDb open on the statement it built or reopened.
 void LoadConsolidatedFile(LoaderWindow &window);
 
 // The numbering floors of the statement database `db` (0 when it holds none): the serial below which no challan

@@ -429,7 +429,7 @@ bool copyTemplate(const QString &templatePath, const QString &target)
     return !temporary.isEmpty() && putBuiltDatabaseInPlace(temporary, target);
 }
 
-DatabaseStep reopenExisting(const QString &fileName)
+DatabaseStep reopenExisting(const QString &fileName, Database *reopened)
 {
     ui::msgBox(QStringLiteral("Corrections already made for this FVU File"), ui::OkOnly, ui::Exclamation);
     Database db;
@@ -451,6 +451,8 @@ DatabaseStep reopenExisting(const QString &fileName)
         // The refresh failed as a whole; the statement database itself is usable as it was.
         ShowError();
     }
+    if (reopened)
+        *reopened = std::move(db);
     return DatabaseStep::Reopened;
 }
 
@@ -555,7 +557,7 @@ QString twinDataFileName(const QString &dataFileName)
     return dataFileName.left(dataFileName.size() - 5) + QStringLiteral("-C.data");
 }
 
-DatabaseStep PrepareStatementDatabase(bool resetting)
+DatabaseStep PrepareStatementDatabase(bool resetting, Database *reopened)
 {
     const QString fileName = gDataFileName;
     if (!isPlainFileName(fileName)) {
@@ -569,7 +571,7 @@ DatabaseStep PrepareStatementDatabase(bool resetting)
                                       "Please be careful in file selection."),
                        ui::OkOnly, ui::Exclamation);
         if (QFileInfo::exists(platform::ProgramFolder::file(fileName)))
-            return reopenExisting(fileName);
+            return reopenExisting(fileName, reopened);
     }
     return createFromTemplate(fileName);
 }

@@ -54,10 +54,11 @@ enum class DatabaseStep {
 // Runs on gDataFileName with the statement settings gFinYearCode, gFormNo and gQuarter. `resetting` is true
 // when Reset All Changes runs the load ("Reset All Changes" already visible): a new database is always
 // built then. Otherwise the twin warning comes first, and an existing database is reopened (the caller then
-// shows "Reset All Changes"); gDb is not changed by a reopen.
+// shows "Reset All Changes"); gDb is not changed by a reopen, and the connection the reopen opened goes to
+// `reopened` when given (so the statement is opened, and its key derived, once).
 // A new database is copied from the template under a temporary name and renamed; when it cannot be set up
 // the file is removed again and gDb stays closed. The caller's record loop fills it.
-DatabaseStep PrepareStatementDatabase(bool resetting);
+DatabaseStep PrepareStatementDatabase(bool resetting, platform::db::Database *reopened = nullptr);
 
 // --- Pieces of the step, for the load command and tests ----------------------------------------------------
 

@@ -423,9 +423,16 @@ bool Latin1LineWriter::writeLine(const QString &line)
 {
     if (!m_ok)
         return false;
-    QByteArray bytes = line.toLatin1();
-    bytes.append("\r\n", 2);
-    if (m_dev->write(bytes) != bytes.size())
+    // As toLatin1 gives it (a character beyond Latin-1 becomes "?"), into one buffer for every line.
+    const qsizetype n = line.size();
+    m_line.resize(n + 2);
+    char *out = m_line.data();
+    const char16_t *in = QStringView(line).utf16();
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = in[i] < 0x100 ? char(in[i]) : '?';
+    out[n] = '\r';
+    out[n + 1] = '\n';
+    if (m_dev->write(m_line) != m_line.size())
         m_ok = false;
     return m_ok;
 }

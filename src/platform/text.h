@@ -131,6 +131,7 @@ public:
 
 private:
     QIODevice *m_dev;
+    QByteArray m_line; // reused from line to line
     bool m_ok = true;
 };
 

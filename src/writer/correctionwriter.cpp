@@ -125,6 +125,7 @@ CorrectionWriter::CorrectionWriter(Database &db, const StatementContext &ctx, co
     , m_deductor(deductor)
     , m_sink(std::move(sink))
     , m_year(ctx.year())
+    , m_quarter(ctx.quarterNumber())
     , m_deductorStatus(deductor.value("Status"))
 {
 }

@@ -148,6 +148,7 @@ private:
     DeductorRow m_deductor;
     LineSink m_sink;
     int m_year = 0;
+    int m_quarter = 0; // 1..4, 0 when unknown
     QString m_deductorStatus; // category of the deductor row in force
 
     qint64 m_lineNo = 0;

@@ -12,6 +12,24 @@ namespace amendara::writer {
 
 using platform::db::Statement;
 
+namespace col {
+// The columns the deductee records read, of the corrected and of the submitted row.
+const ColumnName AddressDeductee("AddressDeductee"), CertNo("CertNo"), ChallanPymtDate("ChallanPymtDate"),
+    CHLNSrNo("CHLNSrNo"), ContactDeductee("ContactDeductee"), CountryOfRemit("CountryOfRemit"), DDSrNo("DDSrNo"),
+    DedDt("DedDt"), DocAmt("DocAmt"), DocDt("DocDt"), DocNo("DocNo"), EduCess("EduCess"),
+    EmailIdDeductee("EmailIdDeductee"), Form15CA("15CA"), GrossAmt("GrossAmt"), GrossingUp("GrossingUp"),
+    Is115BAC("Is115BAC"), IsNRI_TCS("IsNRI_TCS"), IsPE_NRI_TCS("IsPE_NRI_TCS"), IsRNRI_TCS("IsRNRI_TCS"),
+    IsRPE_NRI_TCS("IsRPE_NRI_TCS"), ItTdsRate("ItTdsRate"), LiableToTds("LiableToTds"), Mode("Mode"),
+    NatureOfRemit("NatureOfRemit"), PaidCr("PaidCr"), Pan("Pan"), PanRef("PanRef"), PartyName("PartyName"),
+    PartyRef("PartyRef"), PostedTds("PostedTds"), R15CA("R15CA"), RAddressDeductee("RAddressDeductee"),
+    RCertNo("RCertNo"), RChallanPymtDate("RChallanPymtDate"), RCHLNSrNo("RCHLNSrNo"),
+    RContactDeductee("RContactDeductee"), RCountryOfRemit("RCountryOfRemit"), REmailIdDeductee("REmailIdDeductee"),
+    RExcess1cr("RExcess1cr"), RItTdsRate("RItTdsRate"), RLess1Crore("RLess1Crore"), RLiableToTds("RLiableToTds"),
+    RMore1Crore("RMore1Crore"), RNatureOfRemit("RNatureOfRemit"), RSection("RSection"), RTINDeductee("RTINDeductee"),
+    Section("Section"), SplSection("SplSection"), Status("Status"), SurAmt("SurAmt"), TaxAllot("TaxAllot"),
+    TdsAmt("TdsAmt"), TdsRate("TdsRate"), TINDeductee("TINDeductee");
+} // namespace col
+
 DeducteeCursor::DeducteeCursor(Statement statement, int rowStart, int rowCount, int subStart, int subCount,
                                int subRowIdColumn_, int updModeColumn_)
     : st(std::move(statement))
@@ -60,17 +78,22 @@ std::unique_ptr<DeducteeCursor> CorrectionWriter::prepareDeductees(BatchType typ
     }
     // The submitted row is the row of the same DocNo in the same challan; in C3 a submitted row of the same
     // deductee serial reported in Form 26A ("F") makes the mode "F".
-    const bool c3 = type == BatchType::C3;
-    const QString reported = c3 ? QStringLiteral(", EXISTS (SELECT 1 FROM Tran f WHERE f.UpdMode = %1 AND f.Period IN "
-                                                 "(t.Period, r.Period) AND f.DDSrNo = r.DDSrNo)")
-                                      .arg(modeSql(CorrectionMode::Reported26A))
-                                : QString();
+    // The mark is only asked for when some submitted row was reported at all: in most statements none was, and
+    // asking would cost a look-up per row.
+    const QString reportedMode = modeSql(CorrectionMode::Reported26A);
+    const bool withMark = type == BatchType::C3
+        && m_db.prepare(QStringLiteral("SELECT 1 FROM Tran WHERE UpdMode = %1 LIMIT 1").arg(reportedMode)).next();
+    const QString reported = withMark
+        ? QStringLiteral(", EXISTS (SELECT 1 FROM Tran f WHERE f.UpdMode = %1 AND f.Period IN "
+                         "(t.Period, r.Period) AND f.DDSrNo = r.DDSrNo)")
+              .arg(reportedMode)
+        : QString();
     Statement st = m_db.prepare(QStringLiteral("SELECT r.rowid, r.*, t.rowid, t.*%1 FROM RTran r LEFT JOIN Tran t ON "
                                                "t.DocNo = r.DocNo AND CAST(t.Period AS INTEGER) = CAST(r.Period AS "
                                                "INTEGER) WHERE r.Period IN (%2) ORDER BY r.DDSrNo, r.rowid")
                                     .arg(reported, periods));
     // Columns: r.rowid, RTran columns, t.rowid, Tran columns[, the Form 26A mark].
-    const int total = st.columnCount() - (c3 ? 1 : 0);
+    const int total = st.columnCount() - (withMark ? 1 : 0);
     int subRowId = -1;
     for (int i = 1; i < total && subRowId < 0; ++i) {
         if (st.columnName(i).compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0)
@@ -79,7 +102,7 @@ std::unique_ptr<DeducteeCursor> CorrectionWriter::prepareDeductees(BatchType typ
     if (subRowId < 0)
         throw WriteError(QStringLiteral("Error in Database"));
     return std::make_unique<DeducteeCursor>(std::move(st), 1, subRowId - 1, subRowId + 1, total - subRowId - 1,
-                                            subRowId, c3 ? total : -1);
+                                            subRowId, withMark ? total : -1);
 }
 
 std::unique_ptr<DeducteeSource> CorrectionWriter::openDeductees(BatchType type)
@@ -117,8 +140,8 @@ namespace {
 // deleted row minus the submitted amount.
 void addNetChange(NetChange &net, const RowReader &row, const RowReader &sub)
 {
-    const CorrectionMode mode = modeFromStored(row.isNull("Mode") ? QString() : row.text("Mode"));
-    auto change = [&](const char *column) {
+    const CorrectionMode mode = modeFromStored(row.isNull(col::Mode) ? QString() : row.text(col::Mode));
+    auto change = [&](const ColumnName &column) {
         switch (mode) {
         case CorrectionMode::Updated:
             return (row.isEmptyCorrection(column) ? sub.currency(column) : row.currency(column)) - sub.currency(column);
@@ -130,10 +153,10 @@ void addNetChange(NetChange &net, const RowReader &row, const RowReader &sub)
             return Currency();
         }
     };
-    net.taxAllot += change("TaxAllot");
-    net.grossAmt += change("GrossAmt");
-    net.surAmt += change("SurAmt");
-    net.eduCess += change("EduCess");
+    net.taxAllot += change(col::TaxAllot);
+    net.grossAmt += change(col::GrossAmt);
+    net.surAmt += change(col::SurAmt);
+    net.eduCess += change(col::EduCess);
 }
 } // namespace
 
@@ -149,7 +172,7 @@ void CorrectionWriter::writeDeductees(DeducteeSource &source, BatchType type, co
         if (cursor->subRowIdColumn >= 0 && cursor->st.isNull(cursor->subRowIdColumn)) {
             throw WriteError(QStringLiteral("Error in Database\n\nThe deductee row with DocNo %1 of challan %2 has no "
                                             "submitted row. The correction file was not created.")
-                                 .arg(cursor->row.text("DocNo"), challan.period));
+                                 .arg(cursor->row.text(col::DocNo), challan.period));
         }
         const bool reportedIn26A = cursor->updModeColumn >= 0 && cursor->st.int64(cursor->updModeColumn) != 0;
         lines << deducteeRecord(type, challan.serial, cursor->row, cursor->sub, reportedIn26A, flag115BAC);
@@ -161,16 +184,16 @@ void CorrectionWriter::writeDeductees(DeducteeSource &source, BatchType type, co
 namespace {
 // The value in force: the corrected value when the row has one (an empty correction keeps the submitted
 // value), else the submitted value.
-QString cs(const RowReader &row, const RowReader &sub, const char *column)
+QString cs(const RowReader &row, const RowReader &sub, const ColumnName &column)
 {
     return row.isEmptyCorrection(column) ? sub.text(column) : row.text(column);
 }
-QString cs(const RowReader &row, const char *rowColumn, const RowReader &sub, const char *subColumn)
+QString cs(const RowReader &row, const ColumnName &rowColumn, const RowReader &sub, const ColumnName &subColumn)
 {
     return row.isEmptyCorrection(rowColumn) ? sub.text(subColumn) : row.text(rowColumn);
 }
 // An amount in force, as its field is written (to whole paise); nothing when neither row has one.
-std::optional<Currency> csCurrency(const RowReader &row, const RowReader &sub, const char *column)
+std::optional<Currency> csCurrency(const RowReader &row, const RowReader &sub, const ColumnName &column)
 {
     if (!row.isEmptyCorrection(column))
         return row.currency(column).roundHalfAwayFromZero(2);
@@ -182,15 +205,15 @@ QString amountText(const std::optional<Currency> &amount)
 {
     return amount ? formatAmount(*amount) : QString();
 }
-QString csAmount(const RowReader &row, const RowReader &sub, const char *column)
+QString csAmount(const RowReader &row, const RowReader &sub, const ColumnName &column)
 {
     return amountText(csCurrency(row, sub, column));
 }
-QString amountOrEmpty(const RowReader &r, const char *column)
+QString amountOrEmpty(const RowReader &r, const ColumnName &column)
 {
     return r.isNull(column) ? QString() : formatAmount(r.currency(column));
 }
-QString csDate(const RowReader &row, const RowReader &sub, const char *column)
+QString csDate(const RowReader &row, const RowReader &sub, const ColumnName &column)
 {
     return formatDate(row.isEmptyCorrection(column) ? sub.date(column) : row.date(column));
 }
@@ -217,12 +240,12 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
     const bool f24Q = form == QLatin1String("24Q"), f26Q = form == QLatin1String("26Q"),
                f27Q = form == QLatin1String("27Q"), f27EQ = form == QLatin1String("27EQ");
     // A PAN update has no mode.
-    const QString mode = c5 || row.isNull("Mode") ? QString() : row.text("Mode");
+    const QString mode = c5 || row.isNull(col::Mode) ? QString() : row.text(col::Mode);
     const CorrectionMode modeKind = modeFromStored(mode);
     const bool added = modeKind == CorrectionMode::Added, deleted = modeKind == CorrectionMode::Deleted;
     const bool hasMode = added || deleted || modeKind == CorrectionMode::Updated;
-    const QString rowPan = row.text("Pan");
-    const bool panMissing = row.isNull("Pan") || rowPan == QLatin1String("PANNOTAVBL");
+    const QString rowPan = row.text(col::Pan);
+    const bool panMissing = row.isNull(col::Pan) || rowPan == QLatin1String("PANNOTAVBL");
 
     if (c3)
         ++m_summary.noPersonC3;
@@ -234,7 +257,7 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
 
     RecordBuilder r;
     r.start(m_lineNo, QStringLiteral("DD"));
-    r.add(m_batchNo).add(serial).add(row.text("DDSrNo")); // 3-5
+    r.add(m_batchNo).add(serial).add(row.text(col::DDSrNo)); // 3-5
     if (c5) // 6
         r.carets(1);
     else if (c9)
@@ -245,84 +268,84 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
     // 7: employee serial number (Form 24Q)
     QString field;
     if (f24Q && !c5 && !deleted) {
-        const bool fromRow = !row.isNull("TdsRate");
-        if (fromRow || !sub.isNull("TdsRate")) {
-            const double v = fromRow ? row.real("TdsRate") : sub.real("TdsRate");
+        const bool fromRow = !row.isNull(col::TdsRate);
+        if (fromRow || !sub.isNull(col::TdsRate)) {
+            const double v = fromRow ? row.real(col::TdsRate) : sub.real(col::TdsRate);
             if (v != 0)
-                field = fromRow ? row.text("TdsRate") : sub.text("TdsRate");
+                field = fromRow ? row.text(col::TdsRate) : sub.text(col::TdsRate);
         }
     }
     r.add(field);
-    r.add(!f24Q && !c5 ? cs(row, sub, "Status") : QString()); // 8
+    r.add(!f24Q && !c5 ? cs(row, sub, col::Status) : QString()); // 8
     // 9: last PAN; the PAN as corrected on the PAN screen counts when it is a whole PAN
-    QString lastPan = sub.text("Pan");
+    QString lastPan = sub.text(col::Pan);
     if (c3) {
-        const QString partyRef = sub.text("PartyRef");
-        if (!sub.isNull("PartyRef") && partyRef.size() == 10)
+        const QString partyRef = sub.text(col::PartyRef);
+        if (!sub.isNull(col::PartyRef) && partyRef.size() == 10)
             lastPan = partyRef;
     }
     r.add(added || c5 ? QString() : lastPan);
-    r.add(c5 ? row.text("PartyRef") : (row.isNull("Pan") ? lastPan : rowPan)); // 10
-    r.add(added || c5 ? QString() : sub.text("PanRef")); // 11
+    r.add(c5 ? row.text(col::PartyRef) : (row.isNull(col::Pan) ? lastPan : rowPan)); // 10
+    r.add(added || c5 ? QString() : sub.text(col::PanRef)); // 11
     if (c5) // 12
         r.carets(1);
     else
-        r.add(deleted ? sub.text("PanRef") : cs(row, sub, "PanRef"));
-    r.add(c5 ? QString() : deducteeName(cs(row, sub, "PartyName"), sub.text("PartyName"))); // 13
+        r.add(deleted ? sub.text(col::PanRef) : cs(row, sub, col::PanRef));
+    r.add(c5 ? QString() : deducteeName(cs(row, sub, col::PartyName), sub.text(col::PartyName))); // 13
     // 14-17: tax deducted
     Currency total;
     if (c5) {
         r.carets(4);
     } else {
-        for (const char *column : { "GrossAmt", "SurAmt", "EduCess" }) {
-            const std::optional<Currency> amount = csCurrency(row, sub, column);
+        for (const ColumnName *column : { &col::GrossAmt, &col::SurAmt, &col::EduCess }) {
+            const std::optional<Currency> amount = csCurrency(row, sub, *column);
             total += amount.value_or(Currency());
             r.add(amountText(amount));
         }
         r.amount(total);
     }
-    r.add(added || c9 ? QString() : amountOrEmpty(sub, "TdsAmt")); // 18
-    r.add(c5 ? QString() : csAmount(row, sub, "TaxAllot")); // 19
-    r.add(added ? QString() : amountOrEmpty(sub, "TaxAllot")); // 20
-    r.add(f27EQ && !c5 ? csAmount(row, sub, "PostedTds") : QString()); // 21
+    r.add(added || c9 ? QString() : amountOrEmpty(sub, col::TdsAmt)); // 18
+    r.add(c5 ? QString() : csAmount(row, sub, col::TaxAllot)); // 19
+    r.add(added ? QString() : amountOrEmpty(sub, col::TaxAllot)); // 20
+    r.add(f27EQ && !c5 ? csAmount(row, sub, col::PostedTds) : QString()); // 21
     Currency paid; // as written; 0 when the field is empty
     QString paidText;
-    if (const std::optional<Currency> amount = c5 ? std::nullopt : csCurrency(row, sub, "DocAmt")) {
+    if (const std::optional<Currency> amount = c5 ? std::nullopt : csCurrency(row, sub, col::DocAmt)) {
         paid = *amount;
         paidText = formatAmount(paid);
     }
     r.add(paidText); // 22
-    r.add(c5 ? QString() : csDate(row, sub, "DocDt")); // 23
+    r.add(c5 ? QString() : csDate(row, sub, col::DocDt)); // 23
     // 24: date of deduction
     if (deleted || total.isZero() || c5)
-        r.add(f27Q && panMissing ? formatDate(sub.date("DedDt")) : QString());
+        r.add(f27Q && panMissing ? formatDate(sub.date(col::DedDt)) : QString());
     else
-        r.add(csDate(row, sub, "DedDt"));
+        r.add(csDate(row, sub, col::DedDt));
     r.add(f24Q && !c5 ? m_challanDate : QString()); // 25
-    r.add(!f24Q && !c5 && (!row.isNull("TdsRate") || !sub.isNull("TdsRate")) // 26
-              ? formatRate(row.isNull("TdsRate") ? sub.real("TdsRate") : row.real("TdsRate"))
+    r.add(!f24Q && !c5 && (!row.isNull(col::TdsRate) || !sub.isNull(col::TdsRate)) // 26
+              ? formatRate(row.isNull(col::TdsRate) ? sub.real(col::TdsRate) : row.real(col::TdsRate))
               : QString());
     // 27: grossing-up indicator (Form 27Q)
     field.clear();
     if (f27Q) {
         if (deleted || c5 || m_year >= 2013)
-            field = m_ctx.quarterNumber() == 3 ? row.text("GrossingUp") : QString();
+            field = m_quarter == 3 ? row.text(col::GrossingUp) : QString();
         else
-            field = cs(row, sub, "GrossingUp");
+            field = cs(row, sub, col::GrossingUp);
     }
     r.add(field);
     r.add(deleted || c5 || f24Q || m_year >= 2013 ? QString() // 28
-                                                  : QString(row.text("PaidCr") == QLatin1String("Y") ? "Y" : "N"));
+                                                  : QString(row.text(col::PaidCr) == QLatin1String("Y") ? "Y" : "N"));
     r.carets(1); // 29
     // 30: reason for lower or no deduction
     field.clear();
     if (!c5) {
-        if (!row.isNull("SplSection")) {
-            field = row.text("SplSection");
+        if (!row.isNull(col::SplSection)) {
+            field = row.text(col::SplSection);
             if (platform::vbTrim(field).toUpper() == QLatin1String("NONE"))
                 field.clear();
         } else {
-            field = sub.text("SplSection");
+            field = sub.text(col::SplSection);
             if (field == QLatin1String("L"))
                 field.clear();
         }
@@ -331,8 +354,8 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
     // 31, 32: non-resident flags (Form 27EQ from 2017-18)
     if (f27EQ && m_year >= 2017 && !c5) {
         const bool submitted = deleted && c3;
-        r.add(submitted ? sub.text("IsNRI_TCS") : row.text("IsRNRI_TCS"));
-        r.add(submitted ? sub.text("IsPE_NRI_TCS") : row.text("IsRPE_NRI_TCS"));
+        r.add(submitted ? sub.text(col::IsNRI_TCS) : row.text(col::IsRNRI_TCS));
+        r.add(submitted ? sub.text(col::IsPE_NRI_TCS) : row.text(col::IsRPE_NRI_TCS));
     } else {
         r.carets(2);
     }
@@ -342,7 +365,7 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
         // 33: section code
         field.clear();
         if (!c5) {
-            field = row.isNull("RSection") ? sub.text("Section") : row.text("RSection");
+            field = row.isNull(col::RSection) ? sub.text(col::Section) : row.text(col::RSection);
             if (f27EQ && field.size() == 3)
                 field = field.mid(2, 1);
         }
@@ -351,11 +374,11 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
         field.clear();
         if (!c5) {
             if (deleted && c3)
-                field = sub.text("CertNo");
-            else if (!row.isNull("RCertNo"))
-                field = row.text("RCertNo");
-            else if (row.isNull("SplSection"))
-                field = sub.text("CertNo");
+                field = sub.text(col::CertNo);
+            else if (!row.isNull(col::RCertNo))
+                field = row.text(col::RCertNo);
+            else if (row.isNull(col::SplSection))
+                field = sub.text(col::CertNo);
         }
         r.add(field);
 
@@ -364,21 +387,21 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
             if (c5) {
                 r.carets(4);
             } else {
-                r.add(cs(row, "RItTdsRate", sub, "ItTdsRate"));
-                r.add(row.isNull("RNatureOfRemit") ? sub.text("NatureOfRemit")
-                                                   : formatNatureCode(row.text("RNatureOfRemit")));
-                r.add(cs(row, "R15CA", sub, "15CA"));
-                r.add(formatCountryCode(cs(row, "RCountryOfRemit", sub, "CountryOfRemit")));
+                r.add(cs(row, col::RItTdsRate, sub, col::ItTdsRate));
+                r.add(row.isNull(col::RNatureOfRemit) ? sub.text(col::NatureOfRemit)
+                                                      : formatNatureCode(row.text(col::RNatureOfRemit)));
+                r.add(cs(row, col::R15CA, sub, col::Form15CA));
+                r.add(formatCountryCode(cs(row, col::RCountryOfRemit, sub, col::CountryOfRemit)));
             }
             if (hasMode) {
-                r.add(cs(row, "REmailIdDeductee", sub, "EmailIdDeductee"));
-                const QString contact = cs(row, "RContactDeductee", sub, "ContactDeductee");
+                r.add(cs(row, col::REmailIdDeductee, sub, col::EmailIdDeductee));
+                const QString contact = cs(row, col::RContactDeductee, sub, col::ContactDeductee);
                 r.add(contact == QLatin1String("0") ? QString() : contact);
-                r.add(cs(row, "RAddressDeductee", sub, "AddressDeductee"));
-                r.add(cs(row, "RTINDeductee", sub, "TINDeductee"));
+                r.add(cs(row, col::RAddressDeductee, sub, col::AddressDeductee));
+                r.add(cs(row, col::RTINDeductee, sub, col::TINDeductee));
                 r.carets(6); // 43-48
                 if (m_ctx.paramYear >= QLatin1String("2023-2024")) {
-                    const QString flag = sub.text("Is115BAC");
+                    const QString flag = sub.text(col::Is115BAC);
                     r.opened(flag.isEmpty() || flag == QLatin1String("N") ? QStringLiteral("N") : flag); // 49
                 }
             } else {
@@ -386,13 +409,13 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
             }
         } else {
             if (f27EQ) {
-                const QString liable = c5 ? QString() : cs(row, "RLiableToTds", sub, "LiableToTds");
+                const QString liable = c5 ? QString() : cs(row, col::RLiableToTds, sub, col::LiableToTds);
                 r.add(liable);
                 if (liable == QLatin1String("Y")) {
-                    r.add(c5 ? QString() : cs(row, "RCHLNSrNo", sub, "CHLNSrNo"));
+                    r.add(c5 ? QString() : cs(row, col::RCHLNSrNo, sub, col::CHLNSrNo));
                     r.add(c5 ? QString()
-                             : formatDate(row.isNull("RChallanPymtDate") ? sub.date("ChallanPymtDate")
-                                                                         : row.date("RChallanPymtDate")));
+                             : formatDate(row.isNull(col::RChallanPymtDate) ? sub.date(col::ChallanPymtDate)
+                                                                            : row.date(col::RChallanPymtDate)));
                 } else {
                     r.carets(2);
                 }
@@ -407,11 +430,11 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
 
     // Segment B: the cash-withdrawal amounts of Forms 26Q and 27Q from 2019-20 (quarters 2-4) and the closing
     // runs of empty fields.
-    const bool oneCrore = (f27Q || f26Q) && m_year >= 2019 && m_ctx.quarterNumber() >= 2;
-    auto plainAmount = [&](const char *column) { return amountOrEmpty(row, column); };
+    const bool oneCrore = (f27Q || f26Q) && m_year >= 2019 && m_quarter >= 2;
+    auto plainAmount = [&](const ColumnName &column) { return amountOrEmpty(row, column); };
     // Form 27Q writes the amounts below and above one crore in full only for section 4NF.
-    auto sectionAmount = [&](const char *column) {
-        if (row.text("RSection") == QLatin1String("4NF"))
+    auto sectionAmount = [&](const ColumnName &column) {
+        if (row.text(col::RSection) == QLatin1String("4NF"))
             return plainAmount(column);
         const Currency v = row.currency(column);
         return v.isZero() ? QString() : shortAmountText(v);
@@ -421,18 +444,18 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
             if (c5) {
                 r.carets(9);
             } else {
-                const QString excess = plainAmount("RExcess1cr");
+                const QString excess = plainAmount(col::RExcess1cr);
                 if (!excess.isEmpty())
                     r.carets(4).opened(excess);
                 else
                     r.carets(3);
-                if (!row.isNull("RLess1Crore"))
-                    r.carets(5).opened(sectionAmount("RLess1Crore"));
+                if (!row.isNull(col::RLess1Crore))
+                    r.carets(5).opened(sectionAmount(col::RLess1Crore));
                 else if (!(added && !panMissing))
                     r.carets(1);
                 r.carets(1);
-                if (!row.isNull("RMore1Crore"))
-                    r.opened(sectionAmount("RMore1Crore"));
+                if (!row.isNull(col::RMore1Crore))
+                    r.opened(sectionAmount(col::RMore1Crore));
                 if (added && rowPan != QLatin1String("PANNOTAVBL"))
                     r.carets(1);
             }
@@ -445,9 +468,9 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
         if (c5) {
             r.carets(9);
         } else {
-            r.carets(4).opened(plainAmount("RExcess1cr"));
-            r.carets(1).opened(plainAmount("RLess1Crore"));
-            r.carets(1).opened(plainAmount("RMore1Crore"));
+            r.carets(4).opened(plainAmount(col::RExcess1cr));
+            r.carets(1).opened(plainAmount(col::RLess1Crore));
+            r.carets(1).opened(plainAmount(col::RMore1Crore));
             r.carets(9);
         }
     } else {

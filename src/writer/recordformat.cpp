@@ -176,6 +176,24 @@ QString cleanFieldText(const QString &text)
     return out;
 }
 
+RecordBuilder &RecordBuilder::add(qint64 value)
+{
+    // The digits written back to front, then appended: no text of its own for every number of a record.
+    char16_t digits[24];
+    char16_t *const end = digits + std::size(digits);
+    char16_t *p = end;
+    *--p = u'^';
+    quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
+    do {
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--p = u'-';
+    m_text.append(QStringView(p, end));
+    return *this;
+}
+
 void RecordBuilder::appendClean(const QString &value)
 {
     // Most values hold none of these characters: append them whole.

@@ -66,7 +66,7 @@ public:
     void start(qint64 lineNo, const QString &type)
     {
         m_text.clear();
-        add(QString::number(lineNo));
+        add(lineNo);
         add(type);
     }
     RecordBuilder &add(const QString &value)
@@ -75,12 +75,7 @@ public:
         m_text += QLatin1Char('^');
         return *this;
     }
-    RecordBuilder &add(qint64 value)
-    {
-        m_text += QString::number(value);
-        m_text += QLatin1Char('^');
-        return *this;
-    }
+    RecordBuilder &add(qint64 value);
     RecordBuilder &add(int value) { return add(qint64(value)); }
     RecordBuilder &add(const char *value) { return add(QString::fromLatin1(value)); }
     RecordBuilder &amount(Currency value) { return add(formatAmount(value)); }

@@ -1,11 +1,28 @@
 #include "writer/rowreader.h"
 
-#include "main/correction.h"
 #include "writer/recordformat.h"
 
 namespace amendara::writer {
 
-RowReader::RowReader(const platform::db::Statement &statement, int first, int count)
+using platform::db::Statement;
+
+namespace {
+// Every ColumnName, by number. Filled while the program starts, before any query runs.
+std::vector<const char *> &columnNames()
+{
+    static std::vector<const char *> names;
+    return names;
+}
+} // namespace
+
+ColumnName::ColumnName(const char *name)
+    : m_name(name)
+    , m_id(int(columnNames().size()))
+{
+    columnNames().push_back(name);
+}
+
+RowReader::RowReader(const Statement &statement, int first, int count)
     : m_st(statement)
 {
     const int end = count < 0 ? statement.columnCount() : first + count;
@@ -14,6 +31,10 @@ RowReader::RowReader(const platform::db::Statement &statement, int first, int co
         if (!m_byName.contains(name))
             m_byName.insert(name, i);
     }
+    const std::vector<const char *> &names = columnNames();
+    m_positions.reserve(names.size());
+    for (const char *name : names)
+        m_positions.push_back(m_byName.value(QString::fromLatin1(name).toLower(), -1));
 }
 
 int RowReader::index(const char *name) const
@@ -26,62 +47,63 @@ int RowReader::index(const char *name) const
     return i;
 }
 
-bool RowReader::isNull(const char *name) const
+bool RowReader::isNullAt(int i) const
 {
-    const int i = index(name);
     return i < 0 || m_st.isNull(i);
 }
 
-bool RowReader::isEmptyCorrection(const char *name) const
+bool RowReader::isEmptyCorrectionAt(int i) const
 {
-    const int i = index(name);
-    return i < 0 || m_st.isNull(i) || amendara::isEmptyCorrection(valueText(m_st, i));
-}
-
-QString RowReader::text(const char *name) const
-{
-    const int i = index(name);
-    return i < 0 ? QString() : valueText(m_st, i);
-}
-
-QString valueText(const platform::db::Statement &st, int i)
-{
-    if (st.isNull(i))
-        return QString();
-    const QVariant v = st.value(i);
-    switch (v.typeId()) {
-    case QMetaType::Double:
-        return numberText(v.toDouble());
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return QString::number(v.toLongLong());
+    if (i < 0)
+        return true;
+    switch (m_st.type(i)) {
+    case Statement::Type::Null:
+        return true;
+    case Statement::Type::Text:
+    case Statement::Type::Blob:
+        return m_st.bytes(i) == 0;
     default:
-        return v.toString();
+        return false; // a number is never an empty correction
     }
 }
 
-Currency RowReader::currency(const char *name) const
+QString RowReader::textAt(int i) const
 {
-    const int i = index(name);
-    return (i < 0 || m_st.isNull(i)) ? Currency() : m_st.currency(i);
+    return i < 0 ? QString() : valueText(m_st, i);
 }
 
-double RowReader::real(const char *name) const
+QString valueText(const Statement &st, int i)
 {
-    const int i = index(name);
-    return (i < 0 || m_st.isNull(i)) ? 0.0 : m_st.real(i);
+    switch (st.type(i)) {
+    case Statement::Type::Null:
+        return QString();
+    case Statement::Type::Integer:
+        return QString::number(st.int64(i));
+    case Statement::Type::Real:
+        return numberText(st.real(i));
+    default:
+        return st.text(i);
+    }
 }
 
-qint64 RowReader::int64(const char *name) const
+Currency RowReader::currencyAt(int i) const
 {
-    const int i = index(name);
-    return (i < 0 || m_st.isNull(i)) ? 0 : m_st.int64(i);
+    return isNullAt(i) ? Currency() : m_st.currency(i);
 }
 
-QDate RowReader::date(const char *name) const
+double RowReader::realAt(int i) const
 {
-    const int i = index(name);
-    return (i < 0 || m_st.isNull(i)) ? QDate() : m_st.date(i);
+    return isNullAt(i) ? 0.0 : m_st.real(i);
+}
+
+qint64 RowReader::int64At(int i) const
+{
+    return isNullAt(i) ? 0 : m_st.int64(i);
+}
+
+QDate RowReader::dateAt(int i) const
+{
+    return isNullAt(i) ? QDate() : m_st.date(i);
 }
 
 } // namespace amendara::writer

@@ -2,7 +2,9 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <atomic>
 #include <sqlite3.h>
+#include <utility>
 
 namespace platform::db {
 
@@ -252,6 +254,27 @@ int Statement::need(const QString &col) const
     return i;
 }
 
+Statement::Type Statement::type(int i) const
+{
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_NULL:
+        return Type::Null;
+    case SQLITE_INTEGER:
+        return Type::Integer;
+    case SQLITE_FLOAT:
+        return Type::Real;
+    case SQLITE_BLOB:
+        return Type::Blob;
+    default:
+        return Type::Text;
+    }
+}
+
+qsizetype Statement::bytes(int i) const
+{
+    return sqlite3_column_bytes(m_stmt, i);
+}
+
 bool Statement::isNull(int i) const
 {
     return sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
@@ -331,11 +354,38 @@ QVariant Statement::value(int i) const
 // ---------------------------------------------------------------------------------------------------------------
 // Database
 
+namespace {
+std::atomic<int> g_keyDerivations { 0 };
+} // namespace
+
 Database::Database() = default;
 
 Database::~Database()
 {
     close();
+}
+
+Database::Database(Database &&other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr))
+    , m_path(std::move(other.m_path))
+{
+    other.m_path.clear();
+}
+
+Database &Database::operator=(Database &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_db = std::exchange(other.m_db, nullptr);
+        m_path = std::move(other.m_path);
+        other.m_path.clear();
+    }
+    return *this;
+}
+
+int Database::keyDerivations()
+{
+    return g_keyDerivations.load();
 }
 
 void Database::open(const QString &path, const QString &key, bool create, int busyTimeoutMs)
@@ -362,6 +412,7 @@ void Database::open(const QString &path, const QString &key, bool create, int bu
     sqlite3_exec(db, "PRAGMA cipher_default_page_size = 4096", nullptr, nullptr, nullptr);
     const QByteArray k = key.toUtf8();
     if (!k.isEmpty()) {
+        ++g_keyDerivations;
         rc = sqlite3_key(db, k.constData(), int(k.size()));
         if (rc != SQLITE_OK) {
             sqlite3_close(db);
@@ -442,6 +493,8 @@ void Database::attach(const QString &path, const QString &alias, const QString &
         throw Error(SQLITE_CANTOPEN, QStringLiteral("The database file %1 does not exist").arg(path));
     Statement st = prepare(QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(alias));
     st.bind(1, QFileInfo(path).absoluteFilePath()).bind(2, key);
+    if (!key.isEmpty())
+        ++g_keyDerivations;
     st.exec();
     // As with open(), a wrong key shows only on the first read.
     try {
@@ -529,6 +582,8 @@ bool Database::inTransaction() const
 void Database::rekey(const QString &key)
 {
     const QByteArray k = key.toUtf8();
+    if (!k.isEmpty())
+        ++g_keyDerivations;
     const int rc = sqlite3_rekey(m_db, k.constData(), int(k.size()));
     if (rc != SQLITE_OK)
         raise(m_db, rc, QStringLiteral("Cannot change the database key"));

@@ -82,7 +82,12 @@ public:
     QString columnName(int i) const;
     int columnIndex(const QString &name) const; // case-insensitive; -1 when absent
 
+    // The storage class of the value in column i of the current row.
+    enum class Type { Null, Integer, Real, Text, Blob };
+    Type type(int i) const;
     bool isNull(int i) const;
+    // The length in bytes of a text or blob value (of the text of a number).
+    qsizetype bytes(int i) const;
     QString text(int i) const; // NULL -> null QString
     qint64 int64(int i) const; // NULL -> 0
     double real(int i) const;
@@ -120,6 +125,10 @@ public:
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
+    // The open connection passes to the new owner (statements prepared on it stay valid); a connection the
+    // target had open is closed.
+    Database(Database &&other) noexcept;
+    Database &operator=(Database &&other) noexcept;
 
     // Opens (creating when `create`) a database keyed with `key`. Throws Error when the file is missing
     // (and create is false), when the key does not open it ("file is not a database"), with SQLITE_BUSY when
@@ -161,6 +170,10 @@ public:
 
     // Changes the key of the open database (used when building the template).
     void rekey(const QString &key);
+
+    // How many times this process has handed the engine a key to derive (an open, an attach or a rekey with a
+    // key): each costs a deliberately slow derivation, so tests count them.
+    static int keyDerivations();
 
 private:
     sqlite3 *m_db = nullptr;

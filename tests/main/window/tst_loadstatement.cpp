@@ -214,8 +214,11 @@ private slots:
         s.quarter = quarter;
         const QString path = write(statementFile(s));
         expectBox(kDataReadingOver);
+        const int derivations = platform::db::Database::keyDerivations();
         load(path);
         AMD_VERIFY_BOXES();
+        // The key is derived for the database being built and once more for the statement it became.
+        QCOMPARE(platform::db::Database::keyDerivations() - derivations, 2);
 
         frmRMain &w = *m_window;
         QCOMPARE(control<QLineEdit>(&w, "txtOrgFVU")->text(), path);
@@ -272,8 +275,13 @@ private slots:
         expectBox(kAlreadyMade);
         if (!history.isEmpty())
             expectBox(history);
+        const int derivations = platform::db::Database::keyDerivations();
         load(path);
         AMD_VERIFY_BOXES();
+        // The statement opened once, its key derived once; the template's key is derived for the reference rows
+        // the reopen copies from it again.
+        QCOMPARE(platform::db::Database::keyDerivations() - derivations, 2);
+        QCOMPARE(QFileInfo(gDb.path()).fileName(), kDataFile);
 
         frmRMain &w = *m_window;
         QVERIFY(!control<QPushButton>(&w, "cmdDelete")->isHidden());
