@@ -9,7 +9,7 @@
 //
 // Runs in a program folder of its own (a temporary one unless AMENDARA_HOME is set).
 
-#include "benchload.h"
+#include "benchstatement.h"
 #include "main/loader.h"
 #include "main/settings.h"
 #include "platform/programfolder.h"

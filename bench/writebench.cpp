@@ -15,7 +15,7 @@
 // statement database in FILE and reuses it on the next run; with WRITEBENCH_PROFILE set, every statement that
 // takes more than 20 ms is printed with its time.
 
-#include "benchload.h"
+#include "benchstatement.h"
 #include "main/settings.h"
 #include "platform/db/database.h"
 #include "platform/programfolder.h"
