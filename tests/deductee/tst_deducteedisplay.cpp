@@ -443,6 +443,25 @@ private slots:
         QCOMPARE(text(f, "txtTotAmt"), QStringLiteral("0"));
     }
 
+    // A statement database that cannot answer: the error is reported and the screen stays usable.
+    void failedDisplay()
+    {
+        setStatement(QStringLiteral("26Q"), QStringLiteral("2023-2024"), QStringLiteral("Q2"));
+        addChallan(QStringLiteral("1"));
+        addTran(QStringLiteral("1"), 1, QStringLiteral("One"), 1);
+        addTran(QStringLiteral("1"), 2, QStringLiteral("Two"), 2);
+        auto screen = showScreen();
+        gDb.exec(QStringLiteral("ALTER TABLE RTran RENAME TO RTranAway"));
+        platform::ui::testing::setNextAnswer(platform::ui::Ok);
+        choose(screen.get(), 2);
+        gDb.exec(QStringLiteral("ALTER TABLE RTranAway RENAME TO RTran"));
+        const QList<platform::ui::testing::Shown> shown = platform::ui::testing::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).title, QStringLiteral("Formivo"));
+        choose(screen.get(), 1);
+        QCOMPARE(text(screen.get(), "txtCoName"), QStringLiteral("One"));
+    }
+
     // Typing into the correction boxes: amounts keep to digits and one point, the total follows the corrected
     // amounts, leaving a malformed amount says so, the name takes no line break, and a PAN for a row submitted
     // without one under reason "C" opens the tax boxes.

@@ -670,7 +670,15 @@ void frmTransFVU3::lstDeductee_ItemClick()
     if (row < 0 || !mDeducteeModel)
         return;
     const std::optional<qint64> serial = mDeducteeModel->serialAt(row);
-    const std::optional<CorrectionRecord> found = mStore->deductee(mDeducteeModel->rowIdAt(row));
+    std::optional<CorrectionRecord> found;
+    bool reported26A = false;
+    try {
+        found = mStore->deductee(mDeducteeModel->rowIdAt(row));
+        reported26A = serial && mStore->deducteeReported26A(mChallanSerial, *serial);
+    } catch (...) {
+        ShowError();
+        return;
+    }
     const CorrectionRecord record = found.value_or(CorrectionRecord(fields::Table::Deductee));
     const bool added = record.mode == CorrectionMode::Added;
 
@@ -681,7 +689,7 @@ void frmTransFVU3::lstDeductee_ItemClick()
     ui->cmdModify->setEnabled(true);
     ui->cmdDelete->setText(QStringLiteral("&Delete"));
     // A row reported in Form 26A cannot be deleted; the record check refuses what Form 26A forbids.
-    ui->cmdDelete->setEnabled(!serial || !mStore->deducteeReported26A(mChallanSerial, *serial));
+    ui->cmdDelete->setEnabled(!reported26A);
     if (record.mode == CorrectionMode::Deleted) {
         ui->cmdModify->setEnabled(false);
         ui->cmdDelete->setText(QStringLiteral("&UnDelete"));
@@ -1031,10 +1039,14 @@ void frmTransFVU3::ShowChallanBalance()
         return;
     ui->txtTotAmt->setText(mChallanView->index(challan.row(), deductee::AmtDeposited).data().toString());
     const QString period = QString::number(qint32(platform::leadingNumber(mChallanSerial)));
-    ui->txtTotDed->setText(displayText(QVariant::fromValue(mStore->deducteeTaxTotal(period))));
-    if (const std::optional<StatementStore::TinAmounts> tin = mStore->challanTinAmounts(mChallanSerial)) {
-        ui->txtNsdlBal->setText(displayText(QVariant::fromValue(tin->pendingBalance)));
-        ui->txtDedAnnexAmt->setText(displayText(QVariant::fromValue(tin->deducteeAnnexAmount)));
+    try {
+        ui->txtTotDed->setText(displayText(QVariant::fromValue(mStore->deducteeTaxTotal(period))));
+        if (const std::optional<StatementStore::TinAmounts> tin = mStore->challanTinAmounts(mChallanSerial)) {
+            ui->txtNsdlBal->setText(displayText(QVariant::fromValue(tin->pendingBalance)));
+            ui->txtDedAnnexAmt->setText(displayText(QVariant::fromValue(tin->deducteeAnnexAmount)));
+        }
+    } catch (...) {
+        ShowError();
     }
 }
 
