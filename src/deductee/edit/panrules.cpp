@@ -9,6 +9,8 @@ namespace {
 const QString kNotAValidReason = QStringLiteral("Not a valid reason");
 const QString k26ASubmitted
     = QStringLiteral("Update in 'PAN of Employee' is not allowed as 26A has been submitted for this PAN");
+const QString kAddedDeducteePan
+    = QStringLiteral("This deductee was added by the correction: change its PAN on the Deductee Details screen.");
 
 bool isCapital(QChar c)
 {
@@ -154,6 +156,10 @@ std::optional<SaveRefusal> checkSave(std::vector<GridRow> &rows, PartyCorrection
             : row.correction != row.loadedCorrection || row.certificate != row.loadedCertificate;
         if (changes && reported26A(row))
             return SaveRefusal { i, k26ASubmitted, Information, QStringLiteral("Amendara"), false };
+        // An added deductee was never submitted, so a PAN update of it has nothing to amend; its PAN is part of
+        // its own correction on the deductee screen.
+        if (changes && mode == PartyCorrection::DeducteePan && row.source.revisedMode == CorrectionMode::Added)
+            return SaveRefusal { i, kAddedDeducteePan, Information, QStringLiteral("Amendara"), true };
     }
     return std::nullopt;
 }

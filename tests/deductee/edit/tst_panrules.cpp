@@ -233,6 +233,20 @@ private slots:
         reported.pop_back();
         QVERIFY(!checkSave(reported, PartyCorrection::DeducteePan, k2023, always));
 
+        // An added deductee's stub row takes no PAN update (its PAN is part of its own correction); in the reason
+        // mode it takes a reason like any other row.
+        std::vector<GridRow> added { row(QString()), row(QStringLiteral("ABCPE1234F")) };
+        for (GridRow &r : added)
+            r.source.revisedMode = CorrectionMode::Added;
+        refusal = checkSave(added, PartyCorrection::DeducteePan, k2023, never);
+        QVERIFY(refusal);
+        QCOMPARE(refusal->row, 1);
+        QVERIFY(refusal->text.startsWith(QStringLiteral("This deductee was added")));
+        QVERIFY(refusal->toCell);
+        added[1] = row(QStringLiteral("B"));
+        added[1].source.revisedMode = CorrectionMode::Added;
+        QVERIFY(!checkSave(added, PartyCorrection::Reason, k2023, never));
+
         // Reasons: "S" needs section 195 or 94J (a Null section passes); "A" and a certificate go together.
         std::vector<GridRow> reasons { row(QStringLiteral("S")), row(QStringLiteral("S")) };
         reasons[0].source.section = QStringLiteral("195");
