@@ -7,6 +7,7 @@
 //
 // Runs in a temporary folder; the statement database is keyed like a real one.
 
+#include "benchtools.h"
 #include "challan/frmChallanDetailsFVU3.h"
 #include "main/settings.h"
 #include "platform/db/database.h"
@@ -25,12 +26,7 @@ namespace {
 
 void buildStatement(platform::db::Database &db, qint64 rows, int challans)
 {
-    QFile schema(QStringLiteral(AMENDARA_SOURCE_DIR "/resources/schema/10-statement.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "schema not found\n");
-        std::exit(1);
-    }
-    db.exec(QString::fromUtf8(schema.readAll()));
+    bench::createStatementSchema(db);
     platform::db::Transaction tx(db);
     db.exec(
         QStringLiteral("INSERT INTO Parameter (Tan, coname, Status) VALUES ('MUMT12345A', 'Bench Bank Ltd.', 'K')"));

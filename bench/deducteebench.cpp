@@ -11,6 +11,7 @@
 //
 // Runs in a temporary folder; the statement database is keyed like a real one.
 
+#include "benchtools.h"
 #include "deductee/screen/deducteerow.h"
 #include "deductee/screen/frmTransFVU3.h"
 #include "main/settings.h"
@@ -28,17 +29,14 @@
 #include <cstdio>
 
 using namespace amendara;
+using amendara::bench::ms;
+using amendara::bench::residentMb;
 
 namespace {
 
 void buildStatement(platform::db::Database &db, qint64 rows, int challans)
 {
-    QFile schema(QStringLiteral(AMENDARA_SOURCE_DIR "/resources/schema/10-statement.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "schema not found\n");
-        std::exit(1);
-    }
-    db.exec(QString::fromUtf8(schema.readAll()));
+    bench::createStatementSchema(db);
     platform::db::Transaction tx(db);
     db.exec(QStringLiteral("INSERT INTO Parameter (Tan, coname, Status, Year) VALUES ('MUMT12345A', 'Bench Bank Ltd.',"
                            " 'K', '2023-2024')"));
@@ -60,23 +58,6 @@ void buildStatement(platform::db::Database &db, qint64 rows, int challans)
         "INSERT INTO RTran (Period, DocNo, DDSrNo, Mode, TaxAllot) SELECT Period, DocNo, DDSrNo, "
         "CASE WHEN DocNo % 2 = 0 THEN 'U' ELSE 'D' END, TaxAllot + 10000 FROM Tran WHERE DocNo % 5000 = 0"));
     tx.commit();
-}
-
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-double ms(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 } // namespace

@@ -2,3 +2,4 @@
 add_executable(pagebench pagebench.cpp)
 target_compile_options(pagebench PRIVATE ${AMENDARA_WARNINGS})
 target_link_libraries(pagebench PRIVATE amd_main)
+target_compile_definitions(pagebench PRIVATE AMENDARA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -10,6 +10,7 @@
 // AMENDARA_HOME is set).
 
 #include "benchstatement.h"
+#include "benchtools.h"
 #include "main/pagemodel.h"
 #include "main/statementstore.h"
 
@@ -23,21 +24,9 @@
 #include <cstdio>
 
 using namespace amendara;
+using amendara::bench::residentKb;
 
 namespace {
-
-// Resident memory now, in kB.
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
 
 // The deductee list's columns: the six the list shows and the values a row carries for the edit frame.
 const QList<PageColumn> kColumns {

@@ -16,6 +16,7 @@
 // takes more than 20 ms is printed with its time.
 
 #include "benchstatement.h"
+#include "benchtools.h"
 #include "main/settings.h"
 #include "platform/db/database.h"
 #include "platform/programfolder.h"
@@ -39,12 +40,7 @@ namespace {
 
 void buildStatement(platform::db::Database &db, qint64 rows, int challans)
 {
-    QFile schema(QStringLiteral(AMENDARA_SOURCE_DIR "/resources/schema/10-statement.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "schema not found\n");
-        std::exit(1);
-    }
-    db.exec(QString::fromUtf8(schema.readAll()));
+    bench::createStatementSchema(db);
     platform::db::Transaction tx(db);
     db.prepare(QStringLiteral("INSERT INTO Parameter (Tan, coname, Status, state, TANRegNo) VALUES (?, ?, ?, ?, ?)"))
         .run(QStringLiteral("MUMT12345A"), QStringLiteral("Bench Bank Ltd."), QStringLiteral("K"), QStringLiteral("27"),
