@@ -220,13 +220,6 @@ QStringList clearedControls(Layout layout)
     return newest;
 }
 
-int leadingYear(const QString &text)
-{
-    bool ok = false;
-    const int year = QStringView(text).left(4).toInt(&ok);
-    return ok ? year : 0;
-}
-
 const QString kDeleteEntry = QStringLiteral("&Delete");
 const QString kUndoDelete = QStringLiteral("&Undo Delete");
 
@@ -363,7 +356,7 @@ void SalaryScreen::Form_Load()
         const QSignalBlocker block(cmbCategory);
         cmbCategory->clear();
         cmbCategory->addItems({ QStringLiteral("W"), QStringLiteral("S"), QStringLiteral("G") });
-        if (m_layout == Layout::From1819 || leadingYear(gFinYear) >= 2011)
+        if (m_layout == Layout::From1819 || context.kind().year >= 2011)
             cmbCategory->addItem(QStringLiteral("O"));
         cmbCategory->setCurrentIndex(-1);
     }
@@ -382,7 +375,7 @@ void SalaryScreen::Form_Load()
         control(QStringLiteral("cmbNewTaxRegime"))->setVisible(regime);
         findChild<QLabel *>(QStringLiteral("lblNewTaxRegime"))->setVisible(regime);
     } else {
-        box("txt80ccf")->setEnabled(leadingYear(gFinYear) >= 2010);
+        box("txt80ccf")->setEnabled(context.kind().year >= 2010);
         // The deduction is reported as 80CCG where its higher ceiling holds.
         findChild<QLabel *>(QStringLiteral("Label25"))
             ->setText(salary::name80CCF(context.kind()) + QStringLiteral("  (337)"));
