@@ -11,15 +11,17 @@ using platform::ProgramFolder;
 
 void prepareProgramFolder()
 {
-    static bool done = false;
-    if (done)
+    // Once per program folder: a test program gives each test class a folder of its own.
+    static QString preparedFolder;
+    const QString folder = ProgramFolder::defaultPath();
+    if (folder == preparedFolder)
         return;
     QString error;
-    if (!ProgramFolder::initialise(ProgramFolder::defaultPath(), ProgramFolder::bundledResourcesPath(), &error))
+    if (!ProgramFolder::initialise(folder, ProgramFolder::bundledResourcesPath(), &error))
         qFatal("cannot prepare the program folder: %s", qPrintable(error));
     if (!QFile::exists(programTemplatePath()))
         qFatal("the build made no template base.sys in %s", qPrintable(ProgramFolder::bundledResourcesPath()));
-    done = true;
+    preparedFolder = folder;
 }
 
 QString programTemplatePath()

@@ -6,6 +6,7 @@
 #include "platform/ui/messagebox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <vector>
@@ -80,6 +81,14 @@ int main(int argc, char **argv)
         platform::shell::testing::enable();
         platform::shell::testing::reset();
         platform::clock::reset();
+        // Each class starts on an empty program folder of its own, as it does when it runs alone. The folders
+        // stay until the run ends: a class that never prepares its folder keeps using the last one prepared.
+        const QString classHome = home.filePath(QString::fromLatin1(entry.name));
+        if (!QDir().mkpath(classHome)) {
+            std::fprintf(stderr, "cannot create a program folder for %s\n", entry.name);
+            return 1;
+        }
+        qputenv("AMENDARA_HOME", classHome.toLocal8Bit());
         QObject *obj = entry.factory();
         const int rc = QTest::qExec(obj, args) + amendara::test::unexpectedOutsideTests;
         delete obj;
