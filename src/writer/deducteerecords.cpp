@@ -62,6 +62,23 @@ bool DeducteeCursor::next()
     return true;
 }
 
+namespace {
+// The columns of `table` that the records read, each as ", alias.\"name\"": a row of the statement tables
+// holds many more, and every column a query returns costs its decoding on each of a million rows.
+QString usedColumns(platform::db::Database &db, const QString &table, QLatin1String alias)
+{
+    Statement st = db.prepare(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(table));
+    QString list;
+    for (int i = 0; i < st.columnCount(); ++i) {
+        const QString name = st.columnName(i);
+        if (ColumnName::known(name))
+            list += QStringLiteral(", %1.\"%2\"")
+                        .arg(alias, QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+    }
+    return list;
+}
+} // namespace
+
 std::unique_ptr<DeducteeCursor> CorrectionWriter::prepareDeductees(BatchType type, int periodCount)
 {
     QStringList marks;
@@ -70,9 +87,9 @@ std::unique_ptr<DeducteeCursor> CorrectionWriter::prepareDeductees(BatchType typ
     const QString periods = marks.join(QLatin1Char(','));
     if (type == BatchType::C5) {
         // A PAN update is written from the submitted row alone.
-        Statement st = m_db.prepare(QStringLiteral("SELECT t.rowid, t.* FROM Tran t WHERE t.PartyRef IS NOT NULL AND "
-                                                   "t.Period IN (%1) ORDER BY t.DDSrNo, t.rowid")
-                                        .arg(periods));
+        Statement st = m_db.prepare(QStringLiteral("SELECT t.rowid%1 FROM Tran t WHERE t.PartyRef IS NOT NULL AND "
+                                                   "t.Period IN (%2) ORDER BY t.DDSrNo, t.rowid")
+                                        .arg(usedColumns(m_db, QStringLiteral("Tran"), QLatin1String("t")), periods));
         const int n = st.columnCount() - 1;
         return std::make_unique<DeducteeCursor>(std::move(st), 1, n, 1, n, -1, -1);
     }
@@ -88,10 +105,12 @@ std::unique_ptr<DeducteeCursor> CorrectionWriter::prepareDeductees(BatchType typ
                          "(t.Period, r.Period) AND f.DDSrNo = r.DDSrNo)")
               .arg(reportedMode)
         : QString();
-    Statement st = m_db.prepare(QStringLiteral("SELECT r.rowid, r.*, t.rowid, t.*%1 FROM RTran r LEFT JOIN Tran t ON "
-                                               "t.DocNo = r.DocNo AND CAST(t.Period AS INTEGER) = CAST(r.Period AS "
-                                               "INTEGER) WHERE r.Period IN (%2) ORDER BY r.DDSrNo, r.rowid")
-                                    .arg(reported, periods));
+    Statement st
+        = m_db.prepare(QStringLiteral("SELECT r.rowid%1, t.rowid%2%3 FROM RTran r LEFT JOIN Tran t ON "
+                                      "t.DocNo = r.DocNo AND CAST(t.Period AS INTEGER) = CAST(r.Period AS "
+                                      "INTEGER) WHERE r.Period IN (%4) ORDER BY r.DDSrNo, r.rowid")
+                           .arg(usedColumns(m_db, QStringLiteral("RTran"), QLatin1String("r")),
+                                usedColumns(m_db, QStringLiteral("Tran"), QLatin1String("t")), reported, periods));
     // Columns: r.rowid, RTran columns, t.rowid, Tran columns[, the Form 26A mark].
     const int total = st.columnCount() - (withMark ? 1 : 0);
     int subRowId = -1;

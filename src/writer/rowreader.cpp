@@ -22,6 +22,15 @@ ColumnName::ColumnName(const char *name)
     columnNames().push_back(name);
 }
 
+bool ColumnName::known(const QString &name)
+{
+    for (const char *known : columnNames()) {
+        if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 RowReader::RowReader(const Statement &statement, int first, int count)
     : m_st(statement)
 {

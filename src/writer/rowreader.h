@@ -27,6 +27,8 @@ public:
     explicit ColumnName(const char *name);
     const char *name() const { return m_name; }
     int id() const { return m_id; }
+    // Whether some ColumnName has this name (in any case).
+    static bool known(const QString &name);
 
 private:
     const char *m_name;

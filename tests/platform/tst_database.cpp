@@ -132,6 +132,37 @@ private slots:
     // Texts bound one after another through one statement, each into the buffer the one before used: every
     // character survives, the empty text stays text, and a statement that runs refuses a new value and keeps the
     // one it reads.
+    void storedTextsReadAsDatesOnlyInTheirIsoForm()
+    {
+        Database db;
+        db.open(path("dates.db"), QStringLiteral("k"), true);
+        const struct
+        {
+            QString stored;
+            QDate date;
+        } cases[] = {
+            { QStringLiteral("2024-03-31"), QDate(2024, 3, 31) },
+            { QStringLiteral("2024-03-31 17:05:00"), QDate(2024, 3, 31) },
+            { QStringLiteral("2024-03-31T17:05"), QDate(2024, 3, 31) },
+            { QStringLiteral("2024-03-31x"), QDate() },
+            { QStringLiteral("2024-02-30"), QDate() },
+            { QStringLiteral("2024-3-31"), QDate() },
+            { QStringLiteral("20240331"), QDate() },
+            { QStringLiteral("2024-03-3\u00e9"), QDate() },
+            { QStringLiteral("2024-03-31\u00e9"), QDate() },
+            { QString(QLatin1String("")), QDate() },
+        };
+        for (const auto &c : cases) {
+            Statement q = db.prepare(QStringLiteral("SELECT ?"));
+            q.bind(1, c.stored);
+            QVERIFY(q.next());
+            QCOMPARE(q.date(0), c.date);
+        }
+        Statement number = db.prepare(QStringLiteral("SELECT 20240331"));
+        QVERIFY(number.next());
+        QVERIFY(!number.date(0).isValid());
+    }
+
     void textsRebindThroughOneStatement()
     {
         Database db;

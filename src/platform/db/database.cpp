@@ -317,7 +317,25 @@ Currency Statement::currency(int i) const
 
 QDate Statement::date(int i) const
 {
-    return isNull(i) ? QDate() : parseIsoDate(text(i));
+    if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT)
+        return isNull(i) ? QDate() : parseIsoDate(text(i));
+    // A stored date is read from its bytes, with no text made for it: the form "yyyy-MM-dd" is all ASCII, and a
+    // byte of a character beyond ASCII never matches a digit, a dash, a space or "T".
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+    const int n = sqlite3_column_bytes(m_stmt, i);
+    if (!p || n < 10 || p[4] != '-' || p[7] != '-' || (n > 10 && p[10] != ' ' && p[10] != 'T'))
+        return {};
+    int parts[3] = { 0, 0, 0 };
+    for (int k = 0, part = 0; k < 10; ++k) {
+        if (k == 4 || k == 7) {
+            ++part;
+            continue;
+        }
+        if (p[k] < '0' || p[k] > '9')
+            return {};
+        parts[part] = parts[part] * 10 + (p[k] - '0');
+    }
+    return QDate(parts[0], parts[1], parts[2]);
 }
 
 QDateTime Statement::dateTime(int i) const
