@@ -146,6 +146,14 @@ QString compareGolden(const QString &name, const QByteArray &written)
     return QString();
 }
 
+// With AMENDARA_PICTURES set, a picture of the window as the user sees it at this step, to be looked at.
+void picture(QWidget *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("AMENDARA_PICTURES");
+    if (!folder.isEmpty())
+        QVERIFY(window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
 } // namespace
 
 class TestMainRoad : public QObject
@@ -229,6 +237,7 @@ private:
         QCOMPARE(control<QLineEdit>(&w, "txtRRRNo")->text(), QStringLiteral("100000000000001"));
         QVERIFY(!control<QGroupBox>(&w, "fmMain")->isHidden());
         QVERIFY(control<QLabel>(&w, "lblDeductor")->text().isEmpty());
+        picture(&w, QStringLiteral("frmRMain-loaded"));
     }
 
     // "Deductor Details": Modify, a new name, Save, Exit; the main window counts the deductor as modified.
@@ -258,6 +267,7 @@ private:
                 { QStringLiteral("Records Updated Successfully"), ui::Ok, ui::NoIcon, QStringLiteral("Narvelo") });
             QTest::mouseClick(modify, Qt::LeftButton);
             QCOMPARE(modify->text(), QStringLiteral("&Modify"));
+            picture(screen, QStringLiteral("frmDeductor-saved"));
             QTest::mouseClick(control<QPushButton>(screen, "cmdExit"), Qt::LeftButton);
         });
         QTest::mouseClick(control<QPushButton>(&w, "cmdDeductor"), Qt::LeftButton);
@@ -300,6 +310,7 @@ private:
         QVERIFY(!QFile::exists(result->paths().fvuPath)); // a validated file of an earlier build is gone
         QCOMPARE(control<QLabel>(result, "lbleTdsFilePath")->text(),
                  QStringLiteral("FVU file is not yet created.\nClick on Validate zEza File to Create FVU File"));
+        picture(result, QStringLiteral("frmCreateFileFVU3-") + golden.section(u'.', 0, 0));
     }
 
     // "Validate zEZA File" starts the stand-in utility, at once when the file needs no CSI file, else once one
