@@ -18,6 +18,7 @@
 #include "benchstatement.h"
 #include "benchtools.h"
 #include "main/settings.h"
+#include "main/submittedtran.h"
 #include "platform/db/database.h"
 #include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
@@ -145,6 +146,12 @@ int main(int argc, char **argv)
         std::printf("statement of %lld deductee rows in %d challans built in %.1f s\n", rows, challans,
                     timer.elapsed() / 1000.0);
     }
+    // As a load leaves it: the copy of corrected rows kept beside the statement (WRITEBENCH_JOIN leaves it out,
+    // so the writer reads the submitted rows from Tran itself).
+    if (qEnvironmentVariableIsSet("WRITEBENCH_JOIN"))
+        dropSubmittedTran(gDb);
+    else
+        keepSubmittedTran(gDb);
 
     writer::StatementContext ctx;
     ctx.formNo = QStringLiteral("26Q");

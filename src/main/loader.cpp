@@ -5,6 +5,7 @@
 #include "main/settings.h"
 #include "main/statementdb.h"
 #include "main/storagefailure.h"
+#include "main/submittedtran.h"
 #include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
 
@@ -427,8 +428,12 @@ BuildOutcome buildRecords(const QString &building, const QString &key, const Sta
     try {
         Transaction tx(db);
         IndexesAfterRows indexes(db);
+        // Like the full indexes, the copy of corrected rows is made once the rows are in, not kept up to date
+        // on every insert.
+        dropSubmittedTran(db);
         outcome.result = RecordLoop(db, progress, kind).run(path);
         indexes.build();
+        keepSubmittedTran(db);
         writeBookkeeping(db, outcome.result, id.fileDate);
         tx.commit();
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "main/settings.h"
 #include "main/statementkind.h"
 #include "main/storagefailure.h"
+#include "main/submittedtran.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "platform/text.h"
@@ -183,6 +184,11 @@ bool hasTextAffinity(const QString &declaredType)
 // than those are not carried over: meant for Tran, which has none.
 void changeColumnType(Database &db, const QString &table, const QString &column, const QString &type)
 {
+    // The copy of corrected rows refers to Tran's rowids and its triggers to both tables: it goes first and is
+    // made again by the load.
+    if (table.compare(QLatin1String("Tran"), Qt::CaseInsensitive) == 0
+        || table.compare(QLatin1String("RTran"), Qt::CaseInsensitive) == 0)
+        dropSubmittedTran(db);
     QStringList definitions, names;
     {
         Statement info = db.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
@@ -668,6 +674,7 @@ void applyUpgradeList(Database &db, UpgradeList list, const QString &finYearCode
         if (formNo == QLatin1String("24Q") && year >= 2020 && q >= 1)
             addColumns(db, kNewTaxRegime);
         indexCorrectionModes(db);
+        keepSubmittedTran(db);
         break;
     case UpgradeList::Reset:
         addColumns(db, kTVoucher);

@@ -59,6 +59,7 @@ struct DeducteeCursor
 struct DeducteeSource
 {
     BatchType type = BatchType::C3;
+    QString submitted = QStringLiteral("Tran"); // where the submitted rows of corrections are read
     QHash<qint64, QStringList> periods; // challan serial -> the texts it is stored as
     std::unique_ptr<DeducteeCursor> single; // for serials stored in one form (the usual case)
     std::unique_ptr<DeducteeCursor> multi;

@@ -133,7 +133,7 @@ private:
     void writeChallanRecord(BatchType type, const ChallanRow &challan, const ChallanRow *revised, qint64 lineNo,
                             qint64 deducteeCount, const NetChange &net);
     std::unique_ptr<DeducteeSource> openDeductees(BatchType type);
-    std::unique_ptr<DeducteeCursor> prepareDeductees(BatchType type, int periodCount);
+    std::unique_ptr<DeducteeCursor> prepareDeductees(const DeducteeSource &source, int periodCount);
     DeducteeCursor *deducteesOf(DeducteeSource &source, qint64 serial);
     void writeDeductees(DeducteeSource &source, BatchType type, const ChallanRow &challan, QStringList &lines,
                         NetChange &net);

@@ -2,6 +2,7 @@
 // submitted row, and the record itself, whose tail depends on form, year, quarter, batch and the amounts held.
 
 #include "main/correction.h"
+#include "main/submittedtran.h"
 #include "writer/batchsql.h"
 #include "writer/challanrow.h"
 #include "writer/correctionwriter.h"
@@ -79,8 +80,9 @@ QString usedColumns(platform::db::Database &db, const QString &table, QLatin1Str
 }
 } // namespace
 
-std::unique_ptr<DeducteeCursor> CorrectionWriter::prepareDeductees(BatchType type, int periodCount)
+std::unique_ptr<DeducteeCursor> CorrectionWriter::prepareDeductees(const DeducteeSource &source, int periodCount)
 {
+    const BatchType type = source.type;
     QStringList marks;
     for (int i = 0; i < periodCount; ++i)
         marks << QStringLiteral("?");
@@ -105,17 +107,17 @@ std::unique_ptr<DeducteeCursor> CorrectionWriter::prepareDeductees(BatchType typ
                          "(t.Period, r.Period) AND f.DDSrNo = r.DDSrNo)")
               .arg(reportedMode)
         : QString();
-    Statement st
-        = m_db.prepare(QStringLiteral("SELECT r.rowid%1, t.rowid%2%3 FROM RTran r LEFT JOIN Tran t ON "
-                                      "t.DocNo = r.DocNo AND CAST(t.Period AS INTEGER) = CAST(r.Period AS "
-                                      "INTEGER) WHERE r.Period IN (%4) ORDER BY r.DDSrNo, r.rowid")
-                           .arg(usedColumns(m_db, QStringLiteral("RTran"), QLatin1String("r")),
-                                usedColumns(m_db, QStringLiteral("Tran"), QLatin1String("t")), reported, periods));
-    // Columns: r.rowid, RTran columns, t.rowid, Tran columns[, the Form 26A mark].
+    Statement st = m_db.prepare(
+        QStringLiteral("SELECT r.rowid%1, t.rowid AS SubmittedRowId%2%3 FROM RTran r LEFT JOIN %5 t ON "
+                       "t.DocNo = r.DocNo AND CAST(t.Period AS INTEGER) = CAST(r.Period AS "
+                       "INTEGER) WHERE r.Period IN (%4) ORDER BY r.DDSrNo, r.rowid")
+            .arg(usedColumns(m_db, QStringLiteral("RTran"), QLatin1String("r")),
+                 usedColumns(m_db, source.submitted, QLatin1String("t")), reported, periods, source.submitted));
+    // Columns: r.rowid, RTran columns, the submitted row's rowid, its columns[, the Form 26A mark].
     const int total = st.columnCount() - (withMark ? 1 : 0);
     int subRowId = -1;
     for (int i = 1; i < total && subRowId < 0; ++i) {
-        if (st.columnName(i).compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0)
+        if (st.columnName(i) == QLatin1String("SubmittedRowId"))
             subRowId = i;
     }
     if (subRowId < 0)
@@ -128,6 +130,10 @@ std::unique_ptr<DeducteeSource> CorrectionWriter::openDeductees(BatchType type)
 {
     auto source = std::make_unique<DeducteeSource>();
     source->type = type;
+    // The copy of the corrected rows' submitted rows, when it is kept, holds the same rows as the join would
+    // find in Tran, close together.
+    if (type != BatchType::C5 && submittedTranUsable(m_db))
+        source->submitted = submittedTranTable();
     // The forms in which each challan serial is stored ("3", "03"), so that the rows are found by the index.
     Statement st
         = m_db.prepare(type == BatchType::C5 ? QStringLiteral("SELECT DISTINCT Period, CAST(Period AS INTEGER) "
@@ -146,7 +152,7 @@ DeducteeCursor *CorrectionWriter::deducteesOf(DeducteeSource &source, qint64 ser
         return nullptr;
     std::unique_ptr<DeducteeCursor> &cursor = periods.size() == 1 ? source.single : source.multi;
     if (!cursor || (periods.size() > 1 && cursor->periodCount != periods.size())) {
-        cursor = prepareDeductees(source.type, int(periods.size()));
+        cursor = prepareDeductees(source, int(periods.size()));
         cursor->periodCount = int(periods.size());
     }
     cursor->start(periods);

@@ -225,11 +225,17 @@ private slots:
         QCOMPARE(value(file, "SELECT MinChallanSerial || ',' || SalaryRecCount FROM NumberingFloor"), QVariant("5,9"));
         // The new-database steps ran too.
         QCOMPARE(value(file, "SELECT count(*) FROM RemittNatureNew WHERE Code = '070'"), QVariant(1));
-        // The indexes the loader builds after the rows are those of the template, no more and no fewer.
+        // The indexes the loader builds after the rows are those of the template, no more and no fewer; the copy
+        // of corrected rows is made with its triggers.
         const char *indexes = "SELECT group_concat(name || ': ' || sql, '\n') FROM (SELECT name, sql FROM "
-                              "sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name)";
+                              "sqlite_master WHERE type = 'index' AND sql IS NOT NULL AND tbl_name <> "
+                              "'SubmittedTran' ORDER BY name)";
         QCOMPARE(value(file, indexes), value(templateFileName(), indexes));
         QVERIFY(value(file, indexes).toString().contains(QLatin1String("Tran_DocNo: CREATE INDEX")));
+        QCOMPARE(value(file,
+                       "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                       "'SubmittedTran_%'"),
+                 QVariant(6));
     }
 
     // The same statement chosen again: its database is reopened, the file is not read, the floors come back.

@@ -4,6 +4,7 @@
 #include "main/routines.h"
 #include "main/settings.h"
 #include "main/statementdb.h"
+#include "main/submittedtran.h"
 #include "platform/ui/messagebox.h"
 #include "statementfixture.h"
 #include "testmain.h"
@@ -273,6 +274,7 @@ private slots:
         Database db;
         test::openStatementDatabase(db, QStringLiteral("complete.data"));
         db.exec(QStringLiteral("INSERT INTO Parameter (Year) VALUES ('2023-2024')"));
+        keepSubmittedTran(db); // made by every load, not held by the template
         const QString before = test::dumpDatabase(db);
         QString paramYear;
         createSalaryTable(db, finYearCode, paramYear);
@@ -372,7 +374,13 @@ private slots:
         Database db;
         test::openStatementDatabase(db, QStringLiteral("certno.data"));
         makeOlderDatabase(db);
+        keepSubmittedTran(db);
         applyUpgradeList(db, UpgradeList::NewDatabase, finYearCode, QStringLiteral("26Q"), QStringLiteral("Q1"));
+        // Rebuilding Tran drops the copy of corrected rows first (its triggers name Tran); the load makes it again.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'")).toInt(),
+                 type == QLatin1String("TEXT") ? 0 : 6);
+        keepSubmittedTran(db);
+        QVERIFY(submittedTranUsable(db));
         QCOMPARE(declaredType(db, QStringLiteral("Tran"), QStringLiteral("CertNo")), type);
         QCOMPARE(db.scalar(QStringLiteral("SELECT CertNo FROM Tran WHERE DocNo = '1'")), value);
         QVERIFY(!has(db, QStringLiteral("Tran.CertNo1")));

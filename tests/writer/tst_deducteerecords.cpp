@@ -1,6 +1,7 @@
 // Deductee detail records: the mode matrix of every form, the fields that the rows' values decide, and the
 // tails that depend on form, year, quarter and the amounts a row holds.
 
+#include "main/submittedtran.h"
 #include "testmain.h"
 #include "writerfixture.h"
 
@@ -135,14 +136,19 @@ private slots:
         QFETCH(int, year);
         QFETCH(int, quarter);
         StatementDb s;
+        amendara::keepSubmittedTran(s.db()); // kept by its triggers while the rows go in, as in a loaded statement
         modeMatrix(s, form);
         const StatementContext ctx = context(form, year, quarter);
+        QVERIFY(amendara::submittedTranUsable(s.db()));
         const QStringList lines = writeFile(s.db(), ctx).lines;
         const QString broken = checkInvariants(lines, ctx);
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
         const QString differs
             = compareGolden(QStringLiteral("dd_%1_%2q%3").arg(form.toLower()).arg(year).arg(quarter), lines);
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        // Without the copy the submitted rows are read from Tran itself, to the same file.
+        amendara::dropSubmittedTran(s.db());
+        QCOMPARE(writeFile(s.db(), ctx).lines, lines);
     }
 
     // The fields the mode matrix decides, read off the 26Q file of 2023-24.
@@ -327,6 +333,8 @@ private slots:
                   with({ { "zEzaMode", QStringLiteral("M") }, { "TdsAmt", amt("1100") } }));
         const StatementContext ctx = context(QStringLiteral("26Q"), 2023, 1);
         const QStringList lines = writeFile(s.db(), ctx).lines;
+        amendara::keepSubmittedTran(s.db()); // the copy matches the serials alike
+        QCOMPARE(writeFile(s.db(), ctx).lines, lines);
         QVERIFY(checkInvariants(lines, ctx).isEmpty());
         const QString cd = recordsOf(lines, QStringLiteral("CD")).value(0);
         QCOMPARE(fieldOf(cd, 4), QStringLiteral("03"));
