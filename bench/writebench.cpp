@@ -13,7 +13,8 @@
 //
 // Runs in a temporary folder; the statement database is keyed like a real one. WRITEBENCH_DB=FILE keeps the
 // statement database in FILE and reuses it on the next run; with WRITEBENCH_PROFILE set, every statement that
-// takes more than 20 ms is printed with its time.
+// takes more than 20 ms is printed with its time; with WRITEBENCH_JOIN set the copy of corrected rows a load
+// keeps is left out, so the submitted rows are read from Tran itself.
 
 #include "benchstatement.h"
 #include "benchtools.h"
