@@ -189,7 +189,7 @@ int main(int argc, char **argv)
             file.open(QIODevice::WriteOnly);
             platform::Latin1LineWriter out(&file);
             writer::CorrectionWriter records(gDb, ctx, writer::readDeductorRow(gDb, false),
-                                             [&out](const QString &line) { out.writeLine(line); });
+                                             [&out](QStringView line) { out.writeLine(line); });
             records.write(writer::planBatches(gDb, ctx));
             file.commit();
         }

@@ -38,7 +38,9 @@ qint64 roundRaw(qint64 raw, int decimals, Rounding mode)
     return negative ? -out : out;
 }
 
-QString formatRaw(qint64 raw, int decimals, Rounding mode)
+// The text of an amount, written from the last digit back into `text`: a million amounts a file are formatted
+// without the general number formatting, and without a string of their own when they are appended.
+QStringView formatRaw(qint64 raw, int decimals, Rounding mode, char16_t (&text)[32])
 {
     if (decimals < 0)
         decimals = 0;
@@ -49,9 +51,6 @@ QString formatRaw(qint64 raw, int decimals, Rounding mode)
     const quint64 mag = negative ? quint64(0) - quint64(r) : quint64(r);
     quint64 whole = mag / quint64(Currency::Scale);
     quint64 frac = (mag % quint64(Currency::Scale)) / quint64(pow10(4 - decimals));
-    // Written from the last digit back: a million amounts a file are formatted without the general number
-    // formatting.
-    char16_t text[32];
     char16_t *const end = text + std::size(text);
     char16_t *p = end;
     for (int i = 0; i < decimals; ++i, frac /= 10)
@@ -64,18 +63,17 @@ QString formatRaw(qint64 raw, int decimals, Rounding mode)
     } while (whole != 0);
     if (negative)
         *--p = u'-';
-    return QString(reinterpret_cast<const QChar *>(p), end - p);
+    return QStringView(p, end);
 }
 
-// A date's digits in the order `order` gives ('d', 'm', 'y'; anything else is copied): "dmy" with no
-// separators is ddmmyyyy. Years 1 to 9999 only; other dates are left to the general formatting.
-QString dateText(const QDate &date, const char *order, const QString &generalFormat)
+// A date's digits in the order `order` gives ('d', 'm', 'y'; anything else is copied) into `text`: "dmy" with no
+// separators is ddmmyyyy. Years 1 to 9999 only; other dates give -1 and are left to the general formatting.
+qsizetype dateDigits(const QDate &date, const char *order, char16_t (&text)[16])
 {
     int y = 0, m = 0, d = 0;
     date.getDate(&y, &m, &d);
     if (y < 1 || y > 9999)
-        return date.toString(generalFormat);
-    char16_t text[16];
+        return -1;
     qsizetype n = 0;
     const auto put = [&](int value, int width) {
         for (int i = width - 1; i >= 0; --i, value /= 10)
@@ -92,7 +90,14 @@ QString dateText(const QDate &date, const char *order, const QString &generalFor
         else
             text[n++] = char16_t(*c);
     }
-    return QString(reinterpret_cast<const QChar *>(text), n);
+    return n;
+}
+
+QString dateText(const QDate &date, const char *order, const QString &generalFormat)
+{
+    char16_t text[16];
+    const qsizetype n = dateDigits(date, order, text);
+    return n < 0 ? date.toString(generalFormat) : QString(reinterpret_cast<const QChar *>(text), n);
 }
 
 bool isDigit(QChar c)
@@ -174,12 +179,20 @@ Currency Currency::roundHalfAwayFromZero(int decimals) const
 
 QString Currency::format(int decimals) const
 {
-    return formatRaw(m_raw, decimals, Rounding::HalfAwayFromZero);
+    char16_t text[32];
+    return formatRaw(m_raw, decimals, Rounding::HalfAwayFromZero, text).toString();
+}
+
+void Currency::appendTo(QString &out, int decimals) const
+{
+    char16_t text[32];
+    out += formatRaw(m_raw, decimals, Rounding::HalfAwayFromZero, text);
 }
 
 QString Currency::formatHalfEven(int decimals) const
 {
-    return formatRaw(m_raw, decimals, Rounding::HalfEven);
+    char16_t text[32];
+    return formatRaw(m_raw, decimals, Rounding::HalfEven, text).toString();
 }
 
 QString Currency::shortest() const
@@ -319,6 +332,18 @@ QString toDdmmyyyy(const QDate &d)
     return d.isValid() ? dateText(d, "dmy", QStringLiteral("ddMMyyyy")) : QString();
 }
 
+void appendDdmmyyyy(QString &out, const QDate &d)
+{
+    if (!d.isValid())
+        return;
+    char16_t text[16];
+    const qsizetype n = dateDigits(d, "dmy", text);
+    if (n < 0)
+        out += toDdmmyyyy(d);
+    else
+        out += QStringView(text, n);
+}
+
 QDate parseIsoDate(QStringView text)
 {
     if (text.size() < 10)
@@ -419,7 +444,7 @@ bool Latin1LineReader::readLine(QString &line)
     }
 }
 
-bool Latin1LineWriter::writeLine(const QString &line)
+bool Latin1LineWriter::writeLine(QStringView line)
 {
     if (!m_ok)
         return false;
@@ -427,7 +452,7 @@ bool Latin1LineWriter::writeLine(const QString &line)
     const qsizetype n = line.size();
     m_line.resize(n + 2);
     char *out = m_line.data();
-    const char16_t *in = QStringView(line).utf16();
+    const char16_t *in = line.utf16();
     for (qsizetype i = 0; i < n; ++i)
         out[i] = in[i] < 0x100 ? char(in[i]) : '?';
     out[n] = '\r';

@@ -36,6 +36,7 @@ public:
     // Fixed two decimals ("1234.50", "-7.00"), rounding half away from zero / half to even.
     QString toString() const { return format(2); }
     QString format(int decimals) const; // half away from zero
+    void appendTo(QString &out, int decimals) const; // format(decimals) appended to `out`
     QString formatHalfEven(int decimals) const; // banker's rounding
     // Whole rupees, rounded half away from zero ("1235").
     QString formatWhole() const { return format(0); }
@@ -87,6 +88,7 @@ QDate parseDayFirst(QStringView text); // "dd/MM/yyyy" (also d/M/yyyy); invalid 
 QString toDayFirst(const QDate &d); // "dd/MM/yyyy", "" when invalid
 QDate parseDdmmyyyy(QStringView text); // "ddmmyyyy" as in statement records
 QString toDdmmyyyy(const QDate &d); // "ddmmyyyy", "" when invalid
+void appendDdmmyyyy(QString &out, const QDate &d); // toDdmmyyyy(d) appended to `out`
 QDate parseIsoDate(QStringView text); // "yyyy-MM-dd", also accepts a trailing " HH:mm:ss"
 QString toIsoDate(const QDate &d); // "yyyy-MM-dd", "" when invalid
 
@@ -126,7 +128,7 @@ public:
         : m_dev(device)
     {
     }
-    bool writeLine(const QString &line); // false on a write error
+    bool writeLine(QStringView line); // false on a write error
     bool ok() const { return m_ok; }
 
 private:

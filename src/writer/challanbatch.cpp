@@ -121,7 +121,7 @@ void CorrectionWriter::writeChallans(BatchType type, const QList<ChallanRow> &ch
     if (type != BatchType::C2)
         deductees = openDeductees(type);
     // A challan record counts and sums its deductee records, so these are built first and written after it.
-    QStringList deducteeLines;
+    RecordList deducteeLines;
     for (const ChallanRow &challan : challans) {
         const ChallanRow *rev = nullptr;
         if (type == BatchType::C9) {
@@ -141,8 +141,8 @@ void CorrectionWriter::writeChallans(BatchType type, const QList<ChallanRow> &ch
             writeChallanRecordOld(type, challan, rev, challanLine, deducteeLines.size(), net);
         else
             writeChallanRecord(type, challan, rev, challanLine, deducteeLines.size(), net);
-        for (const QString &line : std::as_const(deducteeLines))
-            putLine(line);
+        for (qsizetype i = 0; i < deducteeLines.size(); ++i)
+            putLine(deducteeLines.at(i));
     }
 }
 

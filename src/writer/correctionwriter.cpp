@@ -132,7 +132,7 @@ CorrectionWriter::CorrectionWriter(Database &db, const StatementContext &ctx, co
 
 CorrectionWriter::~CorrectionWriter() = default;
 
-void CorrectionWriter::putLine(const QString &line)
+void CorrectionWriter::putLine(QStringView line)
 {
     m_sink(line);
 }

@@ -27,6 +27,8 @@ struct NetChange;
 struct DeducteeCursor;
 struct DeducteeSource;
 class RowReader;
+class RecordBuilder;
+class RecordList;
 
 // The statement settings the writer reads, taken once per build.
 struct StatementContext
@@ -90,8 +92,8 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
-// Where every finished line goes (without its line break).
-using LineSink = std::function<void(const QString &line)>;
+// Where every finished line goes (without its line break). The view is valid only during the call.
+using LineSink = std::function<void(QStringView line)>;
 
 // The program's version as the file header's preparing-utility field carries it.
 QString preparingUtility();
@@ -118,7 +120,7 @@ public:
     void writeChallanDetailsOld(BatchType type);
 
 private:
-    void putLine(const QString &line);
+    void putLine(QStringView line);
     void writeFileHeader(int batchCount);
     void writeBatchHeader(BatchType type, int challanCount, bool c5SalaryPart);
     Currency challanTotal(BatchType type);
@@ -135,10 +137,10 @@ private:
     std::unique_ptr<DeducteeSource> openDeductees(BatchType type);
     std::unique_ptr<DeducteeCursor> prepareDeductees(const DeducteeSource &source, int periodCount);
     DeducteeCursor *deducteesOf(DeducteeSource &source, qint64 serial);
-    void writeDeductees(DeducteeSource &source, BatchType type, const ChallanRow &challan, QStringList &lines,
+    void writeDeductees(DeducteeSource &source, BatchType type, const ChallanRow &challan, RecordList &lines,
                         NetChange &net);
-    QString deducteeRecord(BatchType type, qint64 serial, const RowReader &row, const RowReader &sub,
-                           bool reportedIn26A, bool &flag115BAC);
+    void deducteeRecord(RecordBuilder &r, BatchType type, qint64 serial, const RowReader &row, const RowReader &sub,
+                        bool reportedIn26A, bool &flag115BAC);
     void writeSalaryDetails();
     void writeSalaryPanUpdates();
     bool salaryTableExists();

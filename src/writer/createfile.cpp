@@ -144,7 +144,7 @@ CreateFileResult createCorrectionFile(platform::db::Database &db, const Statemen
             return result;
         }
         platform::Latin1LineWriter out(&file);
-        CorrectionWriter writer(db, ctx, deductor, [&](const QString &line) {
+        CorrectionWriter writer(db, ctx, deductor, [&](QStringView line) {
             if (!out.writeLine(line))
                 throw WriteError(
                     QStringLiteral("The correction file could not be created.\n\n%1").arg(file.errorString()));

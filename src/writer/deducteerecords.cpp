@@ -186,12 +186,13 @@ void addNetChange(NetChange &net, const RowReader &row, const RowReader &sub)
 } // namespace
 
 void CorrectionWriter::writeDeductees(DeducteeSource &source, BatchType type, const ChallanRow &challan,
-                                      QStringList &lines, NetChange &net)
+                                      RecordList &lines, NetChange &net)
 {
     DeducteeCursor *cursor = deducteesOf(source, challan.serial);
     if (!cursor)
         return;
     bool flag115BAC = false; // once set by a C3 row of this challan, later rows close one more field
+    RecordBuilder record;
     while (cursor->next()) {
         // A corrected row needs its submitted row; without it the record would be wrong, so nothing is written.
         if (cursor->subRowIdColumn >= 0 && cursor->st.isNull(cursor->subRowIdColumn)) {
@@ -200,7 +201,8 @@ void CorrectionWriter::writeDeductees(DeducteeSource &source, BatchType type, co
                                  .arg(cursor->row.text(col::DocNo), challan.period));
         }
         const bool reportedIn26A = cursor->updModeColumn >= 0 && cursor->st.int64(cursor->updModeColumn) != 0;
-        lines << deducteeRecord(type, challan.serial, cursor->row, cursor->sub, reportedIn26A, flag115BAC);
+        deducteeRecord(record, type, challan.serial, cursor->row, cursor->sub, reportedIn26A, flag115BAC);
+        lines.append(record.text());
         if (type != BatchType::C5)
             addNetChange(net, cursor->row, cursor->sub);
     }
@@ -226,21 +228,18 @@ std::optional<Currency> csCurrency(const RowReader &row, const RowReader &sub, c
         return sub.currency(column).roundHalfAwayFromZero(2);
     return std::nullopt;
 }
-QString amountText(const std::optional<Currency> &amount)
+// An amount of one row; nothing when it has none.
+std::optional<Currency> amountOf(const RowReader &r, const ColumnName &column)
 {
-    return amount ? formatAmount(*amount) : QString();
-}
-QString csAmount(const RowReader &row, const RowReader &sub, const ColumnName &column)
-{
-    return amountText(csCurrency(row, sub, column));
+    return r.isNull(column) ? std::nullopt : std::optional<Currency>(r.currency(column));
 }
 QString amountOrEmpty(const RowReader &r, const ColumnName &column)
 {
     return r.isNull(column) ? QString() : formatAmount(r.currency(column));
 }
-QString csDate(const RowReader &row, const RowReader &sub, const ColumnName &column)
+QDate csDate(const RowReader &row, const RowReader &sub, const ColumnName &column)
 {
-    return formatDate(row.isEmptyCorrection(column) ? sub.date(column) : row.date(column));
+    return row.isEmptyCorrection(column) ? sub.date(column) : row.date(column);
 }
 
 // The name loses trailing line breaks and tabs; a blank or too short name gives way to the submitted one.
@@ -257,8 +256,8 @@ QString deducteeName(const QString &value, const QString &submitted)
 }
 } // namespace
 
-QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const RowReader &row, const RowReader &sub,
-                                         bool reportedIn26A, bool &flag115BAC)
+void CorrectionWriter::deducteeRecord(RecordBuilder &r, BatchType type, qint64 serial, const RowReader &row,
+                                      const RowReader &sub, bool reportedIn26A, bool &flag115BAC)
 {
     const bool c3 = type == BatchType::C3, c5 = type == BatchType::C5, c9 = type == BatchType::C9;
     const QString &form = m_ctx.formNo;
@@ -280,7 +279,6 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
         ++m_summary.noPersonC9;
     ++m_lineNo;
 
-    RecordBuilder r;
     r.start(m_lineNo, QStringLiteral("DD"));
     r.add(m_batchNo).add(serial).add(row.text(col::DDSrNo)); // 3-5
     if (c5) // 6
@@ -325,27 +323,22 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
         for (const ColumnName *column : { &col::GrossAmt, &col::SurAmt, &col::EduCess }) {
             const std::optional<Currency> amount = csCurrency(row, sub, *column);
             total += amount.value_or(Currency());
-            r.add(amountText(amount));
+            r.amount(amount);
         }
         r.amount(total);
     }
-    r.add(added || c9 ? QString() : amountOrEmpty(sub, col::TdsAmt)); // 18
-    r.add(c5 ? QString() : csAmount(row, sub, col::TaxAllot)); // 19
-    r.add(added ? QString() : amountOrEmpty(sub, col::TaxAllot)); // 20
-    r.add(f27EQ && !c5 ? csAmount(row, sub, col::PostedTds) : QString()); // 21
-    Currency paid; // as written; 0 when the field is empty
-    QString paidText;
-    if (const std::optional<Currency> amount = c5 ? std::nullopt : csCurrency(row, sub, col::DocAmt)) {
-        paid = *amount;
-        paidText = formatAmount(paid);
-    }
-    r.add(paidText); // 22
-    r.add(c5 ? QString() : csDate(row, sub, col::DocDt)); // 23
+    r.amount(added || c9 ? std::nullopt : amountOf(sub, col::TdsAmt)); // 18
+    r.amount(c5 ? std::nullopt : csCurrency(row, sub, col::TaxAllot)); // 19
+    r.amount(added ? std::nullopt : amountOf(sub, col::TaxAllot)); // 20
+    r.amount(f27EQ && !c5 ? csCurrency(row, sub, col::PostedTds) : std::nullopt); // 21
+    const std::optional<Currency> paid = c5 ? std::nullopt : csCurrency(row, sub, col::DocAmt);
+    r.amount(paid); // 22
+    r.date(c5 ? QDate() : csDate(row, sub, col::DocDt)); // 23
     // 24: date of deduction
     if (deleted || total.isZero() || c5)
-        r.add(f27Q && panMissing ? formatDate(sub.date(col::DedDt)) : QString());
+        r.date(f27Q && panMissing ? sub.date(col::DedDt) : QDate());
     else
-        r.add(csDate(row, sub, col::DedDt));
+        r.date(csDate(row, sub, col::DedDt));
     r.add(f24Q && !c5 ? m_challanDate : QString()); // 25
     r.add(!f24Q && !c5 && (!row.isNull(col::TdsRate) || !sub.isNull(col::TdsRate)) // 26
               ? formatRate(row.isNull(col::TdsRate) ? sub.real(col::TdsRate) : row.real(col::TdsRate))
@@ -516,13 +509,12 @@ QString CorrectionWriter::deducteeRecord(BatchType type, qint64 serial, const Ro
     if (c3) {
         m_summary.tdsAmtC3 += total;
         if (!deleted)
-            m_summary.grossAmtC3 += paid;
+            m_summary.grossAmtC3 += paid.value_or(Currency());
     } else if (c9) {
         m_summary.tdsAmtC9 += total;
         if (!deleted)
-            m_summary.grossAmtC9 += paid;
+            m_summary.grossAmtC9 += paid.value_or(Currency());
     }
-    return r.text();
 }
 
 } // namespace amendara::writer

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QString>
 #include <QStringView>
+#include <optional>
+#include <vector>
 
 namespace amendara::writer {
 
@@ -57,7 +59,8 @@ QString safeFolderName(const QString &name);
 QString cleanFieldText(const QString &text);
 
 // Assembles one record: every field is followed by "^". An "opened" value is appended without its caret; the
-// next caret (of a later field or of closeFields) closes it.
+// next caret (of a later field or of closeFields) closes it. A builder used for record after record keeps its
+// storage.
 class RecordBuilder
 {
 public:
@@ -65,7 +68,7 @@ public:
 
     void start(qint64 lineNo, const QString &type)
     {
-        m_text.clear();
+        m_text.resize(0);
         add(lineNo);
         add(type);
     }
@@ -78,12 +81,30 @@ public:
     RecordBuilder &add(qint64 value);
     RecordBuilder &add(int value) { return add(qint64(value)); }
     RecordBuilder &add(const char *value) { return add(QString::fromLatin1(value)); }
-    RecordBuilder &amount(Currency value) { return add(formatAmount(value)); }
-    RecordBuilder &date(const QDate &value) { return add(formatDate(value)); }
+    RecordBuilder &amount(Currency value)
+    {
+        value.appendTo(m_text, 2);
+        m_text += QLatin1Char('^');
+        return *this;
+    }
+    // An empty field when there is no amount.
+    RecordBuilder &amount(const std::optional<Currency> &value)
+    {
+        if (value)
+            value->appendTo(m_text, 2);
+        m_text += QLatin1Char('^');
+        return *this;
+    }
+    RecordBuilder &date(const QDate &value)
+    {
+        platform::appendDdmmyyyy(m_text, value);
+        m_text += QLatin1Char('^');
+        return *this;
+    }
     // `count` empty fields (that many carets).
     RecordBuilder &carets(int count)
     {
-        m_text += QString(count, QLatin1Char('^'));
+        m_text.resize(m_text.size() + count, QLatin1Char('^'));
         return *this;
     }
     RecordBuilder &opened(const QString &value)
@@ -102,6 +123,33 @@ public:
 private:
     void appendClean(const QString &value);
     QString m_text;
+};
+
+// Records kept to be written later, in order (a challan record counts and sums the deductee records that
+// follow it, so these are built first): one text holds them all, not a string each.
+class RecordList
+{
+public:
+    void clear()
+    {
+        m_text.resize(0); // keeps its storage for the next challan
+        m_ends.clear();
+    }
+    void append(QStringView record)
+    {
+        m_text += record;
+        m_ends.push_back(m_text.size());
+    }
+    qsizetype size() const { return qsizetype(m_ends.size()); }
+    QStringView at(qsizetype i) const
+    {
+        const qsizetype begin = i == 0 ? 0 : m_ends[size_t(i - 1)];
+        return QStringView(m_text).sliced(begin, m_ends[size_t(i)] - begin);
+    }
+
+private:
+    QString m_text;
+    std::vector<qsizetype> m_ends;
 };
 
 } // namespace amendara::writer

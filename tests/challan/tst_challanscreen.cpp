@@ -36,7 +36,7 @@ QStringList writeCorrectionFile()
     const writer::StatementContext ctx = writer::statementContextFromSettings();
     QStringList lines;
     writer::CorrectionWriter w(gDb, ctx, writer::readDeductorRow(gDb, false),
-                               [&lines](const QString &line) { lines << line; });
+                               [&lines](QStringView line) { lines << line.toString(); });
     w.write(writer::planBatches(gDb, ctx));
     for (QString &line : lines)
         line.replace(writer::preparingUtility(), QStringLiteral("@UTILITY@"));

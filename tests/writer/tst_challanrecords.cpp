@@ -156,7 +156,7 @@ private slots:
         const StatementContext ctx = context(QStringLiteral("26Q"), 2013, 1);
         QStringList lines;
         amendara::writer::CorrectionWriter writer(s.db(), ctx, amendara::writer::readDeductorRow(s.db(), false),
-                                                  [&lines](const QString &line) { lines << line; });
+                                                  [&lines](QStringView line) { lines << line.toString(); });
         writer.writeChallanDetailsOld(amendara::writer::BatchType::C2);
         QCOMPARE(lines.size(), 1);
         const QString cd = lines.first();

@@ -202,7 +202,7 @@ Written writeFile(platform::db::Database &db, const StatementContext &ctx)
 {
     Written out;
     CorrectionWriter writer(db, ctx, readDeductorRow(db, ctx.cancelStatement),
-                            [&out](const QString &line) { out.lines << line; });
+                            [&out](QStringView line) { out.lines << line.toString(); });
     writer.write(planBatches(db, ctx));
     out.summary = writer.summary();
     out.csiRequired = writer.csiRequired();
