@@ -2,6 +2,8 @@
 
 #include "writer/recordformat.h"
 
+#include <algorithm>
+
 namespace amendara::writer {
 
 using platform::db::Statement;
@@ -33,7 +35,11 @@ bool ColumnName::known(const QString &name)
 
 RowReader::RowReader(const Statement &statement, int first, int count)
     : m_st(statement)
+    , m_cells(size_t(statement.columnCount()))
 {
+    // No cell belongs to a row yet.
+    for (Cell &c : m_cells)
+        c.step = c.textStep = statement.stepCount() - 1;
     const int end = count < 0 ? statement.columnCount() : first + count;
     for (int i = first; i < end; ++i) {
         const QString name = statement.columnName(i).toLower();
@@ -56,29 +62,68 @@ int RowReader::index(const char *name) const
     return i;
 }
 
+const RowReader::Cell &RowReader::cell(int i) const
+{
+    Cell &c = m_cells[size_t(i)];
+    const quint64 step = m_st.stepCount();
+    if (c.step != step) {
+        c.step = step;
+        c.type = m_st.type(i);
+        if (c.type == Statement::Type::Integer)
+            c.integer = m_st.int64(i);
+        else if (c.type == Statement::Type::Text || c.type == Statement::Type::Blob)
+            c.bytes = m_st.bytes(i);
+    }
+    return c;
+}
+
 bool RowReader::isNullAt(int i) const
 {
-    return i < 0 || m_st.isNull(i);
+    return i < 0 || cell(i).type == Statement::Type::Null;
 }
 
 bool RowReader::isEmptyCorrectionAt(int i) const
 {
     if (i < 0)
         return true;
-    switch (m_st.type(i)) {
+    const Cell &c = cell(i);
+    switch (c.type) {
     case Statement::Type::Null:
         return true;
     case Statement::Type::Text:
     case Statement::Type::Blob:
-        return m_st.bytes(i) == 0;
+        return c.bytes == 0;
     default:
         return false; // a number is never an empty correction
     }
 }
 
-QString RowReader::textAt(int i) const
+const QString &RowReader::textAt(int i) const
 {
-    return i < 0 ? QString() : valueText(m_st, i);
+    static const QString null;
+    static const QString empty = QStringLiteral("");
+    if (i < 0)
+        return null;
+    const Cell &cached = cell(i);
+    if (cached.type == Statement::Type::Null)
+        return null;
+    if ((cached.type == Statement::Type::Text || cached.type == Statement::Type::Blob) && cached.bytes == 0)
+        return empty;
+    Cell &c = m_cells[size_t(i)];
+    if (c.textStep == c.step)
+        return c.text;
+    c.textStep = c.step;
+    if (c.type == Statement::Type::Text) {
+        // Plain ASCII (nearly every value) is widened into the storage of the last row's text.
+        const char *utf8 = m_st.utf8(i);
+        if (std::all_of(utf8, utf8 + c.bytes, [](char b) { return uchar(b) < 0x80; })) {
+            c.text.resize(0);
+            c.text += QLatin1StringView(utf8, c.bytes);
+            return c.text;
+        }
+    }
+    c.text = valueText(m_st, i);
+    return c.text;
 }
 
 QString valueText(const Statement &st, int i)
@@ -97,17 +142,47 @@ QString valueText(const Statement &st, int i)
 
 Currency RowReader::currencyAt(int i) const
 {
-    return isNullAt(i) ? Currency() : m_st.currency(i);
+    if (i < 0)
+        return Currency();
+    const Cell &c = cell(i);
+    switch (c.type) {
+    case Statement::Type::Null:
+        return Currency();
+    case Statement::Type::Integer:
+        return Currency::fromRaw(c.integer);
+    default:
+        return m_st.currency(i);
+    }
 }
 
 double RowReader::realAt(int i) const
 {
-    return isNullAt(i) ? 0.0 : m_st.real(i);
+    if (i < 0)
+        return 0.0;
+    const Cell &c = cell(i);
+    switch (c.type) {
+    case Statement::Type::Null:
+        return 0.0;
+    case Statement::Type::Integer:
+        return double(c.integer);
+    default:
+        return m_st.real(i);
+    }
 }
 
 qint64 RowReader::int64At(int i) const
 {
-    return isNullAt(i) ? 0 : m_st.int64(i);
+    if (i < 0)
+        return 0;
+    const Cell &c = cell(i);
+    switch (c.type) {
+    case Statement::Type::Null:
+        return 0;
+    case Statement::Type::Integer:
+        return c.integer;
+    default:
+        return m_st.int64(i);
+    }
 }
 
 QDate RowReader::dateAt(int i) const

@@ -2,7 +2,8 @@
 // Reads the columns of a query row by name, as the record writers need them: a column that the statement
 // database of this year or form does not have reads like a Null value. Names are matched without regard to
 // case. A ColumnName is found once per query: reading a million rows costs no search by name, and no value
-// passes through a QVariant.
+// passes through a QVariant. What a column of the current row holds is asked of the engine once, however often
+// the record reads it, and its text is kept until the statement steps on.
 
 #include "platform/db/database.h"
 
@@ -46,8 +47,9 @@ public:
     bool isNull(const ColumnName &column) const { return isNullAt(position(column)); }
     // A corrected value that keeps the submitted one: Null (or a missing column) or the empty text.
     bool isEmptyCorrection(const ColumnName &column) const { return isEmptyCorrectionAt(position(column)); }
-    // Null (or a missing column) gives the empty text; numbers give their plain text.
-    QString text(const ColumnName &column) const { return textAt(position(column)); }
+    // Null (or a missing column) gives the empty text; numbers give their plain text. The reference stays good
+    // until the statement steps on.
+    const QString &text(const ColumnName &column) const { return textAt(position(column)); }
     // Null gives 0.
     Currency currency(const ColumnName &column) const { return currencyAt(position(column)); }
     double real(const ColumnName &column) const { return realAt(position(column)); }
@@ -58,7 +60,7 @@ public:
     bool has(const char *name) const { return index(name) >= 0; }
     bool isNull(const char *name) const { return isNullAt(index(name)); }
     bool isEmptyCorrection(const char *name) const { return isEmptyCorrectionAt(index(name)); }
-    QString text(const char *name) const { return textAt(index(name)); }
+    const QString &text(const char *name) const { return textAt(index(name)); }
     Currency currency(const char *name) const { return currencyAt(index(name)); }
     double real(const char *name) const { return realAt(index(name)); }
     qint64 int64(const char *name) const { return int64At(index(name)); }
@@ -73,13 +75,26 @@ private:
     int index(const char *name) const;
     bool isNullAt(int i) const;
     bool isEmptyCorrectionAt(int i) const;
-    QString textAt(int i) const;
+    const QString &textAt(int i) const;
     Currency currencyAt(int i) const;
     double realAt(int i) const;
     qint64 int64At(int i) const;
     QDate dateAt(int i) const;
 
+    // A column of the current row as far as it was read.
+    struct Cell
+    {
+        quint64 step = 0; // the statement's step the cell was read at
+        platform::db::Statement::Type type = platform::db::Statement::Type::Null;
+        qint64 integer = 0; // the value of an Integer
+        qsizetype bytes = 0; // the length of a Text or Blob
+        quint64 textStep = 0; // the step `text` was made at
+        QString text; // kept from row to row, so that its storage is reused
+    };
+    const Cell &cell(int i) const;
+
     const platform::db::Statement &m_st;
+    mutable std::vector<Cell> m_cells; // by column
     QHash<QString, int> m_byName; // lower-case name -> column
     std::vector<int> m_positions; // ColumnName id -> column, -1 when the query has none
     // The names given as text, resolved once per call site; the stored name guards against a pointer that was

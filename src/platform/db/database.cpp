@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
 #include <utility>
@@ -59,6 +60,7 @@ Statement::Statement(sqlite3 *db, sqlite3_stmt *stmt)
 Statement::Statement(Statement &&o) noexcept
     : m_db(o.m_db)
     , m_stmt(o.m_stmt)
+    , m_steps(o.m_steps)
     , m_texts(std::move(o.m_texts))
 {
     o.m_stmt = nullptr;
@@ -71,6 +73,8 @@ Statement &Statement::operator=(Statement &&o) noexcept
         sqlite3_finalize(m_stmt);
         m_db = o.m_db;
         m_stmt = o.m_stmt;
+        // A reader of this statement must not take the other query's rows for rows it has seen.
+        m_steps = std::max(m_steps, o.m_steps) + 1;
         m_texts = std::move(o.m_texts);
         o.m_stmt = nullptr;
         o.m_db = nullptr;
@@ -202,6 +206,7 @@ int Statement::indexOf(const char *name) const
 
 bool Statement::next()
 {
+    ++m_steps;
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -218,12 +223,14 @@ int Statement::exec()
 
 void Statement::reset()
 {
+    ++m_steps;
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
 }
 
 void Statement::rewind()
 {
+    ++m_steps;
     sqlite3_reset(m_stmt);
 }
 
@@ -287,6 +294,11 @@ QString Statement::text(int i) const
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
     const int n = sqlite3_column_bytes(m_stmt, i);
     return p ? QString::fromUtf8(p, n) : QString(QLatin1String(""));
+}
+
+const char *Statement::utf8(int i) const
+{
+    return reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
 }
 
 qint64 Statement::int64(int i) const

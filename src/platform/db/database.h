@@ -72,6 +72,8 @@ public:
     }
 
     bool next(); // steps; true while a row is available
+    // Changes with every step and reset: what a reader took from the current row stays good while it is the same.
+    quint64 stepCount() const { return m_steps; }
     int exec(); // steps to the end; returns sqlite3_changes
     void reset(); // ready to run again; bindings are cleared
     // Ready to run again with the values bound so far, for a loop that binds every parameter on every run:
@@ -89,6 +91,8 @@ public:
     // The length in bytes of a text or blob value (of the text of a number).
     qsizetype bytes(int i) const;
     QString text(int i) const; // NULL -> null QString
+    // The UTF-8 bytes of the text of column i (bytes(i) of them), read in place: good until the statement steps on.
+    const char *utf8(int i) const;
     qint64 int64(int i) const; // NULL -> 0
     double real(int i) const;
     Currency currency(int i) const; // INTEGER ten-thousandths; NULL -> 0
@@ -113,6 +117,7 @@ private:
     void check(int rc) const;
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    quint64 m_steps = 0;
     // The text bound to each parameter, kept here until it is bound again: the engine reads it in place, and a
     // loop that binds a million rows allocates nothing for them. Sized once; a string never moves.
     std::vector<std::string> m_texts;
