@@ -210,12 +210,12 @@ void CorrectionWriter::writeDeductees(DeducteeSource &source, BatchType type, co
 
 namespace {
 // The value in force: the corrected value when the row has one (an empty correction keeps the submitted
-// value), else the submitted value.
-QString cs(const RowReader &row, const RowReader &sub, const ColumnName &column)
+// value), else the submitted value; the text of the current row, as RowReader::text gives it.
+const QString &cs(const RowReader &row, const RowReader &sub, const ColumnName &column)
 {
     return row.isEmptyCorrection(column) ? sub.text(column) : row.text(column);
 }
-QString cs(const RowReader &row, const ColumnName &rowColumn, const RowReader &sub, const ColumnName &subColumn)
+const QString &cs(const RowReader &row, const ColumnName &rowColumn, const RowReader &sub, const ColumnName &subColumn)
 {
     return row.isEmptyCorrection(rowColumn) ? sub.text(subColumn) : row.text(rowColumn);
 }
@@ -340,9 +340,10 @@ void CorrectionWriter::deducteeRecord(RecordBuilder &r, BatchType type, qint64 s
     else
         r.date(csDate(row, sub, col::DedDt));
     r.add(f24Q && !c5 ? m_challanDate : QString()); // 25
-    r.add(!f24Q && !c5 && (!row.isNull(col::TdsRate) || !sub.isNull(col::TdsRate)) // 26
-              ? formatRate(row.isNull(col::TdsRate) ? sub.real(col::TdsRate) : row.real(col::TdsRate))
-              : QString());
+    if (!f24Q && !c5 && (!row.isNull(col::TdsRate) || !sub.isNull(col::TdsRate))) // 26
+        r.rate(row.isNull(col::TdsRate) ? sub.real(col::TdsRate) : row.real(col::TdsRate));
+    else
+        r.carets(1);
     // 27: grossing-up indicator (Form 27Q)
     field.clear();
     if (f27Q) {

@@ -15,11 +15,14 @@ QString formatAmountText(QStringView text)
     return formatAmount(platform::vbValCurrency(text));
 }
 
+Currency rateAmount(double value)
+{
+    return std::isfinite(value) ? Currency::fromRaw(std::llround(value * double(Currency::Scale))) : Currency();
+}
+
 QString formatRate(double value)
 {
-    if (!std::isfinite(value))
-        value = 0;
-    return Currency::fromRaw(std::llround(value * double(Currency::Scale))).format(4);
+    return rateAmount(value).format(4);
 }
 
 QString formatRate(Currency value)
@@ -30,6 +33,20 @@ QString formatRate(Currency value)
 QString formatDate(const QDate &date)
 {
     return platform::toDdmmyyyy(date);
+}
+
+QStringView integerText(qint64 value, char16_t (&digits)[24])
+{
+    char16_t *const end = digits + std::size(digits);
+    char16_t *p = end;
+    quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
+    do {
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--p = u'-';
+    return QStringView(p, end);
 }
 
 QString numberText(double value)
@@ -178,19 +195,10 @@ QString cleanFieldText(const QString &text)
 
 RecordBuilder &RecordBuilder::add(qint64 value)
 {
-    // The digits written back to front, then appended: no text of its own for every number of a record.
+    // No text of its own for every number of a record.
     char16_t digits[24];
-    char16_t *const end = digits + std::size(digits);
-    char16_t *p = end;
-    *--p = u'^';
-    quint64 magnitude = value < 0 ? quint64(0) - quint64(value) : quint64(value);
-    do {
-        *--p = char16_t(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0)
-        *--p = u'-';
-    m_text.append(QStringView(p, end));
+    m_text += integerText(value, digits);
+    m_text += QLatin1Char('^');
     return *this;
 }
 

@@ -21,9 +21,13 @@ QString formatAmountText(QStringView text);
 // Four decimals ("###0.0000", "#0.#000"): 10 gives 10.0000, 7.5 gives 7.5000.
 QString formatRate(double value);
 QString formatRate(Currency value);
+// A rate as an exact amount of four decimals (a value that is not finite gives 0).
+Currency rateAmount(double value);
 // "ddmmyyyy"; empty for an empty date.
 QString formatDate(const QDate &date);
 
+// The decimal digits of an integer ("-42"), written into `digits` from its end.
+QStringView integerText(qint64 value, char16_t (&digits)[24]);
 // A number as the program has always printed it: an integral value without decimals ("5", "-3"), other values
 // in their shortest exact form ("7.5").
 QString numberText(double value);
@@ -92,6 +96,12 @@ public:
     {
         if (value)
             value->appendTo(m_text, 2);
+        m_text += QLatin1Char('^');
+        return *this;
+    }
+    RecordBuilder &rate(double value)
+    {
+        rateAmount(value).appendTo(m_text, 4);
         m_text += QLatin1Char('^');
         return *this;
     }

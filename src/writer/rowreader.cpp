@@ -113,6 +113,12 @@ const QString &RowReader::textAt(int i) const
     if (c.textStep == c.step)
         return c.text;
     c.textStep = c.step;
+    if (c.type == Statement::Type::Integer) {
+        char16_t digits[24];
+        c.text.resize(0);
+        c.text += integerText(c.integer, digits);
+        return c.text;
+    }
     if (c.type == Statement::Type::Text) {
         // Plain ASCII (nearly every value) is widened into the storage of the last row's text.
         const char *utf8 = m_st.utf8(i);
