@@ -245,7 +245,7 @@ QDate csDate(const RowReader &row, const RowReader &sub, const ColumnName &colum
 // The name loses trailing line breaks and tabs; a blank or too short name gives way to the submitted one.
 QString deducteeName(const QString &value, const QString &submitted)
 {
-    if (platform::vbTrim(value).isEmpty() || value.size() <= 2)
+    if (platform::vbTrimmed(value).isEmpty() || value.size() <= 2)
         return submitted;
     QString name = value;
     while (
