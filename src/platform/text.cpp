@@ -18,6 +18,26 @@ constexpr qint64 pow10(int n)
 
 enum class Rounding { HalfAwayFromZero, HalfEven };
 
+// The magnitude of an amount in units of its last place of `decimals` (0..4), rounded: 12.345 in units of
+// 0.01 is 1235 (half away from zero). Worked on the magnitude so both modes are symmetric around zero.
+quint64 roundedUnits(quint64 magnitude, int decimals, Rounding mode)
+{
+    if (decimals >= 4)
+        return magnitude;
+    const quint64 unit = quint64(pow10(4 - decimals));
+    quint64 q = magnitude / unit;
+    const quint64 rem = magnitude % unit;
+    const quint64 half = unit / 2;
+    if (rem > half || (rem == half && (mode == Rounding::HalfAwayFromZero || (q % 2) == 1)))
+        ++q;
+    return q;
+}
+
+quint64 magnitudeOf(qint64 raw)
+{
+    return raw < 0 ? quint64(0) - quint64(raw) : quint64(raw);
+}
+
 // Rounds a raw amount to `decimals` places (0..4), keeping the raw scale.
 qint64 roundRaw(qint64 raw, int decimals, Rounding mode)
 {
@@ -25,42 +45,27 @@ qint64 roundRaw(qint64 raw, int decimals, Rounding mode)
         return raw;
     if (decimals < 0)
         decimals = 0;
-    const qint64 unit = pow10(4 - decimals);
-    const bool negative = raw < 0;
-    // Work on the magnitude so both modes are symmetric around zero.
-    const quint64 mag = negative ? quint64(0) - quint64(raw) : quint64(raw);
-    quint64 q = mag / quint64(unit);
-    const quint64 rem = mag % quint64(unit);
-    const quint64 half = quint64(unit) / 2;
-    if (rem > half || (rem == half && (mode == Rounding::HalfAwayFromZero || (q % 2) == 1)))
-        ++q;
-    const qint64 out = qint64(q * quint64(unit));
-    return negative ? -out : out;
+    const qint64 out = qint64(roundedUnits(magnitudeOf(raw), decimals, mode) * quint64(pow10(4 - decimals)));
+    return raw < 0 ? -out : out;
 }
 
 // The text of an amount, written from the last digit back into `text`: a million amounts a file are formatted
 // without the general number formatting, and without a string of their own when they are appended.
 QStringView formatRaw(qint64 raw, int decimals, Rounding mode, char16_t (&text)[32])
 {
-    if (decimals < 0)
-        decimals = 0;
-    if (decimals > 4)
-        decimals = 4;
-    const qint64 r = roundRaw(raw, decimals, mode);
-    const bool negative = r < 0;
-    const quint64 mag = negative ? quint64(0) - quint64(r) : quint64(r);
-    quint64 whole = mag / quint64(Currency::Scale);
-    quint64 frac = (mag % quint64(Currency::Scale)) / quint64(pow10(4 - decimals));
+    decimals = std::clamp(decimals, 0, 4);
+    quint64 units = roundedUnits(magnitudeOf(raw), decimals, mode);
+    const bool negative = raw < 0 && units != 0;
     char16_t *const end = text + std::size(text);
     char16_t *p = end;
-    for (int i = 0; i < decimals; ++i, frac /= 10)
-        *--p = char16_t(u'0' + frac % 10);
+    for (int i = 0; i < decimals; ++i, units /= 10)
+        *--p = char16_t(u'0' + units % 10);
     if (decimals > 0)
         *--p = u'.';
     do {
-        *--p = char16_t(u'0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
+        *--p = char16_t(u'0' + units % 10);
+        units /= 10;
+    } while (units != 0);
     if (negative)
         *--p = u'-';
     return QStringView(p, end);

@@ -91,6 +91,10 @@ private slots:
         QCOMPARE(c.formatHalfEven(2), halfEven);
         QCOMPARE(c.formatWhole(), whole);
         QCOMPARE(c.roundHalfEven(0).raw() % Currency::Scale, qint64(0));
+        // Appended to a record's text as it is formatted.
+        QString record = QStringLiteral("DD^");
+        c.appendTo(record, 2);
+        QCOMPARE(record, QStringLiteral("DD^") + awayFromZero);
     }
 
     void currencyHalfEvenWhole()
@@ -179,6 +183,9 @@ private slots:
         for (const int year : { 1, 5, 99, 999, 1000, 2024, 9999, 10000, -5 }) {
             const QDate d(year, 2, 3);
             QCOMPARE(platform::toDdmmyyyy(d), d.toString(QStringLiteral("ddMMyyyy")));
+            QString record = QStringLiteral("DD^");
+            platform::appendDdmmyyyy(record, d);
+            QCOMPARE(record, QStringLiteral("DD^") + d.toString(QStringLiteral("ddMMyyyy")));
             QCOMPARE(platform::toDayFirst(d), d.toString(QStringLiteral("dd/MM/yyyy")));
             QCOMPARE(platform::toIsoDate(d), d.toString(QStringLiteral("yyyy-MM-dd")));
         }
