@@ -62,40 +62,14 @@ int RowReader::index(const char *name) const
     return i;
 }
 
-const RowReader::Cell &RowReader::cell(int i) const
+void RowReader::read(Cell &c, int i) const
 {
-    Cell &c = m_cells[size_t(i)];
-    const quint64 step = m_st.stepCount();
-    if (c.step != step) {
-        c.step = step;
-        c.type = m_st.type(i);
-        if (c.type == Statement::Type::Integer)
-            c.integer = m_st.int64(i);
-        else if (c.type == Statement::Type::Text || c.type == Statement::Type::Blob)
-            c.bytes = m_st.bytes(i);
-    }
-    return c;
-}
-
-bool RowReader::isNullAt(int i) const
-{
-    return i < 0 || cell(i).type == Statement::Type::Null;
-}
-
-bool RowReader::isEmptyCorrectionAt(int i) const
-{
-    if (i < 0)
-        return true;
-    const Cell &c = cell(i);
-    switch (c.type) {
-    case Statement::Type::Null:
-        return true;
-    case Statement::Type::Text:
-    case Statement::Type::Blob:
-        return c.bytes == 0;
-    default:
-        return false; // a number is never an empty correction
-    }
+    c.step = m_st.stepCount();
+    c.type = m_st.type(i);
+    if (c.type == Statement::Type::Integer)
+        c.integer = m_st.int64(i);
+    else if (c.type == Statement::Type::Text || c.type == Statement::Type::Blob)
+        c.bytes = m_st.bytes(i);
 }
 
 const QString &RowReader::textAt(int i) const

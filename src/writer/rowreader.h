@@ -73,8 +73,6 @@ private:
         return id < m_positions.size() ? m_positions[id] : index(column.name());
     }
     int index(const char *name) const;
-    bool isNullAt(int i) const;
-    bool isEmptyCorrectionAt(int i) const;
     const QString &textAt(int i) const;
     Currency currencyAt(int i) const;
     double realAt(int i) const;
@@ -91,7 +89,31 @@ private:
         quint64 textStep = 0; // the step `text` was made at
         QString text; // kept from row to row, so that its storage is reused
     };
-    const Cell &cell(int i) const;
+    // The cell of column i, read from the engine when the statement has stepped since it was last read.
+    const Cell &cell(int i) const
+    {
+        Cell &c = m_cells[size_t(i)];
+        if (c.step != m_st.stepCount())
+            read(c, i);
+        return c;
+    }
+    void read(Cell &c, int i) const;
+    bool isNullAt(int i) const { return i < 0 || cell(i).type == platform::db::Statement::Type::Null; }
+    bool isEmptyCorrectionAt(int i) const
+    {
+        if (i < 0)
+            return true;
+        const Cell &c = cell(i);
+        switch (c.type) {
+        case platform::db::Statement::Type::Null:
+            return true;
+        case platform::db::Statement::Type::Text:
+        case platform::db::Statement::Type::Blob:
+            return c.bytes == 0;
+        default:
+            return false; // a number is never an empty correction
+        }
+    }
 
     const platform::db::Statement &m_st;
     mutable std::vector<Cell> m_cells; // by column
