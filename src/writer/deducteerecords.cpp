@@ -268,7 +268,7 @@ void CorrectionWriter::deducteeRecord(RecordBuilder &r, BatchType type, qint64 s
     const CorrectionMode modeKind = modeFromStored(mode);
     const bool added = modeKind == CorrectionMode::Added, deleted = modeKind == CorrectionMode::Deleted;
     const bool hasMode = added || deleted || modeKind == CorrectionMode::Updated;
-    const QString rowPan = row.text(col::Pan);
+    const QString &rowPan = row.text(col::Pan);
     const bool panMissing = row.isNull(col::Pan) || rowPan == QLatin1String("PANNOTAVBL");
 
     if (c3)
@@ -303,7 +303,7 @@ void CorrectionWriter::deducteeRecord(RecordBuilder &r, BatchType type, qint64 s
     // 9: last PAN; the PAN as corrected on the PAN screen counts when it is a whole PAN
     QString lastPan = sub.text(col::Pan);
     if (c3) {
-        const QString partyRef = sub.text(col::PartyRef);
+        const QString &partyRef = sub.text(col::PartyRef);
         if (!sub.isNull(col::PartyRef) && partyRef.size() == 10)
             lastPan = partyRef;
     }
@@ -414,13 +414,13 @@ void CorrectionWriter::deducteeRecord(RecordBuilder &r, BatchType type, qint64 s
             }
             if (hasMode) {
                 r.add(cs(row, col::REmailIdDeductee, sub, col::EmailIdDeductee));
-                const QString contact = cs(row, col::RContactDeductee, sub, col::ContactDeductee);
+                const QString &contact = cs(row, col::RContactDeductee, sub, col::ContactDeductee);
                 r.add(contact == QLatin1String("0") ? QString() : contact);
                 r.add(cs(row, col::RAddressDeductee, sub, col::AddressDeductee));
                 r.add(cs(row, col::RTINDeductee, sub, col::TINDeductee));
                 r.carets(6); // 43-48
                 if (m_ctx.paramYear >= QLatin1String("2023-2024")) {
-                    const QString flag = sub.text(col::Is115BAC);
+                    const QString &flag = sub.text(col::Is115BAC);
                     r.opened(flag.isEmpty() || flag == QLatin1String("N") ? QStringLiteral("N") : flag); // 49
                 }
             } else {
