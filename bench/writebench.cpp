@@ -182,9 +182,11 @@ int main(int argc, char **argv)
         if (!reuse || gDb.scalar(QStringLiteral("SELECT count(*) FROM RTran")).toLongLong() != n)
             correctRows(gDb, rows, n);
         const qint64 corrected = gDb.scalar(QStringLiteral("SELECT count(*) FROM RTran")).toLongLong();
-        // The records alone: batch plan, challan and deductee records, the file written and put in place.
-        timer.restart();
-        {
+        // The records alone: batch plan, challan and deductee records, the file written and put in place. The
+        // best of three, as the load is timed.
+        double recordSeconds = 0;
+        for (int round = 0; round < 3; ++round) {
+            timer.restart();
             QSaveFile file(home.filePath(QStringLiteral("records.txt")));
             file.open(QIODevice::WriteOnly);
             platform::Latin1LineWriter out(&file);
@@ -192,8 +194,10 @@ int main(int argc, char **argv)
                                              [&out](QStringView line) { out.writeLine(line); });
             records.write(writer::planBatches(gDb, ctx));
             file.commit();
+            const double seconds = timer.nsecsElapsed() / 1e9;
+            if (round == 0 || seconds < recordSeconds)
+                recordSeconds = seconds;
         }
-        const double recordSeconds = timer.nsecsElapsed() / 1e9;
         // The integrity check the build runs before it writes anything (part of the whole build below).
         timer.restart();
         const QString check = gDb.scalar(QStringLiteral("PRAGMA quick_check")).toString();
