@@ -5,6 +5,7 @@
 
 #include "challanfixture.h"
 #include "main/settings.h"
+#include "pictures.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "platform/shell.h"
@@ -134,8 +135,7 @@ private slots:
         // The allocatable amount takes each corrected value where there is one, else the submitted one.
         QCOMPARE(text(form.get(), "txtTotAmt"), QStringLiteral("1125.5"));
 
-        const QImage picture = form->grab().toImage();
-        QVERIFY(picture.save(QDir::temp().filePath(QStringLiteral("challan-screen.png"))));
+        QVERIFY(test::savePicture(form.get(), QStringLiteral("challan-screen")));
     }
 
     // A 2013-14 statement shows fee and minor head; the section code and cheque number cannot be corrected.
@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(text(form.get(), "txtRTdsAmt"), QStringLiteral("750"));
         QVERIFY(enabled(form.get(), "cmdDelete"));
         QVERIFY(child(form.get(), QStringLiteral("cmbNilChln"))->isVisible());
-        QVERIFY(form->grab().toImage().save(QDir::temp().filePath(QStringLiteral("challan-screen-added.png"))));
+        QVERIFY(test::savePicture(form.get(), QStringLiteral("challan-screen-added")));
 
         const QString mismatch = compareGolden(QStringLiteral("c9_added_challan.txt"), writeCorrectionFile());
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
@@ -385,7 +385,7 @@ private slots:
         QVERIFY(enabled(form.get(), "cmbTdsCode_1"));
         QVERIFY(child<QLineEdit>(form.get(), QStringLiteral("mskRPayDate"))->isReadOnly());
         QCOMPARE(QApplication::focusWidget(), child(form.get(), QStringLiteral("cmbTdsCode_1")));
-        QVERIFY(form->grab().toImage().save(QDir::temp().filePath(QStringLiteral("challan-screen-matched.png"))));
+        QVERIFY(test::savePicture(form.get(), QStringLiteral("challan-screen-matched")));
         click(form.get(), "cmdModify");
 
         select(form.get(), 1);

@@ -4,6 +4,7 @@
 
 #include "challanfixture.h"
 #include "main/settings.h"
+#include "pictures.h"
 #include "platform/clock.h"
 #include "seams.h"
 #include "testmain.h"
@@ -103,8 +104,7 @@ private slots:
         QCOMPARE(overlaps(frame), QStringList());
         click(form.get(), "cmdModify");
         QCOMPARE(overlaps(frame), QStringList());
-        const QImage picture = form->grab().toImage();
-        QVERIFY(picture.save(QDir::temp().filePath(QStringLiteral("older-challan-screen.png"))));
+        QVERIFY(test::savePicture(form.get(), QStringLiteral("older-challan-screen")));
         click(form.get(), "cmdModify");
     }
 
@@ -178,7 +178,7 @@ private slots:
         choose(form.get(), "cmbTdsCode_1", QStringLiteral("94C"));
         type(form.get(), "txtRTdsAmt", QStringLiteral("750"));
         QCOMPARE(overlaps(child(form.get(), QStringLiteral("fmEdit"))), QStringList());
-        QVERIFY(form->grab().toImage().save(QDir::temp().filePath(QStringLiteral("older-challan-adding.png"))));
+        QVERIFY(test::savePicture(form.get(), QStringLiteral("older-challan-adding")));
         test::expectBox({ QStringLiteral("BSR Code must be blank"), ui::Ok, ui::NoIcon, QStringLiteral("Narvelo") });
         click(form.get(), "cmdAdd");
         AMD_VERIFY_BOXES();

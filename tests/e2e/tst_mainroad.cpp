@@ -9,6 +9,7 @@
 #include "main/settings.h"
 #include "main/window/frmRMain.h"
 #include "main/window/frmSplash.h"
+#include "pictures.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "platform/shell.h"
@@ -149,9 +150,7 @@ QString compareGolden(const QString &name, const QByteArray &written)
 // With AMENDARA_PICTURES set, a picture of the window as the user sees it at this step, to be looked at.
 void picture(QWidget *window, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("AMENDARA_PICTURES");
-    if (!folder.isEmpty())
-        QVERIFY(window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    QVERIFY(test::savePicture(window, name));
 }
 
 } // namespace

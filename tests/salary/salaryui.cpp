@@ -107,13 +107,6 @@ void typeValidRecord(SalaryScreen *screen, const QString &pan, const QString &na
     type(screen, QStringLiteral("mskToDate"), QStringLiteral("31/12/%1").arg(startYear));
 }
 
-void savePicture(QWidget *screen, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("AMENDARA_PICTURES");
-    if (!folder.isEmpty())
-        screen->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
-
 void SalaryScreenTest::initTestCase()
 {
     platform::clock::setNow(QDateTime(QDate(2024, 6, 15), QTime(10, 0)));

@@ -2,6 +2,7 @@
 // Driving a salary screen as a user does: find its controls, click a list row, type into a box, type a whole
 // valid record, and keep a picture of the window ($AMENDARA_PICTURES, when set).
 
+#include "pictures.h"
 #include "salary/salaryscreen.h"
 #include "seams.h"
 
@@ -49,7 +50,7 @@ void typeAll(QWidget *form, const QStringList &edits);
 // tested against them, then the boxes in the order of the field table.
 void typeValidRecord(amendara::SalaryScreen *screen, const QString &pan, const QString &name, int startYear);
 
-void savePicture(QWidget *screen, const QString &name);
+using amendara::test::savePicture;
 
 // The frame of a salary screen test: a fixed clock, the message-box seam emptied before each case and every
 // box a case shows matched against what it expected.

@@ -4,6 +4,7 @@
 
 #include "deductee/edit/frmPan.h"
 #include "main/settings.h"
+#include "pictures.h"
 #include "platform/programfolder.h"
 #include "platform/shell.h"
 #include "seams.h"
@@ -187,12 +188,7 @@ class TestPanScreen : public QObject
 
     QString stored(const QString &sql) { return gDb.scalar(sql).toString(); }
 
-    void picture(QWidget *screen, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("AMENDARA_PICTURES");
-        if (!folder.isEmpty())
-            QVERIFY(screen->grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
-    }
+    void picture(QWidget *screen, const QString &name) { QVERIFY(test::savePicture(screen, name)); }
 
 private slots:
     void init()
