@@ -4,6 +4,7 @@
 #include "main/correction.h"
 #include "main/routines.h"
 #include "main/settings.h"
+#include "main/statementstore.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "platform/shell.h"
@@ -446,7 +447,8 @@ void ChallanScreen::lstChallan_ItemClick(QTreeWidgetItem *item)
     if (mChallanMatched)
         cmdModify->setEnabled(true);
     if (serial) {
-        if (const std::optional<TinAmounts> tin = readTinAmounts(gDb, *serial)) {
+        if (const std::optional<StatementStore::TinAmounts> tin
+            = StatementStore(gDb, StatementKind::fromSettings()).challanTinAmounts(QString::number(*serial))) {
             b.setText(box::txtNsdlBal, plainText(tin->pendingBalance));
             b.setText(box::txtDedAnnexAmt, plainText(tin->deducteeAnnexAmount));
         }

@@ -1,7 +1,9 @@
 #include "challanstore.h"
 
 #include "main/correction.h"
+#include "main/fieldregistry.h"
 #include "main/routines.h"
+#include "main/statementstore.h"
 
 #include <limits>
 
@@ -14,42 +16,46 @@ namespace {
 
 enum class Kind { Text, Amount, Date };
 
-struct Field
-{
-    const char *column; // RChallan (and Challan) column
-    QString box; // the correction box that shows it
-    Kind kind;
+// The corrected columns (registry keys) the correction boxes show and a save stores beside the allocated
+// total and the nil-challan indicator, in the order the save reads the boxes: a failed save names the first
+// box that holds no value of its column's type.
+constexpr const char *kCorrectionKeys[] = {
+    "TdsCd",  "Challan", "TVoucher", "TdsAmt", "TdsSur",   "EduCess",   "TdsInt", "TdsOth",
+    "ChlnDt", "BSRCode", "ChqNo",    "PaidBy", "IntAllot", "OthsAllot", "Fees",   "MinorHead",
 };
 
-// The corrected columns in the order the save assigns them, with the boxes that carry them.
-const QList<Field> &correctionFields()
+bool hasColumn(QLatin1StringView key, const Layout &layout)
 {
-    static const QList<Field> fields {
-        { "TdsCd", box::cmbTdsCode1, Kind::Text },
-        { "Challan", box::txtRSerialNo, Kind::Text },
-        { "TVoucher", box::txtRTVoucher, Kind::Text },
-        { "TdsAmt", box::txtRTdsAmt, Kind::Amount },
-        { "TdsSur", box::txtRSurcharge, Kind::Amount },
-        { "EduCess", box::txtREduCess, Kind::Amount },
-        { "TdsInt", box::txtRInterest, Kind::Amount },
-        { "TdsOth", box::txtROthers, Kind::Amount },
-        { "ChlnDt", box::mskRPayDate, Kind::Date },
-        { "BSRCode", box::txtRBsrCode, Kind::Text },
-        { "ChqNo", box::txtRChequeNo, Kind::Text },
-        { "PaidBy", box::txtRBookEntry, Kind::Text },
-        { "IntAllot", box::txtRIntAsPerDed, Kind::Amount },
-        { "OthsAllot", box::txtROthAsPerDed, Kind::Amount },
-        { "Fees", box::txtRFees, Kind::Amount },
-        { "MinorHead", box::txtRminorHead, Kind::Text },
-    };
-    return fields;
-}
-
-bool hasColumn(const QString &column, const Layout &layout)
-{
-    if (column == QLatin1String("Fees") || column == QLatin1String("MinorHead"))
+    if (key == QLatin1StringView("Fees") || key == QLatin1StringView("MinorHead"))
         return layout.generation == Generation::Newer;
     return true;
+}
+
+// The registered challan field of a key, whatever the statement's year (the older screen saves the same
+// columns as the newer one).
+const fields::Field &challanField(QLatin1StringView key)
+{
+    for (const fields::Field &f : fields::tableInfo(fields::Table::Challan).fields) {
+        if (key == QLatin1StringView(f.key))
+            return f;
+    }
+    throw std::invalid_argument("not a registered challan column");
+}
+
+// The correction boxes of the layout, each with its field.
+QList<const fields::Field *> correctionFields(const Layout &layout)
+{
+    QList<const fields::Field *> out;
+    for (const char *key : kCorrectionKeys) {
+        if (hasColumn(QLatin1StringView(key), layout))
+            out << &challanField(QLatin1StringView(key));
+    }
+    return out;
+}
+
+StatementKind kindOf(const Layout &layout)
+{
+    return StatementKind { layout.formNo, layout.startYear, layout.quarter };
 }
 
 Kind kindOf(const QString &column)
@@ -85,45 +91,62 @@ QString serialText(qint32 serial)
     return QString::number(serial);
 }
 
+// The challan as submitted and as corrected (every registered column, which reads alike in every statement).
+std::optional<CorrectionRecord> readChallan(Database &db, qint32 serial)
+{
+    return StatementStore(db, StatementKind {}).challan(serialText(serial));
+}
+
 bool exists(Database &db, const QString &sql, qint32 serial)
 {
     return db.scalar(sql, serialText(serial)).isValid();
 }
 
-Currency sumOf(Database &db, const QString &sql, qint32 serial)
+// The value a box stores in its column: Null for an empty box, an amount as its exact number, a date as the
+// date, a cheque number as the whole number its digits make, any other text as it stands. A box that holds no
+// value of its column's type fails the save.
+QVariant boxValue(const QString &text, const fields::Field &field)
 {
-    Statement st = db.prepare(sql);
-    st.bind(1, serialText(serial));
-    return st.next() ? st.currency(0) : Currency();
-}
-
-// Binds the value a box stores: Null for an empty box, an amount as its exact number, a date as the date.
-void bindBox(Statement &st, int index, const QString &text, Kind kind, const char *column)
-{
-    if (text.isEmpty()) {
-        st.bind(index, platform::db::Null {});
-        return;
-    }
-    switch (kind) {
-    case Kind::Amount: {
+    if (text.isEmpty())
+        return QVariant();
+    const auto mismatch = [&] {
+        return AppError(13, QStringLiteral("Type mismatch (%1: %2)").arg(QLatin1String(field.corrected), text));
+    };
+    switch (field.type) {
+    case fields::Type::Currency: {
         bool ok = false;
         const Currency amount = Currency::parse(text, &ok);
         if (!ok)
-            throw AppError(13, QStringLiteral("Type mismatch (%1: %2)").arg(QLatin1String(column), text));
-        st.bind(index, amount);
-        return;
+            throw mismatch();
+        return QVariant::fromValue(amount);
     }
-    case Kind::Date: {
+    case fields::Type::Date: {
         const QDate date = platform::parseDayFirst(text);
         if (!date.isValid())
-            throw AppError(13, QStringLiteral("Type mismatch (%1: %2)").arg(QLatin1String(column), text));
-        st.bind(index, date);
-        return;
+            throw mismatch();
+        return date;
     }
-    case Kind::Text:
-        st.bind(index, text);
-        return;
+    case fields::Type::Integer: {
+        // The box takes digits only; a number beyond 64 bits is refused rather than stored cut or rounded.
+        bool ok = false;
+        const qint64 number = text.toLongLong(&ok);
+        if (!ok)
+            throw mismatch();
+        return number;
     }
+    case fields::Type::Text:
+    case fields::Type::Rate:
+        break;
+    }
+    return text;
+}
+
+// The text a correction box shows for a value of the record.
+QString boxText(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return plainText(value.value<Currency>());
+    return displayText(value);
 }
 
 } // namespace
@@ -167,85 +190,38 @@ QList<std::pair<QString, QString>> readCorrectionMarks(Database &db)
 
 std::optional<QHash<QString, QString>> readCorrection(Database &db, qint32 serial, const Layout &layout)
 {
-    QStringList columns;
-    QList<const Field *> fields;
-    for (const Field &field : correctionFields()) {
-        if (!hasColumn(QLatin1String(field.column), layout))
-            continue;
-        columns << QLatin1String(field.column);
-        fields << &field;
-    }
-    Statement st = db.prepare(QStringLiteral("SELECT %1 FROM RChallan WHERE Period = ? ORDER BY rowid LIMIT 1")
-                                  .arg(columns.join(QLatin1String(", "))));
-    st.bind(1, serialText(serial));
-    if (!st.next())
+    const std::optional<CorrectionRecord> record = readChallan(db, serial);
+    if (!record || !record->hasCorrectedRow)
         return std::nullopt;
     QHash<QString, QString> boxes;
-    for (int i = 0; i < fields.size(); ++i)
-        boxes.insert(fields.at(i)->box, shownText(st, i, fields.at(i)->kind));
+    for (const fields::Field *field : correctionFields(layout))
+        boxes.insert(QLatin1String(field->correctedControl), boxText(record->corrected(QLatin1StringView(field->key))));
     return boxes;
 }
 
 std::optional<QString> readMatchingIndicator(Database &db, qint32 serial)
 {
-    Statement st = db.prepare(QStringLiteral("SELECT ChallanMatchingIndicator FROM Challan WHERE Period = ? LIMIT 1"));
-    st.bind(1, serialText(serial));
-    if (!st.next())
+    const std::optional<CorrectionRecord> record = readChallan(db, serial);
+    if (!record || !record->hasSubmittedRow)
         return std::nullopt;
-    return st.isNull(0) ? QString() : st.text(0);
-}
-
-std::optional<TinAmounts> readTinAmounts(Database &db, qint32 serial)
-{
-    Statement st
-        = db.prepare(QStringLiteral("SELECT PendingBalance, DeducteeAnnexAmt FROM Challan WHERE Period = ? LIMIT 1"));
-    st.bind(1, serialText(serial));
-    if (!st.next())
-        return std::nullopt;
-    return TinAmounts { st.currency(0), st.currency(1) };
+    return record->submittedText(QLatin1StringView("ChallanMatchingIndicator"));
 }
 
 Currency allocatedPerDeductee(Database &db, qint32 serial)
 {
-    // The challan's rows less those with an update: the first sum reads an index alone, the second looks up
-    // the few updated rows by their key (the "+" keeps the serial's index out of that lookup).
-    const Currency submitted = sumOf(db, QStringLiteral("SELECT sum(TaxAllot) FROM Tran WHERE Period = ?1"), serial)
-        - sumOf(db,
-                QStringLiteral(
-                    "SELECT sum(TaxAllot) FROM Tran WHERE DocNo IN (SELECT DocNo FROM RTran WHERE Mode = %1) "
-                    "AND +Period = ?1")
-                    .arg(modeSql(CorrectionMode::Updated)),
-                serial);
-    const Currency deleted = sumOf(
-        db,
-        QStringLiteral("SELECT sum(TaxAllot) FROM Tran WHERE DocNo IN (SELECT DocNo FROM RTran WHERE Period = ?1 "
-                       "AND Mode = %1)")
-            .arg(modeSql(CorrectionMode::Deleted)),
-        serial);
-    const Currency added = sumOf(db,
-                                 QStringLiteral("SELECT sum(TaxAllot) FROM RTran WHERE Period = ?1 AND Mode = %1")
-                                     .arg(modeSql(CorrectionMode::Added)),
-                                 serial);
-    const Currency updated
-        = sumOf(db,
-                QStringLiteral("SELECT sum(COALESCE(a.TaxAllot, b.TaxAllot)) FROM RTran a LEFT JOIN Tran b ON "
-                               "a.DocNo = b.DocNo WHERE a.Period = ?1 AND a.Mode = %1")
-                    .arg(modeSql(CorrectionMode::Updated)),
-                serial);
-    return submitted - deleted + added + updated;
+    return StatementStore(db, StatementKind {}).deducteeTaxTotal(serialText(serial));
 }
 
 bool hasCorrection(Database &db, qint32 serial)
 {
-    return exists(db, QStringLiteral("SELECT 1 FROM RChallan WHERE Period = ? LIMIT 1"), serial);
+    const std::optional<CorrectionRecord> record = readChallan(db, serial);
+    return record && record->hasCorrectedRow;
 }
 
 bool hasAddedCorrection(Database &db, qint32 serial)
 {
-    return exists(db,
-                  QStringLiteral("SELECT 1 FROM RChallan WHERE Period = ? AND zEzaMode = %1 LIMIT 1")
-                      .arg(modeSql(CorrectionMode::Added)),
-                  serial);
+    const std::optional<CorrectionRecord> record = readChallan(db, serial);
+    return record && record->mode == CorrectionMode::Added;
 }
 
 bool hasDeducteeRows(Database &db, qint32 serial)
@@ -273,49 +249,34 @@ qint32 nextSerial(Database &db, bool consolidated, qint32 minSerial)
 qint32 saveChallan(Database &db, const SaveRequest &r)
 {
     Transaction transaction(db);
+    StatementStore store(db, kindOf(r.layout));
     const qint32 number = r.adding ? nextSerial(db, r.consolidated, r.minSerial) : r.serial;
     const QString serial = serialText(number);
-    const QVariant rowid
-        = db.scalar(QStringLiteral("SELECT rowid FROM RChallan WHERE Period = ? ORDER BY rowid LIMIT 1"), serial);
 
-    QStringList columns { QStringLiteral("AmtPaid"), QStringLiteral("NilChln") };
-    for (const Field &field : correctionFields()) {
-        if (hasColumn(QLatin1String(field.column), r.layout))
-            columns << QLatin1String(field.column);
-    }
-    QString sql;
-    if (rowid.isValid()) {
-        sql = QStringLiteral("UPDATE RChallan SET %1 = ? WHERE rowid = ?").arg(columns.join(QLatin1String(" = ?, ")));
+    // The challan's first correction row is written over; without one a row is added with its mark and serial.
+    const std::optional<CorrectionRecord> stored = store.challan(serial);
+    CorrectionRecord record(fields::Table::Challan);
+    if (stored && stored->hasCorrectedRow) {
+        record.hasCorrectedRow = true;
+        record.correctedRowId = stored->correctedRowId; // its mark stays as it is
     } else {
-        columns << QStringLiteral("zEzaMode") << QStringLiteral("Period");
-        QStringList marks;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        sql = QStringLiteral("INSERT INTO RChallan (%1) VALUES (%2)")
-                  .arg(columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        record.mode = r.adding ? CorrectionMode::Added : CorrectionMode::Modified;
+        record.setCorrected(QLatin1StringView("Period"), serial);
     }
-    Statement st = db.prepare(sql);
-    int i = 1;
-    st.bind(i++, numberValue(r.boxes.text(box::txtTotAmt)));
-    st.bind(i++, r.boxes.text(box::cmbNilChln).isNull() ? QStringLiteral("") : r.boxes.text(box::cmbNilChln));
-    for (const Field &field : correctionFields()) {
-        if (hasColumn(QLatin1String(field.column), r.layout))
-            bindBox(st, i++, r.boxes.text(field.box), field.kind, field.column);
+    record.setCorrected(QLatin1StringView("AmtPaid"), QVariant::fromValue(numberValue(r.boxes.text(box::txtTotAmt))));
+    const QString nil = r.boxes.text(box::cmbNilChln);
+    record.setCorrected(QLatin1StringView("NilChln"), nil.isNull() ? QStringLiteral("") : nil); // never Null
+    for (const fields::Field *field : correctionFields(r.layout)) {
+        record.setCorrected(QLatin1StringView(field->key),
+                            boxValue(r.boxes.text(QLatin1String(field->correctedControl)), *field));
     }
-    if (rowid.isValid()) {
-        st.bind(i++, rowid.toLongLong());
-    } else {
-        st.bind(i++, modeLetter(r.adding ? CorrectionMode::Added : CorrectionMode::Modified));
-        st.bind(i++, serial);
-    }
-    st.exec();
+    store.saveCorrection(record);
 
     if (r.adding && !exists(db, QStringLiteral("SELECT 1 FROM Challan WHERE Period = ? LIMIT 1"), number)) {
         if (r.layout.traits().stubHoldsSectionCode) {
-            Statement stub = db.prepare(QStringLiteral("INSERT INTO Challan (Period, TdsCd) VALUES (?, ?)"));
-            stub.bind(1, serial);
-            bindBox(stub, 2, r.boxes.text(box::cmbTdsCode1), Kind::Text, "TdsCd");
-            stub.exec();
+            const QString code = r.boxes.text(box::cmbTdsCode1);
+            db.prepare(QStringLiteral("INSERT INTO Challan (Period, TdsCd) VALUES (?, ?)"))
+                .run(serial, code.isEmpty() ? QString() : code);
         } else {
             db.prepare(QStringLiteral("INSERT INTO Challan (Period) VALUES (?)")).run(serial);
         }

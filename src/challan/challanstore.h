@@ -1,8 +1,9 @@
 #pragma once
 // The challan screens' reading and writing of the statement database: the challan list, the stored correction
-// of a challan, its matching status and TIN amounts, the amount its deductee rows account for, and the save
-// and the delete, each one transaction. Every value is bound; a challan serial is a 32-bit whole number
-// written as its decimal digits.
+// of a challan, its matching status, the amount its deductee rows account for, and the save and the delete,
+// each one transaction. The challan row in force and the saved correction go through the statement store; the
+// list, the numbering of added challans, their stub rows and the delete with its renumbering are the screen's
+// own. Every value is bound; a challan serial is a 32-bit whole number written as its decimal digits.
 
 #include "challanrules.h"
 
@@ -34,13 +35,6 @@ std::optional<QHash<QString, QString>> readCorrection(Database &db, qint32 seria
 
 // The matching indicator of the challan's submitted row (Null as ""); nothing when it has no row.
 std::optional<QString> readMatchingIndicator(Database &db, qint32 serial);
-
-struct TinAmounts
-{
-    Currency pendingBalance;
-    Currency deducteeAnnexAmount;
-};
-std::optional<TinAmounts> readTinAmounts(Database &db, qint32 serial);
 
 // The amount the deductee rows of the challan account for: the deposited tax of its submitted rows without an
 // update, less that of the rows marked deleted, plus that of the added rows, plus the updated rows' corrected

@@ -121,16 +121,91 @@ private slots:
         QCOMPARE(periods(QStringLiteral("Challan")), (QStringList { "1", "2" }));
     }
 
-    // An amount box that holds no number stores nothing at all.
+    // What a save stores, column by column with its type: a new correction row with every box, one with every
+    // box empty, and the first row of a challan that has one, whose mark and (on the older screen) fee and
+    // minor head stay as they are. Columns not named are Null.
+    void saveStoresTheRow_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::addColumn<Row>("existing");
+        QTest::addColumn<QVariantMap>("boxes");
+        QTest::addColumn<QVariantMap>("stored");
+        const QVariantMap every { { box::cmbTdsCode1, "194C" },    { box::txtRSerialNo, "00012" },
+                                  { box::txtRTVoucher, "" },       { box::txtRTdsAmt, "1500.5" },
+                                  { box::txtRSurcharge, "0" },     { box::mskRPayDate, "07/04/2012" },
+                                  { box::txtRBsrCode, "0510001" }, { box::txtRChequeNo, "00123" },
+                                  { box::txtRBookEntry, "N" },     { box::txtRIntAsPerDed, "10" },
+                                  { box::txtRFees, "2" },          { box::txtRminorHead, "200" },
+                                  { box::txtTotAmt, "1000" },      { box::cmbNilChln, "N" } };
+        QTest::newRow("new row, every box")
+            << false << Row() << every
+            << QVariantMap { { "Period", "'1'" },        { "TdsCd", "'194C'" }, { "Challan", "'00012'" },
+                             { "TdsAmt", "15005000" },   { "TdsSur", "0" },     { "ChlnDt", "'2012-04-07'" },
+                             { "BSRCode", "'0510001'" }, { "ChqNo", "123" },    { "PaidBy", "'N'" },
+                             { "IntAllot", "100000" },   { "Fees", "20000" },   { "MinorHead", "'200'" },
+                             { "AmtPaid", "10000000" },  { "NilChln", "'N'" },  { "zEzaMode", "'M'" } };
+        QTest::newRow("new row, empty boxes")
+            << false << Row() << QVariantMap()
+            << QVariantMap { { "Period", "'1'" }, { "AmtPaid", "0" }, { "NilChln", "''" }, { "zEzaMode", "'M'" } };
+        QTest::newRow("stored row, older screen")
+            << true
+            << Row { { "Period", "1" },
+                     { "Fees", amt("5") },
+                     { "MinorHead", "400" },
+                     { "zEzaMode", "" },
+                     { "TdsOth", amt("3") } }
+            << QVariantMap { { box::txtRTdsAmt, "7" }, { box::cmbNilChln, "" } }
+            << QVariantMap { { "Period", "'1'" }, { "TdsAmt", "70000" }, { "Fees", "50000" }, { "MinorHead", "'400'" },
+                             { "AmtPaid", "0" },  { "NilChln", "''" },   { "zEzaMode", "''" } };
+        QTest::newRow("stored row of an added challan")
+            << false << Row { { "Period", "1" }, { "TdsAmt", amt("1") }, { "zEzaMode", "A" } }
+            << QVariantMap { { box::cmbNilChln, "Y" } }
+            << QVariantMap { { "Period", "'1'" }, { "AmtPaid", "0" }, { "NilChln", "'Y'" }, { "zEzaMode", "'A'" } };
+    }
+    void saveStoresTheRow()
+    {
+        QFETCH(bool, older);
+        QFETCH(Row, existing);
+        QFETCH(QVariantMap, boxes);
+        QFETCH(QVariantMap, stored);
+        open();
+        addChallan(QStringLiteral("1"));
+        if (!existing.isEmpty())
+            insertRow(QStringLiteral("RChallan"), existing);
+        SaveRequest r;
+        r.layout
+            = Layout { older ? Generation::Older : Generation::Newer, QStringLiteral("26Q"), older ? 2009 : 2012, 1 };
+        r.serial = 1;
+        for (auto it = boxes.cbegin(); it != boxes.cend(); ++it)
+            r.boxes.setText(it.key(), it.value().toString());
+        saveChallan(gDb, r);
+        QCOMPARE(rowCount(QStringLiteral("RChallan")), 1);
+        for (const QString &column : gDb.columns(QStringLiteral("RChallan"))) {
+            const QString value
+                = gDb.scalar(QStringLiteral("SELECT quote(\"%1\") FROM RChallan").arg(column)).toString();
+            QCOMPARE(column + u'=' + value, column + u'=' + stored.value(column, QStringLiteral("NULL")).toString());
+        }
+    }
+
+    // An amount box that holds no number, or a cheque number beyond 64 bits, stores nothing at all.
+    void failedSaveLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("amount") << box::txtRTdsAmt << QStringLiteral("12x");
+        QTest::newRow("cheque number") << box::txtRChequeNo << QStringLiteral("99999999999999999999");
+    }
     void failedSaveLeavesNothing()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
         open();
         addChallan(QStringLiteral("1"));
         const QString before = test::dumpDatabase(gDb);
         SaveRequest r;
         r.layout = Layout { Generation::Newer, QStringLiteral("26Q"), 2011, 1 };
         r.adding = true;
-        r.boxes.setText(box::txtRTdsAmt, QStringLiteral("12x"));
+        r.boxes.setText(name, text);
         QVERIFY_THROWS_EXCEPTION(AppError, saveChallan(gDb, r));
         QCOMPARE(test::dumpDatabase(gDb), before);
         QVERIFY(!gDb.inTransaction());
