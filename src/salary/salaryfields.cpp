@@ -143,7 +143,7 @@ QString amountFromColumn(const QVariant &value)
 {
     if (value.isNull())
         return QStringLiteral("0");
-    return Currency::fromRaw(value.toLongLong()).shortest();
+    return value.value<Currency>().shortest();
 }
 
 } // namespace
@@ -244,18 +244,20 @@ QString regimeToStore(const QString &screen)
     return screen.isEmpty() || screen == QLatin1String("Y") ? QStringLiteral("") : QStringLiteral("Y");
 }
 
-Snapshot boxesFromRow(const Row &row, Layout layout, const Context &context)
+Snapshot boxesFromRecord(const CorrectionRecord &record, Layout layout, const Context &context)
 {
     Snapshot boxes;
     for (const Field &f : fieldsOf(layout, context)) {
-        const QVariant value = row.value(f.column.toLower());
+        // Salary's registry keys are its column names.
+        const QByteArray key = f.column.toLatin1();
+        const QVariant value = record.submitted(QLatin1StringView(key));
         QString text;
         switch (f.store) {
         case Store::Amount:
             text = amountFromColumn(value);
             break;
         case Store::Date:
-            text = platform::toDayFirst(platform::parseIsoDate(value.toString()));
+            text = platform::toDayFirst(value.toDate());
             break;
         case Store::Regime:
             text = regimeToScreen(value);

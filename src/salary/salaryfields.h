@@ -4,6 +4,7 @@
 // that shows each column of Salary, how its text becomes the column's value, and in which layouts and years
 // it is read and written.
 
+#include "main/correction.h"
 #include "main/statementkind.h"
 #include "platform/text.h"
 
@@ -96,15 +97,13 @@ QString regimeToStore(const QString &screen);
 
 // --- Rows and boxes ------------------------------------------------------------------------------------------
 
-// A row of Salary by column name in lower case.
-using Row = QHash<QString, QVariant>;
 // The screen's boxes by control name: a text box's text, a combo's text ("" when nothing is chosen), a date
 // box's text ("" when empty).
 using Snapshot = QHash<QString, QString>;
 
-// The texts that show a stored row on this layout (by control name). A Null amount shows "0", a Null text
-// nothing.
-Snapshot boxesFromRow(const Row &row, Layout layout, const Context &context);
+// The texts that show a salary record as the statement store reads it (its values on the submitted side) on
+// this layout (by control name). A Null amount shows "0", a Null text nothing.
+Snapshot boxesFromRecord(const CorrectionRecord &record, Layout layout, const Context &context);
 
 struct ColumnValue
 {

@@ -392,11 +392,17 @@ void SalaryScreen::procFillList()
     // The commands follow the row that stays selected, with the mark it has now.
     if (selected && m_model->rowOf(*selected) >= 0) {
         selectRecord(*selected);
-        setMarkStates(salary::readMode(gDb, *selected));
+        const std::optional<CorrectionRecord> shown = store().salary(*selected);
+        setMarkStates(shown ? std::optional(shown->mode) : std::nullopt);
     } else {
         lstSalary->setCurrentIndex(QModelIndex());
         setMarkStates(std::nullopt);
     }
+}
+
+StatementStore SalaryScreen::store()
+{
+    return StatementStore(gDb, salary::statementContext().kind());
 }
 
 std::optional<qint64> SalaryScreen::selectedRecord() const
@@ -465,7 +471,7 @@ void SalaryScreen::setState(State state)
     cmdModify->setEnabled(editing);
 }
 
-void SalaryScreen::setMarkStates(const std::optional<QVariant> &mode)
+void SalaryScreen::setMarkStates(std::optional<CorrectionMode> mode)
 {
     if (!mode) {
         cmdModify->setEnabled(false);
@@ -500,14 +506,14 @@ void SalaryScreen::lstSalary_Click()
         const std::optional<qint64> record = selectedRecord();
         if (!record)
             return;
-        m_currentRow = salary::readRecord(gDb, *record);
+        m_currentRow = store().salary(*record);
         if (!m_currentRow)
             return;
-        showBoxes(salary::boxesFromRow(*m_currentRow, m_layout, salary::statementContext()));
+        showBoxes(salary::boxesFromRecord(*m_currentRow, m_layout, salary::statementContext()));
         if (m_layout == Layout::From1819)
             procLoadExemptions();
         refreshPanelSnapshots();
-        setMarkStates(m_currentRow->value(QStringLiteral("mode")));
+        setMarkStates(m_currentRow->mode);
     } catch (...) {
         ShowError();
     }
@@ -686,7 +692,8 @@ bool SalaryScreen::procSaveSalary()
         const QList<salary::ColumnValue> columns = salary::columnsFromBoxes(snapshot(), m_layout, context);
         qint64 saved = m_editRecord;
         if (mModifyMode) {
-            if (salary::updateRecord(gDb, m_editRecord, columns) != salary::Outcome::Done) {
+            StatementStore statements = store();
+            if (salary::updateRecord(statements, m_editRecord, columns) != salary::Outcome::Done) {
                 msgBox(QStringLiteral("This record is no longer an added record; it was not saved."), ui::OkOnly,
                        ui::Exclamation, QString(), this);
                 return false;
@@ -935,7 +942,7 @@ void SalaryScreen::procLoadAdditionalDetails()
         return;
     try {
         const salary::Context context = salary::statementContext();
-        const salary::Snapshot boxes = salary::boxesFromRow(*m_currentRow, m_layout, context);
+        const salary::Snapshot boxes = salary::boxesFromRecord(*m_currentRow, m_layout, context);
         for (const salary::Field &f : salary::fieldsOf(m_layout, context)) {
             if (f.panel != salary::Panel::Additional)
                 continue;

@@ -10,6 +10,8 @@
 #include "salarycheck.h"
 #include "salaryfields.h"
 
+#include "main/statementstore.h"
+
 #include <QDialog>
 #include <QHash>
 #include <functional>
@@ -86,7 +88,9 @@ private:
     bool procSaveSalary();
 
     void setState(State state);
-    void setMarkStates(const std::optional<QVariant> &mode);
+    void setMarkStates(std::optional<CorrectionMode> mode);
+    // The statement store over the open statement.
+    static StatementStore store();
     std::optional<qint64> selectedRecord() const;
     void selectRecord(qint64 salRecNo);
     void showFinding(const salary::Finding &finding);
@@ -118,7 +122,7 @@ private:
     qint64 m_editRecord = 0; // the record being modified
     salary::SalaryListModel *m_model = nullptr;
     salary::SalaryChain *m_chain = nullptr;
-    std::optional<salary::Row> m_currentRow; // the row last shown; none after the list is filled again
+    std::optional<CorrectionRecord> m_currentRow; // the record last shown; none after the list is filled again
     QList<QWidget *> m_pages; // the details frame and the open panels, the one on top last
     QHash<QWidget *, QHash<QLineEdit *, QString>> m_panelTexts; // what each open panel held when opened
     QTreeView *lstSalary = nullptr;

@@ -50,16 +50,20 @@ template<typename Change> Outcome changeRow(Database &db, qint64 salRecNo, Mark 
 
 } // namespace
 
-Mark markOf(const QVariant &mode)
+Mark markOf(CorrectionMode mode)
 {
-    if (mode.isNull())
+    if (mode == CorrectionMode::None)
         return Mark::Submitted;
-    const QString letter = mode.toString();
-    if (letter == QLatin1String("A"))
+    if (mode == CorrectionMode::Added)
         return Mark::Added;
-    if (letter == QLatin1String("D"))
+    if (mode == CorrectionMode::Deleted)
         return Mark::Deleted;
     return Mark::Other;
+}
+
+Mark markOf(const QVariant &mode)
+{
+    return markOf(modeFromStored(mode));
 }
 
 QList<ListRow> listRows(Database &db)
@@ -70,26 +74,6 @@ QList<ListRow> listRows(Database &db)
     while (st.next())
         rows << ListRow { st.int64(0), st.text(1), st.text(2), st.value(3), st.value(4), st.value(5) };
     return rows;
-}
-
-std::optional<Row> readRecord(Database &db, qint64 salRecNo)
-{
-    Statement st = db.prepare(QStringLiteral("SELECT * FROM Salary WHERE SalRecNo = ? ORDER BY rowid LIMIT 1"));
-    st.bind(1, salRecNo);
-    if (!st.next())
-        return std::nullopt;
-    Row row;
-    for (int i = 0; i < st.columnCount(); ++i)
-        row.insert(st.columnName(i).toLower(), st.value(i));
-    return row;
-}
-
-std::optional<QVariant> readMode(Database &db, qint64 salRecNo)
-{
-    const std::optional<Target> row = findRow(db, salRecNo);
-    if (!row)
-        return std::nullopt;
-    return row->mode;
 }
 
 qint64 addRecord(Database &db, const QList<ColumnValue> &columns, Layout layout, qint64 floor)
@@ -119,19 +103,20 @@ qint64 addRecord(Database &db, const QList<ColumnValue> &columns, Layout layout,
     return salRecNo;
 }
 
-Outcome updateRecord(Database &db, qint64 salRecNo, const QList<ColumnValue> &columns)
+Outcome updateRecord(StatementStore &store, qint64 salRecNo, const QList<ColumnValue> &columns)
 {
-    return changeRow(db, salRecNo, Mark::Added, [&](qint64 rowid) {
-        QStringList sets;
-        for (const ColumnValue &c : columns)
-            sets << quoted(c.column) + QStringLiteral(" = ?");
-        Statement st
-            = db.prepare(QStringLiteral("UPDATE Salary SET %1 WHERE rowid = ?").arg(sets.join(QLatin1Char(','))));
-        int i = 1;
-        for (const ColumnValue &c : columns)
-            st.bind(i++, c.value);
-        st.bind(i, rowid);
-        st.exec();
+    return changeRow(store.database(), salRecNo, Mark::Added, [&](qint64 rowid) {
+        // Salary is marked in place: the values go into the row itself, which stays an added row.
+        CorrectionRecord record(fields::Table::Salary);
+        record.mode = CorrectionMode::Added;
+        record.hasSubmittedRow = true;
+        record.submittedRowId = rowid;
+        for (const ColumnValue &c : columns) {
+            // Salary's registry keys are its column names.
+            const QByteArray key = c.column.toLatin1();
+            record.setCorrected(QLatin1StringView(key), c.value);
+        }
+        store.saveCorrection(record);
         return Outcome::Done;
     });
 }

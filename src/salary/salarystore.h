@@ -1,9 +1,11 @@
 #pragma once
-// The salary rows of the statement database as the salary screens read and change them. Every change is one
+// The salary rows of the statement database as the salary screens list and change them, beyond what the
+// statement store offers (a record and its mark are read through StatementStore::salary). Every change is one
 // transaction, reads the row's mark again inside it and acts only on a row whose mark allows the change.
 
 #include "salaryfields.h"
 
+#include "main/statementstore.h"
 #include "platform/db/database.h"
 
 #include <QList>
@@ -19,6 +21,7 @@ enum class Mark {
     Deleted, // "D"
     Other, // "F", "P", "M", the empty text, anything else
 };
+Mark markOf(CorrectionMode mode);
 Mark markOf(const QVariant &mode);
 
 // One line of the record list.
@@ -33,11 +36,6 @@ struct ListRow
 // Every row of Salary in ascending record number.
 QList<ListRow> listRows(platform::db::Database &db);
 
-// The first row with this record number; nothing when there is none.
-std::optional<Row> readRecord(platform::db::Database &db, qint64 salRecNo);
-// The mark of that row as it is now; nothing when there is no such row.
-std::optional<QVariant> readMode(platform::db::Database &db, qint64 salRecNo);
-
 // Adds a row with mark "A": line number after the highest of the table, record number after the highest of
 // the table but not below `floor` (the statement's salary record count); the oldest layout also writes the
 // record type "SD" and batch 1. Returns the new record number.
@@ -50,8 +48,9 @@ enum class Outcome {
     Refused, // marking refused: a deductee row of that PAN carries a Form 26A
 };
 
-// Writes over the added row with this record number; its line and record numbers stay.
-Outcome updateRecord(platform::db::Database &db, qint64 salRecNo, const QList<ColumnValue> &columns);
+// Writes over the added row with this record number, as a correction saved through the store; its line and
+// record numbers stay.
+Outcome updateRecord(StatementStore &store, qint64 salRecNo, const QList<ColumnValue> &columns);
 
 // Removes an added row; the added rows after it move up one line number to close the gap, unless a row of
 // another mark lies after it (rows as loaded keep the line numbers of the statement file).

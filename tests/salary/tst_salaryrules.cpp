@@ -768,13 +768,15 @@ private slots:
     // allowance shows 0 where the year has no such column.
     void boxesFromStoredRow()
     {
-        const Row row { { QStringLiteral("tolsalary"), QVariant() },
-                        { QStringLiteral("incometax"), salarytest::amt("1500.50") },
-                        { QStringLiteral("empname"), QVariant() },
-                        { QStringLiteral("empfromdate"), QStringLiteral("2022-04-01") },
-                        { QStringLiteral("taxdedhigerrate"), QStringLiteral("Y") },
-                        { QStringLiteral("newtaxregime"), QStringLiteral("Y") } };
-        const Snapshot b = boxesFromRow(row, Layout::From1819, contextFor(QStringLiteral("202223")));
+        amendara::CorrectionRecord record(amendara::fields::Table::Salary);
+        record.setSubmitted(QLatin1StringView("TolSalary"), QVariant());
+        record.setSubmitted(QLatin1StringView("IncomeTax"),
+                            QVariant::fromValue(Currency::parse(QStringLiteral("1500.50"))));
+        record.setSubmitted(QLatin1StringView("EmpName"), QVariant());
+        record.setSubmitted(QLatin1StringView("EmpFromDate"), QDate(2022, 4, 1));
+        record.setSubmitted(QLatin1StringView("TaxDedHigerRate"), QStringLiteral("Y"));
+        record.setSubmitted(QLatin1StringView("NewTaxRegime"), QStringLiteral("Y"));
+        const Snapshot b = boxesFromRecord(record, Layout::From1819, contextFor(QStringLiteral("202223")));
         QCOMPARE(b.value(QStringLiteral("txtTotSal")), QStringLiteral("0"));
         QCOMPARE(b.value(QStringLiteral("txtIncomeTax")), QStringLiteral("1500.5"));
         QCOMPARE(b.value(QStringLiteral("txtEmpName")), QString());
@@ -782,7 +784,7 @@ private slots:
         QCOMPARE(b.value(QStringLiteral("cmbYNHigerRate")), QStringLiteral("Y"));
         QCOMPARE(b.value(QStringLiteral("cmbNewTaxRegime")), QStringLiteral("N"));
         QCOMPARE(b.value(QStringLiteral("txtOtherSplAllowance")), QStringLiteral("0"));
-        QVERIFY(!boxesFromRow(row, Layout::From1819, contextFor(QStringLiteral("201920")))
+        QVERIFY(!boxesFromRecord(record, Layout::From1819, contextFor(QStringLiteral("201920")))
                      .contains(QStringLiteral("cmbNewTaxRegime")));
     }
 };

@@ -19,6 +19,25 @@ QList<ColumnValue> someColumns()
              { QStringLiteral("TotTaxIncome"), QVariant::fromValue(platform::Currency::fromUnits(1000)) } };
 }
 
+// Every column of a row but its numbers, with the storage class of each value ("text:'W'", "null:NULL").
+QStringList storedValues(qint64 salRecNo)
+{
+    QStringList out;
+    for (const QString &column : gDb.columns(QStringLiteral("Salary"))) {
+        if (column.compare(QLatin1String("LineNo"), Qt::CaseInsensitive) == 0
+            || column.compare(QLatin1String("SalRecNo"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString quotedColumn = u'"' + column + u'"';
+        out << column + u'='
+                + gDb.scalar(QStringLiteral("SELECT typeof(%1) || ':' || quote(%1) FROM Salary "
+                                            "WHERE SalRecNo = ?")
+                                 .arg(quotedColumn),
+                             salRecNo)
+                      .toString();
+    }
+    return out;
+}
+
 // "LineNo:SalRecNo:Mode" of every row in record-number order.
 QString rowsNow()
 {
@@ -96,13 +115,57 @@ private slots:
         insertSalary(3, 1, QStringLiteral("A"));
         insertSalary(4, 2, QVariant());
         insertSalary(5, 3, QStringLiteral("F"));
-        QCOMPARE(updateRecord(gDb, 1, someColumns()), Outcome::Done);
-        QCOMPARE(updateRecord(gDb, 2, someColumns()), Outcome::WrongMark);
-        QCOMPARE(updateRecord(gDb, 3, someColumns()), Outcome::WrongMark);
-        QCOMPARE(updateRecord(gDb, 9, someColumns()), Outcome::NoRow);
+        StatementStore store(gDb, StatementKind::fromSettings());
+        QCOMPARE(updateRecord(store, 1, someColumns()), Outcome::Done);
+        QCOMPARE(updateRecord(store, 2, someColumns()), Outcome::WrongMark);
+        QCOMPARE(updateRecord(store, 3, someColumns()), Outcome::WrongMark);
+        QCOMPARE(updateRecord(store, 9, someColumns()), Outcome::NoRow);
         QCOMPARE(rowsNow(), QStringLiteral("3:1:A 4:2:- 5:3:F"));
         QCOMPARE(salaryRow(1).value(QStringLiteral("empname")).toString(), QStringLiteral("NEW ONE"));
         QCOMPARE(salaryRow(2).value(QStringLiteral("empname")).toString(), QStringLiteral("EMPLOYEE 2"));
+    }
+
+    // A modified added row is saved through the statement store and stores exactly what a plain UPDATE of
+    // the screen's columns stores: the same columns, Null apart from the empty text, amounts as numbers.
+    void modifySavesTheScreensColumns_data()
+    {
+        QTest::addColumn<QString>("finYear");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<bool>("blank");
+        QTest::newRow("2011-12") << "2011-2012" << int(Layout::Upto1213) << false;
+        QTest::newRow("2016-17") << "2016-2017" << int(Layout::From1314) << false;
+        QTest::newRow("2016-17 blank boxes") << "2016-2017" << int(Layout::From1314) << true;
+        QTest::newRow("2023-24") << "2023-2024" << int(Layout::From1819) << false;
+        QTest::newRow("2023-24 blank boxes") << "2023-2024" << int(Layout::From1819) << true;
+    }
+    void modifySavesTheScreensColumns()
+    {
+        QFETCH(QString, finYear);
+        QFETCH(int, layout);
+        QFETCH(bool, blank);
+        openStatement(m_dir, finYear);
+        insertSalary(1, 1, QStringLiteral("A"));
+        insertSalary(2, 2, QStringLiteral("A"));
+        Snapshot boxes = validBoxes(Layout(layout));
+        if (blank) {
+            for (const char *name : { "txtEmpName", "txtPanRef", "mskToDate", "cmbCategory", "cmbYNHigerRate",
+                                      "cmbNewTaxRegime", "txtSuperAnnuation", "mskFrom", "txtLandLordPAN1" })
+                boxes.insert(QString::fromLatin1(name), QString());
+        }
+        const QList<ColumnValue> columns = columnsFromBoxes(boxes, Layout(layout), statementContext());
+
+        StatementStore store(gDb, statementContext().kind());
+        QCOMPARE(updateRecord(store, 1, columns), Outcome::Done);
+        QStringList sets;
+        for (const ColumnValue &c : columns)
+            sets << u'"' + c.column + QStringLiteral("\" = ?");
+        auto plain = gDb.prepare(QStringLiteral("UPDATE Salary SET %1 WHERE SalRecNo = 2").arg(sets.join(u',')));
+        for (int i = 0; i < columns.size(); ++i)
+            plain.bind(i + 1, columns.at(i).value);
+        plain.exec();
+
+        QCOMPARE(storedValues(1), storedValues(2));
+        QCOMPARE(salaryRow(1).value(QStringLiteral("mode")).toString(), QStringLiteral("A"));
     }
 
     // Deleting an added row: loaded rows keep the line numbers of the statement file; the added rows after
