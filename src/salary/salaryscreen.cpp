@@ -723,7 +723,8 @@ void SalaryScreen::cmdDelete_Click()
         const std::optional<qint64> record = selectedRecord();
         if (!record)
             return;
-        const salary::Outcome outcome = salary::deleteAdded(gDb, *record);
+        StatementStore statements = store();
+        const salary::Outcome outcome = salary::deleteAdded(statements, *record);
         procFillList();
         if (outcome == salary::Outcome::Done) {
             procClearFields();
@@ -740,9 +741,10 @@ void SalaryScreen::cmdDeleteEntry_Click()
         const std::optional<qint64> record = selectedRecord();
         if (!record)
             return;
+        StatementStore statements = store();
         if (m_undoDelete) {
-            salary::undoDelete(gDb, *record);
-        } else if (salary::markDeleted(gDb, *record, m_layout != Layout::Upto1213) == salary::Outcome::Refused) {
+            salary::undoDelete(statements, *record);
+        } else if (salary::markDeleted(statements, *record, m_layout != Layout::Upto1213) == salary::Outcome::Refused) {
             msgBox(QStringLiteral("Salary details cannot be deleted."), ui::OkOnly, ui::Exclamation, QString(), this);
         }
         procFillList();

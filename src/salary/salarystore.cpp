@@ -15,34 +15,17 @@ QString quoted(const QString &column)
     return QLatin1Char('"') + column + QLatin1Char('"');
 }
 
-struct Target
+// Runs `change` on the first row with the record number, in one transaction, when the row's mark (read through
+// the store inside it) is the one the change needs; the change is kept only when it reports Done.
+template<typename Change> Outcome changeRow(StatementStore &store, qint64 salRecNo, Mark needed, Change change)
 {
-    qint64 rowid = 0;
-    QVariant mode;
-};
-
-// The first row with the record number, read inside the caller's transaction.
-std::optional<Target> findRow(Database &db, qint64 salRecNo)
-{
-    Statement st
-        = db.prepare(QStringLiteral("SELECT rowid, Mode FROM Salary WHERE SalRecNo = ? ORDER BY rowid LIMIT 1"));
-    st.bind(1, salRecNo);
-    if (!st.next())
-        return std::nullopt;
-    return Target { st.int64(0), st.value(1) };
-}
-
-// Runs `change` on the first row with the record number, in one transaction, when the row's mark is the one
-// the change needs; the change is kept only when it reports Done.
-template<typename Change> Outcome changeRow(Database &db, qint64 salRecNo, Mark needed, Change change)
-{
-    Transaction tx(db);
-    const std::optional<Target> row = findRow(db, salRecNo);
+    Transaction tx(store.database());
+    const std::optional<CorrectionRecord> row = store.salary(salRecNo);
     if (!row)
         return Outcome::NoRow;
     if (markOf(row->mode) != needed)
         return Outcome::WrongMark;
-    const Outcome outcome = change(row->rowid);
+    const Outcome outcome = change(row->submittedRowId);
     if (outcome == Outcome::Done)
         tx.commit();
     return outcome;
@@ -59,11 +42,6 @@ Mark markOf(CorrectionMode mode)
     if (mode == CorrectionMode::Deleted)
         return Mark::Deleted;
     return Mark::Other;
-}
-
-Mark markOf(const QVariant &mode)
-{
-    return markOf(modeFromStored(mode));
 }
 
 QList<ListRow> listRows(Database &db)
@@ -105,7 +83,7 @@ qint64 addRecord(Database &db, const QList<ColumnValue> &columns, Layout layout,
 
 Outcome updateRecord(StatementStore &store, qint64 salRecNo, const QList<ColumnValue> &columns)
 {
-    return changeRow(store.database(), salRecNo, Mark::Added, [&](qint64 rowid) {
+    return changeRow(store, salRecNo, Mark::Added, [&](qint64 rowid) {
         // Salary is marked in place: the values go into the row itself, which stays an added row.
         CorrectionRecord record(fields::Table::Salary);
         record.mode = CorrectionMode::Added;
@@ -121,9 +99,10 @@ Outcome updateRecord(StatementStore &store, qint64 salRecNo, const QList<ColumnV
     });
 }
 
-Outcome deleteAdded(Database &db, qint64 salRecNo)
+Outcome deleteAdded(StatementStore &store, qint64 salRecNo)
 {
-    return changeRow(db, salRecNo, Mark::Added, [&](qint64 rowid) {
+    Database &db = store.database();
+    return changeRow(store, salRecNo, Mark::Added, [&](qint64 rowid) {
         const QVariant lineNo = db.scalar(QStringLiteral("SELECT LineNo FROM Salary WHERE rowid = ?"), rowid);
         db.prepare(QStringLiteral("DELETE FROM Salary WHERE rowid = ?")).run(rowid);
         if (!lineNo.isNull()) {
@@ -137,9 +116,10 @@ Outcome deleteAdded(Database &db, qint64 salRecNo)
     });
 }
 
-Outcome markDeleted(Database &db, qint64 salRecNo, bool checkForm26A)
+Outcome markDeleted(StatementStore &store, qint64 salRecNo, bool checkForm26A)
 {
-    return changeRow(db, salRecNo, Mark::Submitted, [&](qint64 rowid) {
+    Database &db = store.database();
+    return changeRow(store, salRecNo, Mark::Submitted, [&](qint64 rowid) {
         if (checkForm26A) {
             const QVariant found
                 = db.scalar(QStringLiteral("SELECT 1 FROM Tran WHERE UpdMode = 'F' AND Pan = "
@@ -153,9 +133,10 @@ Outcome markDeleted(Database &db, qint64 salRecNo, bool checkForm26A)
     });
 }
 
-Outcome undoDelete(Database &db, qint64 salRecNo)
+Outcome undoDelete(StatementStore &store, qint64 salRecNo)
 {
-    return changeRow(db, salRecNo, Mark::Deleted, [&](qint64 rowid) {
+    Database &db = store.database();
+    return changeRow(store, salRecNo, Mark::Deleted, [&](qint64 rowid) {
         db.prepare(QStringLiteral("UPDATE Salary SET Mode = NULL WHERE rowid = ?")).run(rowid);
         return Outcome::Done;
     });

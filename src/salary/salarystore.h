@@ -1,7 +1,8 @@
 #pragma once
 // The salary rows of the statement database as the salary screens list and change them, beyond what the
 // statement store offers (a record and its mark are read through StatementStore::salary). Every change is one
-// transaction, reads the row's mark again inside it and acts only on a row whose mark allows the change.
+// transaction, reads the row's mark again through the store inside it and acts only on a row whose mark allows
+// the change.
 
 #include "salaryfields.h"
 
@@ -22,7 +23,6 @@ enum class Mark {
     Other, // "F", "P", "M", the empty text, anything else
 };
 Mark markOf(CorrectionMode mode);
-Mark markOf(const QVariant &mode);
 
 // One line of the record list.
 struct ListRow
@@ -54,13 +54,13 @@ Outcome updateRecord(StatementStore &store, qint64 salRecNo, const QList<ColumnV
 
 // Removes an added row; the added rows after it move up one line number to close the gap, unless a row of
 // another mark lies after it (rows as loaded keep the line numbers of the statement file).
-Outcome deleteAdded(platform::db::Database &db, qint64 salRecNo);
+Outcome deleteAdded(StatementStore &store, qint64 salRecNo);
 
 // Marks a submitted row deleted. With `checkForm26A`, refused when a deductee row of the employee's PAN
 // (letter case not counting) carries the update mode "F".
-Outcome markDeleted(platform::db::Database &db, qint64 salRecNo, bool checkForm26A);
+Outcome markDeleted(StatementStore &store, qint64 salRecNo, bool checkForm26A);
 
 // Takes the deleted mark back from a row marked deleted.
-Outcome undoDelete(platform::db::Database &db, qint64 salRecNo);
+Outcome undoDelete(StatementStore &store, qint64 salRecNo);
 
 } // namespace amendara::salary

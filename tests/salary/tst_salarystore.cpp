@@ -198,7 +198,8 @@ private slots:
             insertSalary(p.at(0).toLongLong(), p.at(1).toLongLong(),
                          p.at(2) == QLatin1String("-") ? QVariant() : p.at(2));
         }
-        QCOMPARE(int(deleteAdded(gDb, deleted)), outcome);
+        StatementStore store(gDb, StatementKind::fromSettings());
+        QCOMPARE(int(deleteAdded(store, deleted)), outcome);
         QCOMPARE(rowsNow(), expected);
     }
 
@@ -211,18 +212,19 @@ private slots:
         insertSalary(2, 2, QStringLiteral("A"));
         insertSalary(3, 3, QStringLiteral("F"));
         insertSalary(4, 4, QStringLiteral("P"));
-        QCOMPARE(markDeleted(gDb, 1, true), Outcome::Done);
-        QCOMPARE(markDeleted(gDb, 1, true), Outcome::WrongMark);
-        QCOMPARE(markDeleted(gDb, 2, true), Outcome::WrongMark);
-        QCOMPARE(markDeleted(gDb, 3, true), Outcome::WrongMark);
-        QCOMPARE(markDeleted(gDb, 4, false), Outcome::WrongMark);
-        QCOMPARE(undoDelete(gDb, 2), Outcome::WrongMark);
-        QCOMPARE(undoDelete(gDb, 4), Outcome::WrongMark);
+        StatementStore store(gDb, StatementKind::fromSettings());
+        QCOMPARE(markDeleted(store, 1, true), Outcome::Done);
+        QCOMPARE(markDeleted(store, 1, true), Outcome::WrongMark);
+        QCOMPARE(markDeleted(store, 2, true), Outcome::WrongMark);
+        QCOMPARE(markDeleted(store, 3, true), Outcome::WrongMark);
+        QCOMPARE(markDeleted(store, 4, false), Outcome::WrongMark);
+        QCOMPARE(undoDelete(store, 2), Outcome::WrongMark);
+        QCOMPARE(undoDelete(store, 4), Outcome::WrongMark);
         QCOMPARE(rowsNow(), QStringLiteral("1:1:D 2:2:A 3:3:F 4:4:P"));
-        QCOMPARE(undoDelete(gDb, 1), Outcome::Done);
-        QCOMPARE(undoDelete(gDb, 1), Outcome::WrongMark);
+        QCOMPARE(undoDelete(store, 1), Outcome::Done);
+        QCOMPARE(undoDelete(store, 1), Outcome::WrongMark);
         QCOMPARE(rowsNow(), QStringLiteral("1:1:- 2:2:A 3:3:F 4:4:P"));
-        QCOMPARE(markDeleted(gDb, 9, true), Outcome::NoRow);
+        QCOMPARE(markDeleted(store, 9, true), Outcome::NoRow);
     }
 
     // A deductee row of the employee's PAN with a Form 26A refuses the mark, whatever the letter case; other
@@ -254,7 +256,8 @@ private slots:
         insertSalary(1, 1, QVariant());
         insertRow(QStringLiteral("Tran"),
                   { { QStringLiteral("Pan"), tranPan }, { QStringLiteral("UpdMode"), updMode } });
-        QCOMPARE(int(markDeleted(gDb, 1, check)), outcome);
+        StatementStore store(gDb, StatementKind::fromSettings());
+        QCOMPARE(int(markDeleted(store, 1, check)), outcome);
         QCOMPARE(salaryRow(1).value(QStringLiteral("mode")).toString(),
                  outcome == int(Outcome::Done) ? QStringLiteral("D") : QString());
     }
