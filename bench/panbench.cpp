@@ -12,7 +12,7 @@
 // Runs in a temporary folder; the statement database is keyed like a real one.
 
 #include "benchtools.h"
-#include "deductee/edit/frmPan.h"
+#include "deductee/pan/frmPan.h"
 #include "main/settings.h"
 #include "main/statementstore.h"
 #include "platform/db/database.h"

@@ -10,8 +10,8 @@
 // own (a temporary one unless AMENDARA_HOME is set).
 
 #include "benchstatement.h"
-#include "main/window/frmRMain.h"
 #include "platform/programfolder.h"
+#include "window/frmRMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

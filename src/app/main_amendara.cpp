@@ -9,7 +9,7 @@
 
 #ifdef AMENDARA_HAS_WINDOW
 #include "main/statementdb.h"
-#include "main/window/startup.h"
+#include "window/startup.h"
 #endif
 
 int main(int argc, char **argv)

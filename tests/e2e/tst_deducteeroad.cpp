@@ -6,11 +6,11 @@
 #include "deductee/screen/frmTransFVU3.h"
 #include "goldenfile.h"
 #include "main/settings.h"
-#include "main/window/frmRMain.h"
 #include "platform/clock.h"
 #include "seams.h"
 #include "statementfixture.h"
 #include "testmain.h"
+#include "window/frmRMain.h"
 
 #include <QApplication>
 #include <QComboBox>

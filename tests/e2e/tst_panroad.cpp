@@ -3,14 +3,14 @@
 // party gets a new PAN, and the correction file written from the statement carries it as the C5 batch of the
 // golden file.
 
-#include "deductee/edit/frmPan.h"
+#include "deductee/pan/frmPan.h"
 #include "goldenfile.h"
 #include "main/settings.h"
-#include "main/window/frmRMain.h"
 #include "platform/clock.h"
 #include "seams.h"
 #include "statementfixture.h"
 #include "testmain.h"
+#include "window/frmRMain.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -3,7 +3,6 @@
 // and the correction file written from the statement carries them as the C4 batch of the golden file.
 
 #include "main/settings.h"
-#include "main/window/frmRMain.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "platform/ui/widgets.h"
@@ -11,6 +10,7 @@
 #include "seams.h"
 #include "statementfixture.h"
 #include "testmain.h"
+#include "window/frmRMain.h"
 #include "writer/createfile.h"
 
 #include <QApplication>

@@ -7,7 +7,6 @@
 #include "main/loader.h"
 #include "main/settings.h"
 #include "main/statementdb.h"
-#include "main/window/frmRMain.h"
 #include "platform/programfolder.h"
 #include "platform/shell.h"
 #include "platform/ui/messagebox.h"
@@ -16,6 +15,7 @@
 #include "statementfixture.h"
 #include "tdsfixture.h"
 #include "testmain.h"
+#include "window/frmRMain.h"
 
 #include <QApplication>
 #include <QDir>

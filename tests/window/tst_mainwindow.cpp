@@ -1,5 +1,4 @@
 #include "controls.h"
-#include "main/window/frmRMain.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "platform/ui/messagebox.h"
@@ -7,6 +6,7 @@
 #include "seams.h"
 #include "statementfixture.h"
 #include "testmain.h"
+#include "window/frmRMain.h"
 #include "windowfixture.h"
 
 #include <QDir>

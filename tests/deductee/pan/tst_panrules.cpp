@@ -1,7 +1,7 @@
 // The rules of the PAN and reason screen by table: the PAN test, the reason test, what a keystroke in a reason
 // or certificate cell does, and the checks of a save.
 
-#include "deductee/edit/panrules.h"
+#include "deductee/pan/panrules.h"
 #include "platform/text.h"
 #include "platform/ui/messagebox.h"
 #include "testmain.h"

@@ -4,7 +4,7 @@
 #include "appversion.h"
 #include "challan/frmChallanDetails.h"
 #include "challan/frmChallanDetailsFVU3.h"
-#include "deductee/edit/frmPan.h"
+#include "deductee/pan/frmPan.h"
 #include "deductee/screen/frmTransFVU3.h"
 #include "deductor/frmDeductor.h"
 #include "legacy/deductee/frmTrans.h"

@@ -1,12 +1,12 @@
 #include "controls.h"
 #include "localhttp.h"
-#include "main/window/frmRMain.h"
 #include "platform/clock.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "seams.h"
 #include "statementfixture.h"
 #include "testmain.h"
+#include "window/frmRMain.h"
 #include "windowfixture.h"
 
 #include <QFile>

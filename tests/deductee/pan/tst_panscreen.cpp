@@ -2,7 +2,7 @@
 // party's grid with its colours, editing cells through the box laid over them (F3, the valid-to-valid lock,
 // the reason rules), Save, Cancel and Esc. Pictures of the screen go to $AMENDARA_PICTURES when it is set.
 
-#include "deductee/edit/frmPan.h"
+#include "deductee/pan/frmPan.h"
 #include "main/settings.h"
 #include "pictures.h"
 #include "platform/programfolder.h"

@@ -1,9 +1,9 @@
 #include "controls.h"
-#include "main/window/frmRMain.h"
-#include "main/window/frmSplash.h"
-#include "main/window/renameolddata.h"
 #include "platform/ui/messagebox.h"
 #include "testmain.h"
+#include "window/frmRMain.h"
+#include "window/frmSplash.h"
+#include "window/renameolddata.h"
 #include "windowfixture.h"
 
 #include <QDir>
