@@ -14,9 +14,12 @@
 namespace amendara::writer {
 
 namespace {
+// The added row of the same DocNo is looked up by DocNo alone ("+" keeps the mode's index out): found through
+// the index on the mode, each unknown PAN would walk every added row, and a statement with thousands of added
+// deductees would take minutes.
 const QString UnknownPanRows
     = QStringLiteral("FROM Tran WHERE PartyRef IS NULL AND IsPanValid = 0"
-                     " AND NOT EXISTS (SELECT 1 FROM RTran WHERE RTran.DocNo = Tran.DocNo AND RTran.Mode = %1)")
+                     " AND NOT EXISTS (SELECT 1 FROM RTran WHERE RTran.DocNo = Tran.DocNo AND +RTran.Mode = %1)")
           .arg(modeSql(CorrectionMode::Added));
 
 void offerUnknownPanReport(platform::db::Database &db)

@@ -1,10 +1,12 @@
 // Whole loads of small consolidated statement files through LoadConsolidatedFile, as the main window runs it:
 // what lands in the statement database, in the settings and on the window, and what a bad file leaves behind.
 
+#include "main/invalidpanreport.h"
 #include "main/loader.h"
 #include "main/settings.h"
 #include "main/statementdb.h"
 #include "platform/programfolder.h"
+#include "queryplans.h"
 #include "seams.h"
 #include "statementfixture.h"
 #include "storagefaults.h"
@@ -537,6 +539,23 @@ private slots:
                        "SELECT (SELECT count(*) FROM Challan) || ',' || (SELECT count(*) FROM Tran) "
                        "|| ',' || (SELECT count(*) FROM Salary)"),
                  QVariant(counts));
+    }
+
+    // The queries of a load, and the count of invalid PANs offered after it, as the plans of the engine show
+    // them: none reads a table once per row of another.
+    void loadQueriesAreLinear_data() { shippedFilesLoad_data(); }
+    void loadQueriesAreLinear()
+    {
+        QFETCH(QString, file);
+        test::QueryPlans plans;
+        m_window.path = QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/") + file;
+        expectBox(QStringLiteral("Data Reading Successfully Over"));
+        LoadConsolidatedFile(m_window);
+        QVERIFY2(m_window.mFileAccepted, qPrintable(lastLoadFailure()));
+        countInvalidPans(gDb);
+        QVERIFY(plans.queries().size() > 10);
+        const QStringList quadratic = plans.quadraticSteps();
+        QVERIFY2(quadratic.isEmpty(), qPrintable(quadratic.join(u'\n')));
     }
 
     // The new statement database is built under a name of its own (another instance's build is not touched)
