@@ -82,9 +82,10 @@ CREATE INDEX Tran_Period ON Tran (Period, DDSrNo);
 -- The challan screens sum a challan's deposited tax on every challan shown: read from the index alone.
 CREATE INDEX Tran_PeriodTax ON Tran (Period, TaxAllot);
 -- The few rows with a corrected PAN or reported in Form 26A, found without reading the whole table.
+-- Each holds the columns its queries test, so that they are answered from the index without a row read.
 CREATE INDEX Tran_PartyRef ON Tran (Period) WHERE PartyRef IS NOT NULL;
-CREATE INDEX Tran_UpdModeF ON Tran (Period, DDSrNo) WHERE UpdMode = 'F';
-CREATE INDEX Tran_UnknownPan ON Tran (DocNo) WHERE IsPanValid = 0 AND PartyRef IS NULL;
+CREATE INDEX Tran_UpdModeF ON Tran (Period, DDSrNo, UpdMode) WHERE UpdMode = 'F';
+CREATE INDEX Tran_InvalidPan ON Tran (IsPanValid, PartyRef, DocNo) WHERE IsPanValid = 0;
 -- The PAN and reason screen lists each name and PAN once and reads the rows of one of them.
 CREATE INDEX Tran_Party ON Tran (PartyName, Pan);
 
@@ -154,6 +155,9 @@ CREATE TABLE Salary (
 );
 CREATE INDEX Salary_SalRecNo ON Salary (SalRecNo);
 CREATE INDEX Salary_LineNo ON Salary (LineNo);
+-- The main window counts the added and deleted records and the new PANs at every refresh.
+CREATE INDEX Salary_Mode ON Salary (Mode);
+CREATE INDEX Salary_NewPan ON Salary (NewPAN) WHERE NewPAN IS NOT NULL;
 
 -- One row: the receipt numbers and file date of the loaded statement and the dates of its corrections.
 -- Column order matters: rows are added by position.

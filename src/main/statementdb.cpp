@@ -1,5 +1,6 @@
 #include "main/statementdb.h"
 
+#include "main/correction.h"
 #include "main/routines.h"
 #include "main/settings.h"
 #include "main/statementkind.h"
@@ -265,14 +266,54 @@ void rebuildVersionInfo(Database &db)
     db.exec(QStringLiteral("ALTER TABLE VersionInfo_rebuilt RENAME TO VersionInfo"));
 }
 
-// The main window counts the deductee corrections of each mode from this index at every refresh; a statement
-// database made before it existed gets it when it is loaded again.
-void indexCorrectionModes(Database &db)
+// The indexes that keep the main window's counts and the correction file's look-ups from reading whole tables,
+// each as the template holds it. A statement database made before one of them existed, or with an older form of
+// it, gets it when it is loaded again; one already in this form is left alone.
+struct CountIndex
 {
-    const QString table = QStringLiteral("RTran");
-    if (db.tableExists(table) && db.columnExists(table, QStringLiteral("Mode"))
-        && db.columnExists(table, QStringLiteral("SplSection")))
-        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS RTran_Mode ON RTran (Mode, SplSection)"));
+    const char *table, *name, *definition; // %1 stands for the Form 26A mode letter
+    std::initializer_list<const char *> columns;
+};
+const CountIndex kCountIndexes[] = {
+    { "RTran", "RTran_Mode", "CREATE INDEX RTran_Mode ON RTran (Mode, SplSection)", { "Mode", "SplSection" } },
+    { "Tran",
+      "Tran_UpdModeF",
+      "CREATE INDEX Tran_UpdModeF ON Tran (Period, DDSrNo, UpdMode) WHERE UpdMode = %1",
+      { "Period", "DDSrNo", "UpdMode" } },
+    { "Tran",
+      "Tran_InvalidPan",
+      "CREATE INDEX Tran_InvalidPan ON Tran (IsPanValid, PartyRef, DocNo) WHERE IsPanValid = 0",
+      { "IsPanValid", "PartyRef", "DocNo" } },
+    { "Salary", "Salary_Mode", "CREATE INDEX Salary_Mode ON Salary (Mode)", { "Mode" } },
+    { "Salary",
+      "Salary_NewPan",
+      "CREATE INDEX Salary_NewPan ON Salary (NewPAN) WHERE NewPAN IS NOT NULL",
+      { "NewPAN" } },
+};
+
+void indexForCounts(Database &db)
+{
+    db.exec(QStringLiteral("DROP INDEX IF EXISTS Tran_UnknownPan")); // became Tran_InvalidPan
+    Statement current = db.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"));
+    for (const CountIndex &index : kCountIndexes) {
+        const QString table = QString::fromLatin1(index.table);
+        if (!db.tableExists(table))
+            continue;
+        bool complete = true;
+        for (const char *column : index.columns)
+            complete = complete && db.columnExists(table, QString::fromLatin1(column));
+        if (!complete)
+            continue;
+        const QString name = QString::fromLatin1(index.name);
+        const QString definition = QString::fromLatin1(index.definition).arg(modeSql(CorrectionMode::Reported26A));
+        current.bind(1, name);
+        const bool same = current.next() && current.text(0) == definition;
+        current.reset(); // no statement may be running while the index is dropped
+        if (same)
+            continue;
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS ") + name);
+        db.exec(definition);
+    }
 }
 
 // --- Salary ------------------------------------------------------------------------------------------------
@@ -655,6 +696,7 @@ void applyUpgradeList(Database &db, UpgradeList list, const QString &finYearCode
         if (formNo == QLatin1String("24Q") && year >= 2020 && q >= 1)
             addColumns(db, kNewTaxRegime);
         addColumns(db, kChallanBalanceAndPanState);
+        indexForCounts(db);
         break;
     case UpgradeList::Load:
         addColumns(db, kTVoucher);
@@ -673,7 +715,7 @@ void applyUpgradeList(Database &db, UpgradeList list, const QString &finYearCode
         addColumns(db, kNonResidentTcs);
         if (formNo == QLatin1String("24Q") && year >= 2020 && q >= 1)
             addColumns(db, kNewTaxRegime);
-        indexCorrectionModes(db);
+        indexForCounts(db);
         keepSubmittedTran(db);
         break;
     case UpgradeList::Reset:

@@ -308,14 +308,18 @@ ChangeCounts StatementStore::changeCounts()
         }
         n.pansModified
             = m_db.scalar(QStringLiteral("SELECT count(*) FROM Tran WHERE PartyRef IS NOT NULL")).toLongLong();
+        // Each from its index: the few marked salary records, not the whole table.
+        n.salaryPansModified
+            = m_db.scalar(QStringLiteral("SELECT count(*) FROM Salary WHERE NewPAN IS NOT NULL")).toLongLong();
         Statement salary
-            = m_db.prepare(QStringLiteral("SELECT coalesce(sum(NewPan IS NOT NULL), 0), coalesce(sum(Mode = %1), 0), "
-                                          "coalesce(sum(Mode = %2), 0) FROM Salary")
+            = m_db.prepare(QStringLiteral("SELECT Mode, count(*) FROM Salary WHERE Mode IN (%1, %2) GROUP BY Mode")
                                .arg(added, deleted));
-        salary.next();
-        n.salaryPansModified = salary.int64(0);
-        n.salaryAdded = salary.int64(1);
-        n.salaryDeleted = salary.int64(2);
+        while (salary.next()) {
+            if (modeFromStored(salary.value(0)) == CorrectionMode::Added)
+                n.salaryAdded = salary.int64(1);
+            else
+                n.salaryDeleted = salary.int64(1);
+        }
     } catch (const platform::db::Error &) {
         n.complete = false;
     }

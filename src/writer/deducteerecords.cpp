@@ -102,11 +102,14 @@ std::unique_ptr<DeducteeCursor> CorrectionWriter::prepareDeductees(const Deducte
     const QString reportedMode = modeSql(CorrectionMode::Reported26A);
     const bool withMark = type == BatchType::C3
         && m_db.prepare(QStringLiteral("SELECT 1 FROM Tran WHERE UpdMode = %1 LIMIT 1").arg(reportedMode)).next();
-    const QString reported = withMark
-        ? QStringLiteral(", EXISTS (SELECT 1 FROM Tran f WHERE f.UpdMode = %1 AND f.Period IN "
-                         "(t.Period, r.Period) AND f.DDSrNo = r.DDSrNo)")
-              .arg(reportedMode)
-        : QString();
+    // Each look-up is answered from the index of the reported rows alone; an IN list of the two periods would
+    // build a list per row and read the row behind the index entry.
+    const QString reportedRow = QStringLiteral("EXISTS (SELECT 1 FROM Tran f WHERE f.UpdMode = %1 AND f.Period = %2 "
+                                               "AND f.DDSrNo = r.DDSrNo)");
+    const QString reported = withMark ? QStringLiteral(", (%1 OR %2)")
+                                            .arg(reportedRow.arg(reportedMode, QStringLiteral("r.Period")),
+                                                 reportedRow.arg(reportedMode, QStringLiteral("t.Period")))
+                                      : QString();
     Statement st = m_db.prepare(
         QStringLiteral("SELECT r.rowid%1, t.rowid AS SubmittedRowId%2%3 FROM RTran r LEFT JOIN %5 t ON "
                        "t.DocNo = r.DocNo AND CAST(t.Period AS INTEGER) = CAST(r.Period AS "

@@ -556,6 +556,8 @@ private slots:
         QVERIFY(plans.queries().size() > 10);
         const QStringList quadratic = plans.quadraticSteps();
         QVERIFY2(quadratic.isEmpty(), qPrintable(quadratic.join(u'\n')));
+        const QString count = plans.planOf(QStringLiteral("COUNT(*) FROM Tran WHERE IsPanValid = 0"));
+        QVERIFY2(count.contains(QLatin1String("COVERING INDEX Tran_InvalidPan (IsPanValid=?)")), qPrintable(count));
     }
 
     // The new statement database is built under a name of its own (another instance's build is not touched)

@@ -407,16 +407,39 @@ private slots:
         QVERIFY(row.isNull(4));
     }
 
-    // A statement database made before the main window counted corrections from an index gets it on a load.
-    void loadListIndexesCorrectionModes()
+    // The indexes the counts and the correction file's look-ups rely on: a load leaves those of the template
+    // as they are (no index is built again on every load), and gives an older statement database the current
+    // forms.
+    void loadListIndexesForCounts()
     {
-        test::createStatementDatabase(QStringLiteral("modes.data"));
+        test::createStatementDatabase(QStringLiteral("counts.data"));
         Database db;
-        test::openStatementDatabase(db, QStringLiteral("modes.data"));
-        db.exec(QStringLiteral("DROP INDEX RTran_Mode"));
-        applyUpgradeList(db, UpgradeList::Load, QStringLiteral("202324"), QStringLiteral("26Q"), QStringLiteral("Q2"));
-        QCOMPARE(db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'RTran_Mode'")).toString(),
-                 QStringLiteral("CREATE INDEX RTran_Mode ON RTran (Mode, SplSection)"));
+        test::openStatementDatabase(db, QStringLiteral("counts.data"));
+        // Each index by its text, and where it starts (a new build would start elsewhere).
+        const auto indexes = [&db](const char *what) {
+            return db
+                .scalar(QStringLiteral(
+                            "SELECT group_concat(name || ' ' || %1, '\n') FROM (SELECT * FROM sqlite_master "
+                            "WHERE type = 'index' AND sql IS NOT NULL AND tbl_name <> 'SubmittedTran' ORDER BY name)")
+                            .arg(QLatin1String(what)))
+                .toString();
+        };
+        const auto upgrade = [&db] {
+            applyUpgradeList(db, UpgradeList::Load, QStringLiteral("202324"), QStringLiteral("26Q"),
+                             QStringLiteral("Q2"));
+        };
+        const QString made = indexes("sql"), places = indexes("rootpage");
+        upgrade();
+        QCOMPARE(indexes("sql"), made);
+        QCOMPARE(indexes("rootpage"), places);
+
+        db.exec(
+            QStringLiteral("DROP INDEX RTran_Mode; DROP INDEX Salary_Mode; DROP INDEX Tran_UpdModeF; "
+                           "DROP INDEX Tran_InvalidPan; "
+                           "CREATE INDEX Tran_UpdModeF ON Tran (Period, DDSrNo) WHERE UpdMode = 'F'; "
+                           "CREATE INDEX Tran_UnknownPan ON Tran (DocNo) WHERE IsPanValid = 0 AND PartyRef IS NULL"));
+        upgrade();
+        QCOMPARE(indexes("sql"), made);
     }
 
     // An unexpected failure is reported and leaves the database as it was.

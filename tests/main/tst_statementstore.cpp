@@ -4,6 +4,7 @@
 
 #include "main/statementstore.h"
 #include "platform/text.h"
+#include "queryplans.h"
 #include "statementfixture.h"
 #include "testmain.h"
 
@@ -102,6 +103,35 @@ private slots:
                                   n.salaryAdded, n.salaryDeleted }),
                  (QList<qint64> { 1, 2, 2, 3, 1, 2, 2, 2, 1, 2 }));
         QVERIFY(n.anyCorrection());
+    }
+
+    // The refresh runs at every return to the main window: each count reads an index of the marked rows, never
+    // a table of the whole statement.
+    void changeCountsReadIndexesOnly()
+    {
+        Statement s;
+        test::QueryPlans plans;
+        plans.watch(s.db);
+        QVERIFY(StatementStore(s.db, k26Q).changeCounts().complete);
+        const struct
+        {
+            const char *query, *plan;
+        } counts[] = {
+            { "FROM RTran GROUP BY Mode", "SCAN TABLE RTran USING COVERING INDEX RTran_Mode" },
+            { "FROM Tran WHERE PartyRef IS NOT NULL", "USING INDEX Tran_PartyRef" },
+            { "FROM Salary WHERE NewPAN", "COVERING INDEX Salary_NewPan" },
+            { "FROM Salary WHERE Mode IN", "SEARCH TABLE Salary USING COVERING INDEX Salary_Mode (Mode=?)" },
+        };
+        for (const auto &count : counts) {
+            const QString plan = plans.planOf(QString::fromLatin1(count.query));
+            QVERIFY2(plan.contains(QLatin1String(count.plan)), qPrintable(count.query + QStringLiteral(":\n") + plan));
+        }
+        for (const test::PlannedQuery &q : plans.queries()) {
+            for (const QString &line : q.plan)
+                QVERIFY2(!line.endsWith(QLatin1String("|SCAN TABLE Tran"))
+                             && !line.endsWith(QLatin1String("|SCAN TABLE Salary")),
+                         qPrintable(q.sql));
+        }
     }
 
     void changeCountsOfAnEmptyOrOlderDatabase()

@@ -26,7 +26,8 @@ private:
     static void fill(StatementDb &s, const QString &form)
     {
         s.deductor(QStringLiteral("Parameter"), QStringLiteral("K"));
-        s.deductor(QStringLiteral("RParameter"), QStringLiteral("K"), with({ { "coname", QStringLiteral("New Ltd") } }));
+        s.deductor(QStringLiteral("RParameter"), QStringLiteral("K"),
+                   with({ { "coname", QStringLiteral("New Ltd") } }));
         for (const char *period : { "1", "2" })
             s.challan(QStringLiteral("Challan"), QString::fromLatin1(period));
         s.challan(QStringLiteral("RChallan"), QStringLiteral("2"), with({ { "zEzaMode", QStringLiteral("M") } }));
@@ -96,10 +97,15 @@ private slots:
         } lookUps[] = {
             // the unknown PANs left after the file: the added row of the same DocNo, not every added row
             { "NOT EXISTS (SELECT 1 FROM RTran WHERE RTran.DocNo = Tran.DocNo", "USING INDEX RTran_DocNo (DocNo=?)" },
+            { "NOT EXISTS (SELECT 1 FROM RTran WHERE RTran.DocNo = Tran.DocNo",
+              "COVERING INDEX Tran_InvalidPan (IsPanValid=? AND PartyRef=?)" },
+            // the Form 26A mark of each corrected row, from the index of the reported rows alone
+            { "FROM Tran f WHERE f.UpdMode", "COVERING INDEX Tran_UpdModeF (Period=? AND DDSrNo=? AND UpdMode=?)" },
         };
         for (const auto &lookUp : lookUps) {
             const QString plan = plans.planOf(QString::fromLatin1(lookUp.query));
-            QVERIFY2(plan.contains(QLatin1String(lookUp.plan)), qPrintable(lookUp.query + QStringLiteral(":\n") + plan));
+            QVERIFY2(plan.contains(QLatin1String(lookUp.plan)),
+                     qPrintable(lookUp.query + QStringLiteral(":\n") + plan));
         }
     }
 };
