@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <unistd.h>
 
 namespace amendara {
 
@@ -109,55 +111,62 @@ void showOpenStatement(StatementWindow &w, const WindowState &beforeCommand)
     gFvuFilePath.clear();
 }
 
-// Copies `source` to `target` through a temporary file, so an older copy is replaced only by a complete one.
-bool copyFileReplacing(const QString &source, const QString &target, QFileDevice::FileError *error)
+// The copy under "Backup" that the load command takes before it resets a statement for a newer download. It
+// is written whole under a name of its own first and takes the backup's name only once the reset has put
+// the new statement in place: a reset that fails or is stopped leaves the folder, an older backup included,
+// as it was. After the rename it is the only copy of the corrections the reset replaced, so a program killed
+// between the two leaves it under its own name rather than losing it.
+class PendingBackup
 {
-    QFile in(source);
-    QSaveFile out(target);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = in.error();
-        return false;
+public:
+    ~PendingBackup()
+    {
+        if (!m_written.isEmpty())
+            QFile::remove(m_written);
     }
-    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(platform::PrivateFileMode)) {
-        *error = out.error();
-        return false;
-    }
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            *error = out.error();
-            out.cancelWriting();
+
+    // Writes the copy of the statement database; false, after telling the user, when it cannot be written.
+    bool write(QWidget *parent)
+    {
+        m_folder = platform::ProgramFolder::file(QStringLiteral("Backup"));
+        if (!platform::makePrivateFolders(platform::ProgramFolder::path(), m_folder)) {
+            ShowStorageFailure(StorageFailure::Rights, m_folder, parent);
             return false;
         }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        *error = in.error();
-        out.cancelWriting();
-        return false;
-    }
-    if (!platform::commitComplete(out)) {
-        *error = out.error();
-        return false;
-    }
-    return true;
-}
-
-// The copy under "Backup" that the load command takes before it resets a statement for a newer download.
-// False, after telling the user, when it cannot be written.
-bool backUpStatementDatabase(QWidget *parent)
-{
-    const QString folder = platform::ProgramFolder::file(QStringLiteral("Backup"));
-    if (!platform::makePrivateFolders(platform::ProgramFolder::path(), folder)) {
-        ShowStorageFailure(StorageFailure::Rights, folder, parent);
-        return false;
-    }
-    QFileDevice::FileError error = QFileDevice::NoError;
-    if (copyFileReplacing(platform::ProgramFolder::file(gDataFileName),
-                          QDir(folder).filePath(backupFileName(gDataFileName)), &error))
+        m_target = QDir(m_folder).filePath(backupFileName(gDataFileName));
+        QFile in(platform::ProgramFolder::file(gDataFileName));
+        QTemporaryFile out(m_target + QStringLiteral(".new-XXXXXX")); // created 0600
+        out.setAutoRemove(false);
+        if (!in.open(QIODevice::ReadOnly) || !out.open()) {
+            ShowStorageFailure(storageFailureOf(in.isOpen() ? out.error() : in.error()), m_folder, parent);
+            return false;
+        }
+        m_written = out.fileName();
+        bool ok = true;
+        QByteArray chunk;
+        while (ok && !(chunk = in.read(1 << 20)).isEmpty())
+            ok = out.write(chunk) == chunk.size();
+        ok = ok && in.error() == QFileDevice::NoError && out.flush() && ::fsync(out.handle()) == 0;
+        if (!ok) {
+            ShowStorageFailure(in.error() != QFileDevice::NoError ? storageFailureOf(in.error()) : StorageFailure::Disk,
+                               m_folder, parent);
+            return false;
+        }
         return true;
-    ShowStorageFailure(storageFailureOf(error), folder, parent);
-    return false;
-}
+    }
+
+    // The copy takes the backup's name, replacing an older backup.
+    void commit(QWidget *parent)
+    {
+        if (std::rename(QFile::encodeName(m_written).constData(), QFile::encodeName(m_target).constData()) != 0)
+            ShowStorageFailure(StorageFailure::Disk, m_folder, parent);
+        // When the rename failed the copy stays under its own name: it holds the only copy of the corrections.
+        m_written.clear();
+    }
+
+private:
+    QString m_folder, m_target, m_written;
+};
 
 // The first VersionInfo row's dates, for the statement's history.
 struct History
@@ -230,10 +239,13 @@ NewerDownload resetForNewerDownload(StatementWindow &w)
                    + QStringLiteral("\r\n")
                    + QStringLiteral("will be considered for correction and data in the older version will be ignored."),
                ui::OkOnly, ui::Exclamation, QString(), w.dialogParent());
-    if (!backUpStatementDatabase(w.dialogParent()))
+    PendingBackup backup;
+    if (!backup.write(w.dialogParent()))
         return NewerDownload::Refused;
-    if (ResetAllChanges(w))
+    if (ResetAllChanges(w)) {
+        backup.commit(w.dialogParent());
         return NewerDownload::Reset;
+    }
     return lastLoadStopped() ? NewerDownload::Stopped : NewerDownload::Refused;
 }
 

@@ -47,6 +47,20 @@ struct LoadStopped
 // Set by StopLoad from the GUI thread, read by the record loop on its own thread.
 std::atomic<bool> g_stopRequested { false };
 
+void throwIfStopped()
+{
+    if (g_stopRequested.load(std::memory_order_relaxed))
+        throw LoadStopped {};
+}
+
+std::function<void(testing::LoadMoment)> g_momentHook;
+
+void reachMoment(testing::LoadMoment moment)
+{
+    if (g_momentHook)
+        g_momentHook(moment);
+}
+
 // Reports the record loop's progress; called on the loading thread.
 using ProgressReport = std::function<void(int lineNo, int total)>;
 
@@ -201,8 +215,9 @@ public:
         try {
             while (reader.readLine(line)) {
                 ++lineNo;
-                if (g_stopRequested.load(std::memory_order_relaxed))
-                    throw LoadStopped {};
+                if (lineNo == 2)
+                    reachMoment(testing::LoadMoment::InRecords);
+                throwIfStopped();
                 if (lineNo % 256 == 0 && sinceUpdate.elapsed() >= 50) {
                     m_progress(lineNo, total);
                     sinceUpdate.restart();
@@ -431,11 +446,16 @@ BuildOutcome buildRecords(const QString &building, const QString &key, const Sta
         // Like the full indexes, the copy of corrected rows is made once the rows are in, not kept up to date
         // on every insert.
         dropSubmittedTran(db);
+        reachMoment(testing::LoadMoment::BeforeRecords);
         outcome.result = RecordLoop(db, progress, kind).run(path);
+        reachMoment(testing::LoadMoment::AfterRecords);
+        throwIfStopped();
         indexes.build();
         keepSubmittedTran(db);
         writeBookkeeping(db, outcome.result, id.fileDate);
+        throwIfStopped();
         tx.commit();
+        reachMoment(testing::LoadMoment::Built);
     } catch (...) {
         outcome.loadError = std::current_exception();
     }
@@ -495,6 +515,13 @@ bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const 
     const QString key = platform::ProgramFolder::databasePassword();
     BuildOutcome outcome = runOnLoadingThread(
         w, [&](const ProgressReport &progress) { return buildRecords(building, key, id, kind, path, progress); });
+    // The decision to put the database in place is taken here, on the thread that takes a stop, with no event
+    // handled between it and the rename: a stop asked while the loading thread finished its last steps, or
+    // after, leaves the statement as it was.
+    if (g_stopRequested) {
+        outcome.prepareError = nullptr;
+        outcome.loadError = std::make_exception_ptr(LoadStopped {});
+    }
 
     if (outcome.prepareError || outcome.loadError)
         removeDatabaseFile(building);
@@ -601,6 +628,13 @@ void StopLoad()
 {
     g_stopRequested = true;
 }
+
+namespace testing {
+void setLoadMomentHook(std::function<void(LoadMoment)> hook)
+{
+    g_momentHook = std::move(hook);
+}
+} // namespace testing
 
 void LoadConsolidatedFile(LoaderWindow &w)
 {

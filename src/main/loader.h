@@ -13,6 +13,7 @@
 #include "platform/db/database.h"
 
 #include <QString>
+#include <functional>
 
 namespace amendara {
 
@@ -96,10 +97,21 @@ NumberingFloors readNumberingFloors(platform::db::Database &db);
 // load that did not fail.
 QString lastLoadFailure();
 
-// Asks a running load to stop (from the GUI thread; the load checks between lines). A stopped load removes
-// the database it was building and leaves the statement loaded before as it was; it shows no message.
+// Asks a running load to stop (from the GUI thread). The load checks between lines and between its last
+// steps, and the built database takes its statement's name only when no stop was asked by then, so a stop
+// asked at any moment of the load puts nothing in place: the database being built is removed and the
+// statement loaded before stays as it was. A stopped load shows no message.
 void StopLoad();
 // The last load was stopped by StopLoad.
 bool lastLoadStopped();
+
+namespace testing {
+// The moments of a load at which a test can act, on the loading thread: the new database is ready and no
+// record read yet; the file's first record has been read; every record has been read but the indexes and
+// bookkeeping not yet made; the database is complete and committed.
+enum class LoadMoment { BeforeRecords, InRecords, AfterRecords, Built };
+// Called at each moment of every load until replaced; an empty function removes it.
+void setLoadMomentHook(std::function<void(LoadMoment)> hook);
+} // namespace testing
 
 } // namespace amendara

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -595,68 +596,95 @@ private slots:
     }
 
     // While a load runs nothing reaches a statement: Deductor Details is refused, and a close asks, stops the
-    // load and then closes the window. The database being built is removed and the statement loaded before is
-    // as it was, also when the load was the rebuild of a newer download of that statement.
+    // load and then closes the window. Whatever the moment of the answer, the statement loaded before is as it
+    // was, corrections and all, also when the load was the rebuild of a newer download of that statement, and
+    // the program folder holds no file the stopped load made.
     void closeDuringLoad_data()
     {
         QTest::addColumn<bool>("newerDownload");
-        QTest::newRow("another statement") << false;
-        QTest::newRow("newer download") << true;
+        QTest::addColumn<int>("moment");
+        const std::pair<const char *, testing::LoadMoment> moments[] {
+            { "before the records", testing::LoadMoment::BeforeRecords },
+            { "during the records", testing::LoadMoment::InRecords },
+            { "after the records", testing::LoadMoment::AfterRecords },
+            { "database complete", testing::LoadMoment::Built },
+        };
+        for (const bool newer : { false, true })
+            for (const auto &[name, moment] : moments)
+                QTest::addRow("%s, %s", newer ? "newer download" : "another statement", name) << newer << int(moment);
     }
     void closeDuringLoad()
     {
         QFETCH(bool, newerDownload);
+        QFETCH(int, moment);
         frmRMain &w = *m_window;
         loadWithCorrection(write(statementFile(StatementSpec())));
         const QString previous = gDb.path();
+        const auto folderFiles = [] {
+            QStringList files;
+            QDirIterator it(platform::ProgramFolder::path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                files << it.next();
+            files.sort();
+            return files;
+        };
+        const QStringList filesBefore = folderFiles();
 
-        StatementSpec large;
-        large.moreDeductees = 300000;
+        StatementSpec next;
+        next.moreDeductees = 20;
         if (newerDownload)
-            large.prn = QStringLiteral("123456789012399");
+            next.prn = QStringLiteral("123456789012399");
         else
-            large.quarter = QStringLiteral("Q2");
-        const QString path = write(statementFile(large), QStringLiteral("large.tds"));
+            next.quarter = QStringLiteral("Q2");
+        const QString path = write(statementFile(next), QStringLiteral("next.tds"));
         if (newerDownload) {
             expectBox(kAlreadyMade);
             expectBox(kNewerDownload);
         }
         expectBox({ kStopLoading, ui::Yes, ui::Question, ui::applicationTitle() });
 
-        // Acts once the records are being read.
-        bool acted = false, deductorRefused = false, stayedOpen = false;
+        // The user acts at the chosen moment while the loading thread waits.
+        int acted = 0;
+        bool deductorRefused = false, stayedOpen = false;
         QString modalOpened;
-        const auto connection = connect(control<QProgressBar>(&w, "pb1"), &QProgressBar::valueChanged, this, [&](int) {
-            if (acted)
+        testing::setLoadMomentHook([&](testing::LoadMoment reached) {
+            if (int(reached) != moment)
                 return;
-            acted = true;
-            QTimer::singleShot(0, [&modalOpened] {
-                if (QWidget *modal = QApplication::activeModalWidget()) {
-                    modalOpened = modal->objectName();
-                    modal->close();
-                }
-            });
-            QTest::mouseClick(control<QPushButton>(&w, "cmdDeductor"), Qt::LeftButton);
-            deductorRefused = !control<QPushButton>(&w, "cmdDeductor")->isEnabled() && !w.findChild<frmDeductor *>();
-            w.close();
-            stayedOpen = w.isVisible();
+            QMetaObject::invokeMethod(
+                &w,
+                [&] {
+                    ++acted;
+                    QTimer::singleShot(0, [&modalOpened] {
+                        if (QWidget *modal = QApplication::activeModalWidget()) {
+                            modalOpened = modal->objectName();
+                            modal->close();
+                        }
+                    });
+                    QTest::mouseClick(control<QPushButton>(&w, "cmdDeductor"), Qt::LeftButton);
+                    deductorRefused
+                        = !control<QPushButton>(&w, "cmdDeductor")->isEnabled() && !w.findChild<frmDeductor *>();
+                    w.close();
+                    stayedOpen = w.isVisible();
+                },
+                Qt::BlockingQueuedConnection);
         });
         load(path);
-        disconnect(connection);
+        testing::setLoadMomentHook({});
         AMD_VERIFY_BOXES();
 
-        QVERIFY(acted);
+        QCOMPARE(acted, 1);
         QVERIFY(deductorRefused);
         QVERIFY(modalOpened.isEmpty());
         QVERIFY(stayedOpen);
         QVERIFY(lastLoadStopped());
         QVERIFY(!w.isVisible()); // closed once the load had stopped
         QVERIFY(!gDb.isOpen());
-        const QStringList left = QDir(platform::ProgramFolder::path()).entryList({ QStringLiteral("*.building-*") });
-        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+        QCOMPARE(folderFiles(), filesBefore);
         QCOMPARE(corrections(previous), 1);
-        if (!newerDownload)
-            QVERIFY(!QFile::exists(platform::ProgramFolder::file(QStringLiteral("TANL12345A26QQ2-2324-C.data"))));
+        platform::db::Database db;
+        db.open(previous, platform::ProgramFolder::databasePassword());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT OrgRRRNo FROM VersionInfo")).toString(), kPrn);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tran")).toInt(), 1);
     }
 
     // A database left under construction by a load that never ended is removed at start.
