@@ -9,7 +9,10 @@
 // largest N over that load. The quick check is left out of R (its time grows with the whole statement, not with
 // the rows written) and printed beside it.
 //
-//   writebench [--load FILE] [ROWS=1000000] [CHALLANS=100] [N...=10000 100000]
+// With --older the statement is one of 2008-09, so the file is written in the older record layout of statements
+// up to 2009-10.
+//
+//   writebench [--older] [--load FILE] [ROWS=1000000] [CHALLANS=100] [N...=10000 100000]
 //
 // Runs in a temporary folder; the statement database is keyed like a real one. WRITEBENCH_DB=FILE keeps the
 // statement database in FILE and reuses it on the next run; with WRITEBENCH_PROFILE set, every statement that
@@ -120,6 +123,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStringList args = app.arguments();
     QString loadFile;
+    const bool older = args.removeAll(QStringLiteral("--older")) > 0;
     if (const qsizetype at = args.indexOf(QStringLiteral("--load")); at > 0 && at + 1 < args.size()) {
         loadFile = args.at(at + 1);
         args.remove(at, 2);
@@ -157,11 +161,11 @@ int main(int argc, char **argv)
     writer::StatementContext ctx;
     ctx.formNo = QStringLiteral("26Q");
     ctx.quarter = QStringLiteral("Q2");
-    ctx.finYearCode = QStringLiteral("202324");
-    ctx.assessYearCode = QStringLiteral("202425");
-    ctx.paramYear = QStringLiteral("2023-2024");
+    ctx.finYearCode = older ? QStringLiteral("200809") : QStringLiteral("202324");
+    ctx.assessYearCode = older ? QStringLiteral("200910") : QStringLiteral("202425");
+    ctx.paramYear = older ? QStringLiteral("2008-2009") : QStringLiteral("2023-2024");
     ctx.prnNo = QStringLiteral("123456789012345");
-    ctx.fileCreationDate = QDate(2023, 11, 1);
+    ctx.fileCreationDate = older ? QDate(2008, 11, 1) : QDate(2023, 11, 1);
 
     if (qEnvironmentVariableIsSet("WRITEBENCH_PROFILE"))
         sqlite3_trace_v2(
@@ -211,10 +215,10 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf(
-            "C3 file of %lld corrected rows: records %.2f s (%.0f rows/s), quick check %.2f s (%s), whole build "
+            "%sC3 file of %lld corrected rows: records %.2f s (%.0f rows/s), quick check %.2f s (%s), whole build "
             "%.2f s, file %lld bytes, peak %ld MB\n",
-            corrected, recordSeconds, corrected / recordSeconds, checkSeconds, qPrintable(check), seconds,
-            QFile(result.paths.txtPath).size(), peakKb(RUSAGE_SELF) / 1024);
+            older ? "older layout: " : "", corrected, recordSeconds, corrected / recordSeconds, checkSeconds,
+            qPrintable(check), seconds, QFile(result.paths.txtPath).size(), peakKb(RUSAGE_SELF) / 1024);
         lastRecords = recordSeconds;
         lastCheck = checkSeconds;
         if (firstRows == 0) {

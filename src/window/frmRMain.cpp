@@ -8,7 +8,6 @@
 #include "deductee/screen/frmTransFVU3.h"
 #include "deductor/frmDeductor.h"
 #include "legacy/deductee/frmTrans.h"
-#include "legacy/writer/frmCreateFile.h"
 #include "main/createchecks.h"
 #include "main/routines.h"
 #include "main/settings.h"
@@ -23,6 +22,7 @@
 #include "salary/frmSalary1314.h"
 #include "salary/frmSalary1819.h"
 #include "ui_frmRMain.h"
+#include "writer/frmCreateFile.h"
 #include "writer/frmCreateFileFVU3.h"
 
 #include <QApplication>

@@ -45,13 +45,14 @@ void offerUnknownPanReport(platform::db::Database &db)
 }
 } // namespace
 
-void runBuildBookkeeping(platform::db::Database &db)
+void runBuildBookkeeping(platform::db::Database &db, bool offerPanReport)
 {
     gCsiRequired = false;
     gChallanUpdated = false;
     gAppDir = platform::ProgramFolder::path();
     try {
-        offerUnknownPanReport(db);
+        if (offerPanReport)
+            offerUnknownPanReport(db);
         stampFileCreatedDate(db, platform::clock::now());
     } catch (...) {
         ShowError();

@@ -9,8 +9,9 @@
 
 namespace amendara::writer {
 
-// Never throws: a failure of the statement database is reported and the build stands.
-void runBuildBookkeeping(platform::db::Database &db);
+// Never throws: a failure of the statement database is reported and the build stands. The invalid-PAN list
+// belongs to statements of the newer layout only.
+void runBuildBookkeeping(platform::db::Database &db, bool offerPanReport = true);
 
 // Deductee rows with an unknown PAN (IsPanValid false), no corrected PAN, and not the stub row of an added
 // deductee. 0 when the statement database has no IsPanValid column.

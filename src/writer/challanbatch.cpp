@@ -199,6 +199,9 @@ void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &chal
     auto revText
         = [&](std::optional<QString> ChallanRow::*member) { return withRev ? valueOr(rev->*member) : QString(); };
     const bool bookEntry = withRev && isBookEntry(challan, rev);
+    // A challan that is neither nil nor a book entry has to be matched against a challan status file.
+    if ((c2 || c9 || (c3 && withRev)) && !isNilOrBookEntry(type, challan, rev))
+        m_csiRequired = true;
 
     RecordBuilder r;
     r.start(lineNo, QStringLiteral("CD"));
@@ -232,11 +235,11 @@ void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &chal
         field.clear();
     r.add(field);
     r.add(!c9 && voucherCategory ? valueOr(challan.tVoucher) : QString()); // 13
-    // 14: transfer voucher number
+    // 14: transfer voucher number (the older layout takes the corrected row's alone)
     field.clear();
     if (voucherCategory) {
         if (revisedFirst)
-            field = bookEntry ? revFirst(&ChallanRow::tVoucher) : revText(&ChallanRow::tVoucher);
+            field = bookEntry && !m_older ? revFirst(&ChallanRow::tVoucher) : revText(&ChallanRow::tVoucher);
         else if (c3)
             field = valueOr(challan.tVoucher);
         else if (c9)
@@ -244,7 +247,10 @@ void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &chal
     }
     r.add(field);
     r.add(c9 ? QString() : valueOr(challan.bsrCode)); // 15
-    if (revisedFirst) // 16
+    // 16: BSR code; the older layout leaves it out for a book entry, as the challan number
+    if (m_older && bookEntry && (revisedFirst || c9))
+        r.carets(1);
+    else if (revisedFirst)
         r.add(revFirst(&ChallanRow::bsrCode));
     else if (c3)
         r.add(valueOr(challan.bsrCode));
@@ -255,7 +261,7 @@ void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &chal
     r.carets(2); // 19, 20
     // 21: section, before 2013-14
     field.clear();
-    if (m_year < 2013 && !c5)
+    if (m_year < 2013 && !c5 && !(m_older && c3 && !withRev))
         field = (c3 && !withRev) ? valueOr(challan.tdsCd) : revFirst(&ChallanRow::tdsCd);
     r.add(field);
 
@@ -283,7 +289,9 @@ void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &chal
         running += fee;
     }
     // 27: total deposit
-    const Currency deposit = c5 ? Currency() : asWritten(withRev ? running : challan.depositTotal());
+    // The older layout has no fee: the submitted total is that of the five deposit columns.
+    const Currency submittedTotal = m_older ? challan.depositTotal() - valueOr(challan.fees) : challan.depositTotal();
+    const Currency deposit = c5 ? Currency() : asWritten(withRev ? running : submittedTotal);
     r.add(c5 ? QString() : formatAmount(deposit));
     if (c2)
         m_summary.chlnAmtC2 += deposit;
@@ -291,7 +299,7 @@ void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &chal
         m_summary.chlnAmtC3 += deposit;
     else if (c9)
         m_summary.chlnAmtC9 += deposit;
-    r.add(c9 ? QString() : formatAmount(challan.depositTotal())); // 28
+    r.add(c9 ? QString() : formatAmount(submittedTotal)); // 28
 
     // 29-33: net change that the deductee corrections make
     if (c3 || c9) {
@@ -322,10 +330,15 @@ void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &chal
     if (revisedFirst)
         field = revFirst(&ChallanRow::paidBy);
     else if (c9)
-        field = valueOr(challan.nilChln) == QLatin1String("Y") ? QString() : revText(&ChallanRow::paidBy);
+        field = valueOr(challan.nilChln) == QLatin1String("Y") && !m_older ? QString() : revText(&ChallanRow::paidBy);
     else
-        field = valueOr(challan.paidBy);
+        field = m_older && c5 ? QString() : valueOr(challan.paidBy);
     r.add(field);
+    if (m_older) {
+        r.carets(4); // 38-41
+        putLine(r.text());
+        return;
+    }
     r.carets(1); // 38
     r.add(m_year >= 2012 && !c5 ? formatAmount(fee) : QString()); // 39
     // 40: minor head, from 2013-14, for challans not paid by book entry
@@ -335,10 +348,6 @@ void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &chal
         field = revFirst(&ChallanRow::minorHead);
     r.add(field);
     putLine(r.text());
-
-    // A challan that is neither nil nor a book entry has to be matched against a challan status file.
-    if ((c2 || c9 || (c3 && withRev)) && !isNilOrBookEntry(type, challan, rev))
-        m_csiRequired = true;
 }
 
 } // namespace amendara::writer

@@ -126,6 +126,7 @@ CorrectionWriter::CorrectionWriter(Database &db, const StatementContext &ctx, co
     , m_sink(std::move(sink))
     , m_year(ctx.year())
     , m_quarter(ctx.quarterNumber())
+    , m_older(ctx.olderLayout())
     , m_deductorStatus(deductor.value("Status"))
 {
 }
@@ -291,7 +292,9 @@ void CorrectionWriter::writeBatchHeader(BatchType type, int challanCount, bool c
     r.add(from2013 ? governmentValue("AINNo") : QString()); // 68
     r.add(d.value("GSTN")); // 69
     const int quarter = m_ctx.quarterNumber();
-    if (quarter >= 1 && quarter <= 4 && m_ctx.quarter.size() == 2)
+    if (m_older)
+        r.literal("^^"); // 70-72
+    else if (quarter >= 1 && quarter <= 4 && m_ctx.quarter.size() == 2)
         r.literal(is24Q && type == BatchType::C5 && quarter == 4 ? "0^^" : "^^"); // 70-72
     putLine(r.text());
 }

@@ -48,6 +48,9 @@ struct StatementContext
     StatementKind kind() const { return StatementKind::fromCodes(formNo, finYearCode, quarter); }
     int year() const { return kind().year; }
     int quarterNumber() const { return kind().quarter; }
+    // Statements up to 2009-10 are corrected in the older record layout: shorter records, without the fields
+    // of later years, and a few rules of their own.
+    bool olderLayout() const { return kind().olderScreens(); }
 };
 
 enum class BatchType { Y, C1, C5, C2, C3, C4, C9 };
@@ -151,6 +154,7 @@ private:
     LineSink m_sink;
     int m_year = 0;
     int m_quarter = 0; // 1..4, 0 when unknown
+    bool m_older = false; // the older record layout
     QString m_deductorStatus; // category of the deductor row in force
 
     qint64 m_lineNo = 0;

@@ -170,7 +170,7 @@ CreateFileResult createCorrectionFile(platform::db::Database &db, const Statemen
         // fails keeps them.
         if (ctx.cancelStatement)
             db.exec(QStringLiteral("DELETE FROM RParameter"));
-        runBuildBookkeeping(db);
+        runBuildBookkeeping(db, !ctx.olderLayout());
         if (writer.csiRequired())
             gCsiRequired = true;
         gChallanUpdated = writer.challanUpdated();

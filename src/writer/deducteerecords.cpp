@@ -100,7 +100,7 @@ std::unique_ptr<DeducteeCursor> CorrectionWriter::prepareDeductees(const Deducte
     // The mark is only asked for when some submitted row was reported at all: in most statements none was, and
     // asking would cost a look-up per row.
     const QString reportedMode = modeSql(CorrectionMode::Reported26A);
-    const bool withMark = type == BatchType::C3
+    const bool withMark = type == BatchType::C3 && !m_older
         && m_db.prepare(QStringLiteral("SELECT 1 FROM Tran WHERE UpdMode = %1 LIMIT 1").arg(reportedMode)).next();
     // Each look-up is answered from the index of the reported rows alone; an IN list of the two periods would
     // build a list per row and read the row behind the index entry.
@@ -245,6 +245,13 @@ QDate csDate(const RowReader &row, const RowReader &sub, const ColumnName &colum
     return row.isEmptyCorrection(column) ? sub.date(column) : row.date(column);
 }
 
+// The words a PAN field holds when the deductee has no PAN to give.
+bool isPanPlaceholder(const QString &pan)
+{
+    return pan == QLatin1String("PANINVALID") || pan == QLatin1String("PANAPPLIED")
+        || pan == QLatin1String("PANNOTAVBL");
+}
+
 // The name loses trailing line breaks and tabs; a blank or too short name gives way to the submitted one.
 QString deducteeName(const QString &value, const QString &submitted)
 {
@@ -293,7 +300,13 @@ void CorrectionWriter::deducteeRecord(RecordBuilder &r, BatchType type, qint64 s
                             : (deleted ? modeLetter(CorrectionMode::Updated) : mode));
     // 7: employee serial number (Form 24Q)
     QString field;
-    if (f24Q && !c5 && !deleted) {
+    if (f24Q && !c5 && m_older) {
+        // The corrected serial when it is set and not 0, else the submitted one when that is not 0.
+        if (!row.isNull(col::TdsRate) && row.real(col::TdsRate) != 0)
+            field = row.text(col::TdsRate);
+        else if (!sub.isNull(col::TdsRate) && sub.real(col::TdsRate) != 0)
+            field = sub.text(col::TdsRate);
+    } else if (f24Q && !c5 && !deleted) {
         const bool fromRow = !row.isNull(col::TdsRate);
         if (fromRow || !sub.isNull(col::TdsRate)) {
             const double v = fromRow ? row.real(col::TdsRate) : sub.real(col::TdsRate);
@@ -313,10 +326,15 @@ void CorrectionWriter::deducteeRecord(RecordBuilder &r, BatchType type, qint64 s
     r.add(added || c5 ? QString() : lastPan);
     r.add(c5 ? row.text(col::PartyRef) : (row.isNull(col::Pan) ? lastPan : rowPan)); // 10
     r.add(added || c5 ? QString() : sub.text(col::PanRef)); // 11
-    if (c5) // 12
+    if (c5) { // 12
         r.carets(1);
-    else
-        r.add(deleted ? sub.text(col::PanRef) : cs(row, sub, col::PanRef));
+    } else if (deleted) {
+        // The older layout names a missing PAN here for a deleted row.
+        const QString &subPan = sub.text(col::Pan);
+        r.add(m_older && isPanPlaceholder(subPan) ? subPan : sub.text(col::PanRef));
+    } else {
+        r.add(cs(row, sub, col::PanRef));
+    }
     r.add(c5 ? QString() : deducteeName(cs(row, sub, col::PartyName), sub.text(col::PartyName))); // 13
     // 14-17: tax deducted
     Currency total;
@@ -339,7 +357,7 @@ void CorrectionWriter::deducteeRecord(RecordBuilder &r, BatchType type, qint64 s
     r.date(c5 ? QDate() : csDate(row, sub, col::DocDt)); // 23
     // 24: date of deduction
     if (deleted || total.isZero() || c5)
-        r.date(f27Q && panMissing ? sub.date(col::DedDt) : QDate());
+        r.date(f27Q && panMissing && !m_older ? sub.date(col::DedDt) : QDate());
     else
         r.date(csDate(row, sub, col::DedDt));
     r.add(f24Q && !c5 ? m_challanDate : QString()); // 25
@@ -349,7 +367,10 @@ void CorrectionWriter::deducteeRecord(RecordBuilder &r, BatchType type, qint64 s
         r.carets(1);
     // 27: grossing-up indicator (Form 27Q)
     field.clear();
-    if (f27Q) {
+    if (f27Q && m_older) {
+        if (!deleted && !c5)
+            field = row.isNull(col::GrossingUp) ? sub.text(col::GrossingUp) : row.text(col::GrossingUp);
+    } else if (f27Q) {
         if (deleted || c5 || m_year >= 2013)
             field = m_quarter == 3 ? row.text(col::GrossingUp) : QString();
         else
@@ -373,6 +394,19 @@ void CorrectionWriter::deducteeRecord(RecordBuilder &r, BatchType type, qint64 s
         }
     }
     r.add(field);
+    if (c3) {
+        m_summary.tdsAmtC3 += total;
+        if (!deleted)
+            m_summary.grossAmtC3 += paid.value_or(Currency());
+    } else if (c9) {
+        m_summary.tdsAmtC9 += total;
+        if (!deleted)
+            m_summary.grossAmtC9 += paid.value_or(Currency());
+    }
+    if (m_older) {
+        r.carets(17); // 31-47
+        return;
+    }
     // 31, 32: non-resident flags (Form 27EQ from 2017-18)
     if (f27EQ && m_year >= 2017 && !c5) {
         const bool submitted = deleted && c3;
@@ -509,15 +543,6 @@ void CorrectionWriter::deducteeRecord(RecordBuilder &r, BatchType type, qint64 s
         } else {
             r.carets(6);
         }
-    }
-    if (c3) {
-        m_summary.tdsAmtC3 += total;
-        if (!deleted)
-            m_summary.grossAmtC3 += paid.value_or(Currency());
-    } else if (c9) {
-        m_summary.tdsAmtC9 += total;
-        if (!deleted)
-            m_summary.grossAmtC9 += paid.value_or(Currency());
     }
 }
 

@@ -38,10 +38,17 @@ void setLabelColor(QLabel *label, const QColor &color)
 } // namespace
 
 frmCreateFileFVU3::frmCreateFileFVU3(QWidget *parent)
+    : frmCreateFileFVU3({ "frmCreateFileFVU3", "&Form 27A" }, parent)
+{
+}
+
+frmCreateFileFVU3::frmCreateFileFVU3(const ResultWindowTraits &traits, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::frmCreateFileFVU3>())
 {
     ui->setupUi(this);
+    setObjectName(QLatin1String(traits.objectName));
+    ui->cmdForm27a->setText(QString::fromLatin1(traits.form27ACaption));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setLabelColor(ui->lbleTdsFilePath, QColor(0, 0, 128));
     Timer1 = makeTimer(this, "Timer1", 1000);

@@ -17,6 +17,14 @@ class frmCreateFileFVU3;
 
 namespace amendara {
 
+// What sets the result windows of the two record layouts apart; the build, the validation run, the CSI
+// window and the watch of the utility are the same for both.
+struct ResultWindowTraits
+{
+    const char *objectName;
+    const char *form27ACaption;
+};
+
 class frmCreateFileFVU3 : public QDialog
 {
     Q_OBJECT
@@ -36,6 +44,9 @@ public:
 
     const writer::OutputPaths &paths() const { return m_paths; }
     const writer::Form27ASummary &form27ASummary() const { return m_summary; }
+
+protected:
+    frmCreateFileFVU3(const ResultWindowTraits &traits, QWidget *parent);
 
 private slots:
     void Command1_Click();

@@ -85,7 +85,8 @@ QList<SubRecord> chapterVIARecords(const Deductions &d, const StatementContext &
     QList<SubRecord> out;
     if (!later && d.c80C > Currency())
         out << SubRecord { "80CCE", d.c80C, {}, {} };
-    if (d.c80CCF > Currency()) {
+    // The older layout knows no other section than these two.
+    if (d.c80CCF > Currency() && !ctx.olderLayout()) {
         const bool ccg = (ctx.formNo == QLatin1String("24Q") && ctx.quarter == QLatin1String("Q4")
                           && ctx.finYearCode == QLatin1String("201213"))
             || ctx.finYearCode > QLatin1String("201213");
@@ -323,8 +324,10 @@ void CorrectionWriter::writeSalaryPanUpdates()
         r.add(st.text(1)); // 7: the new PAN
         r.carets(12); // 8-19
         r.amount(st.currency(2)); // 20
-        r.carets(59); // 21-79
-        r.add("0.00").carets(7); // 80-87
+        if (m_older)
+            r.carets(58); // 21-78
+        else
+            r.carets(59).add("0.00").carets(7); // 21-79, 80-87
         putLine(r.text());
     }
 }

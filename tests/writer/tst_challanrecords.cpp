@@ -14,33 +14,11 @@ struct Challan
     bool csiRequired = false;
 };
 
-// Challan 1 as submitted with `submitted`; for C2 and C9 a corrected or added row with `revised`; for C3 a
-// corrected deductee (and a corrected challan row when `revised` is not empty).
+// The challan record of challanBatchStatement's statement, written for a year.
 Challan writeChallan(const QString &batch, int year, const QString &status, const Row &submitted, const Row &revised)
 {
     StatementDb s;
-    s.deductor(QStringLiteral("Parameter"), status);
-    if (batch == QLatin1String("C9")) {
-        s.insert(QStringLiteral("Challan"), { { QStringLiteral("Period"), QStringLiteral("1") } });
-        Row r = revised;
-        r.insert(QStringLiteral("zEzaMode"), QStringLiteral("A"));
-        s.challan(QStringLiteral("RChallan"), QStringLiteral("1"), r);
-    } else {
-        s.challan(QStringLiteral("Challan"), QStringLiteral("1"), submitted);
-        if (batch == QLatin1String("C2") || !revised.isEmpty()) {
-            Row r = revised;
-            r.insert(QStringLiteral("zEzaMode"), QStringLiteral("M"));
-            s.challan(QStringLiteral("RChallan"), QStringLiteral("1"), r);
-        }
-        if (batch == QLatin1String("C3")) {
-            s.deductee(QStringLiteral("Tran"), QStringLiteral("1"), QStringLiteral("11"), 1);
-            s.deductee(QStringLiteral("RTran"), QStringLiteral("1"), QStringLiteral("11"), 1,
-                       { { QStringLiteral("Mode"), QStringLiteral("U") } });
-        }
-        if (batch == QLatin1String("C5"))
-            s.deductee(QStringLiteral("Tran"), QStringLiteral("1"), QStringLiteral("11"), 1,
-                       { { QStringLiteral("PartyRef"), QStringLiteral("ABCPE9999Q") } });
-    }
+    challanBatchStatement(s, batch, status, submitted, revised);
     const StatementContext ctx = context(QStringLiteral("26Q"), year, 1);
     const Written w = writeFile(s.db(), ctx);
     const QString broken = checkInvariants(w.lines, ctx);

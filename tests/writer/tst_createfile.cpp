@@ -89,18 +89,23 @@ private slots:
     void cancellationRemovesTheDeductorCorrections_data()
     {
         QTest::addColumn<bool>("written");
-        QTest::newRow("file written") << true;
-        QTest::newRow("build failed") << false;
+        QTest::addColumn<int>("year");
+        QTest::newRow("file written") << true << 2023;
+        QTest::newRow("build failed") << false << 2023;
+        QTest::newRow("older layout, file written") << true << 2009;
+        QTest::newRow("older layout, build failed") << false << 2009;
     }
     void cancellationRemovesTheDeductorCorrections()
     {
         QFETCH(bool, written);
+        QFETCH(int, year);
         StatementDb s;
         s.deductor(QStringLiteral("Parameter"), QStringLiteral("K"));
         s.deductor(QStringLiteral("RParameter"), QStringLiteral("K"),
                    { { QStringLiteral("coname"), QStringLiteral("New Name") } });
-        StatementContext ctx = context(QStringLiteral("26Q"), 2023, 1);
+        StatementContext ctx = context(QStringLiteral("26Q"), year, 1);
         ctx.cancelStatement = true;
+        const QString company = QStringLiteral("ABIndiaLtd.") + ctx.finYearCode;
         QTemporaryDir home;
         if (written) {
             CreateFileResult result;
@@ -110,10 +115,11 @@ private slots:
             QCOMPARE(fieldOf(lines.at(1), 19), QStringLiteral("A/B (India) Ltd."));
             QCOMPARE(amendara::gBatchCount, 1);
             // The folder is named after the deductor as submitted.
-            QCOMPARE(result.paths.txtPath, home.path() + QStringLiteral("/ABIndiaLtd.202324/Revised/26Q/26QCQ1.txt"));
+            QCOMPARE(result.paths.txtPath,
+                     home.path() + QLatin1Char('/') + company + QStringLiteral("/Revised/26Q/26QCQ1.txt"));
         } else {
             // A file where the company folder should be: nothing can be written.
-            QFile blocker(home.filePath(QStringLiteral("ABIndiaLtd.202324")));
+            QFile blocker(home.filePath(company));
             QVERIFY(blocker.open(QIODevice::WriteOnly));
             ui::testing::setNextAnswer(ui::Ok);
             QCOMPARE(createCorrectionFile(s.db(), ctx, home.path()).batchCount, 0);
@@ -122,8 +128,15 @@ private slots:
         QCOMPARE(s.db().scalar(QStringLiteral("SELECT count(*) FROM RParameter")).toInt(), written ? 0 : 1);
     }
 
+    void noChangesWritesNothing_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::newRow("newer layout") << 2023;
+        QTest::newRow("older layout") << 2009;
+    }
     void noChangesWritesNothing()
     {
+        QFETCH(int, year);
         StatementDb s;
         s.deductor(QStringLiteral("Parameter"), QStringLiteral("K"));
         s.challan(QStringLiteral("Challan"), QStringLiteral("1"));
@@ -131,7 +144,7 @@ private slots:
         QTemporaryDir home;
         ui::testing::setNextAnswer(ui::Ok);
         const CreateFileResult result
-            = createCorrectionFile(s.db(), context(QStringLiteral("26Q"), 2023, 1), home.path());
+            = createCorrectionFile(s.db(), context(QStringLiteral("26Q"), year, 1), home.path());
         QCOMPARE(result.batchCount, 0);
         QCOMPARE(amendara::gBatchCount, 0);
         const QList<ui::testing::Shown> shown = ui::testing::shown();
@@ -161,8 +174,15 @@ private slots:
     }
 
     // A build that fails half-way leaves no statement file, no temporary file and no batch count behind.
+    void failedBuildLeavesNothing_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::newRow("newer layout") << 2023;
+        QTest::newRow("older layout") << 2009;
+    }
     void failedBuildLeavesNothing()
     {
+        QFETCH(int, year);
         StatementDb s;
         s.deductor(QStringLiteral("Parameter"), QStringLiteral("K"));
         s.challan(QStringLiteral("Challan"), QStringLiteral("4"));
@@ -176,7 +196,7 @@ private slots:
         QTemporaryDir home;
         ui::testing::setNextAnswer(ui::Ok);
         const CreateFileResult result
-            = createCorrectionFile(s.db(), context(QStringLiteral("26Q"), 2023, 1), home.path());
+            = createCorrectionFile(s.db(), context(QStringLiteral("26Q"), year, 1), home.path());
         QCOMPARE(result.batchCount, 0);
         QCOMPARE(amendara::gBatchCount, 0);
         QCOMPARE(amendara::gTxtFilePath, QStringLiteral("earlier.txt"));

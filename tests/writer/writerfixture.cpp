@@ -184,6 +184,33 @@ void StatementDb::salary(int lineNo, int salRecNo, const Row &overrides)
                   overrides));
 }
 
+void challanBatchStatement(StatementDb &s, const QString &batch, const QString &status, const Row &submitted,
+                           const Row &revised, const QString &deducteeMode)
+{
+    s.deductor(QStringLiteral("Parameter"), status);
+    if (batch == QLatin1String("C9")) {
+        s.insert(QStringLiteral("Challan"), { { QStringLiteral("Period"), QStringLiteral("1") } });
+        Row r = revised;
+        r.insert(QStringLiteral("zEzaMode"), QStringLiteral("A"));
+        s.challan(QStringLiteral("RChallan"), QStringLiteral("1"), r);
+        return;
+    }
+    s.challan(QStringLiteral("Challan"), QStringLiteral("1"), submitted);
+    if (batch == QLatin1String("C2") || !revised.isEmpty()) {
+        Row r = revised;
+        r.insert(QStringLiteral("zEzaMode"), QStringLiteral("M"));
+        s.challan(QStringLiteral("RChallan"), QStringLiteral("1"), r);
+    }
+    if (batch == QLatin1String("C3")) {
+        s.deductee(QStringLiteral("Tran"), QStringLiteral("1"), QStringLiteral("11"), 1);
+        s.deductee(QStringLiteral("RTran"), QStringLiteral("1"), QStringLiteral("11"), 1,
+                   { { QStringLiteral("Mode"), deducteeMode } });
+    }
+    if (batch == QLatin1String("C5"))
+        s.deductee(QStringLiteral("Tran"), QStringLiteral("1"), QStringLiteral("11"), 1,
+                   { { QStringLiteral("PartyRef"), QStringLiteral("ABCPE9999Q") } });
+}
+
 StatementContext context(const QString &form, int year, int quarter)
 {
     StatementContext ctx;
@@ -234,6 +261,8 @@ namespace {
 int expectedDeducteeFields(const StatementContext &ctx, const QString &batch)
 {
     const int year = ctx.year();
+    if (ctx.olderLayout())
+        return 47;
     const bool c5 = batch == QLatin1String("C5");
     const bool oneCrore = year >= 2019 && ctx.quarterNumber() >= 2;
     if (year < 2013 || ctx.formNo == QLatin1String("24Q") || ctx.formNo == QLatin1String("27EQ"))
@@ -287,7 +316,7 @@ QString checkInvariants(const QStringList &lines, const StatementContext &ctx)
             return n;
         };
         if (type == QLatin1String("CD")) {
-            if (caretCount(line) != 40)
+            if (caretCount(line) != (ctx.olderLayout() ? 41 : 40))
                 return where + QStringLiteral("challan record ending in caret %1").arg(caretCount(line));
             const int dd = following(QStringLiteral("DD"));
             if (fieldOf(line, 5).isEmpty() ? dd != 0 : fieldOf(line, 5).toInt() != dd)
@@ -301,7 +330,7 @@ QString checkInvariants(const QStringList &lines, const StatementContext &ctx)
                           .arg(expected);
         } else if (type == QLatin1String("SD")) {
             const bool c4 = batchType == QLatin1String("C4");
-            const int expected = c4 && ctx.year() < 2013 ? 79 : 87;
+            const int expected = ctx.olderLayout() ? (c4 ? 79 : 78) : (c4 && ctx.year() < 2013 ? 79 : 87);
             if (caretCount(line) != expected)
                 return where
                     + QStringLiteral("salary record ending in caret %1, expected %2")

@@ -48,6 +48,12 @@ private:
     platform::db::Database m_db;
 };
 
+// A statement of challan 1 in a batch of `batch`: the submitted challan with `submitted`; for C2 and C9 a
+// corrected or added row with `revised`; for C3 a deductee correction of mode `deducteeMode` (and a corrected
+// challan row when `revised` is not empty); for C5 a deductee whose PAN was corrected.
+void challanBatchStatement(StatementDb &s, const QString &batch, const QString &status, const Row &submitted,
+                           const Row &revised, const QString &deducteeMode = QStringLiteral("U"));
+
 // The statement settings of a test statement: form, first year of the financial year and quarter.
 amendara::writer::StatementContext context(const QString &form, int year, int quarter);
 

@@ -1,0 +1,10 @@
+#include "writer/frmCreateFile.h"
+
+namespace amendara {
+
+frmCreateFile::frmCreateFile(QWidget *parent)
+    : frmCreateFileFVU3({ "frmCreateFile", "Form 27A" }, parent)
+{
+}
+
+} // namespace amendara
