@@ -9,7 +9,6 @@
 #include "deductee/screen/frmTransFVU3.h"
 #include "deductor/frmDeductor.h"
 #include "legacy/deductee/frmTrans.h"
-#include "legacy/writer/frmCreateFile.h"
 #include "platform/programfolder.h"
 #include "platform/ui/widgets.h"
 #include "salary/frmSalary.h"
@@ -20,6 +19,7 @@
 #include "window/frmSplash.h"
 #include "window/programforms.h"
 #include "writer/frmCSIFile.h"
+#include "writer/frmCreateFile.h"
 #include "writer/frmCreateFileFVU3.h"
 
 #include <QAbstractButton>
@@ -56,6 +56,11 @@ const RuntimeText kRuntimeTexts[] = {
     { "amendara::frmCreateFileFVU3", "lblForm27APath",
       "/home/accountant/.local/share/Amendara/SAMPLETRADINGCOMPANYPRIVATELIMITED202324/Revised/26Q/"
       "27A_SMPL12345S_26Q_Q1_202324.pdf" },
+    { "amendara::frmCreateFile", "lbleTdsFilePath",
+      "/home/accountant/.local/share/Amendara/SAMPLETRADINGCOMPANYPRIVATELIMITED200910/Revised/27EQ/27EQCQ4.fvu" },
+    { "amendara::frmCreateFile", "lblForm27APath",
+      "/home/accountant/.local/share/Amendara/SAMPLETRADINGCOMPANYPRIVATELIMITED200910/Revised/27EQ/"
+      "27A_SMPL12345S_27EQ_Q4_200910.pdf" },
     { "amendara::frmPan", "cmdExit", "&Cancel" },
     { "amendara::frmPan", "lblDeducteeName",
       "M/S SHREE GANESH CONSTRUCTION AND INFRASTRUCTURE DEVELOPERS PRIVATE LIMITED" },

@@ -65,6 +65,8 @@ private slots:
                              << "ANDAMAN AND NICOBAR ISLANDS";
         QTest::newRow("blanks") << " 7 "
                                 << "DADRA & NAGAR HAVELI";
+        QTest::newRow("5") << "5"
+                           << "BIHAR";
         QTest::newRow("19") << "19"
                             << "MAHARASHTRA";
         QTest::newRow("36") << "36"

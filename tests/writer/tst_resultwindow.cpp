@@ -1,5 +1,6 @@
 #include "main/invalidpanreport.h"
 #include "main/settings.h"
+#include "pictures.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "platform/ui/messagebox.h"
@@ -7,6 +8,7 @@
 #include "validationfixture.h"
 #include "writer/buildbookkeeping.h"
 #include "writer/frmCSIFile.h"
+#include "writer/frmCreateFile.h"
 #include "writer/frmCreateFileFVU3.h"
 #include "writer/validationrun.h"
 
@@ -23,12 +25,21 @@ using namespace amendara::validationtest;
 namespace uit = platform::ui::testing;
 namespace sht = platform::shell::testing;
 
+// The windows of the newer and the older layout, told apart by the statement's year.
+struct Layout
+{
+    QString finYearCode, assessYearCode, paramYear, statementFinYear, jarName, version;
+    bool older() const { return finYearCode <= QLatin1String("200910"); }
+};
+Q_DECLARE_METATYPE(Layout)
+
 class ResultWindowTest : public QObject
 {
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
     QString m_jar;
+    Layout m_layout;
     std::unique_ptr<frmCreateFileFVU3> m_window;
 
     frmCreateFileFVU3 &w() { return *m_window; }
@@ -56,17 +67,17 @@ private:
         }
         gFormNo = QStringLiteral("26Q");
         gQuarter = QStringLiteral("Q1");
-        gFinYearCode = QStringLiteral("202324");
-        gAssessYearCode = QStringLiteral("202425");
-        gParamYear = QStringLiteral("2023-2024");
+        gFinYearCode = m_layout.finYearCode;
+        gAssessYearCode = m_layout.assessYearCode;
+        gParamYear = m_layout.paramYear;
         gPrnNo = QStringLiteral("123456789012345");
         gPrevPrnNo.clear();
         gFileCreationDate = QDate(2024, 7, 1);
         gCancelStatement = false;
         gStatementTan = QStringLiteral("MUMR12345K");
-        gStatementFinYear = QStringLiteral("2023-2024");
-        gFvuJarName = QStringLiteral("\\Valid87.Jar");
-        gFvuVersion = QStringLiteral("8.7");
+        gStatementFinYear = m_layout.statementFinYear;
+        gFvuJarName = QLatin1Char('\\') + m_layout.jarName;
+        gFvuVersion = m_layout.version;
         gFvuFilePath = m_dir.filePath(QStringLiteral("MUMR12345K.tds"));
         writeFile(gFvuFilePath, "consolidated");
     }
@@ -105,21 +116,32 @@ private:
     void setUtilityMode(const QByteArray &mode) { writeFile(m_jar, mode); }
 
 private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<Layout>("layout");
+        QTest::newRow("newer") << Layout { "202324", "202425", "2023-2024", "2023-2024", "Valid87.Jar", "8.7" };
+        QTest::newRow("older") << Layout { "200910", "201011", "2009-2010", "2009-2010", "valid2183.Jar", "2.1873" };
+    }
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_jar = platform::ProgramFolder::file(QStringLiteral("Valid87.Jar"));
         platform::clock::setNow(QDateTime(QDate(2024, 7, 5), QTime(14, 30, 15)));
     }
     void init()
     {
+        QFETCH_GLOBAL(Layout, layout);
+        m_layout = layout;
+        m_jar = platform::ProgramFolder::file(layout.jarName);
         uit::reset();
         sht::enable();
         sht::reset();
         platform::ProgramFolder::setSetting(QLatin1String(validation::JavaCommandKey), standInUtility());
         setUpStatement();
         setUtilityMode("ok");
-        m_window = std::make_unique<frmCreateFileFVU3>();
+        if (layout.older())
+            m_window = std::make_unique<frmCreateFile>();
+        else
+            m_window = std::make_unique<frmCreateFileFVU3>();
         build();
         uit::reset();
         m_window->show();
@@ -131,7 +153,7 @@ private slots:
         sht::enable();
         QFile::remove(m_jar);
         QFile::remove(invalidPanReportPath());
-        QDir(platform::ProgramFolder::file(QStringLiteral("AcmeLtd202324"))).removeRecursively();
+        QDir(platform::ProgramFolder::file(QStringLiteral("AcmeLtd") + m_layout.finYearCode)).removeRecursively();
     }
     void cleanupTestCase() { platform::clock::reset(); }
 
@@ -201,11 +223,15 @@ private slots:
         gCsiRequired = true;
         platform::clock::setNow(QDateTime(QDate(2024, 7, 6), QTime(9, 1, 2)));
         QVERIFY(w().isVisible());
-        uit::setNextAnswer(platform::ui::No);
+        if (!m_layout.older())
+            uit::setNextAnswer(platform::ui::No);
         build();
-        QCOMPARE(
-            uit::shownTexts().first(),
-            QStringLiteral("1 PAN's not found in Income Tax Database. Do you want to see the list of such records ?"));
+        // Statements of the older layout are not offered the list of unknown PANs.
+        QCOMPARE(uit::shownTexts().size(), m_layout.older() ? 1 : 2);
+        if (!m_layout.older())
+            QCOMPARE(uit::shownTexts().first(),
+                     QStringLiteral(
+                         "1 PAN's not found in Income Tax Database. Do you want to see the list of such records ?"));
         QVERIFY(!gCsiRequired);
         QCOMPARE(fileCreatedDate(), QStringLiteral("2024-07-06 09:01:02|2024-07-06 09:01:02"));
         platform::clock::setNow(QDateTime(QDate(2024, 7, 5), QTime(14, 30, 15)));
@@ -216,6 +242,8 @@ private slots:
     {
         const writer::OutputPaths p = w().paths();
         QCOMPARE(control<QLabel>("lblForm27APath")->text(), p.form27APath);
+        QCOMPARE(control<QPushButton>("cmdForm27a")->text(),
+                 m_layout.older() ? QStringLiteral("Form 27A") : QStringLiteral("&Form 27A"));
         auto *errorFile = control<QPushButton>("cmdErrorFile");
         QVERIFY(!errorFile->isEnabled());
 
@@ -254,7 +282,8 @@ private slots:
         control<QPushButton>("cmdForm27a")->click();
         QCOMPARE(uit::shown().size(), 2);
         QVERIFY(uit::shown().at(0).text.endsWith(QLatin1String("could not be opened.")));
-        QVERIFY(uit::shown().at(1).text.contains(QLatin1String("27A_MUMR12345K_26Q_Q1_202324.pdf")));
+        QVERIFY(uit::shown().at(1).text.contains(QStringLiteral("27A_MUMR12345K_26Q_Q1_") + m_layout.finYearCode
+                                                 + QStringLiteral(".pdf")));
 
         QTest::keyClick(&w(), Qt::Key_Escape);
         QVERIFY(!w().isVisible());
@@ -291,9 +320,9 @@ private slots:
         control<QPushButton>("Command1")->click();
         QCOMPARE(uit::shown().size(), 1);
         QCOMPARE(uit::shown().at(0).text,
-                 QStringLiteral("Can't Validate e-TDS file.Validation Utility is not present\n\nValid87.Jar was not "
-                                "found in the folder ")
-                     + QDir::toNativeSeparators(programFolder()) + u'.');
+                 QStringLiteral("Can't Validate e-TDS file.Validation Utility is not present\n\n") + m_layout.jarName
+                     + QStringLiteral(" was not found in the folder ") + QDir::toNativeSeparators(programFolder())
+                     + u'.');
         QCOMPARE(uit::shown().at(0).icon, platform::ui::Information);
         QCOMPARE(uit::shown().at(0).title, QStringLiteral("Formivo"));
         QVERIFY(control<QTimer>("Timer2")->isActive());
@@ -332,11 +361,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(control<QPushButton>("cmdErrorFile")->text(), QStringLiteral("&Response File"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!control<QTimer>("Timer2")->isActive(), 15000);
         QCOMPARE(readFile(p.fvuPath), readFile(p.txtPath));
+        QVERIFY(test::savePicture(m_window.get(),
+                                  QStringLiteral("resultwindow-validated-") + (m_layout.older() ? "older" : "newer")));
 
         const QStringList args = QString::fromUtf8(readFile(m_jar + QStringLiteral(".args"))).split(QLatin1Char('\n'));
-        QCOMPARE(args.mid(0, 10),
-                 validation::utilityArguments(m_jar, p.txtPath, p.errHtmlPath, QStringLiteral("8.7"), QString(),
-                                              gFvuFilePath));
+        QCOMPARE(
+            args.mid(0, 10),
+            validation::utilityArguments(m_jar, p.txtPath, p.errHtmlPath, m_layout.version, QString(), gFvuFilePath));
     }
 
     // An error report: the poll says so and Error File opens it.
