@@ -143,19 +143,28 @@ private slots:
         QCOMPARE(visibleResultWindow(), result);
     }
 
+    // A statement of 2009-10 is written in the older layout and shown in the older result window.
     void olderStatementsGoToTheOlderWriter()
     {
         openFullStatement();
         auto w = loadedWindow(QStringLiteral("2009-2010"));
         control<QCheckBox>(w, "chkCancel")->setChecked(true);
         gBatchCount = 3;
-        expectBox({ QStringLiteral("Correction statements of financial year 2009-10 and earlier cannot be created "
-                                   "by this version. No file has been written."),
-                    ui::Ok, ui::Exclamation, QStringLiteral("Narvelo") });
+        expectBox(QStringLiteral("File Successfully Created"));
         QTest::mouseClick(control<QPushButton>(w, "cmdCreate"), Qt::LeftButton);
         AMD_VERIFY_BOXES();
-        QCOMPARE(gBatchCount, 0);
-        QVERIFY(!visibleResultWindow());
+        QCOMPARE(gBatchCount, 1);
+        QWidget *result = visibleResultWindow();
+        QVERIFY(result);
+        QCOMPARE(result->objectName(), QStringLiteral("frmCreateFile"));
+        QVERIFY(gTxtFilePath.endsWith(QLatin1String("/Acme200910/Revised/26Q/26QCQ1.txt")));
+        QFile file(gTxtFilePath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.size(), 3); // two lines, each ended by CR LF
+        QVERIFY(lines.at(1).startsWith("2^BH^1^^26Q^Y^"));
+        QVERIFY(lines.at(1).endsWith("^^^\r"));
+        result->close();
     }
 
     void oldCategoryOpensTheDeductorScreen()
