@@ -1,49 +1,119 @@
 // Page benchmark: the deductee list of a large statement. Loads a consolidated statement file into a new
-// statement database, then shows a page of one challan's deductee rows in a table view through the page model
-// and times it beside the page's query alone (the same query, every row stepped and every column read).
+// statement database, then shows a page of its largest challan's deductee rows in a table view through the page
+// model, with the columns the deductee screen lists, and times, beside the page's bare query (the same query
+// through the engine's C interface, every row stepped and every column read):
+//   - the page shown: the model and view made, the page counted and its first screen painted;
+//   - Ctrl+End: the key pressed until the page's last row is painted;
+//   - a save of that last row: its correction written in one transaction, then the list shown again as the
+//     screen does after a save (the challan and the page counted again, the marks read, the row found by its
+//     key, selected, scrolled to and painted).
 //
-//   pagebench FILE.tds [PAGE_ROWS=200000]
+//   pagebench FILE.tds [PAGE_ROWS=200000] [ROUNDS=5]
 //
-// Prints the query time, the time until the view has shown the whole page (all rows read into the model, the
-// view laid out and painted), the time until its first screen, the memory the model's rows take, and last a
-// line "ratio: R" (view time over query time). Runs in a program folder of its own (a temporary one unless
-// AMENDARA_HOME is set).
+// Prints each time (the best of ROUNDS rounds; the first round warms the caches and is not counted) with its
+// ratio to the floor on a "ratio:" line, the time to read every row of the page as a scroll through it would,
+// and the largest growth of resident memory in a round (the first included). Runs in a
+// program folder of its own (a temporary one unless AMENDARA_HOME is set).
 
 #include "benchstatement.h"
 #include "benchtools.h"
+#include "deductee/screen/deducteerow.h"
 #include "main/pagemodel.h"
 #include "main/statementstore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTableView>
 #include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 
 using namespace amendara;
+using amendara::bench::ms;
 using amendara::bench::residentKb;
 
 namespace {
 
-// The deductee list's columns: the six the list shows and the values a row carries for the edit frame.
-const QList<PageColumn> kColumns {
-    { QStringLiteral("Sr No"), QStringLiteral("DDSrNo") },
-    { QStringLiteral("Name of the Party"), QStringLiteral("PartyName") },
-    { QStringLiteral("Date"), QStringLiteral("DedDt") },
-    { QStringLiteral("PAN"), QStringLiteral("Pan") },
-    { QStringLiteral("Amount"), QStringLiteral("DocAmt"), Qt::AlignRight | Qt::AlignVCenter },
-    { QStringLiteral("T.D.S"), QStringLiteral("TdsAmt"), Qt::AlignRight | Qt::AlignVCenter },
-};
-
 // Keeps the values the floor reads from being optimised away.
 volatile qint64 benchSink = 0;
 
-double seconds(const QElapsedTimer &t)
+// The deductee screen's columns for the loaded statement: the serial, then each position a row carries.
+QList<PageColumn> screenColumns(const StatementKind &kind)
 {
-    return double(t.nsecsElapsed()) / 1e9;
+    QList<PageColumn> columns { { QStringLiteral("Sr No"), QStringLiteral("DDSrNo") } };
+    for (QString column : deductee::deducteeRowColumns(kind.formNo, kind.year, kind.quarter)) {
+        if (column == deductee::natureTextColumn())
+            column = QStringLiteral("NatureOfRemit");
+        else if (column == deductee::countryTextColumn())
+            column = QStringLiteral("CountryOfRemit");
+        columns.append({ column, column });
+    }
+    return columns;
+}
+
+// The bare query: the page's rows in list order through the C interface, each value read in its stored type.
+double floorMs(sqlite3 *db, const QString &period, const QList<PageColumn> &columns, int pageRows, qint64 *rows)
+{
+    QStringList names { QStringLiteral("rowid"), QStringLiteral("DDSrNo") };
+    for (const PageColumn &c : columns)
+        names << u'"' + c.column + u'"';
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM Tran WHERE Period = ?1 ORDER BY DDSrNo, rowid LIMIT ?2")
+                               .arg(names.join(u','))
+                               .toUtf8();
+    const QByteArray key = period.toUtf8();
+    QElapsedTimer t;
+    t.start();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    sqlite3_bind_text(st, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(st, 2, pageRows);
+    const int count = sqlite3_column_count(st);
+    qint64 n = 0, sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++n;
+        for (int c = 0; c < count; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+                sink += sqlite3_column_int64(st, c);
+                break;
+            case SQLITE_FLOAT:
+                sink += qint64(sqlite3_column_double(st, c));
+                break;
+            case SQLITE_TEXT: {
+                const unsigned char *text = sqlite3_column_text(st, c);
+                const int bytes = sqlite3_column_bytes(st, c);
+                sink += bytes > 0 ? text[bytes - 1] : 0;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    const double elapsed = ms(t);
+    benchSink = sink;
+    *rows = n;
+    return elapsed;
+}
+
+void press(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+// The last visible row of the view once painted.
+int lastPaintedRow(QTableView &table)
+{
+    table.grab();
+    return table.rowAt(table.viewport()->height() - 1);
 }
 
 } // namespace
@@ -54,85 +124,127 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: pagebench FILE.tds [PAGE_ROWS]\n");
+        std::fprintf(stderr, "usage: pagebench FILE.tds [PAGE_ROWS] [ROUNDS]\n");
         return 2;
     }
     const QString tds = QFileInfo(args.at(1)).absoluteFilePath();
     const int pageRows = args.size() > 2 ? args.at(2).toInt() : PageModel::PageSize;
+    const int rounds = args.size() > 3 ? std::max(2, args.at(3).toInt()) : 5;
 
     if (!bench::loadStatement(tds))
         return 1;
 
-    StatementStore store(gDb, StatementKind::fromSettings());
+    const StatementKind kind = StatementKind::fromSettings();
+    StatementStore store(gDb, kind);
     // The challan with the most rows.
     const QString period
         = gDb.scalar(QStringLiteral("SELECT Period FROM Tran GROUP BY Period ORDER BY count(*) DESC LIMIT 1"))
               .toString();
     const qint64 total = gDb.scalar(QStringLiteral("SELECT count(*) FROM Tran")).toLongLong();
     const qint64 challanRows = store.deducteeCount(period);
-    QStringList columns;
-    for (const PageColumn &c : kColumns)
-        columns << c.column;
+    const QList<PageColumn> columns = screenColumns(kind);
 
-    // Floor: the page's query alone, every value read as the model reads it. Best of three, after a warm-up.
-    double query = 1e9;
+    double floor = 1e9, shown = 1e9, toEnd = 1e9, save = 1e9, walk = 1e9;
     qint64 queried = 0;
-    for (int run = 0; run < 4; ++run) {
-        QElapsedTimer t;
-        t.start();
-        platform::db::Statement st = store.deducteePage(period, DeducteeKey::first(), pageRows, columns);
-        qint64 n = 0, sink = 0;
-        while (st.next()) {
-            ++n;
-            sink += st.int64(0) + st.int64(1) + st.text(2).size() + st.date(3).day() + st.text(4).size()
-                + st.currency(5).raw() + st.currency(6).raw();
-        }
-        if (run > 0)
-            query = std::min(query, seconds(t));
-        queried = n;
-        benchSink = sink;
-    }
-
-    // The view: a new model and view each run; the page is read whole, the view laid out and painted.
-    double view = 1e9, firstScreen = 1e9;
     long growthKb = 0;
-    int shown = 0;
-    for (int run = 0; run < 4; ++run) {
+    int listed = 0;
+    bool reached = true, kept = true;
+    for (int round = 0; round < rounds; ++round) {
+        const double query = floorMs(gDb.handle(), period, columns, pageRows, &queried);
+
         const long before = residentKb();
         QElapsedTimer t;
         t.start();
-        auto *model = new PageModel(store, kColumns);
+        auto *model = new PageModel(store, columns);
         QTableView table;
         table.resize(1000, 700);
         table.verticalHeader()->setDefaultSectionSize(20);
         table.setModel(model);
         model->showPage(period, DeducteeKey::first(), pageRows);
         table.show();
-        if (model->canFetchMore(QModelIndex()))
-            model->fetchMore(QModelIndex());
+        table.setCurrentIndex(model->index(0, 0));
         table.grab();
-        const double first = seconds(t);
-        model->fetchAll();
-        table.scrollToBottom();
+        const double page = ms(t);
+        listed = model->rowCount();
+
+        // Ctrl+End until the last row is painted.
+        t.restart();
+        press(&table, Qt::Key_End, Qt::ControlModifier);
+        reached = reached && lastPaintedRow(table) == listed - 1 && table.currentIndex().row() == listed - 1;
+        const double end = ms(t);
+
+        // A save of the last row, as the screen makes it, until the list shows the row again.
+        const int row = table.currentIndex().row();
+        const qint64 rowId = model->rowIdAt(row);
+        t.restart();
+        {
+            platform::db::Transaction transaction(gDb);
+            const std::optional<CorrectionRecord> current = store.deductee(rowId);
+            CorrectionRecord record(fields::Table::Deductee);
+            const qint64 serial = model->serialAt(row).value_or(0);
+            if (const std::optional<qint64> revised = store.deducteeCorrectionRowId(period, serial)) {
+                record.hasCorrectedRow = true;
+                record.correctedRowId = *revised;
+            }
+            record.mode = record.hasCorrectedRow ? CorrectionMode::None : CorrectionMode::Updated;
+            record.setCorrected(QLatin1StringView("Glcd"), 1);
+            record.setCorrected(QLatin1StringView("Period"), period);
+            record.setCorrected(QLatin1StringView("DocNo"),
+                                current ? current->submittedText(QLatin1StringView("DocNo")) : QString());
+            record.setCorrected(QLatin1StringView("DDSrNo"), serial);
+            record.setCorrected(QLatin1StringView("PartyName"), QStringLiteral("CORRECTED NAME %1").arg(round));
+            store.saveCorrection(record);
+            transaction.commit();
+        }
+        model->showPage(period, DeducteeKey::first(), int(std::min<qint64>(store.deducteeCount(period), pageRows)));
+        model->setMarks(store.deducteeMarks(period));
+        const int again = model->rowOfRowId(rowId);
+        table.setCurrentIndex(model->index(again, 0));
+        table.scrollTo(model->index(again, 0), QAbstractItemView::PositionAtCenter);
         table.grab();
-        const double whole = seconds(t);
-        shown = model->rowCount();
+        const double saved = ms(t);
+        kept = kept && again >= 0 && model->rowIdAt(again) == rowId
+            && table.rowAt(table.visualRect(model->index(again, 0)).center().y()) == again;
+
+        // Every row of the page read as scrolling through it would (the list's six columns): the blocks read
+        // come and go, so memory stays bounded.
+        t.restart();
+        qint64 cells = 0;
+        for (int r = 0; r < listed; ++r) {
+            for (int c = 0; c < 6; ++c)
+                cells += model->data(model->index(r, c)).toString().size();
+        }
+        benchSink = cells;
+        const double walked = ms(t);
+
         const long after = residentKb();
-        if (run > 0) {
-            view = std::min(view, whole);
-            firstScreen = std::min(firstScreen, first);
-            growthKb = std::max(growthKb, after - before);
+        growthKb = std::max(growthKb, after - before);
+        if (round > 0) {
+            floor = std::min(floor, query);
+            shown = std::min(shown, page);
+            toEnd = std::min(toEnd, end);
+            save = std::min(save, saved);
+            walk = std::min(walk, walked);
         }
         table.setModel(nullptr);
         delete model;
     }
+    if (!reached || !kept) {
+        std::fprintf(stderr, "%s\n", reached ? "the saved row was not shown again" : "Ctrl+End missed the last row");
+        return 1;
+    }
 
     std::printf("statement       %lld deductee rows; challan %s holds %lld\n", total, qPrintable(period), challanRows);
-    std::printf("page            %d rows, %lld columns\n", shown, qint64(kColumns.size()));
-    std::printf("query alone     %.3f s (%lld rows)\n", query, queried);
-    std::printf("first screen    %.3f s\n", firstScreen);
-    std::printf("whole page      %.3f s in the view\n", view);
-    std::printf("memory growth   %.1f MB while the page is shown\n", double(growthKb) / 1024.0);
-    std::printf("ratio: %.2f\n", view / query);
+    std::printf("page            %d rows, %lld columns\n", listed, qint64(columns.size()));
+    std::printf("bare query      %.1f ms (%lld rows, every column read through the C interface)\n", floor, queried);
+    std::printf("page shown      %.1f ms (counted, first screen painted)\n", shown);
+    std::printf("Ctrl+End        %.1f ms (until the last row is painted)\n", toEnd);
+    std::printf("save, shown     %.1f ms (the last row saved until the list shows it again)\n", save);
+    std::printf("every row read  %.1f ms (the list's six columns of every row, as a scroll through the page)\n", walk);
+    std::printf("memory growth   %.1f MB at most, the page shown and read through (resident size)\n",
+                double(growthKb) / 1024.0);
+    std::printf("ratio: %.2f page shown over bare query\n", shown / floor);
+    std::printf("ratio: %.2f Ctrl+End over bare query\n", toEnd / floor);
+    std::printf("ratio: %.2f save until shown over bare query\n", save / floor);
     return 0;
 }

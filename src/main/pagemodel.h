@@ -1,18 +1,22 @@
 #pragma once
-// The list model of long deductee lists: one page (up to 200 000 rows) of a challan's Tran rows, read by key
-// (DDSrNo, then rowid; never by OFFSET), held as compact typed columns (numbers, amounts and dates as 8-byte
-// values, texts in one UTF-8 pool per column) rather than a string per cell, and fetched in chunks as the
-// view scrolls (canFetchMore/fetchMore). Each row keeps the key of its Tran row, so an action on a row of the
+// The list model of long deductee lists: one page (up to 200 000 rows) of a challan's Tran rows in the order
+// DDSrNo, then rowid. The page's row count is known as soon as it is shown (one pass over the challan's index,
+// which also notes the key where each block of rows starts), so a view reaches any row at once; rows are read
+// by position as the view paints them, a block at a time from the key before the block (never by OFFSET), and
+// only a bounded number of blocks is kept (the least recently used goes). A block holds its values compactly:
+// numbers, amounts and dates as 8-byte values, texts as the UTF-8 bytes the engine returned, made into a
+// QString only for the cell asked for. Each row keeps the rowid of its Tran row, so an action on a row of the
 // view always reaches that row, also after sorting.
 //
 // Use:
 //   PageModel model(store, { { "Sr No", "DDSrNo" }, { "Name of the Party", "PartyName" }, ... });
 //   view->setModel(&model);
 //   const auto starts = store.deducteePageStarts(period, PageModel::PageSize);
-//   model.showPage(period, starts.value(page - 1));   // the view asks for the rows it shows
+//   model.showPage(period, starts.value(page - 1));
 //   qint64 tranRowId = model.rowIdAt(view->currentIndex().row());
 //   store.deductee(tranRowId);                          // the submitted row with its correction
 //   model.setMarks(store.deducteeMarks(period));        // colours of corrected rows
+//   view->setCurrentIndex(model.index(model.rowOfRowId(tranRowId), 0));   // the same row after a change
 //
 // Columns name Tran columns of the field registry; their type comes from the registry.
 
@@ -24,6 +28,7 @@
 #include <QColor>
 #include <QHash>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace amendara {
@@ -40,27 +45,28 @@ class PageModel : public QAbstractTableModel
     Q_OBJECT
 public:
     static constexpr int PageSize = 200000; // rows of one page of a challan's list
-    static constexpr int DefaultFetchSize = 4096; // rows read per fetch as the view scrolls
+    static constexpr int DefaultBlockRows = 256; // rows read at once
+    static constexpr int DefaultCachedBlocks = 64; // blocks kept: a few screens' worth in any direction
 
     PageModel(StatementStore &store, const QList<PageColumn> &columns, QObject *parent = nullptr);
+    ~PageModel() override;
 
     // Lists the rows of challan `period` after `start` (DeducteeKey::first() for the first page), at most
-    // `pageSize`. Rows are read as the view asks for them; the sort order is reset to the key order.
+    // `pageSize`. Counts them at once; their values are read as the view asks for them. The sort order is reset
+    // to the key order. Shown again, a page reads its rows afresh (after a change of them).
     void showPage(const QString &period, const DeducteeKey &start = DeducteeKey::first(), int pageSize = PageSize);
     void clear();
-    // Reads the rest of the page at once.
-    void fetchAll();
-    void setFetchSize(int rows) { m_fetchSize = rows > 0 ? rows : DefaultFetchSize; }
+    // How many rows a block holds and how many blocks are kept; clears the model.
+    void setCacheShape(int blockRows, int blocks);
+    // Rows held in memory now (at most blockRows * blocks).
+    int cachedRows() const;
 
     QString period() const { return m_period; }
-    // The Tran rowid and DDSrNo (nothing when Null) of a view row; the view row of a Tran rowid, -1 when it is
-    // not (yet) listed.
+    // The Tran rowid and DDSrNo (nothing when Null) of a view row (std::out_of_range for a row not listed);
+    // the view row of a Tran rowid, -1 when it is not on this page.
     qint64 rowIdAt(int row) const;
     std::optional<qint64> serialAt(int row) const;
     int rowOfRowId(qint64 rowId) const;
-    // The key after the last row read: where the next page or fetch continues.
-    DeducteeKey lastKey() const { return m_last; }
-    bool pageComplete() const { return !m_more; }
 
     // Colours and bold type of the rows with a correction, by DDSrNo: Updated blue, Deleted red, Added
     // magenta (its name column shows the corrected name); another mode takes the colour of the mark before it.
@@ -74,10 +80,8 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex &parent) const override;
-    void fetchMore(const QModelIndex &parent) override;
-    // Reads the whole page first, then orders its rows by the column's values (numbers, amounts and dates by
-    // value, texts by their characters); equal values keep the key order.
+    // Orders the page's rows by the column's values (numbers, amounts and dates by value, texts by their
+    // bytes); equal values keep the key order. Reads that column of the whole page once.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
@@ -85,12 +89,11 @@ private:
     {
         PageColumn spec;
         fields::Type type = fields::Type::Text;
-        std::vector<qint64> values; // numbers; Null as kNull
-        std::vector<quint32> textEnd; // Text: end offset of row i in `pool` (start: textEnd[i - 1])
-        QByteArray pool;
+        int slot = 0; // index among the columns of its kind (texts or numbers) in a block's row
         bool marked = false; // carries the mark's colour and bold type
         bool isName = false; // shows an added row's corrected name
     };
+    struct Block;
     struct Mark
     {
         QColor colour;
@@ -98,23 +101,31 @@ private:
         QString partyName;
     };
 
-    int sourceRow(int row) const { return m_order.empty() ? row : m_order[std::size_t(row)]; }
-    void readRows(int limit);
-    qint64 number(const Column &c, int source) const { return c.values[std::size_t(source)]; }
-    QByteArrayView textBytes(const Column &c, int source) const;
-    QString cellText(const Column &c, int source) const;
+    // The block of view row `row`, read when it is not held; nullptr when it cannot be read.
+    const Block *blockOf(int row) const;
+    const Block &needBlockOf(int row) const;
+    void readBlock(Block &block, int index) const;
+    void appendRow(Block &block, const platform::db::Statement &st) const;
+    static qint64 numberOf(fields::Type type, const platform::db::Statement &st, int column);
+    QString cellText(const Column &c, const Block &block, int row) const;
+    void dropBlocks();
 
     StatementStore &m_store;
     std::vector<Column> m_columns;
     QStringList m_sourceColumns;
+    int m_textColumns = 0;
+    int m_numberColumns = 0;
     QString m_period;
-    DeducteeKey m_last;
-    int m_pageSize = PageSize;
-    int m_fetchSize = DefaultFetchSize;
-    bool m_more = false;
-    std::vector<qint64> m_rowIds;
-    std::vector<qint64> m_serials; // Null as kNull
-    std::vector<int> m_order; // view row -> source row once sorted; empty: key order
+    int m_rowCount = 0;
+    int m_blockRows = DefaultBlockRows;
+    int m_cachedBlocks = DefaultCachedBlocks;
+    // Key order: the key before the first row of each block (the page's start key for block 0).
+    std::vector<DeducteeKey> m_blockAfter;
+    // Once sorted: the Tran rowid of each view row; empty in key order.
+    std::vector<qint64> m_sortedRowIds;
+    mutable std::vector<std::unique_ptr<Block>> m_blocks;
+    mutable const Block *m_recent = nullptr;
+    mutable quint64 m_clock = 0;
     QHash<qint64, Mark> m_marks;
 };
 

@@ -352,8 +352,10 @@ QList<DeducteeKey> StatementStore::deducteePageStarts(const QString &period, int
     return starts;
 }
 
-platform::db::Statement StatementStore::deducteePage(const QString &period, const DeducteeKey &after, int limit,
-                                                     const QStringList &columns)
+namespace {
+
+// "rowid, DDSrNo" and the registered Tran columns named, quoted, for a list query.
+QString deducteeListColumns(const QStringList &columns)
 {
     QStringList cols { QStringLiteral("rowid"), QStringLiteral("DDSrNo") };
     for (const QString &c : columns) {
@@ -361,14 +363,24 @@ platform::db::Statement StatementStore::deducteePage(const QString &period, cons
             throw std::invalid_argument("not a registered deductee column");
         cols << u'"' + c + u'"';
     }
+    return cols.join(u',');
+}
+
+} // namespace
+
+platform::db::Statement StatementStore::deducteePage(const QString &period, const DeducteeKey &after, int limit,
+                                                     const QStringList &columns)
+{
+    const QString cols = deducteeListColumns(columns);
     QString where = QStringLiteral("Period = ?1");
     if (!after.start) {
-        // Rows after the key in the order (DDSrNo, rowid); Null serials come first.
-        where += after.ddSrNo ? QStringLiteral(" AND (DDSrNo > ?2 OR (DDSrNo = ?2 AND rowid > ?3))")
+        // Rows after the key in the order (DDSrNo, rowid); Null serials come first. "DDSrNo >= ?2" lets the
+        // challan's index seek to the key rather than step over every row before it.
+        where += after.ddSrNo ? QStringLiteral(" AND DDSrNo >= ?2 AND (DDSrNo > ?2 OR rowid > ?3)")
                               : QStringLiteral(" AND (DDSrNo IS NOT NULL OR rowid > ?3)");
     }
-    Statement st = m_db.prepare(
-        QStringLiteral("SELECT %1 FROM Tran WHERE %2 ORDER BY DDSrNo, rowid LIMIT ?4").arg(cols.join(u','), where));
+    Statement st
+        = m_db.prepare(QStringLiteral("SELECT %1 FROM Tran WHERE %2 ORDER BY DDSrNo, rowid LIMIT ?4").arg(cols, where));
     st.bind(1, period);
     if (!after.start) {
         if (after.ddSrNo)
@@ -377,6 +389,39 @@ platform::db::Statement StatementStore::deducteePage(const QString &period, cons
     }
     st.bind(4, qint64(limit));
     return st;
+}
+
+platform::db::Statement StatementStore::deducteeRowQuery(const QStringList &columns)
+{
+    return m_db.prepare(QStringLiteral("SELECT %1 FROM Tran WHERE rowid = ?1").arg(deducteeListColumns(columns)));
+}
+
+std::optional<DeducteeKey> StatementStore::deducteeKey(const QString &period, qint64 tranRowId)
+{
+    Statement st = m_db.prepare(QStringLiteral("SELECT rowid, DDSrNo FROM Tran WHERE rowid = ?1 AND Period = ?2"));
+    st.bind(1, tranRowId);
+    st.bind(2, period);
+    if (!st.next())
+        return std::nullopt;
+    return keyOf(st);
+}
+
+qint64 StatementStore::deducteePosition(const QString &period, const DeducteeKey &key)
+{
+    if (key.start)
+        return 0;
+    // Three counts that each read one range of the challan's index: the Null serials, the smaller serials, and
+    // the rows of the same serial with a smaller rowid.
+    Statement st = m_db.prepare(QStringLiteral(
+        "SELECT (SELECT count(*) FROM Tran WHERE Period = ?1 AND DDSrNo IS NULL AND (?2 IS NOT NULL OR rowid < ?3))"
+        " + (SELECT count(*) FROM Tran WHERE Period = ?1 AND DDSrNo < ?2)"
+        " + (SELECT count(*) FROM Tran WHERE Period = ?1 AND DDSrNo = ?2 AND rowid < ?3)"));
+    st.bind(1, period);
+    if (key.ddSrNo)
+        st.bind(2, *key.ddSrNo);
+    st.bind(3, key.rowId);
+    st.next();
+    return st.int64(0);
 }
 
 DeducteeKey StatementStore::keyOf(const Statement &pageRow)

@@ -66,6 +66,15 @@ struct DeducteeKey
     static DeducteeKey first() { return {}; }
     static DeducteeKey after(std::optional<qint64> ddSrNo, qint64 rowId) { return { false, ddSrNo, rowId }; }
     friend bool operator==(const DeducteeKey &, const DeducteeKey &) = default;
+    // The list's order: the start key first, then Null serials, then by serial and rowid.
+    friend bool operator<(const DeducteeKey &a, const DeducteeKey &b)
+    {
+        if (a.start || b.start)
+            return a.start && !b.start;
+        if (a.ddSrNo != b.ddSrNo)
+            return a.ddSrNo < b.ddSrNo; // nothing (Null) before any serial
+        return a.rowId < b.rowId;
+    }
 };
 
 // What the PAN and reason screen corrects, party by party: a deductee's PAN (Tran.PartyRef), an employee's PAN
@@ -170,6 +179,12 @@ public:
                                          const QStringList &columns);
     // The key of the row a page query stands on.
     static DeducteeKey keyOf(const platform::db::Statement &pageRow);
+    // A query of one Tran row by its rowid (bound as ?1), its columns those of deducteePage.
+    platform::db::Statement deducteeRowQuery(const QStringList &columns);
+    // The key of the Tran row `tranRowId` when it belongs to challan `period`.
+    std::optional<DeducteeKey> deducteeKey(const QString &period, qint64 tranRowId);
+    // How many of the challan's rows come before the row with this key in the list's order (from the index).
+    qint64 deducteePosition(const QString &period, const DeducteeKey &key);
     // The RTran rows of the challan, in table order (the marks of its list).
     QList<DeducteeMark> deducteeMarks(const QString &period);
 

@@ -1,6 +1,7 @@
 // The edit cycle of the deductee screen as a user goes through it: Add, Modify, Save and Cancel, Delete and
 // UnDelete, with the rows they leave in the statement database.
 
+#include "deductee/screen/deducteepages.h"
 #include "deducteefixture.h"
 #include "main/settings.h"
 #include "platform/clock.h"
@@ -318,12 +319,13 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT Mode || ' ' || DocNo || ' ' || Period || ' ' || Pan || ' ' || TdsAmt"
                                        " || ' ' || SurAmt || ' ' || PaidCr || ' ' || RSection FROM RTran")),
                  QStringLiteral("A 11 1 ABCPN1234N 5000000 0 N 94C"));
-        // The list again from its first row, the new row marked; the deposit of the row shown is kept.
+        // The list again with the new row marked, selected and shown; the deposit of the row shown is kept.
         auto *list = child<QTableView>(f, QStringLiteral("lstDeductee"));
         QCOMPARE(list->model()->rowCount(), 4);
-        QCOMPARE(list->currentIndex().row(), 0);
+        QCOMPARE(list->currentIndex().row(), 3);
         QCOMPARE(list->model()->index(3, 1).data().toString(), QStringLiteral("NEW PAYEE"));
-        QCOMPARE(screen->prevTaxDeposited(), platform::Currency::fromUnits(1000));
+        QCOMPARE(text(f, "txtRCoName"), QStringLiteral("NEW PAYEE"));
+        QCOMPARE(screen->prevTaxDeposited(), platform::Currency::fromUnits(500));
         QCOMPARE(text(f, "txtTotDed"), QStringLiteral("3500"));
         QCOMPARE(screen->addMode(), -1); // until the next Modify
     }
@@ -344,9 +346,9 @@ private slots:
                                        " || PartyName || ' ' || coalesce(TdsAmt, 'NULL') || ' ' ||"
                                        " coalesce(GrossAmt, 'NULL') || ' ' || coalesce(Pan, 'NULL') FROM RTran")),
                  QStringLiteral("1 U 102 2 PAYEE TWO LTD NULL NULL NULL"));
-        QCOMPARE(text(f, "txtCoName"), QStringLiteral("PAYEE 1")); // the first row is shown after a save
-
-        choose(f, 1);
+        // The saved row stays selected and shown.
+        QCOMPARE(child<QTableView>(f, QStringLiteral("lstDeductee"))->currentIndex().row(), 1);
+        QCOMPARE(text(f, "txtCoName"), QStringLiteral("PAYEE 2"));
         QCOMPARE(text(f, "txtRCoName"), QStringLiteral("PAYEE TWO LTD"));
         click(f, "cmdModify");
         type(f, "txtRSurcharge", QStringLiteral("100"));
@@ -419,8 +421,8 @@ private slots:
                                   " || ' ' || coalesce(PartyName, 'NULL') FROM RTran")),
             QStringLiteral("1 D 102 2 1 0 0 0 0 0 0 0.0 NULL NULL"));
         QCOMPARE(text(f, "txtTotDed"), QStringLiteral("2000"));
-        QCOMPARE(child<QTableView>(f, QStringLiteral("lstDeductee"))->currentIndex().row(), 0);
-        choose(f, 1);
+        // The row deleted stays selected, now to be undeleted.
+        QCOMPARE(child<QTableView>(f, QStringLiteral("lstDeductee"))->currentIndex().row(), 1);
         QCOMPARE(button(f, "cmdDelete")->text(), QStringLiteral("&UnDelete"));
         QVERIFY(!button(f, "cmdModify")->isEnabled());
 
@@ -439,6 +441,8 @@ private slots:
         AMD_VERIFY_BOXES();
         QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM RTran")), QStringLiteral("0"));
         QCOMPARE(text(f, "txtTotDed"), QStringLiteral("5000"));
+        QCOMPARE(child<QTableView>(f, QStringLiteral("lstDeductee"))->currentIndex().row(), 1);
+        QCOMPARE(button(f, "cmdDelete")->text(), QStringLiteral("&Delete"));
     }
 
     // An added deductee goes with its place, and the later rows of the challan close up with their corrections.
@@ -467,7 +471,51 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT group_concat(DDSrNo || ':' || DocNo || ':' || Mode, ' ') FROM RTran")),
                  QStringLiteral("6:107:U"));
         QCOMPARE(scalar(QStringLiteral("SELECT DDSrNo FROM Tran WHERE Period = '2'")), QStringLiteral("6"));
+        // The row that took the deleted one's place is selected.
         QCOMPARE(child<QTableView>(f, QStringLiteral("lstDeductee"))->model()->rowCount(), 7);
+        QCOMPARE(child<QTableView>(f, QStringLiteral("lstDeductee"))->currentIndex().row(), 4);
+        QCOMPARE(text(f, "txtCoName"), QStringLiteral("PAYEE 6"));
+    }
+
+    // In a challan listed in pages, a saved row stays selected and in view on its own page, and a row added
+    // from another page is shown on the page that holds it.
+    void savedRowKeptOnItsPage()
+    {
+        deductee::setPageSize(40);
+        setStatement(QStringLiteral("26Q"), QStringLiteral("2023-2024"), QStringLiteral("Q2"));
+        addChallan(QStringLiteral("1"), { { "TdsCd", "94C" }, { "TdsAmt", 100000 * Rs }, { "NilChln", "N" } });
+        for (int serial = 1; serial <= 90; ++serial)
+            addRow(QStringLiteral("1"), serial, QStringLiteral("PAYEE %1").arg(serial));
+        auto screen = showScreen();
+        QWidget *f = screen.get();
+        auto *list = child<QTableView>(f, QStringLiteral("lstDeductee"));
+        auto *pages = child<QComboBox>(f, QStringLiteral("Combo1"));
+        const auto shownRow = [&](int page, int row) {
+            QCOMPARE(pages->currentIndex(), page);
+            QCOMPARE(list->currentIndex().row(), row);
+            QVERIFY(list->viewport()->rect().contains(list->visualRect(list->currentIndex()).center()));
+        };
+
+        pages->setCurrentIndex(1);
+        choose(f, 39); // serial 80, the page's last row
+        click(f, "cmdModify");
+        type(f, "txtRCoName", QStringLiteral("PAYEE EIGHTY"));
+        expectBox(QStringLiteral("Record Updated Successfully"));
+        click(f, "cmdAdd");
+        AMD_VERIFY_BOXES();
+        shownRow(1, 39);
+        QCOMPARE(text(f, "txtCoName"), QStringLiteral("PAYEE 80"));
+        QCOMPARE(text(f, "txtRCoName"), QStringLiteral("PAYEE EIGHTY"));
+
+        pages->setCurrentIndex(0);
+        click(f, "cmdAdd");
+        typeNewDeductee(f);
+        expectBox(QStringLiteral("Record Updated Successfully"));
+        click(f, "cmdAdd");
+        AMD_VERIFY_BOXES();
+        shownRow(2, 10); // serial 91
+        QCOMPARE(text(f, "txtRCoName"), QStringLiteral("NEW PAYEE"));
+        deductee::setPageSize(0);
     }
 
     // Form 27Q from 2013-14: a row is deleted with its corrected country and nature of remittance.

@@ -1,11 +1,14 @@
-// The page model of long deductee lists: pages of 0, 1, a full page and a page and one rows, fetched as a
-// view asks; the Tran row under each view row after paging and sorting; marks of corrected rows.
+// The page model of long deductee lists: pages of 0, 1, a full page and a page and one rows, counted at once
+// and read in blocks as a view asks; a view that reaches the last row of a long list; the Tran row under each
+// view row after paging, sorting and a change; marks of corrected rows.
 
 #include "main/pagemodel.h"
 #include "statementfixture.h"
 #include "testmain.h"
 
 #include <QFont>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -92,30 +95,106 @@ private slots:
         Database &db = lists.db;
         StatementStore &store = lists.store;
         PageModel &model = lists.model;
-        model.setFetchSize(3);
+        model.setCacheShape(3, 2); // blocks of 3 rows, 2 of them kept
 
         const QList<DeducteeKey> starts = store.deducteePageStarts(QStringLiteral("1"), pageSize);
         QCOMPARE(starts.size(), std::max(1, (rows + pageSize - 1) / pageSize));
         for (int page = 0; page < starts.size(); ++page) {
             model.showPage(QStringLiteral("1"), starts.at(page), pageSize);
-            QCOMPARE(model.rowCount(), 0);
-            // The view's way: fetch while it can, a chunk at a time.
-            int fetches = 0;
-            while (model.canFetchMore(QModelIndex())) {
-                model.fetchMore(QModelIndex());
-                ++fetches;
-                QVERIFY(model.rowCount() <= 3 * fetches);
-            }
             const int first = page * pageSize + 1;
             const int last = std::min(rows, first + pageSize - 1);
+            QCOMPARE(model.rowCount(), last - first + 1); // known before any row is read
+            QCOMPARE(model.cachedRows(), 0);
             QCOMPARE(docNos(db, model), expectedDocNos(first, last));
-            QVERIFY(model.pageComplete());
+            QVERIFY(model.cachedRows() <= 6);
             if (rows > 0) {
                 QCOMPARE(model.text(0, 0), QString::number(first));
                 QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("NAME %1").arg(first % 3));
                 QCOMPARE(model.serialAt(0), std::optional<qint64>(first));
+                QCOMPARE(model.rowOfRowId(model.rowIdAt(last - first)), last - first);
             }
+            QVERIFY(!model.data(model.index(last - first + 1, 0)).isValid());
+            QVERIFY_THROWS_EXCEPTION(std::out_of_range, model.rowIdAt(last - first + 1));
         }
+    }
+
+    // A long list is counted up front: Ctrl+End and the scroll bar's end reach its last row (a list fetched in
+    // chunks stopped at the first chunk), painting reads only the blocks shown, and memory stays bounded.
+    void viewReachesTheEnd()
+    {
+        const int rows = 5000;
+        Lists lists(0);
+        Database &db = lists.db;
+        {
+            platform::db::Transaction transaction(db);
+            fill(db, rows);
+            transaction.commit();
+        }
+        PageModel &model = lists.model;
+        model.setCacheShape(64, 4);
+        QTableView view;
+        view.resize(600, 400);
+        view.setModel(&model);
+        model.showPage(QStringLiteral("1"));
+        view.show();
+        QCOMPARE(model.rowCount(), rows);
+        view.setCurrentIndex(model.index(0, 0));
+        view.setFocus();
+
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(view.currentIndex().row(), rows - 1);
+        view.grab();
+        QCOMPARE(view.rowAt(view.viewport()->height() - 1), rows - 1);
+        QCOMPARE(view.currentIndex().siblingAtColumn(0).data().toString(), QString::number(rows));
+        QCOMPARE(model.text(rows - 1, 1), QStringLiteral("NAME %1").arg(rows % 3));
+
+        QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(view.currentIndex().row(), 0);
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        view.grab();
+        QCOMPARE(view.rowAt(view.viewport()->height() - 1), rows - 1);
+        QVERIFY(model.cachedRows() <= 4 * 64);
+
+        // Every row, read straight through, reaches its own Tran row.
+        QStringList serials;
+        for (int row = 0; row < rows; ++row)
+            serials << model.text(row, 0);
+        QCOMPARE(serials.first(), QStringLiteral("1"));
+        QCOMPARE(serials.last(), QString::number(rows));
+        QCOMPARE(serials.removeDuplicates(), 0);
+        QVERIFY(model.cachedRows() <= 4 * 64);
+    }
+
+    // After a change the page is shown again and its rows found by their Tran rowid, wherever they moved.
+    void rowFoundAfterAChange()
+    {
+        Lists lists(300);
+        Database &db = lists.db;
+        PageModel &model = lists.model;
+        model.setCacheShape(16, 2);
+        model.showPage(QStringLiteral("1"));
+        const qint64 last = model.rowIdAt(299);
+        const qint64 other
+            = db.scalar(QStringLiteral("SELECT rowid FROM Tran WHERE Period = '2' LIMIT 1")).toLongLong();
+        QCOMPARE(model.rowOfRowId(last), 299);
+        QCOMPARE(model.rowOfRowId(other), -1);
+
+        // Two rows added before it, one with no serial (listed first), one between 5 and 6.
+        db.exec(QStringLiteral("INSERT INTO Tran (Period, DDSrNo, DocNo) VALUES ('1', NULL, 'N'), ('1', 5, 'F')"));
+        const qint64 added = db.scalar(QStringLiteral("SELECT rowid FROM Tran WHERE DocNo = 'F'")).toLongLong();
+        model.showPage(QStringLiteral("1"));
+        QCOMPARE(model.rowCount(), 302);
+        QCOMPARE(model.rowOfRowId(last), 301);
+        QCOMPARE(model.rowOfRowId(added), 6);
+        QCOMPARE(model.text(0, 0), QString());
+        QCOMPARE(model.rowIdAt(301), last);
+
+        // A page that starts later holds neither the rows before it nor those after it.
+        const QList<DeducteeKey> starts = lists.store.deducteePageStarts(QStringLiteral("1"), 100);
+        model.showPage(QStringLiteral("1"), starts.at(1), 100);
+        QCOMPARE(model.rowOfRowId(added), -1);
+        QCOMPARE(model.rowOfRowId(last), -1);
+        QCOMPARE(model.rowOfRowId(model.rowIdAt(99)), 99);
     }
 
     void valuesAsShown()
@@ -126,7 +205,6 @@ private slots:
                                "('1', 1, 'Ä€ NAME', '2023-06-30', 15005000, 7.5), ('1', 2, NULL, NULL, NULL, NULL)"));
         PageModel &model = lists.model;
         model.showPage(QStringLiteral("1"));
-        model.fetchAll();
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE((QStringList { model.text(0, 1), model.text(0, 2), model.text(0, 3), model.text(0, 4) }),
                  (QStringList { QStringLiteral("Ä€ NAME"), QStringLiteral("30/06/2023"), QStringLiteral("1500.5"),
@@ -138,24 +216,20 @@ private slots:
                  Qt::AlignRight | Qt::AlignVCenter);
     }
 
-    // Sorting reads the whole page and keeps each row's key; a view's current row follows its row.
+    // Sorting orders the whole page and keeps each row's key; a view's current row follows its row.
     void keyUnderEachRowAfterSorting()
     {
         Lists lists(12);
         Database &db = lists.db;
         StatementStore &store = lists.store;
         PageModel &model = lists.model;
-        model.setFetchSize(5);
+        model.setCacheShape(3, 2);
         QTableView view;
         view.setModel(&model);
         model.showPage(QStringLiteral("1"), store.deducteePageStarts(QStringLiteral("1"), 10).at(1), 10);
-        while (model.canFetchMore(QModelIndex()))
-            model.fetchMore(QModelIndex());
         QCOMPARE(docNos(db, model), expectedDocNos(11, 12));
 
         model.showPage(QStringLiteral("1"), DeducteeKey::first(), 10);
-        model.fetchMore(QModelIndex());
-        QCOMPARE(model.rowCount(), 5);
         view.setCurrentIndex(model.index(3, 0)); // D4
         const qint64 current = model.rowIdAt(3);
 
@@ -170,15 +244,20 @@ private slots:
         QCOMPARE(model.rowIdAt(view.currentIndex().row()), current);
         for (int r = 0; r < model.rowCount(); ++r)
             QCOMPARE(model.text(r, 0), docNos(db, model).at(r).mid(1));
+        QVERIFY(model.cachedRows() <= 6);
 
         model.sort(4); // rates: 0, 1.5, 3, 4.5
         QCOMPARE(model.text(0, 4), QStringLiteral("0"));
         QCOMPARE(model.text(9, 4), QStringLiteral("4.5"));
         QCOMPARE(model.rowIdAt(view.currentIndex().row()), current);
 
+        // A row gone since the page was shown: the next sort orders the page as it is now.
+        db.exec(QStringLiteral("DELETE FROM Tran WHERE DocNo = 'D1'"));
+        model.sort(0);
+        QCOMPARE(docNos(db, model), expectedDocNos(2, 11));
+
         model.showPage(QStringLiteral("1"), DeducteeKey::first(), 10); // a new page is in key order again
-        model.fetchAll();
-        QCOMPARE(docNos(db, model), expectedDocNos(1, 10));
+        QCOMPARE(docNos(db, model), expectedDocNos(2, 11));
     }
 
     void marks()
@@ -186,7 +265,6 @@ private slots:
         Lists lists(5);
         PageModel &model = lists.model;
         model.showPage(QStringLiteral("1"));
-        model.fetchAll();
         model.setMarks({ { 2, CorrectionMode::Updated, QString() },
                          { 3, CorrectionMode::Deleted, QString() },
                          { 4, CorrectionMode::Added, QStringLiteral("NEW NAME") },

@@ -355,6 +355,15 @@ private slots:
             }
             QCOMPARE(seen, QStringLiteral("becfad"));
         }
+        // Each row's key and its position in that order; a row of another challan has no key there.
+        auto all = store.deducteePage(QStringLiteral("1"), DeducteeKey::first(), 10, {});
+        for (qint64 position = 0; all.next(); ++position) {
+            const std::optional<DeducteeKey> key = store.deducteeKey(QStringLiteral("1"), all.int64(0));
+            QVERIFY(key && *key == StatementStore::keyOf(all));
+            QCOMPARE(store.deducteePosition(QStringLiteral("1"), *key), position);
+        }
+        QVERIFY(!store.deducteeKey(QStringLiteral("1"),
+                                   db.scalar(QStringLiteral("SELECT rowid FROM Tran WHERE DocNo = 'x'")).toLongLong()));
         QCOMPARE(store.deducteePageStarts(QStringLiteral("none"), 5), QList<DeducteeKey> { DeducteeKey::first() });
         QVERIFY_THROWS_EXCEPTION(
             std::invalid_argument,

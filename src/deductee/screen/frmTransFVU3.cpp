@@ -593,9 +593,6 @@ void frmTransFVU3::Combo1_Click()
 void frmTransFVU3::listDeductees(const DeducteeKey &start, int rows)
 {
     mDeducteeModel->showPage(mChallanSerial, start, rows);
-    // The view asks for the rows it shows; the first chunk is read here so the first row can be shown.
-    if (mDeducteeModel->canFetchMore(QModelIndex()))
-        mDeducteeModel->fetchMore(QModelIndex());
     mRowCount = mDeducteeModel->rowCount();
     const bool listed = mRowCount > 0;
     if (!listed)
@@ -1229,10 +1226,16 @@ void frmTransFVU3::saveDeductee()
         return;
     if (!SaveDeductee())
         return;
+    std::optional<qint64> saved;
+    try {
+        saved = adding ? mStore->deducteeRowId(mChallanSerial, mNewDDSrNo)
+                       : std::optional<qint64>(mDeducteeModel->rowIdAt(row));
+    } catch (...) {
+    }
     setEditing(false);
     platform::ui::msgBox(QStringLiteral("Record Updated Successfully"), platform::ui::OkOnly, platform::ui::Information,
                          QString(), this);
-    refreshChallan();
+    refreshChallan(saved);
 }
 
 // Writes the row of the frame as a revised row of RTran in one transaction: an added deductee with the Tran
@@ -1311,9 +1314,35 @@ void frmTransFVU3::cancelEdit()
     }
 }
 
-void frmTransFVU3::refreshChallan()
+// Lists the challan again after a change, with the row worked on (`rowId`) selected and in view, on its page;
+// when that row has gone (an added row deleted), the row that took its place.
+void frmTransFVU3::refreshChallan(std::optional<qint64> rowId)
 {
+    const qint64 position = qint64(std::max(0, ui->Combo1->currentIndex())) * deductee::pageSize()
+        + std::max(0, ui->lstDeductee->currentIndex().row());
     lstChallan_ItemClick(ui->lstChallan->currentIndex().row());
+    try {
+        // Found on the page listed first by its key, else counted to its own page.
+        int row = rowId ? mDeducteeModel->rowOfRowId(*rowId) : -1;
+        if (row < 0) {
+            const std::optional<DeducteeKey> key = rowId ? mStore->deducteeKey(mChallanSerial, *rowId) : std::nullopt;
+            const qint64 at = std::min(key ? mStore->deducteePosition(mChallanSerial, *key) : position,
+                                       mStore->deducteeCount(mChallanSerial) - 1);
+            if (at < 0)
+                return;
+            const int page = int(at / deductee::pageSize());
+            if (page < ui->Combo1->count())
+                ui->Combo1->setCurrentIndex(page); // lists that page
+            row = int(at % deductee::pageSize());
+        }
+        if (row != ui->lstDeductee->currentIndex().row()) {
+            setCurrentDeducteeRow(row);
+            lstDeductee_ItemClick();
+        }
+        ui->lstDeductee->scrollTo(mDeducteeModel->index(row, 0), QAbstractItemView::PositionAtCenter);
+    } catch (...) {
+        ShowError();
+    }
 }
 
 void frmTransFVU3::cmdDelete_Click()
@@ -1353,9 +1382,11 @@ void frmTransFVU3::deleteDeductee(int row)
     const qint64 serial = mDeducteeModel->serialAt(row).value_or(0);
     const QString docNo = deducteeDocNo(row);
     bool submitted = true;
+    qint64 rowId = 0;
     try {
         platform::db::Transaction transaction(gDb);
-        const std::optional<CorrectionRecord> current = mStore->deductee(mDeducteeModel->rowIdAt(row));
+        rowId = mDeducteeModel->rowIdAt(row);
+        const std::optional<CorrectionRecord> current = mStore->deductee(rowId);
         submitted = !current || current->mode != CorrectionMode::Added;
         if (submitted) {
             mStore->deleteDeducteeCorrections(docNo); // an earlier correction goes
@@ -1396,15 +1427,17 @@ void frmTransFVU3::deleteDeductee(int row)
         msgBox(QStringLiteral("Deletion of deductee is not allowed as per FVU 4.1. [Amount Paid / Credited],[TDS],"
                               "[Rate of TDS] will be set to 0 and deductee will be marked as Modified."),
                OkOnly, Information, QString(), this);
-    refreshChallan();
+    refreshChallan(rowId);
 }
 
 // A row marked deleted gets its submitted values back, when the challan can bear its deposit again.
 void frmTransFVU3::undeleteDeductee(int row)
 {
     using namespace platform::ui;
+    qint64 rowId = 0;
     try {
-        const std::optional<CorrectionRecord> current = mStore->deductee(mDeducteeModel->rowIdAt(row));
+        rowId = mDeducteeModel->rowIdAt(row);
+        const std::optional<CorrectionRecord> current = mStore->deductee(rowId);
         const QVariant deposit = current ? current->submitted(QLatin1StringView("TaxAllot")) : QVariant();
         if (!deposit.isNull()
             && platform::vbValCurrency(ui->txtTotDed->text()) + deposit.value<Currency>()
@@ -1420,7 +1453,7 @@ void frmTransFVU3::undeleteDeductee(int row)
         ShowError();
         return;
     }
-    refreshChallan();
+    refreshChallan(rowId);
 }
 
 // --- Commands --------------------------------------------------------------------------------------------

@@ -130,7 +130,7 @@ private:
     bool SaveDeductee();
     void deleteDeductee(int row);
     void undeleteDeductee(int row);
-    void refreshChallan();
+    void refreshChallan(std::optional<qint64> rowId);
     void setCurrentChallanRow(int row);
     void setCurrentDeducteeRow(int row);
 
