@@ -4,6 +4,7 @@
 #include "deductee/screen/deducteepages.h"
 #include "deducteefixture.h"
 #include "main/settings.h"
+#include "pictures.h"
 #include "platform/clock.h"
 #include "seams.h"
 #include "statementfixture.h"
@@ -506,6 +507,7 @@ private slots:
         shownRow(1, 39);
         QCOMPARE(text(f, "txtCoName"), QStringLiteral("PAYEE 80"));
         QCOMPARE(text(f, "txtRCoName"), QStringLiteral("PAYEE EIGHTY"));
+        QVERIFY(test::savePicture(f, QStringLiteral("frmTransFVU3-saved-row-kept")));
 
         pages->setCurrentIndex(0);
         click(f, "cmdAdd");
