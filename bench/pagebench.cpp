@@ -11,9 +11,9 @@
 //   pagebench FILE.tds [PAGE_ROWS=200000] [ROUNDS=5]
 //
 // Prints each time (the best of ROUNDS rounds; the first round warms the caches and is not counted) with its
-// ratio to the floor on a "ratio:" line, the time to read every row of the page as a scroll through it would,
-// and the largest growth of resident memory in a round (the first included). Runs in a
-// program folder of its own (a temporary one unless AMENDARA_HOME is set).
+// ratio to the floor on a "ratio:" line, the time to sort the page by name and to reach its end once sorted, the time
+// to read every row of the page as a scroll through it would, and the largest growth of resident memory in a round (the
+// first included). Runs in a program folder of its own (a temporary one unless AMENDARA_HOME is set).
 
 #include "benchstatement.h"
 #include "benchtools.h"
@@ -143,8 +143,26 @@ int main(int argc, char **argv)
     const qint64 total = gDb.scalar(QStringLiteral("SELECT count(*) FROM Tran")).toLongLong();
     const qint64 challanRows = store.deducteeCount(period);
     const QList<PageColumn> columns = screenColumns(kind);
+    // Corrections as a statement being corrected has them: every 500th row of the challan updated or deleted,
+    // and 200 deductees added after its last serial (a placeholder Tran row and an added revised row each).
+    {
+        platform::db::Transaction transaction(gDb);
+        gDb.prepare(QStringLiteral("INSERT INTO RTran (Period, DocNo, DDSrNo, Mode, PartyName, TaxAllot) SELECT Period,"
+                                   " DocNo, DDSrNo, CASE WHEN DDSrNo % 1000 = 0 THEN 'D' ELSE 'U' END, PartyName,"
+                                   " TaxAllot FROM Tran WHERE Period = ?1 AND DDSrNo % 500 = 0"))
+            .run(period);
+        gDb.prepare(QStringLiteral("WITH RECURSIVE a(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM a WHERE n < 200)"
+                                   " INSERT INTO Tran (Period, DDSrNo, DocNo, PartyName, DedDt) SELECT ?1,"
+                                   " (SELECT max(DDSrNo) FROM Tran WHERE Period = ?1) + n, 'ADDED' || n,"
+                                   " 'ADDED DEDUCTEE ' || n, '2023-08-01' FROM a"))
+            .run(period);
+        gDb.prepare(QStringLiteral("INSERT INTO RTran (Period, DocNo, DDSrNo, Mode, PartyName) SELECT Period, DocNo,"
+                                   " DDSrNo, 'A', PartyName FROM Tran WHERE Period = ?1 AND DocNo LIKE 'ADDED%'"))
+            .run(period);
+        transaction.commit();
+    }
 
-    double floor = 1e9, shown = 1e9, toEnd = 1e9, save = 1e9, walk = 1e9;
+    double floor = 1e9, shown = 1e9, toEnd = 1e9, save = 1e9, walk = 1e9, byName = 1e9, toSortedEnd = 1e9;
     qint64 queried = 0;
     long growthKb = 0;
     int listed = 0;
@@ -217,6 +235,19 @@ int main(int argc, char **argv)
         benchSink = cells;
         const double walked = ms(t);
 
+        // The list sorted by name, as a click on its header does, until painted.
+        t.restart();
+        model->sort(1);
+        table.grab();
+        const double sorted = ms(t);
+        // Ctrl+Home, then Ctrl+End in the sorted list: its rows are read by rowid.
+        press(&table, Qt::Key_Home, Qt::ControlModifier);
+        table.grab();
+        t.restart();
+        press(&table, Qt::Key_End, Qt::ControlModifier);
+        reached = reached && lastPaintedRow(table) == listed - 1;
+        const double sortedEnd = ms(t);
+
         const long after = residentKb();
         growthKb = std::max(growthKb, after - before);
         if (round > 0) {
@@ -225,6 +256,8 @@ int main(int argc, char **argv)
             toEnd = std::min(toEnd, end);
             save = std::min(save, saved);
             walk = std::min(walk, walked);
+            byName = std::min(byName, sorted);
+            toSortedEnd = std::min(toSortedEnd, sortedEnd);
         }
         table.setModel(nullptr);
         delete model;
@@ -240,6 +273,8 @@ int main(int argc, char **argv)
     std::printf("page shown      %.1f ms (counted, first screen painted)\n", shown);
     std::printf("Ctrl+End        %.1f ms (until the last row is painted)\n", toEnd);
     std::printf("save, shown     %.1f ms (the last row saved until the list shows it again)\n", save);
+    std::printf("sorted by name  %.1f ms (the whole page ordered by the name column, painted)\n", byName);
+    std::printf("Ctrl+End sorted %.1f ms (the sorted list, until its last row is painted)\n", toSortedEnd);
     std::printf("every row read  %.1f ms (the list's six columns of every row, as a scroll through the page)\n", walk);
     std::printf("memory growth   %.1f MB at most, the page shown and read through (resident size)\n",
                 double(growthKb) / 1024.0);
