@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -64,35 +65,21 @@ struct Entry
     QString name;
     QString target;
     bool folder = false;
-    bool link = false;
-    QByteArray linkTarget;
     QDateTime modified;
     uint64_t size = 0;
     bool encrypted = false;
 };
 
-bool readAll(zip_file_t *f, QByteArray *data)
-{
-    data->clear();
-    char buffer[65536];
-    for (;;) {
-        const zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        data->append(buffer, qsizetype(n));
-    }
-}
-
-QByteArray toCrLf(const QByteArray &data)
+// Turns LF into CR LF piece by piece; `previous` carries the last byte of the piece before.
+QByteArray toCrLf(const char *data, qint64 size, char *previous)
 {
     QByteArray out;
-    out.reserve(data.size() + data.size() / 16);
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        if (data.at(i) == '\n' && (i == 0 || data.at(i - 1) != '\r'))
+    out.reserve(size + size / 16 + 1);
+    for (qint64 i = 0; i < size; ++i) {
+        if (data[i] == '\n' && *previous != '\r')
             out.append('\r');
-        out.append(data.at(i));
+        out.append(data[i]);
+        *previous = data[i];
     }
     return out;
 }
@@ -143,29 +130,6 @@ QString entryTargetPath(const QString &entryName, bool honorDirectories, bool sp
     if (folder)
         path += QLatin1Char('/');
     return path;
-}
-
-bool linkStaysInside(const QString &linkPath, const QString &linkTarget)
-{
-    if (linkTarget.isEmpty() || isAbsoluteName(linkTarget))
-        return false;
-    QStringList resolved = linkPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (!resolved.isEmpty())
-        resolved.removeLast(); // the link's own name
-    QString target = linkTarget;
-    target.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    for (const QString &part : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("."))
-            continue;
-        if (part == QLatin1String("..")) {
-            if (resolved.isEmpty())
-                return false;
-            resolved.removeLast();
-        } else {
-            resolved.append(part);
-        }
-    }
-    return true;
 }
 
 QString listingHeader()
@@ -251,6 +215,8 @@ int32_t clsUpgrade::extract(const QString &zipFileName, const QString &extractDi
     // Every entry is checked before anything is written.
     std::vector<Entry> entries;
     bool refused = false;
+    uint64_t total = 0; // what the entries say they unpack to
+    m_unpacked = 0;
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
@@ -277,13 +243,21 @@ int32_t clsUpgrade::extract(const QString &zipFileName, const QString &extractDi
         zip_uint32_t attributes = 0;
         if (zip_file_get_external_attributes(za.get(), e.index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX
             && S_ISLNK(attributes >> 16)) {
-            e.link = true;
-            ZipFilePtr f(zip_fopen_index(za.get(), e.index, 0));
-            if (!f || !readAll(f.get(), &e.linkTarget) || !linkStaysInside(e.target, QFile::decodeName(e.linkTarget))) {
-                print(QStringLiteral("refused: %1 (link leads outside the extraction folder)\r\n").arg(e.name));
+            // A link could lead anywhere, alone or through another link: a package has no need of one.
+            print(QStringLiteral("refused: %1 (links are not extracted)\r\n").arg(e.name));
+            refused = true;
+            continue;
+        }
+        if (!e.folder) {
+            if (!(st.valid & ZIP_STAT_SIZE) || e.size > uint64_t(m_sizeLimit)
+                || total > uint64_t(m_sizeLimit) - e.size) {
+                print(QStringLiteral("refused: %1 (the archive unpacks to more than %2 bytes)\r\n")
+                          .arg(e.name)
+                          .arg(m_sizeLimit));
                 refused = true;
                 continue;
             }
+            total += e.size;
         }
         entries.push_back(e);
     }
@@ -305,41 +279,13 @@ int32_t clsUpgrade::extract(const QString &zipFileName, const QString &extractDi
     }
 
     int32_t result = Ok;
-    const auto readEntry = [&](const Entry &e, QByteArray *data) -> int32_t {
-        for (;;) {
-            ZipFilePtr f;
-            if (!e.encrypted) {
-                f.reset(zip_fopen_index(za.get(), e.index, 0));
-            } else {
-                if (m_password.isEmpty()) {
-                    if (m_passwordDeclined)
-                        return BadPassword;
-                    const QString typed = askPassword();
-                    if (typed.isEmpty()) {
-                        m_passwordDeclined = true; // asked at most once per extraction after declining
-                        return BadPassword;
-                    }
-                    m_password = typed.toLatin1();
-                }
-                f.reset(zip_fopen_index_encrypted(za.get(), e.index, 0, m_password.constData()));
-                if (!f && zip_error_code_zip(zip_get_error(za.get())) == ZIP_ER_WRONGPASSWD) {
-                    m_password.clear();
-                    zip_error_clear(za.get());
-                    continue;
-                }
-            }
-            if (!f || !readAll(f.get(), data))
-                return BadArchive;
-            return Ok;
-        }
-    };
+    const auto discard = [](const char *, qint64) { return true; };
 
     if (TestZip()) {
         for (const Entry &e : entries) {
-            QByteArray data;
             if (e.folder)
                 continue;
-            const int32_t r = readEntry(e, &data);
+            const int32_t r = streamEntry(za.get(), e.index, e.encrypted, e.size, discard);
             if (r != Ok) {
                 print(QStringLiteral("error in %1\r\n").arg(e.name));
                 result = r;
@@ -395,40 +341,58 @@ int32_t clsUpgrade::extract(const QString &zipFileName, const QString &extractDi
                 }
             }
         }
-        QByteArray data = e.linkTarget;
-        if (!e.link) {
-            const int32_t r = readEntry(e, &data);
-            if (r != Ok) {
-                print(QStringLiteral("skipping: %1 (%2)\r\n")
-                          .arg(e.name, r == BadPassword ? QStringLiteral("no password") : QStringLiteral("bad data")));
-                if (r != BadPassword)
-                    result = r;
-                else if (result == Ok)
-                    result = Warning; // skipped for want of a password
+        bool binary = false;
+        if (ConvertCRtoCRLF()) {
+            // Only text is converted: a first reading looks for a NUL byte.
+            const qint64 unpacked = m_unpacked;
+            const int32_t r = streamEntry(za.get(), e.index, e.encrypted, e.size, [&](const char *data, qint64 n) {
+                binary = binary || std::memchr(data, 0, size_t(n)) != nullptr;
+                return true;
+            });
+            if (r != Ok)
+                binary = true; // the reading below reports it
+            m_unpacked = unpacked;
+        }
+        char previous = 0;
+        QSaveFile out;
+        if (!WriteToStdOut()) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            if (QFileInfo(path).isSymLink())
+                QFile::remove(path); // replace the link itself, never write through it
+            out.setFileName(path);
+            if (!out.open(QIODevice::WriteOnly)) {
+                print(QStringLiteral("cannot write %1\r\n").arg(e.target));
+                result = DiskError;
                 continue;
             }
-            if (ConvertCRtoCRLF() && !data.contains('\0'))
-                data = toCrLf(data);
         }
-        if (WriteToStdOut()) {
-            print(QString::fromLatin1(data));
-            continue;
+        const int32_t r = streamEntry(za.get(), e.index, e.encrypted, e.size, [&](const char *data, qint64 n) {
+            const QByteArray piece = ConvertCRtoCRLF() && !binary ? toCrLf(data, n, &previous) : QByteArray(data, n);
+            if (WriteToStdOut()) {
+                print(QString::fromLatin1(piece));
+                return true;
+            }
+            return out.write(piece) == piece.size();
+        });
+        if (r != Ok && r != DiskError) {
+            print(QStringLiteral("skipping: %1 (%2)\r\n")
+                      .arg(e.name, r == BadPassword ? QStringLiteral("no password") : QStringLiteral("bad data")));
+            if (r != BadPassword)
+                result = r;
+            else if (result == Ok)
+                result = Warning; // skipped for want of a password
+            continue; // the file is not written: the save is abandoned
         }
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (QFileInfo(path).isSymLink())
-            QFile::remove(path); // replace the link itself, never write through it
-        bool written = false;
-        if (e.link) {
-            QFile::remove(path);
-            written = QFile::link(QFile::decodeName(data), path);
-        } else {
-            QSaveFile out(path);
-            written = out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
+        bool written = r == Ok;
+        if (!WriteToStdOut()) {
+            written = written && out.commit();
             if (written && e.modified.isValid()) {
                 QFile stamp(path);
                 if (stamp.open(QIODevice::Append))
                     stamp.setFileTime(e.modified, QFileDevice::FileModificationTime);
             }
+        } else if (written) {
+            continue;
         }
         if (!written) {
             print(QStringLiteral("cannot write %1\r\n").arg(e.target));
@@ -438,6 +402,52 @@ int32_t clsUpgrade::extract(const QString &zipFileName, const QString &extractDi
         }
     }
     return result;
+}
+
+int32_t clsUpgrade::streamEntry(zip_t *za, uint64_t index, bool encrypted, uint64_t statedSize,
+                                const std::function<bool(const char *, qint64)> &sink)
+{
+    using namespace unzipResult;
+    ZipFilePtr f;
+    for (;;) {
+        if (!encrypted) {
+            f.reset(zip_fopen_index(za, index, 0));
+            break;
+        }
+        if (m_password.isEmpty()) {
+            if (m_passwordDeclined)
+                return BadPassword;
+            const QString typed = askPassword();
+            if (typed.isEmpty()) {
+                m_passwordDeclined = true; // asked at most once per extraction after declining
+                return BadPassword;
+            }
+            m_password = typed.toLatin1();
+        }
+        f.reset(zip_fopen_index_encrypted(za, index, 0, m_password.constData()));
+        if (f || zip_error_code_zip(zip_get_error(za)) != ZIP_ER_WRONGPASSWD)
+            break;
+        m_password.clear();
+        zip_error_clear(za);
+    }
+    if (!f)
+        return BadArchive;
+    uint64_t read = 0;
+    char buffer[65536];
+    for (;;) {
+        const zip_int64_t n = zip_fread(f.get(), buffer, sizeof buffer);
+        if (n < 0)
+            return BadArchive;
+        if (n == 0)
+            return Ok;
+        read += uint64_t(n);
+        m_unpacked += n;
+        // No more than the entry said it holds, and no more than the bound in all.
+        if (read > statedSize || m_unpacked > m_sizeLimit)
+            return BadArchive;
+        if (!sink(buffer, n))
+            return DiskError;
+    }
 }
 
 } // namespace upgrade

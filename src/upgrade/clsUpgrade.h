@@ -2,15 +2,20 @@
 // Extraction of a package archive: options in the manner of the classic unzip library, one Unzip call that
 // extracts with libzip, and the messages and entry listing it produces.
 //
-// Every entry name is checked before anything is written: an absolute name, a ".." component, or a link whose
-// target leads outside the extraction folder makes the whole archive refused, and nothing is written. While
-// writing, a folder on the way that resolves outside the extraction folder (an existing link) stops it too.
+// Every entry is checked before anything is written: an absolute name, a ".." component or a link entry makes
+// the whole archive refused, and nothing is written; so does an archive whose entries unpack to more than the
+// size bound. While writing, a folder on the way that resolves outside the extraction folder (an existing link)
+// stops an entry, and no entry is ever unpacked past its stated size or the bound: entries stream to disk, so
+// memory stays small whatever an archive claims.
 
 #include "upgraderules.h"
 
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
+
+struct zip;
 
 namespace upgrade {
 
@@ -31,9 +36,6 @@ constexpr int32_t BadPassword = 82; // no usable password for an encrypted entry
 // (with the reason in *why). Directory entries end in '/'. `honorDirectories` false keeps only the last
 // component; `spaceToUnderscore` turns blanks into underscores.
 QString entryTargetPath(const QString &entryName, bool honorDirectories, bool spaceToUnderscore, QString *why);
-
-// True when a link at `linkPath` (relative to the extraction folder) pointing to `linkTarget` stays inside it.
-bool linkStaysInside(const QString &linkPath, const QString &linkTarget);
 
 // The rows of the entry listing, each 80 characters without the line break.
 QString listingHeader();
@@ -84,11 +86,18 @@ public:
     // library's 16-bit fields (number 6, overflow); nothing is read then.
     int32_t Unzip(const QString &sZipFileName = QString(), const QString &sExtractDir = QString());
 
+    // The most that one extraction unpacks, all entries together (1 GiB unless set).
+    void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
+
     QString GetLastMessage() const { return m_message; }
     QString listingText() const { return m_listing; } // the entry listing of the last call (ExtractList)
 
 private:
     int32_t extract(const QString &zipFileName, const QString &extractDir);
+    // Reads entry `index` in pieces into `sink` (false from it stops with DiskError), within its stated size and
+    // the bound; asks for a password when the entry needs one.
+    int32_t streamEntry(::zip *za, uint64_t index, bool encrypted, uint64_t statedSize,
+                        const std::function<bool(const char *, qint64)> &sink);
     void print(const QString &text);
     bool askOverwrite(const QString &name, bool *cancelled);
     QString askPassword();
@@ -116,6 +125,8 @@ private:
     QString m_listing;
     int m_listingCount = 0;
     bool m_passwordDeclined = false;
+    qint64 m_sizeLimit = qint64(1) << 30;
+    qint64 m_unpacked = 0;
     QByteArray m_password;
 };
 

@@ -273,6 +273,11 @@ QString frmUpgrade::markerPath() const
     return m_env.configFolder + QStringLiteral("/Kelvarn.txt");
 }
 
+QString frmUpgrade::pendingPath() const
+{
+    return m_env.configFolder + QStringLiteral("/Upgrade/pending-upgrade.txt");
+}
+
 QString frmUpgrade::TempFolderPath() const
 {
     return m_env.packageFolder + QStringLiteral("/Temp");
@@ -292,6 +297,21 @@ bool frmUpgrade::Form_Load()
     mProductCode.clear();
     mProductExe.clear();
 
+    // An upgrade cut short (killed, or the machine stopped) is finished or undone before anything else.
+    const RecoveryOutcome recovered = recoverPendingCopy(pendingPath(), markerPath());
+    const QString where = QDir::toNativeSeparators(recovered.productFolder);
+    if (recovered.result == RecoveryOutcome::Finished)
+        message(QStringLiteral("The upgrade of ") + where
+                + QStringLiteral(" was cut short last time. It has now been completed."));
+    else if (recovered.result == RecoveryOutcome::Undone)
+        message(QStringLiteral("The upgrade of ") + where
+                + QStringLiteral(" was cut short last time. It has been undone: the product is as it was before."));
+    else if (recovered.result == RecoveryOutcome::Incomplete)
+        message(QStringLiteral("The upgrade of ") + where
+                    + QStringLiteral(" was cut short last time and could not be completed or undone. Its previous "
+                                     "files are kept in the folder's .upgrade-backup folder."),
+                OkOnly, Exclamation);
+
     // The package's details lie beside the program, wherever it was started from.
     QFile detail(m_env.packageFolder + QStringLiteral("/detail.txt"));
     if (!detail.open(QIODevice::ReadOnly))
@@ -302,6 +322,16 @@ bool frmUpgrade::Form_Load()
 
     const Product product = productFor(mProductCode);
     mProductExe = product.exe;
+    if (mProductExe.isEmpty()) {
+        // Nothing could be upgraded: no folder would ever hold the product's program.
+        message(mProductCode.isEmpty()
+                    ? QStringLiteral("The first line of detail.txt names no product. Upgrade cannot go on.")
+                    : QStringLiteral("detail.txt names the product \"") + mProductCode
+                        + QStringLiteral("\", which Upgrade does not know. Upgrade cannot go on."),
+                OkOnly, Critical);
+        endProgram(1);
+        return false;
+    }
     if (!product.picture.isEmpty()) {
         const QPixmap picture(m_env.packageFolder + QLatin1Char('/') + product.picture);
         if (!picture.isNull())
@@ -311,8 +341,9 @@ bool frmUpgrade::Form_Load()
         showLeft(ui->fmFinal);
         showFinalPath(gProductPath);
     } else {
-        ui->fmFinal->hide(); // the choice of browsing or searching is the left area's front
+        showLeft(ui->fmOptions); // the first step: browse for the folder or search for it
     }
+    showRight(ui->txtVersion);
     ui->optBrowse->setChecked(true);
     if (!product.background.isEmpty()) {
         const QPixmap background(m_env.packageFolder + QLatin1Char('/') + product.background);
@@ -321,6 +352,7 @@ bool frmUpgrade::Form_Load()
     }
     ui->Image2->resize(width(), height());
     ui->cmdStepOne->setEnabled(false);
+    ui->cmdStepOne1->setEnabled(false);
     ui->cmdFinish->setEnabled(false);
     return true;
 }
@@ -346,6 +378,7 @@ void frmUpgrade::chkAgree_Click()
 {
     const bool agreed = ui->chkAgree->isChecked();
     ui->cmdStepOne->setEnabled(agreed);
+    ui->cmdStepOne1->setEnabled(agreed); // the first step's own "Next" waits for the terms as well
     ui->cmdFinish->setEnabled(agreed);
 }
 
@@ -608,8 +641,8 @@ void frmUpgrade::CopyUpgradeFiles()
     ui->lblFileName->show();
     ui->lblProgrerss->show();
 
-    const CopyRequest request { m_env.packageFolder, QFileInfo(gProductPath).absolutePath(), mProductCode,
-                                markerPath() };
+    const CopyRequest request { m_env.packageFolder, QFileInfo(gProductPath).absolutePath(), mProductCode, markerPath(),
+                                pendingPath() };
     const CopyOutcome outcome = copyPackage(request, [this](int i, int n, const QString &name) {
         ui->lblProgrerss->setText(progressText(i, n));
         ui->lblProgrerss->repaint();
@@ -629,7 +662,12 @@ void frmUpgrade::CopyUpgradeFiles()
         ShowUpgradeError(error);
         return;
     }
-    message(QStringLiteral("Upgradation Successfully Over"));
+    QString done = QStringLiteral("Upgradation Successfully Over");
+    if (!outcome.keptDatabases.isEmpty())
+        done += QStringLiteral("\r\n\r\nThese databases were already in the product folder and were kept, not "
+                               "replaced:\r\n")
+            + outcome.keptDatabases.join(QStringLiteral("\r\n"));
+    message(done);
     ui->lblPath->hide();
     endProgram(0);
 }

@@ -3,9 +3,8 @@
 // for, lets the user accept the terms, finds the installed product's folder (by the folder dialog or by a
 // search below a chosen root) and copies the package into it.
 //
-// The wizard panel (product picture, the package's details, the search and the final step) is shown over the
-// background picture whenever it holds something to act on: a product folder already known, the search, or
-// the list of folders found.
+// The wizard panel (product picture, the package's details, and the step at hand: the choice of browsing or
+// searching, the search, or the final step) is shown over the background picture from the start.
 
 #include "clsUpgrade.h"
 #include "upgraderules.h"
@@ -61,6 +60,8 @@ public:
 
     // The marker file that names the product's folder.
     QString markerPath() const;
+    // Names the product folder while a copy into it is under way, so that a copy cut short is found at start.
+    QString pendingPath() const;
 
     // State, for the steps that follow and for tests.
     QString productCode() const { return mProductCode; }

@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QTemporaryDir>
+#include <QSaveFile>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcUpgradeCopy, "upgrade.copy")
@@ -14,25 +18,17 @@ namespace upgrade {
 namespace {
 
 int failAtCommitStep = 0;
+std::function<void(int)> changeHook;
+int changeCount = 0;
 
-struct Item
-{
-    QString source;
-    QString name;
-    CopyRule rule;
-    QString target; // absolute
-    QString staged; // absolute, empty until staged
-    bool kept = false; // a database that already exists: not copied
-};
+const QString journalName = QStringLiteral(".upgrade-journal");
 
-// One change made to the product folder, undone in reverse order on failure.
-struct Change
+void aboutToChange()
 {
-    QString target; // the path that changed
-    QString backup; // where the previous file went, empty when there was none
-    QFile::Permissions permissions; // of the previous file
-    bool placed = false; // a new file now lies at target
-};
+    ++changeCount;
+    if (changeHook)
+        changeHook(changeCount);
+}
 
 bool present(const QString &path)
 {
@@ -40,10 +36,316 @@ bool present(const QString &path)
     return fi.exists() || fi.isSymLink();
 }
 
+bool inside(const QString &canonicalPath, const QString &canonicalRoot)
+{
+    return !canonicalPath.isEmpty()
+        && (canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + QLatin1Char('/')));
+}
+
+// A relative path read back from a journal: it must stay below the folder it is relative to.
+bool safeRelative(const QString &relative)
+{
+    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/')))
+        return false;
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+// Renames `from` to `to`, replacing a file at `to` in one step (never writing through a link there).
+bool renameOver(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Copies `source` to the new file `to` (which must not exist, nor be a link), with the source's rights.
+bool copyNew(const QString &source, const QString &to, QString *why)
+{
+    QFile in(source);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *why = in.errorString();
+        return false;
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *why = out.errorString();
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0 || (n > 0 && out.write(buffer, n) != n)) {
+            *why = n < 0 ? in.errorString() : out.errorString();
+            return false;
+        }
+        if (n == 0)
+            break;
+    }
+    if (!out.flush()) {
+        *why = out.errorString();
+        return false;
+    }
+    out.close();
+    QFile::setPermissions(to, in.permissions());
+    return true;
+}
+
 UpgradeError fileError(int number, const QString &what, const QString &path)
 {
     return UpgradeError { number, what + QStringLiteral(": ") + QDir::toNativeSeparators(path), {} };
 }
+
+// The rights of a file itself; nothing for a link, whose rights are those of what it points to.
+int ownPermissions(const QString &path)
+{
+    if (QFileInfo(path).isSymLink() || !QFileInfo::exists(path))
+        return -1;
+    // Only the file's own bits: the "User" flags describe this process's access, not the file.
+    return int(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
+}
+
+// One change of the commit. A file entry puts `staged` in the place of `target`, whose previous file (when there
+// is one) goes to the same relative place in the backup folder; an entry without `staged` only moves the target
+// aside (the old help file that gives way). Paths are relative to the product folder.
+struct Entry
+{
+    QString target;
+    QString staged; // empty: the target is only removed
+    bool hadOld = false; // a file lay at target when the commit began
+    int permissions = -1; // of that file, restored when it comes back; -1: leave as it is
+    bool clearReadOnly = false;
+};
+
+// What the journal holds: the phase the copy reached and every change it makes.
+struct Journal
+{
+    enum Phase { Staging, Commit, Undo };
+    Phase phase = Staging;
+    QString backup; // relative
+    QStringList createdFolders; // relative, made by the copy
+    bool removeMarker = false;
+    std::vector<Entry> entries;
+
+    static QByteArray field(const QString &text) { return QUrl::toPercentEncoding(text); }
+    static QString unfield(const QByteArray &bytes) { return QUrl::fromPercentEncoding(bytes); }
+
+    QByteArray serialise() const
+    {
+        static const char *phases[] = { "staging", "commit", "undo" };
+        QByteArray out = "upgrade-journal 1\n";
+        out += QByteArray("phase ") + phases[phase] + '\n';
+        out += "backup " + field(backup) + '\n';
+        out += QByteArray("marker ") + (removeMarker ? "1" : "0") + '\n';
+        for (const QString &folder : createdFolders)
+            out += "folder " + field(folder) + '\n';
+        for (const Entry &e : entries) {
+            out += "entry " + field(e.target) + ' ' + (e.staged.isEmpty() ? QByteArray("-") : field(e.staged)) + ' '
+                + (e.hadOld ? "1" : "0") + ' ' + QByteArray::number(e.permissions) + ' ' + (e.clearReadOnly ? "1" : "0")
+                + '\n';
+        }
+        return out + "end\n";
+    }
+
+    // False for a journal that is not whole or names a place outside the product folder.
+    bool parse(const QByteArray &content)
+    {
+        const QList<QByteArray> lines = content.split('\n');
+        if (lines.size() < 5 || lines.first() != "upgrade-journal 1" || !content.endsWith("end\n"))
+            return false;
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> f = line.split(' ');
+            if (f.first() == "phase" && f.size() == 2) {
+                if (f[1] == "staging")
+                    phase = Staging;
+                else if (f[1] == "commit")
+                    phase = Commit;
+                else if (f[1] == "undo")
+                    phase = Undo;
+                else
+                    return false;
+            } else if (f.first() == "backup" && f.size() == 2) {
+                backup = unfield(f[1]);
+                if (!safeRelative(backup))
+                    return false;
+            } else if (f.first() == "marker" && f.size() == 2) {
+                removeMarker = f[1] == "1";
+            } else if (f.first() == "folder" && f.size() == 2) {
+                createdFolders.append(unfield(f[1]));
+                if (!safeRelative(createdFolders.last()))
+                    return false;
+            } else if (f.first() == "entry" && f.size() == 6) {
+                Entry e;
+                e.target = unfield(f[1]);
+                e.staged = f[2] == "-" ? QString() : unfield(f[2]);
+                e.hadOld = f[3] == "1";
+                e.permissions = f[4].toInt();
+                e.clearReadOnly = f[5] == "1";
+                if (!safeRelative(e.target) || (!e.staged.isEmpty() && !safeRelative(e.staged)))
+                    return false;
+                entries.push_back(e);
+            }
+        }
+        return !backup.isEmpty();
+    }
+};
+
+// Carries out a journal in one product folder. Every step looks at what lies on disk first, so that a step
+// already done is passed over: running the same phase again after a kill ends in the same place.
+class Commit
+{
+public:
+    Commit(const QString &folder, const QString &markerPath, const QString &pendingPath)
+        : m_folder(folder)
+        , m_marker(markerPath)
+        , m_pending(pendingPath)
+    {
+    }
+
+    Journal journal;
+    UpgradeError error;
+
+    QString path(const QString &relative) const { return m_folder + QLatin1Char('/') + relative; }
+    QString journalPath() const { return path(journalName); }
+    QString backupOf(const Entry &e) const { return path(journal.backup) + QLatin1Char('/') + e.target; }
+
+    bool write(Journal::Phase phase)
+    {
+        journal.phase = phase;
+        aboutToChange();
+        QSaveFile file(journalPath());
+        const QByteArray content = journal.serialise();
+        if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+            return true;
+        error = fileError(errors::PermissionDenied, QStringLiteral("Cannot write the journal"), journalPath());
+        return false;
+    }
+
+    // Puts every staged file in place; false (with `error`) at the first step that fails.
+    bool finish()
+    {
+        int placed = 0;
+        for (const Entry &e : journal.entries) {
+            const QString target = path(e.target);
+            const QString backup = backupOf(e);
+            if (!e.staged.isEmpty() && !present(path(e.staged)))
+                continue; // in place already
+            if (present(target)) {
+                if (e.clearReadOnly && !QFileInfo(target).isSymLink())
+                    clearReadOnly(target);
+                QDir().mkpath(QFileInfo(backup).absolutePath());
+                aboutToChange();
+                if (!renameOver(target, backup)) {
+                    error = fileError(errors::PermissionDenied, QStringLiteral("Permission denied"), target);
+                    return false;
+                }
+            }
+            if (e.staged.isEmpty())
+                continue;
+            ++placed;
+            aboutToChange();
+            if (placed == failAtCommitStep || !renameOver(path(e.staged), target)) {
+                error = fileError(errors::PermissionDenied, QStringLiteral("Permission denied"), target);
+                return false;
+            }
+        }
+        if (journal.removeMarker && !m_marker.isEmpty() && present(m_marker)) {
+            aboutToChange();
+            if (!QFile::remove(m_marker)) {
+                error = fileError(errors::PermissionDenied, QStringLiteral("Permission denied"), m_marker);
+                return false;
+            }
+        }
+        removeBackup();
+        return forget();
+    }
+
+    void removeBackup()
+    {
+        if (journal.backup.isEmpty() || !present(path(journal.backup)))
+            return;
+        aboutToChange();
+        QDir(path(journal.backup)).removeRecursively();
+    }
+
+    // Puts every previous file back and removes every new one; false when something could not be put back (the
+    // journal then stays, so that the next start tries again).
+    bool undo()
+    {
+        bool restored = true;
+        if (journal.phase != Journal::Staging) {
+            for (auto it = journal.entries.rbegin(); it != journal.entries.rend(); ++it) {
+                const QString target = path(it->target);
+                const QString backup = backupOf(*it);
+                const bool stagedThere = !it->staged.isEmpty() && present(path(it->staged));
+                if (present(backup)) {
+                    aboutToChange();
+                    if (!renameOver(backup, target))
+                        restored = false;
+                } else if (!it->hadOld && !it->staged.isEmpty() && !stagedThere && present(target)) {
+                    aboutToChange();
+                    if (!QFile::remove(target)) // a file the copy added
+                        restored = false;
+                }
+                // The previous file's rights, which making it writable before the move may have changed.
+                if (it->hadOld && it->permissions >= 0 && !present(backup) && QFileInfo::exists(target)
+                    && !QFileInfo(target).isSymLink())
+                    QFile::setPermissions(target, QFile::Permissions(it->permissions));
+            }
+        }
+        for (const Entry &e : journal.entries) {
+            if (!e.staged.isEmpty() && present(path(e.staged))) {
+                aboutToChange();
+                QFile::remove(path(e.staged));
+            }
+        }
+        if (!restored)
+            return false;
+        for (auto it = journal.createdFolders.rbegin(); it != journal.createdFolders.rend(); ++it) {
+            if (QFileInfo(path(*it)).isDir()) {
+                aboutToChange();
+                QDir().rmdir(path(*it)); // only when empty
+            }
+        }
+        removeBackup();
+        return forget();
+    }
+
+    // The copy is over: the journal and the pending file go, with what a journal write cut short left.
+    bool forget()
+    {
+        const QStringList partial = QDir(m_folder).entryList({ journalName + QStringLiteral(".*") },
+                                                             QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : partial)
+            QFile::remove(path(name));
+        if (present(journalPath())) {
+            aboutToChange();
+            if (!QFile::remove(journalPath()))
+                return false;
+        }
+        if (!m_pending.isEmpty() && present(m_pending)) {
+            aboutToChange();
+            QFile::remove(m_pending);
+        }
+        return true;
+    }
+
+private:
+    QString m_folder;
+    QString m_marker;
+    QString m_pending;
+};
+
+struct Item
+{
+    QString source;
+    QString name;
+    CopyRule rule;
+    QString target; // relative to the product folder, installed spelling
+    bool kept = false; // a database that already exists: not copied
+};
 
 class Copier
 {
@@ -55,11 +357,24 @@ public:
 
     CopyOutcome run(const std::function<void(int, int, const QString &)> &progress)
     {
-        if (!plan() || !stage(progress) || !commit()) {
-            rollback();
+        if (!plan())
+            return m_outcome;
+        m_commit.emplace(m_folder, m_request.markerPath, m_request.pendingPath);
+        Journal &journal = m_commit->journal;
+        if (!prepare() || !stage(progress) || !m_commit->write(Journal::Commit) || !m_commit->finish()) {
+            m_outcome.ok = false;
+            if (m_outcome.error.number == 0)
+                m_outcome.error = m_commit->error;
+            const bool wasCommitting = journal.phase == Journal::Commit;
+            if (wasCommitting && !m_commit->write(Journal::Undo))
+                m_commit->journal.phase = Journal::Undo; // undone in this run all the same
+            m_outcome.restored = m_commit->undo();
+            if (!m_outcome.restored)
+                m_outcome.backupFolder = m_commit->path(journal.backup);
             return m_outcome;
         }
-        QDir(m_backupFolder).removeRecursively();
+        for (const Item &item : m_items)
+            register_(item);
         m_outcome.ok = true;
         return m_outcome;
     }
@@ -72,6 +387,7 @@ private:
         return false;
     }
 
+    // Decides every target without changing anything.
     bool plan()
     {
         const QFileInfo folder(m_request.productFolder);
@@ -81,163 +397,143 @@ private:
         if (m_folder == QFileInfo(m_request.packageFolder).canonicalFilePath())
             return fail(fileError(errors::PathAccess,
                                   QStringLiteral("The package cannot be copied into its own folder"), m_folder));
+        // A copy cut short before is finished or undone before another starts.
+        if (recoverInterruptedCopy(m_folder, m_request.markerPath).result == RecoveryOutcome::Incomplete)
+            return fail(fileError(errors::PermissionDenied,
+                                  QStringLiteral("An earlier upgrade could not be finished or undone"), m_folder));
+        QStringList targets;
         for (const QString &name : packageFiles(m_request.packageFolder)) {
             Item item;
             item.source = m_request.packageFolder + QLatin1Char('/') + name;
             item.name = name;
             item.rule = copyRuleFor(m_request.productCode, name);
-            item.target = m_folder + QLatin1Char('/') + item.rule.target;
-            if (!item.rule.createFolder.isEmpty()) {
-                const QString sub = m_folder + QLatin1Char('/') + item.rule.createFolder;
-                if (!QFileInfo(sub).isDir()) {
-                    if (!QDir().mkdir(sub))
-                        return fail(fileError(errors::PathAccess, QStringLiteral("Cannot create the folder"), sub));
-                    m_createdFolders.append(sub);
-                }
-            }
-            const QString parent = QFileInfo(item.target).absolutePath();
-            if (!QFileInfo(parent).isDir())
-                return fail(fileError(errors::PathNotFound, QStringLiteral("Path not found"), parent));
-            if (item.rule.database && present(item.target)) {
+            item.target = installedSpelling(m_folder, item.rule.target);
+            if (targets.contains(item.target, Qt::CaseInsensitive))
+                return fail(fileError(errors::PathAccess,
+                                      QStringLiteral("Two package files differ only in letter case"), name));
+            targets.append(item.target);
+            if (item.rule.database && present(path(item.target))) {
                 item.kept = true;
-                m_outcome.notes.append(QStringLiteral("kept the existing database %1").arg(item.rule.target));
+                m_outcome.keptDatabases.append(item.target);
+                m_outcome.notes.append(QStringLiteral("kept the existing database %1").arg(item.target));
             }
             m_items.push_back(item);
         }
         return true;
     }
 
+    QString path(const QString &relative) const { return m_folder + QLatin1Char('/') + relative; }
+
+    // Writes the first journal, makes the folders the rules need, and checks that every target's folder is
+    // there and inside the product folder.
+    bool prepare()
+    {
+        Journal &journal = m_commit->journal;
+        // The backup folder is named in the journal before it is made, so that no kill can leave it unknown.
+        for (int n = 1; journal.backup.isEmpty(); ++n) {
+            const QString name = QStringLiteral(".upgrade-backup-%1").arg(n);
+            if (!present(path(name)))
+                journal.backup = name;
+        }
+        journal.removeMarker = !m_request.markerPath.isEmpty();
+        QStringList helpDone;
+        for (const Item &item : m_items) {
+            const QString old
+                = item.rule.oldHelp.isEmpty() ? QString() : installedSpelling(m_folder, item.rule.oldHelp);
+            const bool packageBringsIt = std::any_of(m_items.begin(), m_items.end(), [&](const Item &other) {
+                return other.target.compare(old, Qt::CaseInsensitive) == 0;
+            });
+            if (!old.isEmpty() && !packageBringsIt && !helpDone.contains(old)) {
+                helpDone.append(old);
+                journal.entries.push_back(Entry { old, {}, false, -1, false });
+            }
+            if (item.kept)
+                continue;
+            const QFileInfo target(item.target);
+            const QString dir = target.path() == QLatin1String(".") ? QString() : target.path() + QLatin1Char('/');
+            journal.entries.push_back(
+                Entry { item.target, dir + QStringLiteral(".upgrade-") + target.fileName() + QStringLiteral(".new"),
+                        false, -1, item.rule.clearReadOnly });
+            if (!item.rule.createFolder.isEmpty()) {
+                const QString sub = installedSpelling(m_folder, item.rule.createFolder);
+                if (!present(path(sub)) && !journal.createdFolders.contains(sub))
+                    journal.createdFolders.append(sub);
+            }
+        }
+        if (!m_request.pendingPath.isEmpty()) {
+            QDir().mkpath(QFileInfo(m_request.pendingPath).absolutePath());
+            aboutToChange();
+            QSaveFile pending(m_request.pendingPath);
+            if (!pending.open(QIODevice::WriteOnly) || pending.write(m_folder.toUtf8()) < 0 || !pending.commit())
+                return fail(
+                    fileError(errors::PermissionDenied, QStringLiteral("Permission denied"), m_request.pendingPath));
+        }
+        if (!m_commit->write(Journal::Staging))
+            return fail(m_commit->error);
+        aboutToChange();
+        if (!QDir().mkdir(path(journal.backup)))
+            return fail(fileError(errors::PermissionDenied, QStringLiteral("Cannot create a backup folder"),
+                                  path(journal.backup)));
+        for (const QString &sub : journal.createdFolders) {
+            aboutToChange();
+            if (!QDir().mkdir(path(sub)))
+                return fail(fileError(errors::PathAccess, QStringLiteral("Cannot create the folder"), path(sub)));
+        }
+        for (Entry &e : journal.entries) {
+            const QString parent = QFileInfo(path(e.target)).absolutePath();
+            if (!QFileInfo(parent).isDir())
+                return fail(fileError(errors::PathNotFound, QStringLiteral("Path not found"), parent));
+            // A linked folder on the way would carry the copy elsewhere.
+            if (!inside(QFileInfo(parent).canonicalFilePath(), m_folder))
+                return fail(fileError(errors::PathAccess, QStringLiteral("The folder leads outside the product folder"),
+                                      parent));
+        }
+        return true;
+    }
+
     bool stage(const std::function<void(int, int, const QString &)> &progress)
     {
+        Journal &journal = m_commit->journal;
         const int n = int(m_items.size());
         for (int i = 0; i < n; ++i) {
-            Item &item = m_items[size_t(i)];
+            const Item &item = m_items[size_t(i)];
             if (progress)
                 progress(i + 1, n, item.name);
             if (item.kept)
                 continue;
-            const QFileInfo target(item.target);
-            item.staged
-                = target.absolutePath() + QStringLiteral("/.upgrade-") + target.fileName() + QStringLiteral(".new");
-            QFile::remove(item.staged);
-            QFile source(item.source);
-            if (!source.copy(item.staged)) {
-                const QString why = source.errorString();
-                item.staged.clear();
+            const auto entry = std::find_if(journal.entries.begin(), journal.entries.end(),
+                                            [&](const Entry &e) { return e.target == item.target; });
+            const QString staged = path(entry->staged);
+            aboutToChange();
+            QFile::remove(staged);
+            QString why;
+            if (!copyNew(item.source, staged, &why))
                 return fail(fileError(errors::PathAccess, QStringLiteral("Cannot copy %1 (%2)").arg(item.name, why),
-                                      target.absolutePath()));
-            }
+                                      QFileInfo(staged).absolutePath()));
         }
-        return true;
-    }
-
-    bool makeBackupFolder()
-    {
-        QTemporaryDir dir(m_folder + QStringLiteral("/.upgrade-backup-XXXXXX"));
-        if (!dir.isValid())
-            return fail(fileError(errors::PermissionDenied, QStringLiteral("Cannot create a backup folder"), m_folder));
-        dir.setAutoRemove(false);
-        m_backupFolder = dir.path();
-        return true;
-    }
-
-    // Moves the file at `path` (when there is one) into the backup folder.
-    bool moveAside(const QString &path, Change &change)
-    {
-        change.target = path;
-        if (!present(path))
-            return true;
-        const QString relative = QDir(m_folder).relativeFilePath(path);
-        const QString backup = m_backupFolder + QLatin1Char('/') + relative;
-        QDir().mkpath(QFileInfo(backup).absolutePath());
-        // Only the file's own bits: the "User" flags describe this process's access, not the file.
-        change.permissions = QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
-        if (!QFile::rename(path, backup))
-            return fail(fileError(errors::PermissionDenied, QStringLiteral("Permission denied"), path));
-        change.backup = backup;
-        return true;
-    }
-
-    bool commit()
-    {
-        if (!makeBackupFolder())
-            return false;
-        int step = 0;
-        for (Item &item : m_items) {
-            if (!item.rule.oldHelp.isEmpty()) {
-                Change removed;
-                const bool ok = moveAside(m_folder + QLatin1Char('/') + item.rule.oldHelp, removed);
-                if (!removed.backup.isEmpty())
-                    m_changes.push_back(removed);
-                if (!ok)
-                    return false;
-            }
-            if (item.kept)
-                continue;
-            ++step;
-            if (item.rule.clearReadOnly && present(item.target))
-                clearReadOnly(item.target);
-            Change change;
-            const bool asideOk = moveAside(item.target, change);
-            m_changes.push_back(change);
-            if (!asideOk)
-                return false;
-            if (step == failAtCommitStep || !QFile::rename(item.staged, item.target))
-                return fail(fileError(errors::PermissionDenied, QStringLiteral("Permission denied"), item.target));
-            m_changes.back().placed = true;
-            item.staged.clear();
-            register_(item);
+        // What the commit replaces, as it is now.
+        for (Entry &e : journal.entries) {
+            e.hadOld = present(path(e.target));
+            e.permissions = ownPermissions(path(e.target));
         }
-        if (!m_request.markerPath.isEmpty() && present(m_request.markerPath) && !QFile::remove(m_request.markerPath))
-            return fail(fileError(errors::PermissionDenied, QStringLiteral("Permission denied"), m_request.markerPath));
         return true;
     }
 
     // Component registration belongs to another platform; the copy only records what it would register.
     void register_(const Item &item)
     {
-        if (item.rule.registration == CopyRule::NoRegistration)
+        if (item.kept || item.rule.registration == CopyRule::NoRegistration)
             return;
         const QString note = QStringLiteral("%1 not registered: components need no registration here")
-                                 .arg(QDir::toNativeSeparators(item.target));
+                                 .arg(QDir::toNativeSeparators(path(item.target)));
         qCInfo(lcUpgradeCopy, "%s", qPrintable(note));
         m_outcome.notes.append(note);
     }
 
-    void rollback()
-    {
-        bool restored = true;
-        for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it) {
-            if (it->placed && !QFile::remove(it->target))
-                restored = false;
-            if (!it->backup.isEmpty()) {
-                if (QFile::rename(it->backup, it->target))
-                    QFile::setPermissions(it->target, it->permissions);
-                else
-                    restored = false;
-            }
-        }
-        for (const Item &item : m_items) {
-            if (!item.staged.isEmpty())
-                QFile::remove(item.staged);
-        }
-        for (const QString &folder : m_createdFolders)
-            QDir().rmdir(folder); // only when empty
-        if (!m_backupFolder.isEmpty()) {
-            if (restored)
-                QDir(m_backupFolder).removeRecursively();
-            else
-                m_outcome.backupFolder = m_backupFolder;
-        }
-        m_outcome.restored = restored;
-    }
-
     const CopyRequest &m_request;
     QString m_folder;
-    QString m_backupFolder;
-    QStringList m_createdFolders;
     std::vector<Item> m_items;
-    std::vector<Change> m_changes;
+    std::optional<Commit> m_commit;
     CopyOutcome m_outcome;
 };
 
@@ -250,19 +546,91 @@ QStringList packageFiles(const QString &packageFolder)
 
 bool clearReadOnly(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         return true;
     return QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner | QFile::WriteUser);
 }
 
+QString installedSpelling(const QString &folder, const QString &relative)
+{
+    QString base = folder;
+    QStringList parts;
+    bool found = true;
+    for (const QString &part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        QString spelled = part;
+        if (found && !present(base + QLatin1Char('/') + part)) {
+            found = false;
+            const QStringList names = QDir(base).entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QString &name : names) {
+                if (name.compare(part, Qt::CaseInsensitive) == 0) {
+                    spelled = name;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        parts.append(spelled);
+        base += QLatin1Char('/') + spelled;
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
 CopyOutcome copyPackage(const CopyRequest &request, const std::function<void(int, int, const QString &)> &progress)
 {
+    changeCount = 0;
     return Copier(request).run(progress);
+}
+
+RecoveryOutcome recoverInterruptedCopy(const QString &productFolder, const QString &markerPath)
+{
+    RecoveryOutcome outcome;
+    const QString folder = QFileInfo(productFolder).canonicalFilePath();
+    outcome.productFolder = folder.isEmpty() ? productFolder : folder;
+    if (folder.isEmpty() || !present(folder + QLatin1Char('/') + journalName))
+        return outcome;
+    Commit commit(folder, markerPath, QString());
+    QFile file(commit.journalPath());
+    if (!file.open(QIODevice::ReadOnly) || !commit.journal.parse(file.readAll())) {
+        qCWarning(lcUpgradeCopy, "the journal in %s cannot be read", qPrintable(folder));
+        outcome.result = RecoveryOutcome::Incomplete;
+        return outcome;
+    }
+    file.close();
+    if (commit.journal.phase == Journal::Commit) {
+        if (commit.finish()) {
+            outcome.result = RecoveryOutcome::Finished;
+            return outcome;
+        }
+        qCWarning(lcUpgradeCopy, "finishing the upgrade failed: %s", qPrintable(commit.error.description));
+        commit.write(Journal::Undo);
+    }
+    outcome.result = commit.undo() ? RecoveryOutcome::Undone : RecoveryOutcome::Incomplete;
+    return outcome;
+}
+
+RecoveryOutcome recoverPendingCopy(const QString &pendingPath, const QString &markerPath)
+{
+    QFile pending(pendingPath);
+    if (!pending.open(QIODevice::ReadOnly))
+        return {};
+    const QString folder = QString::fromUtf8(pending.readAll()).trimmed();
+    pending.close();
+    changeCount = 0;
+    const RecoveryOutcome outcome = folder.isEmpty() ? RecoveryOutcome {} : recoverInterruptedCopy(folder, markerPath);
+    if (outcome.result != RecoveryOutcome::Incomplete)
+        QFile::remove(pendingPath);
+    return outcome;
 }
 
 void failCommitStepForTesting(int step)
 {
     failAtCommitStep = step;
+}
+
+void setChangeHookForTesting(std::function<void(int)> hook)
+{
+    changeHook = std::move(hook);
 }
 
 } // namespace upgrade

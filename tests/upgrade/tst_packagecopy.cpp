@@ -26,10 +26,9 @@ private slots:
         upgradetest::writeFile(w.marker(), w.product().toUtf8());
 
         QStringList progress;
-        const CopyOutcome r
-            = copyPackage({ w.package(), w.product(), "TAXELLO", w.marker() }, [&](int i, int n, const QString &name) {
-                  progress << QStringLiteral("%1/%2 %3").arg(i).arg(n).arg(name);
-              });
+        const CopyOutcome r = copyPackage(
+            { w.package(), w.product(), "TAXELLO", w.marker(), {} },
+            [&](int i, int n, const QString &name) { progress << QStringLiteral("%1/%2 %3").arg(i).arg(n).arg(name); });
         QVERIFY2(r.ok, qPrintable(r.error.description));
         QCOMPARE(progress.size(), 8);
         QCOMPARE(progress.first(), QStringLiteral("1/8 A.SYS"));
@@ -68,7 +67,7 @@ private slots:
         const auto permissions = QFile::permissions(w.product() + "/d.txt");
 
         failCommitStepForTesting(failingStep);
-        const CopyOutcome r = copyPackage({ w.package(), w.product(), "ASSETRA", w.marker() });
+        const CopyOutcome r = copyPackage({ w.package(), w.product(), "ASSETRA", w.marker(), {} });
         QVERIFY(!r.ok);
         QVERIFY(r.restored);
         QCOMPARE(r.error.number, int(errors::PermissionDenied));
@@ -85,15 +84,79 @@ private slots:
         upgradetest::World w;
         w.packageFile("Assetra Help.chm", "new help");
         w.productFile("Assetra Help.chm", "old help");
-        QVERIFY(copyPackage({ w.package(), w.product(), "ASSETRA", {} }).ok);
+        QVERIFY(copyPackage({ w.package(), w.product(), "ASSETRA", {}, {} }).ok);
         QCOMPARE(readFile(w.product() + "/Assetra Help.chm"), QByteArray("new help"));
 
         upgradetest::World v;
         v.packageFile("Assetra 2.chm", "new help");
         v.productFile("Assetra Help.chm", "old help");
-        QVERIFY(copyPackage({ v.package(), v.product(), "ASSETRA", {} }).ok);
+        QVERIFY(copyPackage({ v.package(), v.product(), "ASSETRA", {}, {} }).ok);
         QVERIFY(!QFile::exists(v.product() + "/Assetra Help.chm"));
         QCOMPARE(readFile(v.product() + "/Assetra 2.chm"), QByteArray("new help"));
+    }
+
+    // A package file replaces the installed file whose name differs only in letter case, in the product folder
+    // and in its subfolders: one file remains, under the installed name. A database so named is kept.
+    void replacesWhateverTheCase()
+    {
+        upgradetest::World w;
+        w.packageFile("MORVALT.EXE", "new program");
+        w.packageFile("Help.CHM", "new help");
+        w.packageFile("DATA.MDB", "empty database");
+        w.packageFile("Tool.exe", "new tool");
+        w.productFile("morvalt.exe", "old program");
+        w.productFile("help.chm", "old help");
+        w.productFile("data.mdb", "the user's data");
+        w.productFile("DOS/tool.EXE", "old tool");
+        const CopyOutcome r = copyPackage({ w.package(), w.product(), "MORVALT", {}, {} });
+        QVERIFY2(r.ok, qPrintable(r.error.description));
+        QCOMPARE(upgradetest::snapshot(w.product()),
+                 (QMap<QString, QByteArray> { { "morvalt.exe", "new program" },
+                                              { "help.chm", "new help" },
+                                              { "data.mdb", "the user's data" },
+                                              { "DOS/tool.EXE", "old tool" },
+                                              { "Tool.exe", "new tool" } }));
+        QCOMPARE(r.keptDatabases, QStringList { "data.mdb" });
+
+        // The subfolder a rule names is found in any letter case too.
+        upgradetest::World t;
+        t.packageFile("TOOL.EXE", "new tool");
+        t.productFile("DOS/tool.exe", "old tool");
+        QVERIFY(copyPackage({ t.package(), t.product(), "TOVRENA", {}, {} }).ok);
+        QCOMPARE(upgradetest::snapshot(t.product()), (QMap<QString, QByteArray> { { "DOS/tool.exe", "new tool" } }));
+    }
+
+    // Links inside the product folder are never followed out of it: a linked file is replaced as a link (what
+    // it points to is neither written nor made writable), and a linked folder on a target's way stops the copy
+    // before anything changes.
+    void staysInTheProductFolder()
+    {
+        upgradetest::World w;
+        const QString outside = w.dir.path() + "/outside";
+        upgradetest::writeFile(outside + "/keep.exe", "not the product's");
+        QFile::setPermissions(outside + "/keep.exe", QFile::ReadOwner);
+        w.packageFile("BRENLOW2.EXE", "new program");
+        QVERIFY(QFile::link(outside + "/keep.exe", w.product() + "/BRENLOW2.EXE"));
+        QVERIFY(copyPackage({ w.package(), w.product(), "TAXELLO", {}, {} }).ok);
+        QCOMPARE(readFile(w.product() + "/BRENLOW2.EXE"), QByteArray("new program"));
+        QVERIFY(!QFileInfo(w.product() + "/BRENLOW2.EXE").isSymLink());
+        QCOMPARE(readFile(outside + "/keep.exe"), QByteArray("not the product's"));
+        QCOMPARE(QFile::permissions(outside + "/keep.exe") & QFile::WriteOwner, QFile::Permissions());
+
+        upgradetest::World t;
+        t.packageFile("TOOL.EXE", "new tool");
+        t.packageFile("a.txt", "new a");
+        upgradetest::writeFile(t.dir.path() + "/elsewhere/tool.exe", "someone else's");
+        QVERIFY(QFile::link(t.dir.path() + "/elsewhere", t.product() + "/Dos"));
+        const auto before = upgradetest::snapshot(t.product());
+        const CopyOutcome r = copyPackage({ t.package(), t.product(), "TOVRENA", {}, {} });
+        QVERIFY(!r.ok);
+        QVERIFY(r.error.description.contains("outside the product folder"));
+        QCOMPARE(upgradetest::snapshot(t.product()), before);
+        QCOMPARE(upgradetest::snapshot(t.dir.path() + "/elsewhere"),
+                 (QMap<QString, QByteArray> { { "tool.exe", "someone else's" } }));
+        QCOMPARE(QDir(t.product()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList { "Dos" });
     }
 
     // A subfolder the rules need but the product lacks stops the copy before anything changes.
@@ -104,7 +167,7 @@ private slots:
         w.packageFile("tool.exe", "t");
         w.productFile("a.txt", "old a");
         const auto before = upgradetest::snapshot(w.product());
-        const CopyOutcome r = copyPackage({ w.package(), w.product(), "TOVRENA", {} });
+        const CopyOutcome r = copyPackage({ w.package(), w.product(), "TOVRENA", {}, {} });
         QVERIFY(!r.ok);
         QCOMPARE(r.error.number, int(errors::PathNotFound));
         QVERIFY(r.error.description.endsWith("/Dos"));
@@ -112,9 +175,9 @@ private slots:
 
         // An empty package copies nothing and succeeds.
         upgradetest::World e;
-        QVERIFY(copyPackage({ e.package(), e.product(), "TAXELLO", {} }).ok);
+        QVERIFY(copyPackage({ e.package(), e.product(), "TAXELLO", {}, {} }).ok);
         // The package's own folder is never a target.
-        QVERIFY(!copyPackage({ w.package(), w.package(), "TAXELLO", {} }).ok);
+        QVERIFY(!copyPackage({ w.package(), w.package(), "TAXELLO", {}, {} }).ok);
     }
 };
 

@@ -44,6 +44,8 @@ bool makeZip(const QString &path, const QList<ZipEntry> &entries)
 
 } // namespace
 
+Q_DECLARE_METATYPE(ZipEntry)
+
 class tst_Unzip : public QObject
 {
     Q_OBJECT
@@ -104,34 +106,45 @@ private slots:
         QCOMPARE(entryTargetPath(name, honor, false, &why), target);
         QCOMPARE(why.isEmpty(), !target.isEmpty());
         QCOMPARE(entryTargetPath("a b/c d.txt", true, true, nullptr), QStringLiteral("a_b/c_d.txt"));
-        QVERIFY(linkStaysInside("sub/l", "../a.txt"));
-        QVERIFY(!linkStaysInside("sub/l", "../../a.txt"));
-        QVERIFY(!linkStaysInside("l", "/etc/passwd"));
     }
 
-    // An archive with one entry that would leave the folder is refused whole: nothing is written.
-    void refusesEscapingArchive_data()
+    // An archive with one entry that would leave the folder, or with any link (links chained one to another
+    // escaped a check of each alone), or that unpacks to more than the bound, is refused whole: nothing is
+    // written.
+    void refusesArchive_data()
     {
+        QTest::addColumn<QList<ZipEntry>>("entries");
         QTest::addColumn<QByteArray>("bad");
-        QTest::addColumn<bool>("link");
-        QTest::newRow("../x") << QByteArray("../x") << false;
-        QTest::newRow("absolute") << QByteArray("/tmp/amendara-unzip-absolute") << false;
-        QTest::newRow("link outside") << QByteArray("evil") << true;
+        QTest::newRow("../x") << QList<ZipEntry> { { "../x", "bad" } } << QByteArray("../x");
+        QTest::newRow("absolute") << QList<ZipEntry> { { "/tmp/amendara-unzip-absolute", "bad" } }
+                                  << QByteArray("/tmp/amendara-unzip-absolute");
+        QTest::newRow("link outside") << QList<ZipEntry> { { "evil", "../../outside", true } } << QByteArray("evil");
+        QTest::newRow("chained links") << QList<ZipEntry> {
+            { "a/b/l1", "..", true }, { "a/b/l2", "l1/../..", true }, { "l3/x", "a/b/l2/../../x", true }
+        } << QByteArray("a/b/l1");
+        QTest::newRow("link inside") << QList<ZipEntry> { { "l", "good.txt", true } } << QByteArray("l");
+        QTest::newRow("too large") << QList<ZipEntry> { { "big.bin", QByteArray(300000, '\0') } }
+                                   << QByteArray("big.bin");
+        QTest::newRow("too large together")
+            << QList<ZipEntry> { { "half1.bin", QByteArray(150000, 'x') }, { "half2.bin", QByteArray(150000, 'x') } }
+            << QByteArray("half2.bin");
     }
-    void refusesEscapingArchive()
+    void refusesArchive()
     {
+        QFETCH(QList<ZipEntry>, entries);
         QFETCH(QByteArray, bad);
-        QFETCH(bool, link);
         QTemporaryDir dir;
         const QString zip = dir.path() + "/p.zip";
-        QVERIFY(makeZip(zip, { { "good.txt", "good" }, { bad, link ? "../../outside" : "bad", link } }));
+        QVERIFY(makeZip(zip, QList<ZipEntry> { { "good.txt", "good" } } + entries));
+        QVERIFY(QFileInfo(zip).size() < 10000); // zeros pack small: the bound is on what unpacks
         clsUpgrade u;
+        u.setSizeLimit(200000);
         const QString out = dir.path() + "/out/Temp";
         QCOMPARE(u.Unzip(zip, out), unzipResult::Refused);
         QVERIFY(!QFileInfo::exists(dir.path() + "/out"));
         QVERIFY(!QFileInfo::exists(dir.path() + "/x"));
         QVERIFY(!QFileInfo::exists("/tmp/amendara-unzip-absolute"));
-        QVERIFY(u.GetLastMessage().contains("refused: " + bad));
+        QVERIFY2(u.GetLastMessage().contains("refused: " + bad), qPrintable(u.GetLastMessage()));
     }
 
     // An existing link inside the folder does not carry a write outside it.
@@ -153,14 +166,13 @@ private slots:
     {
         QTemporaryDir dir;
         const QString zip = dir.path() + "/p.zip";
-        QVERIFY(
-            makeZip(zip, { { "sub/", "" }, { "sub/a.txt", "a\nb\n" }, { "sub/l", "a.txt", true }, { "c.txt", "c" } }));
+        QVERIFY(makeZip(
+            zip,
+            { { "sub/", "" }, { "sub/a.txt", "a\nb\n" }, { "c.txt", "c" }, { "z.bin", QByteArray("\n\0\n", 3) } }));
         clsUpgrade u;
         u.setZipFileName(zip);
         QCOMPARE(u.Unzip(QString(), dir.path() + "/out"), unzipResult::Ok); // the name set earlier stays
         QCOMPARE(upgradetest::readFile(dir.path() + "/out/sub/a.txt"), QByteArray("a\nb\n"));
-        QCOMPARE(QFileInfo(dir.path() + "/out/sub/l").symLinkTarget(),
-                 QFileInfo(dir.path() + "/out/sub/a.txt").canonicalFilePath());
 
         // Folders dropped, CR LF conversion, no overwriting: an existing file stays.
         clsUpgrade flat;
@@ -171,6 +183,7 @@ private slots:
         QCOMPARE(flat.Unzip(zip, dir.path() + "/flat"), unzipResult::Ok);
         QCOMPARE(upgradetest::readFile(dir.path() + "/flat/a.txt"), QByteArray("a\r\nb\r\n"));
         QCOMPARE(upgradetest::readFile(dir.path() + "/flat/c.txt"), QByteArray("old c"));
+        QCOMPARE(upgradetest::readFile(dir.path() + "/flat/z.bin"), QByteArray("\n\0\n", 3)); // not text
 
         // Asked before overwriting: No keeps the file, Cancel stops.
         clsUpgrade ask;

@@ -1,3 +1,4 @@
+#include "pictures.h"
 #include "seams.h"
 #include "testmain.h"
 #include "upgradefixture.h"
@@ -104,11 +105,10 @@ QStringList overlaps(QWidget *parent, const QList<QWidget *> &except = {})
     return found;
 }
 
+// Checks that nothing is cut off or overlaps, and keeps a picture when pictures are asked for.
 void savePicture(QWidget *w, const QString &name)
 {
-    const QString folder = QStringLiteral(AMENDARA_TEST_BINARY_DIR) + QStringLiteral("/screens/upgrade");
-    QDir().mkpath(folder);
-    QVERIFY(w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    QVERIFY(amendara::test::savePicture(w, QStringLiteral("upgrade-") + name));
     QStringList clipped = clippedTexts(w);
     clipped << overlaps(w, { w->findChild<QWidget *>("fmUpgrade") });
     for (const char *panel : { "fmUpgrade1", "fmSearch", "fmOptions", "fmFinal" })
@@ -129,30 +129,26 @@ private slots:
         platform::ui::testing::reset();
         platform::shell::testing::reset();
         failCommitStepForTesting(0);
+        setChangeHookForTesting({});
     }
 
-    // Start-up: the product from detail.txt, the folder from the marker when that folder holds the product.
+    // Start-up: the product from detail.txt, the folder from the marker when that folder holds the product. The
+    // first step shows from the start: the folder found, or the choice of browsing or searching.
     void startup_data()
     {
         QTest::addColumn<QByteArray>("detail");
         QTest::addColumn<QByteArray>("marker"); // "<none>": no marker file
-        QTest::addColumn<QString>("exe");
         QTest::addColumn<bool>("folderKnown");
         QTest::newRow("known code, no marker")
-            << QByteArray("TAXELLO\r\nRelease 7\r\n") << QByteArray("<none>") << "BRENLOW2.EXE" << false;
-        QTest::newRow("marker names the product")
-            << QByteArray("taxello\r\n") << QByteArray("<product>") << "BRENLOW2.EXE" << true;
-        QTest::newRow("empty marker") << QByteArray("TAXELLO\r\n") << QByteArray() << "BRENLOW2.EXE" << false;
-        QTest::newRow("marker names another folder")
-            << QByteArray("TAXELLO\r\n") << QByteArray("/") << "BRENLOW2.EXE" << false;
-        QTest::newRow("leading blank") << QByteArray(" TAXELLO\r\n") << QByteArray("<product>") << "" << false;
-        QTest::newRow("empty first line") << QByteArray("\r\nTAXELLO\r\n") << QByteArray("<none>") << "" << false;
+            << QByteArray("TAXELLO\r\nRelease 7\r\n") << QByteArray("<none>") << false;
+        QTest::newRow("marker names the product") << QByteArray("taxello\r\n") << QByteArray("<product>") << true;
+        QTest::newRow("empty marker") << QByteArray("TAXELLO\r\n") << QByteArray() << false;
+        QTest::newRow("marker names another folder") << QByteArray("TAXELLO\r\n") << QByteArray("/") << false;
     }
     void startup()
     {
         QFETCH(QByteArray, detail);
         QFETCH(QByteArray, marker);
-        QFETCH(QString, exe);
         QFETCH(bool, folderKnown);
         upgradetest::World w;
         w.detail(detail);
@@ -164,21 +160,78 @@ private slots:
             upgradetest::writeFile(w.marker(), marker == "<product>" ? w.product().toUtf8() + "\r\n" : marker);
         Wizard z(w);
         QVERIFY(z.window.Form_Load());
-        QCOMPARE(z.window.productExe(), exe);
+        QCOMPARE(z.window.productExe(), QStringLiteral("BRENLOW2.EXE"));
         QCOMPARE(z.window.pathKnown(), folderKnown);
-        QCOMPARE(z.shows("fmUpgrade1"), folderKnown);
+        QVERIFY(z.shows("fmUpgrade1") && z.shows("txtVersion") && !z.shows("fmSearch"));
         QCOMPARE(z.shows("fmFinal"), folderKnown);
+        QCOMPARE(z.shows("fmOptions"), !folderKnown);
         if (folderKnown)
             QCOMPARE(z.finalPath(), QFileInfo(w.product() + "/brenlow2.exe").canonicalFilePath());
         QVERIFY(z.find<QPlainTextEdit>("txtVersion")
                     ->toPlainText()
                     .endsWith(QString::fromLatin1(detail).remove('\r').trimmed()));
         QVERIFY(!z.find<QPushButton>("cmdStepOne")->isEnabled());
+        QVERIFY(!z.find<QPushButton>("cmdStepOne1")->isEnabled()); // the step's own "Next" waits for the terms
         QVERIFY(z.find<QRadioButton>("optBrowse")->isChecked());
-        // The product's picture is read beside the program; without a product the designed one stays.
-        QCOMPARE(z.find<QLabel>("Image1")->pixmap().isNull(), exe.isEmpty());
+        QVERIFY(!z.find<QLabel>("Image1")->pixmap().isNull());
         z.window.show();
         savePicture(&z.window, QStringLiteral("start-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    }
+
+    // A product code that is not in the table is told at once, and the program ends: nothing could be upgraded.
+    void unknownProduct_data()
+    {
+        QTest::addColumn<QByteArray>("detail");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("leading blank") << QByteArray(" TAXELLO\r\n")
+                                       << "detail.txt names the product \" TAXELLO\", which Upgrade does not know. "
+                                          "Upgrade cannot go on.";
+        QTest::newRow("empty first line")
+            << QByteArray("\r\nTAXELLO\r\n") << "The first line of detail.txt names no product. Upgrade cannot go on.";
+    }
+    void unknownProduct()
+    {
+        QFETCH(QByteArray, detail);
+        QFETCH(QString, message);
+        upgradetest::World w;
+        w.detail(detail);
+        Wizard z(w);
+        expectBox({ message, Ok, Critical, "Upgrade" });
+        QVERIFY(!z.window.Form_Load());
+        QCOMPARE(z.endedWith, 1);
+    }
+
+    // A copy cut short is finished at the next start, and the start says so.
+    void finishesACopyCutShort()
+    {
+        upgradetest::World w;
+        w.detail("TAXELLO\r\n");
+        w.packageFile("BRENLOW2.EXE", "new program");
+        w.packageFile("a.txt", "new a");
+        w.productFile("BRENLOW2.EXE", "old program");
+        int stagedAt = 0;
+        setChangeHookForTesting([&](int change) {
+            if (QDir(w.product()).entryList({ ".upgrade-a.txt.new" }, QDir::Files | QDir::Hidden).size() == 1
+                && !stagedAt)
+                stagedAt = change;
+            if (stagedAt && change == stagedAt + 2)
+                throw 1; // the process ends here, as far as the product folder can tell
+        });
+        Wizard z(w);
+        try {
+            copyPackage({ w.package(), w.product(), "TAXELLO", w.marker(), z.window.pendingPath() });
+            QFAIL("the copy was not cut short");
+        } catch (int) {
+        }
+        setChangeHookForTesting({});
+        QVERIFY(QFile::exists(z.window.pendingPath()));
+        expectBox("The upgrade of " + QFileInfo(w.product()).canonicalFilePath()
+                  + " was cut short last time. It has now been completed.");
+        QVERIFY(z.window.Form_Load());
+        QCOMPARE(upgradetest::snapshot(w.product()),
+                 (QMap<QString, QByteArray> {
+                     { "BRENLOW2.EXE", "new program" }, { "a.txt", "new a" }, { "detail.txt", "TAXELLO\r\n" } }));
+        QVERIFY(!QFile::exists(z.window.pendingPath()));
     }
 
     // detail.txt is read beside the program; without it the program reports and ends.
@@ -230,7 +283,9 @@ private slots:
         w.detail("TAXELLO\r\nRelease 7\r\n");
         w.packageFile("BRENLOW2.EXE", "new program");
         w.packageFile("Taxello.chm", "help");
+        w.packageFile("data.mdb", "empty database");
         w.productFile("Brenlow2.Exe", "old program");
+        w.productFile("Data.mdb", "the user's data");
         upgradetest::writeFile(w.marker(), w.product().toUtf8());
         Wizard z(w);
         QVERIFY(z.window.Form_Load());
@@ -244,13 +299,18 @@ private slots:
         const QString product = QFileInfo(w.product()).canonicalFilePath();
         expectBox(
             { "You have selected " + product + "\n\nContinue Upgrade into this folder", Yes, Question, "Upgrade" });
-        expectBox("Upgradation Successfully Over");
+        expectBox("Upgradation Successfully Over\r\n\r\nThese databases were already in the product folder and were "
+                  "kept, not replaced:\r\nData.mdb");
         z.click("cmdStepOne");
         QCOMPARE(z.endedWith, 0);
-        QCOMPARE(upgradetest::readFile(w.product() + "/BRENLOW2.EXE"), QByteArray("new program"));
-        QCOMPARE(upgradetest::readFile(w.product() + "/Taxello.chm"), QByteArray("help"));
+        // The program keeps its installed name; the database is the user's.
+        QCOMPARE(upgradetest::snapshot(w.product()),
+                 (QMap<QString, QByteArray> { { "Brenlow2.Exe", "new program" },
+                                              { "Taxello.chm", "help" },
+                                              { "Data.mdb", "the user's data" },
+                                              { "detail.txt", "TAXELLO\r\nRelease 7\r\n" } }));
         QVERIFY(!QFile::exists(w.marker()));
-        QCOMPARE(z.find<QLabel>("lblProgrerss")->text(), QStringLiteral("3 Of 3"));
+        QCOMPARE(z.find<QLabel>("lblProgrerss")->text(), QStringLiteral("4 Of 4"));
         QVERIFY(!z.shows("cmdStepOne"));
         savePicture(&z.window, "browse-done");
     }
