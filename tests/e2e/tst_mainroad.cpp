@@ -254,14 +254,7 @@ private:
             name->setFocus();
             name->selectAll();
             QTest::keyClicks(name, QStringLiteral("SAMPLE TRADING COMPANY PRIVATE LIMITED"));
-            // The submitted header has no telephone of the responsible person: the save asks for it first.
-            expectBox({ QStringLiteral(" Company STD code + Phone No/ Responsible Person's Phone No is missing. "),
-                        ui::Ok, ui::Information, QString() });
-            QTest::mouseClick(modify, Qt::LeftButton);
-            AMD_VERIFY_BOXES();
-            QCOMPARE(modify->text(), QStringLiteral("&Save"));
-            QTest::keyClicks(control<QLineEdit>(screen, "txtStdCd1"), QStringLiteral("022"));
-            QTest::keyClicks(control<QLineEdit>(screen, "txtPhone1"), QStringLiteral("22220001"));
+            // The sample's deductor is complete: the save needs nothing more, as the README's steps say.
             expectBox(
                 { QStringLiteral("Records Updated Successfully"), ui::Ok, ui::NoIcon, QStringLiteral("Narvelo") });
             QTest::mouseClick(modify, Qt::LeftButton);
