@@ -1,7 +1,11 @@
-// Every window of the program, as listed in ProgramForms, at the default font: each caption, label, button
-// text and group title fits its widget, and so does the longest value a box is meant to hold (a TAN or PAN of
-// 10 characters, a receipt number of 15, a date of 10). Texts the program puts into a widget while it runs are
-// checked with the longest of them from the table below. A new window is checked as soon as it is listed.
+// Every window of the program, as listed in ProgramForms, under each of the common desktop fonts below: each
+// caption, label, button text and group title fits its widget, and so does the longest value a box is meant to
+// hold (a TAN or PAN of 10 characters, a receipt number of 15, a date of 10). Texts the program puts into a
+// widget while it runs are checked with the longest of them from the table below. A new window is checked as
+// soon as it is listed. The test itself makes each font stand for the default family and for every family the
+// forms name (which a machine would map to whatever it has) before a form is made, so the outcome does not
+// depend on the fonts a machine happens to have; a font that is missing fails the test (scripts/setup installs
+// them).
 
 #include "challan/frmChallanDetails.h"
 #include "challan/frmChallanDetailsFVU3.h"
@@ -9,6 +13,7 @@
 #include "deductee/screen/frmTransFVU3.h"
 #include "deductor/frmDeductor.h"
 #include "legacy/deductee/frmTrans.h"
+#include "pictures.h"
 #include "platform/programfolder.h"
 #include "platform/ui/widgets.h"
 #include "salary/frmSalary.h"
@@ -23,7 +28,10 @@
 #include "writer/frmCreateFileFVU3.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -65,6 +73,35 @@ const RuntimeText kRuntimeTexts[] = {
     { "amendara::frmPan", "lblDeducteeName",
       "M/S SHREE GANESH CONSTRUCTION AND INFRASTRUCTURE DEVELOPERS PRIVATE LIMITED" },
 };
+
+// The fonts a user's desktop commonly has, each tried at the program's default size.
+const char *const kFonts[] = { "DejaVu Sans", "Liberation Sans", "Noto Sans" };
+constexpr qreal kDefaultPointSize = 9;
+// The families the forms name (and the default one), which a machine maps to whatever it has.
+const char *const kNamedFamilies[] = { "Sans Serif", "Arial", "Tahoma", "MS Sans Serif", "Helvetica" };
+
+// Makes `family` the font of everything a form shows, as a machine that has only it would; false (with the
+// reason) when the machine lacks it or finds another font first for a family the forms name.
+bool useFamily(const QString &family, QString *why)
+{
+    if (!QFontDatabase::hasFamily(family) || QFontInfo(QFont(family)).family() != family) {
+        *why = family + QStringLiteral(" is not installed (scripts/setup installs it)");
+        return false;
+    }
+    for (const char *named : kNamedFamilies) {
+        QFont::removeSubstitutions(QLatin1String(named));
+        QFont::insertSubstitution(QLatin1String(named), family);
+        if (QFontInfo(QFont(QLatin1String(named))).family() != family) {
+            *why = QStringLiteral("%1 stands for %2 on this machine, not %3")
+                       .arg(QFontInfo(QFont(QLatin1String(named))).family(), QLatin1String(named), family);
+            return false;
+        }
+    }
+    QFont font(family);
+    font.setPointSizeF(kDefaultPointSize);
+    QApplication::setFont(font);
+    return true;
+}
 
 // Widgets the program hides for good: nobody ever sees them.
 const RuntimeText kNeverShown[] = {
@@ -269,14 +306,20 @@ private slots:
     void everyFormFits_data()
     {
         QTest::addColumn<QString>("form");
-        ProgramForms::forEach([]<typename Form>() {
-            const char *name = Form::staticMetaObject.className();
-            QTest::newRow(name) << QString::fromLatin1(name);
-        });
+        QTest::addColumn<QString>("family");
+        for (const char *family : kFonts) {
+            ProgramForms::forEach([family]<typename Form>() {
+                const char *name = Form::staticMetaObject.className();
+                QTest::addRow("%s, %s", name, family) << QString::fromLatin1(name) << QString::fromLatin1(family);
+            });
+        }
     }
     void everyFormFits()
     {
         QFETCH(QString, form);
+        QFETCH(QString, family);
+        QString missing;
+        QVERIFY2(useFamily(family, &missing), qPrintable(missing));
         std::unique_ptr<QWidget> window;
         ProgramForms::forEach([&]<typename Form>() {
             if (form == QLatin1String(Form::staticMetaObject.className()))
@@ -314,7 +357,9 @@ private slots:
                 if (neverShown(form, w) || placedLater(window.get(), w))
                     continue;
                 w->ensurePolished();
-                const QString why = misfit(w);
+                QString why = misfit(w);
+                if (QFontInfo(w->font()).family() != family)
+                    why = describe(w, QFontInfo(w->font()).family(), QStringLiteral("a font the test does not choose"));
                 if (!why.isEmpty() && !misfits.contains(why))
                     misfits << why;
             }
@@ -339,6 +384,9 @@ private slots:
             }
             stack->setCurrentIndex(first);
         }
+        QVERIFY(amendara::test::savePicture(
+            window.get(),
+            QStringLiteral("formfit-%1-%2").arg(form.section(QStringLiteral("::"), -1), family).remove(' ')));
         QVERIFY2(misfits.isEmpty(), qPrintable(QLatin1Char('\n') + misfits.join(QLatin1Char('\n'))));
     }
 };
