@@ -305,7 +305,8 @@ void indexForCounts(Database &db)
         if (!complete)
             continue;
         const QString name = QString::fromLatin1(index.name);
-        const QString definition = QString::fromLatin1(index.definition).arg(modeSql(CorrectionMode::Reported26A));
+        const QString definition
+            = QString::fromLatin1(index.definition).replace(QLatin1String("%1"), modeSql(CorrectionMode::Reported26A));
         current.bind(1, name);
         const bool same = current.next() && current.text(0) == definition;
         current.reset(); // no statement may be running while the index is dropped

@@ -49,7 +49,7 @@ struct DeducteeCursor
     RowReader row; // the corrected row (C3, C9) or the submitted row itself (C5)
     RowReader sub; // the submitted row
     int subRowIdColumn; // -1, or the column that is Null when the row has no submitted row
-    int updModeColumn; // -1, or the column that tells a submitted row of the same serial was reported in 26A
+    int updModeColumn; // -1, or the first of the columns the Form 26A mark is read from (see DeducteeSource)
     int periodCount = 1;
     bool valid = false;
     qint64 rowId = 0;
@@ -63,6 +63,13 @@ struct DeducteeSource
     QHash<qint64, QStringList> periods; // challan serial -> the texts it is stored as
     std::unique_ptr<DeducteeCursor> single; // for serials stored in one form (the usual case)
     std::unique_ptr<DeducteeCursor> multi;
+    // C3: the deductee serials of the submitted rows reported in Form 26A, by the challan text they are stored
+    // under. Read once: a look-up in the database for each corrected row would cost more than its record.
+    QHash<qint64, QStringList> reported26A;
+
+    // Whether a submitted row of the cursor's deductee serial, under the corrected row's or its submitted row's
+    // challan text, was reported in Form 26A.
+    bool reportedIn26A(const DeducteeCursor &cursor) const;
 };
 
 } // namespace amendara::writer

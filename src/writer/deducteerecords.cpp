@@ -96,20 +96,10 @@ std::unique_ptr<DeducteeCursor> CorrectionWriter::prepareDeductees(const Deducte
         return std::make_unique<DeducteeCursor>(std::move(st), 1, n, 1, n, -1, -1);
     }
     // The submitted row is the row of the same DocNo in the same challan; in C3 a submitted row of the same
-    // deductee serial reported in Form 26A ("F") makes the mode "F".
-    // The mark is only asked for when some submitted row was reported at all: in most statements none was, and
-    // asking would cost a look-up per row.
-    const QString reportedMode = modeSql(CorrectionMode::Reported26A);
-    const bool withMark = type == BatchType::C3 && !m_older
-        && m_db.prepare(QStringLiteral("SELECT 1 FROM Tran WHERE UpdMode = %1 LIMIT 1").arg(reportedMode)).next();
-    // Each look-up is answered from the index of the reported rows alone; an IN list of the two periods would
-    // build a list per row and read the row behind the index entry.
-    const QString reportedRow = QStringLiteral("EXISTS (SELECT 1 FROM Tran f WHERE f.UpdMode = %1 AND f.Period = %2 "
-                                               "AND f.DDSrNo = r.DDSrNo)");
-    const QString reported = withMark ? QStringLiteral(", (%1 OR %2)")
-                                            .arg(reportedRow.arg(reportedMode, QStringLiteral("r.Period")),
-                                                 reportedRow.arg(reportedMode, QStringLiteral("t.Period")))
-                                      : QString();
+    // deductee serial reported in Form 26A ("F") makes the mode "F" (the older layout has no such mode): the two
+    // challan texts and the serial are read for the look-up in the reported rows, when there are any.
+    const bool withMark = type == BatchType::C3 && !m_older && !source.reported26A.isEmpty();
+    const QString reported = withMark ? QStringLiteral(", r.Period, t.Period, r.DDSrNo") : QString();
     Statement st = m_db.prepare(
         QStringLiteral("SELECT r.rowid%1, t.rowid AS SubmittedRowId%2%3 FROM RTran r LEFT JOIN %5 t ON "
                        "t.DocNo = r.DocNo AND CAST(t.Period AS INTEGER) = CAST(r.Period AS "
@@ -117,7 +107,7 @@ std::unique_ptr<DeducteeCursor> CorrectionWriter::prepareDeductees(const Deducte
             .arg(usedColumns(m_db, QStringLiteral("RTran"), QLatin1String("r")),
                  usedColumns(m_db, source.submitted, QLatin1String("t")), reported, periods, source.submitted));
     // Columns: r.rowid, RTran columns, the submitted row's rowid, its columns[, the Form 26A mark].
-    const int total = st.columnCount() - (withMark ? 1 : 0);
+    const int total = st.columnCount() - (withMark ? 3 : 0);
     int subRowId = -1;
     for (int i = 1; i < total && subRowId < 0; ++i) {
         if (st.columnName(i) == QLatin1String("SubmittedRowId"))
@@ -137,6 +127,14 @@ std::unique_ptr<DeducteeSource> CorrectionWriter::openDeductees(BatchType type)
     // find in Tran, close together.
     if (type != BatchType::C5 && submittedTranUsable(m_db))
         source->submitted = submittedTranTable();
+    if (type == BatchType::C3 && !m_older) {
+        Statement reported = m_db.prepare(
+            QStringLiteral("SELECT DDSrNo, Period FROM Tran WHERE UpdMode = %1 AND DDSrNo IS NOT NULL AND Period IS "
+                           "NOT NULL")
+                .arg(modeSql(CorrectionMode::Reported26A)));
+        while (reported.next())
+            source->reported26A[reported.int64(0)] << reported.text(1);
+    }
     // The forms in which each challan serial is stored ("3", "03"), so that the rows are found by the index.
     Statement st
         = m_db.prepare(type == BatchType::C5 ? QStringLiteral("SELECT DISTINCT Period, CAST(Period AS INTEGER) "
@@ -146,6 +144,21 @@ std::unique_ptr<DeducteeSource> CorrectionWriter::openDeductees(BatchType type)
     while (st.next())
         source->periods[st.int64(1)] << st.text(0);
     return source;
+}
+
+bool DeducteeSource::reportedIn26A(const DeducteeCursor &cursor) const
+{
+    const int column = cursor.updModeColumn;
+    if (column < 0 || cursor.st.isNull(column + 2))
+        return false;
+    const auto found = reported26A.constFind(cursor.st.int64(column + 2));
+    if (found == reported26A.cend())
+        return false;
+    for (const int period : { column, column + 1 }) {
+        if (!cursor.st.isNull(period) && found->contains(cursor.st.text(period)))
+            return true;
+    }
+    return false;
 }
 
 DeducteeCursor *CorrectionWriter::deducteesOf(DeducteeSource &source, qint64 serial)
@@ -203,7 +216,7 @@ void CorrectionWriter::writeDeductees(DeducteeSource &source, BatchType type, co
                                             "submitted row. The correction file was not created.")
                                  .arg(cursor->row.text(col::DocNo), challan.period));
         }
-        const bool reportedIn26A = cursor->updModeColumn >= 0 && cursor->st.int64(cursor->updModeColumn) != 0;
+        const bool reportedIn26A = source.reportedIn26A(*cursor);
         deducteeRecord(record, type, challan.serial, cursor->row, cursor->sub, reportedIn26A, flag115BAC);
         lines.append(record.text());
         if (type != BatchType::C5)

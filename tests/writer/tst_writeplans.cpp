@@ -99,8 +99,8 @@ private slots:
             { "NOT EXISTS (SELECT 1 FROM RTran WHERE RTran.DocNo = Tran.DocNo", "USING INDEX RTran_DocNo (DocNo=?)" },
             { "NOT EXISTS (SELECT 1 FROM RTran WHERE RTran.DocNo = Tran.DocNo",
               "COVERING INDEX Tran_InvalidPan (IsPanValid=? AND PartyRef=?)" },
-            // the Form 26A mark of each corrected row, from the index of the reported rows alone
-            { "FROM Tran f WHERE f.UpdMode", "COVERING INDEX Tran_UpdModeF (Period=? AND DDSrNo=? AND UpdMode=?)" },
+            // the rows reported in Form 26A, read once from their index alone
+            { "SELECT DDSrNo, Period FROM Tran WHERE UpdMode", "COVERING INDEX Tran_UpdModeF" },
         };
         for (const auto &lookUp : lookUps) {
             const QString plan = plans.planOf(QString::fromLatin1(lookUp.query));
