@@ -94,13 +94,13 @@ struct Timing
     double cpu = 0;
 };
 
-// Loads the file into a new statement database, as the load command does.
-inline bool loadOnce(BenchWindow &window, Timing &timing)
+// Times `run`, a load on `window` (the loader's or the whole load command's), and prints what it said.
+template<typename Run> bool timedLoad(LoaderWindow &window, Timing &timing, Run run)
 {
     const double startCpu = cpuSeconds(RUSAGE_SELF);
     QElapsedTimer timer;
     timer.start();
-    LoadConsolidatedFile(window);
+    run();
     timing.seconds = double(timer.nsecsElapsed()) / 1e9;
     timing.cpu = cpuSeconds(RUSAGE_SELF) - startCpu;
     for (const QString &text : platform::ui::testing::shownTexts())
@@ -111,6 +111,12 @@ inline bool loadOnce(BenchWindow &window, Timing &timing)
     if (!window.mFileAccepted)
         std::fprintf(stderr, "the load failed: %s\n", qPrintable(lastLoadFailure()));
     return window.mFileAccepted;
+}
+
+// Loads the file into a new statement database, as the load command does.
+inline bool loadOnce(BenchWindow &window, Timing &timing)
+{
+    return timedLoad(window, timing, [&window] { LoadConsolidatedFile(window); });
 }
 
 // The statement database of the last load goes, so that the next load builds a new one.

@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers the benchmarks share: the statement schema in a new database, resident memory and times.
+// Small helpers the benchmarks share: the statement schema in a new database, resident memory, times and the
+// bare query.
 // AMENDARA_SOURCE_DIR is defined by each benchmark's build rule.
 
 #include "platform/db/database.h"
@@ -39,6 +40,41 @@ inline long residentKb()
 inline double residentMb()
 {
     return double(residentKb()) / 1024.0;
+}
+
+inline volatile quint64 g_readSink = 0; // what the bare reads add up to, kept so that they are not left out
+
+// The bare query, a screen's floor: every row stepped and every column read in its stored type, each by one call
+// of the engine, nothing made of the values. Returns the rows read.
+inline qint64 readBare(platform::db::Statement &st)
+{
+    using Type = platform::db::Statement::Type;
+    qint64 rows = 0;
+    quint64 sink = 0;
+    const int columns = st.columnCount();
+    while (st.next()) {
+        ++rows;
+        for (int c = 0; c < columns; ++c) {
+            switch (st.type(c)) {
+            case Type::Integer:
+                sink += quint64(st.int64(c));
+                break;
+            case Type::Real:
+                sink += quint64(st.real(c));
+                break;
+            case Type::Text:
+                sink += quint64(*st.utf8(c)) + quint64(st.bytes(c));
+                break;
+            case Type::Blob:
+                sink += quint64(st.bytes(c));
+                break;
+            case Type::Null:
+                break;
+            }
+        }
+    }
+    g_readSink = sink;
+    return rows;
 }
 
 inline double ms(const QElapsedTimer &timer)

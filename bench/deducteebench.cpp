@@ -1,7 +1,7 @@
 // Deductee screen benchmark: a Form 26Q statement of ROWS submitted deductee rows in CHALLANS challans (200,000
 // rows each by default: one full page), with a few hundred corrections per challan, on the deductee screen.
-// Times, beside a floor measured in the same run (the page's query alone, every row stepped and every listed
-// column read):
+// Times, beside a floor measured in the same run (the page's query alone, bare: every row stepped and every
+// column read through the engine's own calls):
 //   - choosing a challan until its first rows and first deductee show;
 //   - the whole page listed in the view (what scrolling to its end reads);
 //   - showing a chosen row far down the page (corrected or not) with the challan's balance panel;
@@ -96,7 +96,7 @@ int main(int argc, char **argv)
     }
     auto *model = list->model();
 
-    // The floor: the page's query alone, every row stepped and every listed column read.
+    // The floor: the page's query alone, bare.
     StatementStore store(gDb, StatementKind::fromSettings());
     const QStringList columns
         = QStringList { QStringLiteral("DDSrNo") } + deductee::deducteeRowColumns(gFormNo, 2023, 2);
@@ -104,13 +104,8 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         platform::db::Statement st = store.deducteePage(period, DeducteeKey::first(), int(perChallan), columns);
-        qint64 read = 0, sink = 0;
-        while (st.next()) {
-            ++read;
-            for (int c = 2; c < st.columnCount(); ++c)
-                sink += st.value(c).isNull() ? 0 : 1; // each value decoded in its stored type
-        }
-        if (read != perChallan || sink == 0)
+        const qint64 read = bench::readBare(st);
+        if (read != perChallan)
             std::fprintf(stderr, "the floor read %lld rows\n", read);
         return ms(t);
     };

@@ -2,19 +2,20 @@
  * what the program stores. Plain C against the sqlcipher API: the schema given (every table and index of a
  * statement database), the deductee rows inserted through one prepared statement with each field bound straight
  * from the line, the full indexes created after the rows, all in one transaction; the same cipher settings as a
- * statement database. Knows only the deductee record of Form 26Q from 2020-21, quarters 2 to 4 (the shape
- * tdsgen writes); other records are skipped.
+ * statement database, and the one engine setting the program makes. Knows only the deductee record of Form 26Q
+ * from 2020-21, quarters 2 to 4 (the shape tdsgen writes); other records are skipped.
  *
  *   leanload FILE.tds DB KEY SCHEMA.sql
  *
  * SCHEMA.sql holds what is created before the rows (the tables, the partial indexes), a line "-- indexes", then
- * the indexes created after them. */
+ * the indexes created after them. Prints the rows stored and its own peak memory in KB. */
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 
 enum { MaxFields = 64 };
 
@@ -58,6 +59,21 @@ static sqlite3_int64 amount(const char *s, int n)
     return negative ? -(whole * 10000 + frac) : whole * 10000 + frac;
 }
 
+/* The program stores no book entry whose text, blanks trimmed, reads NULL in any case. */
+static int nullWord(const char *s, int n)
+{
+    while (n > 0 && s[0] == ' ')
+        ++s, --n;
+    while (n > 0 && s[n - 1] == ' ')
+        --n;
+    if (n != 4)
+        return 0;
+    for (int i = 0; i < 4; ++i)
+        if ((s[i] | 0x20) != "null"[i])
+            return 0;
+    return 1;
+}
+
 static sqlite3_int64 whole(const char *s, int n)
 {
     sqlite3_int64 v = 0;
@@ -85,6 +101,8 @@ int main(int argc, char **argv)
     *indexes = 0;
     indexes += strlen("-- indexes");
 
+    /* The one engine setting the program makes before it opens anything. */
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     sqlite3 *db = NULL;
     if (sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, NULL)
         != SQLITE_OK)
@@ -160,7 +178,7 @@ int main(int argc, char **argv)
         static const int optional[] = { 10, 27, 17, 28, 18, 30 };
         for (int i = 0; i < 6; i += 2) {
             const int field = optional[i + 1];
-            if (len[field] > 0)
+            if (len[field] > 0 && !(field == 28 && nullWord(f[field], len[field])))
                 sqlite3_bind_text(insert, optional[i], f[field], len[field], SQLITE_STATIC);
             else
                 sqlite3_bind_null(insert, optional[i]);
@@ -205,6 +223,10 @@ int main(int argc, char **argv)
     run(db, indexes);
     run(db, "COMMIT");
     sqlite3_close(db);
-    printf("%ld\n", rows);
+    /* The floor's own peak memory: the parent's count of its children starts from the copy of itself that
+     * each child is before it runs this program. */
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    printf("%ld %ld\n", rows, usage.ru_maxrss);
     return 0;
 }

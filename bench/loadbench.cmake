@@ -5,7 +5,7 @@ target_link_libraries(tdsgen PRIVATE Qt6::Core)
 
 add_executable(loadbench loadbench.cpp)
 target_compile_options(loadbench PRIVATE ${AMENDARA_WARNINGS})
-target_link_libraries(loadbench PRIVATE amd_main)
+target_link_libraries(loadbench PRIVATE amd_window)
 
 # The floor of the load benchmark: the lean loader in plain C (loadbench runs it from its own folder).
 add_executable(leanload leanload.c)

@@ -5,7 +5,13 @@
 // in turn (default 1). Both build the full indexes
 // after the rows and keep the partial ones during the insert, which measured fastest for either.
 //
-//   loadbench FILE.tds [--floor [ROUNDS]]
+// With --command [ROUNDS] it also times the whole load command as the user runs it on the main window (the file
+// chosen, the load, the schema brought up to date, the invalid-PAN count, the counters and the window made
+// usable), the best of ROUNDS runs beside as many loads alone, and ends with "ratio (command): R", the command
+// over the load. With LOADBENCH_PROFILE set, every statement of the command that takes more than 20 ms is printed
+// with its time.
+//
+//   loadbench FILE.tds [--floor [ROUNDS]] [--command [ROUNDS]]
 //
 // Runs in a program folder of its own (a temporary one unless AMENDARA_HOME is set).
 
@@ -14,6 +20,7 @@
 #include "main/settings.h"
 #include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
+#include "window/frmRMain.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,6 +31,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 using namespace amendara;
@@ -45,8 +53,10 @@ QByteArray statementSchema()
     return before + "-- indexes\n" + after;
 }
 
-// Runs the lean loader on the file into `floorDb`; false when it fails. `rows` is what it stored.
-bool leanOnce(const QString &tds, const QString &floorDb, const QString &schemaPath, Timing &timing, qint64 &rows)
+// Runs the lean loader on the file into `floorDb`; false when it fails. `rows` is what it stored, `peakKb` its own
+// peak memory.
+bool leanOnce(const QString &tds, const QString &floorDb, const QString &schemaPath, Timing &timing, qint64 &rows,
+              long &peakKb)
 {
     const QString lean = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("leanload"));
     QFile::remove(floorDb);
@@ -63,7 +73,9 @@ bool leanOnce(const QString &tds, const QString &floorDb, const QString &schemaP
         std::fprintf(stderr, "the lean loader failed\n");
         return false;
     }
-    rows = process.readAllStandardOutput().trimmed().toLongLong();
+    const QList<QByteArray> said = process.readAllStandardOutput().trimmed().split(' ');
+    rows = said.value(0).toLongLong();
+    peakKb = said.value(1).toLong();
     return true;
 }
 
@@ -83,6 +95,67 @@ qint64 rowsMissingFromFloor(const QString &floorDb, qint64 &floorIndexes)
     return missing;
 }
 
+// Prints each statement that takes more than 20 ms on any connection opened from now on.
+int profileStatement(unsigned, void *, void *statement, void *nanoseconds)
+{
+    const double ms = double(*static_cast<sqlite3_int64 *>(nanoseconds)) / 1e6;
+    if (ms > 20) {
+        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+        std::printf("  %8.1f ms  %.150s\n", ms, sql);
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+int profileConnection(sqlite3 *db, const char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, profileStatement, nullptr);
+    return SQLITE_OK;
+}
+
+// The best of `rounds` whole load commands on the main window against as many loads alone, each into a new
+// statement database.
+bool timeCommand(const QString &tds, int rounds)
+{
+    if (qEnvironmentVariableIsSet("LOADBENCH_PROFILE"))
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(profileConnection));
+    // The command looks for the department's root certificate before it loads; only that the file is there counts.
+    QFile certificate(platform::ProgramFolder::file(QStringLiteral("NSDL-Root.cer")));
+    if (!certificate.exists() && !certificate.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(certificate.fileName()));
+        return false;
+    }
+    certificate.close();
+    Timing bestCommand, bestLoad;
+    for (int round = 1; round <= rounds; ++round) {
+        removeStatementDatabase();
+        Timing command;
+        {
+            frmRMain main;
+            platform::ui::testing::setNextFileName(tds);
+            if (!timedLoad(main, command, [&main] { main.CmdOrg_Click(); }))
+                return false;
+        }
+        std::printf("load command    %.2f s (processor %.2f s)\n", command.seconds, command.cpu);
+        removeStatementDatabase();
+        BenchWindow window;
+        window.path = tds;
+        window.mAskBeforeReset = false;
+        Timing load;
+        if (!loadOnce(window, load))
+            return false;
+        std::printf("load alone      %.2f s (processor %.2f s)\n", load.seconds, load.cpu);
+        if (round == 1 || command.seconds < bestCommand.seconds)
+            bestCommand = command;
+        if (round == 1 || load.seconds < bestLoad.seconds)
+            bestLoad = load;
+    }
+    std::printf("best of %d       load command %.2f s, load alone %.2f s\n", rounds, bestCommand.seconds,
+                bestLoad.seconds);
+    std::printf("ratio (command): %.2f\n", bestCommand.seconds / bestLoad.seconds);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,13 +167,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: loadbench FILE.tds [--floor [ROUNDS]]\n");
+        std::fprintf(stderr, "usage: loadbench FILE.tds [--floor [ROUNDS]] [--command [ROUNDS]]\n");
         return 2;
     }
     const QString tds = QFileInfo(args.at(1)).absoluteFilePath();
     const qsizetype floorArg = args.indexOf(QStringLiteral("--floor"));
     const bool floor = floorArg > 0;
     const int rounds = floor ? qMax(1, args.value(floorArg + 1, QStringLiteral("1")).toInt()) : 1;
+    const qsizetype commandArg = args.indexOf(QStringLiteral("--command"));
+    const int commandRounds = commandArg > 0 ? qMax(1, args.value(commandArg + 1, QStringLiteral("1")).toInt()) : 0;
 
     QString error;
     if (!platform::ProgramFolder::initialise(platform::ProgramFolder::defaultPath(),
@@ -139,6 +214,8 @@ int main(int argc, char **argv)
     std::printf("lines per s     %.0f\n", double(lines) / load.seconds);
     std::printf("peak memory     %.1f MB (%.1f MB before the load)\n", double(loadPeakKb) / 1024.0,
                 double(startKb) / 1024.0);
+    if (commandRounds > 0 && !timeCommand(tds, commandRounds))
+        return 1;
     if (!floor)
         return 0;
 
@@ -166,7 +243,8 @@ int main(int argc, char **argv)
         }
         Timing lean;
         qint64 floorRows = 0;
-        ok = ok && leanOnce(tds, floorDb, schemaPath, lean, floorRows);
+        long floorPeakKb = 0;
+        ok = ok && leanOnce(tds, floorDb, schemaPath, lean, floorRows, floorPeakKb);
         if (!ok)
             break;
         std::printf("floor           lean loader: %.2f s (processor %.2f s)\n", lean.seconds, lean.cpu);
@@ -176,7 +254,7 @@ int main(int argc, char **argv)
             qint64 floorIndexes = 0;
             const qint64 missing = rowsMissingFromFloor(floorDb, floorIndexes);
             std::printf("floor           stored %lld rows, %lld indexes, peak memory %.1f MB\n", floorRows,
-                        floorIndexes, double(peakKb(RUSAGE_CHILDREN)) / 1024.0);
+                        floorIndexes, double(floorPeakKb) / 1024.0);
             if (missing != 0 || floorRows != deductees) {
                 std::printf("floor           not the same rows: %lld of the load's rows missing, %lld rows against "
                             "%lld\n",

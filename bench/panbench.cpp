@@ -2,7 +2,7 @@
 // have ROWS_PER_PARTY rows, a few hundred of them with a corrected PAN, on the PAN screen. Times, beside a floor
 // measured in the same run:
 //   - opening the screen: every party listed and the corrected ones marked, beside the party query alone (every
-//     row stepped, name and PAN read);
+//     row stepped and every column read through the engine's own calls);
 //   - choosing a party until its rows show in the grid, beside the party's query alone;
 //   - a search that lists a tenth of the parties, beside its query alone;
 // and prints the memory the listed parties take (resident size before and after).
@@ -31,6 +31,7 @@
 
 using namespace amendara;
 using amendara::bench::ms;
+using amendara::bench::readBare;
 using amendara::bench::residentMb;
 
 namespace {
@@ -56,18 +57,13 @@ void buildStatement(platform::db::Database &db, qint64 rows, int perParty)
     tx.commit();
 }
 
-// The party query alone: every row stepped, name and PAN read as texts.
+// The party query alone, bare: every row stepped and every column read.
 double partyFloor(StatementStore &store, const QString &contains, qint64 *count)
 {
     QElapsedTimer t;
     t.start();
     platform::db::Statement st = store.parties(PartyCorrection::DeducteePan, contains);
-    qint64 n = 0, sink = 0;
-    while (st.next()) {
-        ++n;
-        sink += st.text(0).size() + st.text(1).size();
-    }
-    *count = sink > 0 ? n : -1;
+    *count = readBare(st);
     return ms(t);
 }
 

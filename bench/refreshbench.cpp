@@ -1,7 +1,8 @@
 // Refresh benchmark: the main window's change counters on a large statement. Loads a consolidated statement
 // file into a new statement database, corrects CORRECTIONS deductee rows (added, updated with and without a
-// reason, deleted) with a few challan, deductor and PAN corrections beside them, and times the main window's
-// refresh of its counters beside a floor measured in the same run: the bare count of the corrected rows.
+// reason, deleted) with a few challan, deductor and PAN corrections and 3% of the salary records marked beside
+// them, and times the main window's refresh of its counters beside a floor measured in the same run: the bare
+// count of the corrected rows.
 //
 //   refreshbench FILE.tds [CORRECTIONS=100000]
 //
@@ -10,6 +11,7 @@
 // own (a temporary one unless AMENDARA_HOME is set).
 
 #include "benchstatement.h"
+#include "main/correction.h"
 #include "platform/programfolder.h"
 #include "window/frmRMain.h"
 
@@ -47,6 +49,13 @@ void correct(platform::db::Database &db, qint64 rows, qint64 n)
     db.exec(QStringLiteral("INSERT INTO RParameter SELECT * FROM Parameter LIMIT 1"));
     db.exec(QStringLiteral("INSERT INTO RChallan (Period, zEzaMode) SELECT Period, 'M' FROM Challan LIMIT 1"));
     db.exec(QStringLiteral("INSERT INTO RChallan (Period, zEzaMode) VALUES ('999', 'A')"));
+    // Of every hundred salary records (Form 24Q) one deleted, one with a new PAN, and one added beside them.
+    const QString deleted = modeSql(CorrectionMode::Deleted), added = modeSql(CorrectionMode::Added);
+    db.exec(QStringLiteral("UPDATE Salary SET Mode = %1 WHERE rowid % 100 = 1").arg(deleted));
+    db.exec(QStringLiteral("UPDATE Salary SET NewPAN = 'ABCPE1234F' WHERE rowid % 100 = 2"));
+    db.exec(QStringLiteral("INSERT INTO Salary (LineNo, SalRecNo, Mode, EmpPan, EmpName) SELECT LineNo, SalRecNo + "
+                           "1000000, %1, EmpPan, EmpName FROM Salary WHERE rowid % 100 = 3")
+                .arg(added));
     tx.commit();
 }
 
@@ -100,7 +109,8 @@ int main(int argc, char **argv)
         const auto *label = window.findChild<QLabel *>(QLatin1String(name));
         shown << QLatin1String(name) + u'=' + (label ? label->text() : QStringLiteral("?"));
     }
-    std::printf("statement       %lld deductee rows, %lld corrected\n", rows, corrected);
+    std::printf("statement       %lld deductee rows, %lld corrected, %lld salary records\n", rows, corrected,
+                gDb.scalar(QStringLiteral("SELECT count(*) FROM Salary")).toLongLong());
     std::printf("counters        %s\n", qPrintable(shown.join(QStringLiteral(", "))));
     std::printf("floor           %.2f ms (count of the corrected rows)\n", floor);
     std::printf("first refresh   %.2f ms (after the statement is opened again)\n", first);

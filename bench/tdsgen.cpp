@@ -4,12 +4,20 @@
 //   tdsgen deductees OUT.tds [ROWS=1000000] [CHALLANS=100]   a Form 26Q statement of 2023-24, quarter Q2
 //   tdsgen salaries  OUT.tds [ROWS=100000]                    a Form 24Q statement of 2023-24, quarter Q4,
 //                                                             each salary record with 2 S16 and 3 C6A records
+//
+// With --realistic (anywhere after the kind) the rows look like a real statement's rather than a counter's:
+// names drawn from common first and last names and PANs in no order, amounts spread over four orders of
+// magnitude in no order, and in the deductee rows 6% PANs unknown to the department and 1% rows reported in
+// Form 26A ("F"). Index builds and sorts cost on such data what they cost on a real statement.
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -60,6 +68,47 @@ private:
     QByteArray m_buffer;
     qint64 m_lineNo = 0;
 };
+
+bool g_realistic = false;
+
+// A deterministic stream of random numbers (splitmix64): the same file on every run.
+class Random
+{
+public:
+    quint64 next()
+    {
+        quint64 z = (m_state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    qint64 below(qint64 n) { return qint64(next() % quint64(n)); }
+    // Rupees from 100 to 10,00,000, as many of each order of magnitude (real payments are skewed so).
+    qint64 rupees() { return qint64(std::pow(10.0, 2.0 + 4.0 * double(next() >> 11) / double(1ULL << 53))); }
+
+private:
+    quint64 m_state = 20231015;
+};
+
+Random g_random;
+
+QByteArray realisticName()
+{
+    static const char *const first[]
+        = { "AARTI",  "ABDUL",    "AMIT",   "ANAND",  "ANITA",   "ARJUN",  "ASHOK",  "DEEPA",   "DINESH", "FARHAN",
+            "GEETA",  "GURPREET", "HARISH", "IMRAN",  "JAYA",    "KAVITA", "KIRAN",  "LAKSHMI", "MAHESH", "MANOJ",
+            "MEENA",  "MOHAN",    "NEHA",   "NITIN",  "PRAKASH", "PRIYA",  "RAJESH", "RAVI",    "REKHA",  "SANJAY",
+            "SARITA", "SHALINI",  "SUNIL",  "SURESH", "SWATI",   "USHA",   "VIJAY",  "VINOD",   "YASH",   "ZEENAT" };
+    static const char *const last[]
+        = { "AGARWAL", "BANERJEE", "BHAT",   "CHOUDHARY", "DAS",   "DESAI",   "GUPTA",       "IYER",
+            "JAIN",    "JOSHI",    "KAPOOR", "KHAN",      "KUMAR", "MEHTA",   "MENON",       "MISHRA",
+            "NAIR",    "PATEL",    "PILLAI", "RAO",       "REDDY", "SAXENA",  "SHAH",        "SHARMA",
+            "SINGH",   "SINHA",    "TIWARI", "VERMA",     "YADAV", "TRADERS", "ENTERPRISES", "AND SONS" };
+    QByteArray name = first[g_random.below(std::size(first))];
+    if (g_random.below(3) == 0)
+        name += ' ' + QByteArray(1, char('A' + g_random.below(26)));
+    return name + ' ' + last[g_random.below(std::size(last))];
+}
 
 QByteArray amount(qint64 paise)
 {
@@ -149,26 +198,36 @@ void deductees(const QString &path, qint64 rows, int challans)
         const qint64 inChallan = rows / challans + (c <= rows % challans ? 1 : 0);
         challan(w, c, inChallan * 1000, int(inChallan));
         for (qint64 r = 1; r <= inChallan; ++r, ++n) {
-            const qint64 paid = 100000 + (n * 7919) % 900000; // rupees
-            const QByteArray name = "PAYEE " + QByteArray::number(n).rightJustified(7, '0');
+            qint64 paid = 100000 + (n * 7919) % 900000; // rupees
+            QByteArray name = "PAYEE " + QByteArray::number(n).rightJustified(7, '0'), panText = pan(n);
+            QByteArray tax = "10.00", mode = "O", known = "Y";
+            if (g_realistic) {
+                paid = g_random.rupees();
+                name = realisticName();
+                panText = pan(g_random.below(26LL * 26 * 26 * 10000));
+                tax = amount(paid); // 1%
+                const qint64 dice = g_random.below(100);
+                known = dice < 6 ? "N" : "Y";
+                mode = dice == 99 ? "F" : "O";
+            }
             w.record("DD", 52,
                      { { 3, "1" },
                        { 4, QByteArray::number(c) },
                        { 5, QByteArray::number(r) },
-                       { 6, "O" },
+                       { 6, mode },
                        { 8, n % 5 == 0 ? "01" : "02" },
-                       { 10, pan(n) },
+                       { 10, panText },
                        { 13, name },
-                       { 14, "10.00" },
+                       { 14, tax },
                        { 15, "0.00" },
                        { 16, "0.00" },
-                       { 17, "10.00" },
-                       { 19, "10.00" },
+                       { 17, tax },
+                       { 19, tax },
                        { 22, amount(paid * 100) },
                        { 23, "01072023" },
                        { 24, "01072023" },
                        { 26, "1.0000" },
-                       { 31, "Y" },
+                       { 31, known },
                        { 32, "0" },
                        { 34, "94C" } });
         }
@@ -206,45 +265,46 @@ void salaries(const QString &path, qint64 rows)
         }
     }
     for (qint64 n = 1; n <= rows; ++n) {
-        const QByteArray gross = amount((600000 + n % 900000) * 100);
+        const QByteArray gross = amount((g_realistic ? 250000 + g_random.rupees() * 5 : 600000 + n % 900000) * 100);
         const QByteArray number = QByteArray::number(n);
-        w.record("SD", 81, { { 3, "1" },
-                             { 4, number },
-                             { 5, "A" },
-                             { 7, pan(n) },
-                             { 9, "EMPLOYEE " + number },
-                             { 10, "OTHERS" },
-                             { 11, "01042023" },
-                             { 12, "31032024" },
-                             { 13, gross },
-                             { 16, gross },
-                             { 17, gross },
-                             { 18, "0.00" },
-                             { 19, gross },
-                             { 22, "150000.00" },
-                             { 23, gross },
-                             { 24, "12000.00" },
-                             { 25, "0.00" },
-                             { 26, "480.00" },
-                             { 27, "0.00" },
-                             { 28, "12480.00" },
-                             { 29, "12480.00" },
-                             { 30, "0.00" },
-                             { 31, "Y" },
-                             { 32, "0" },
-                             { 35, gross },
-                             { 36, "0.00" },
-                             { 37, "12480.00" },
-                             { 38, "0.00" },
-                             { 39, "N" },
-                             { 61, "" },
-                             { 68, gross },
-                             { 69, "0.00" },
-                             { 70, "0.00" },
-                             { 75, "0.00" },
-                             { 77, "0.00" },
-                             { 78, "0.00" },
-                             { 79, "0.00" } });
+        w.record("SD", 81,
+                 { { 3, "1" },
+                   { 4, number },
+                   { 5, "A" },
+                   { 7, g_realistic ? pan(g_random.below(26LL * 26 * 26 * 10000)) : pan(n) },
+                   { 9, g_realistic ? realisticName() : "EMPLOYEE " + number },
+                   { 10, "OTHERS" },
+                   { 11, "01042023" },
+                   { 12, "31032024" },
+                   { 13, gross },
+                   { 16, gross },
+                   { 17, gross },
+                   { 18, "0.00" },
+                   { 19, gross },
+                   { 22, "150000.00" },
+                   { 23, gross },
+                   { 24, "12000.00" },
+                   { 25, "0.00" },
+                   { 26, "480.00" },
+                   { 27, "0.00" },
+                   { 28, "12480.00" },
+                   { 29, "12480.00" },
+                   { 30, "0.00" },
+                   { 31, "Y" },
+                   { 32, "0" },
+                   { 35, gross },
+                   { 36, "0.00" },
+                   { 37, "12480.00" },
+                   { 38, "0.00" },
+                   { 39, "N" },
+                   { 61, "" },
+                   { 68, gross },
+                   { 69, "0.00" },
+                   { 70, "0.00" },
+                   { 75, "0.00" },
+                   { 77, "0.00" },
+                   { 78, "0.00" },
+                   { 79, "0.00" } });
         w.record("S16", 7, { { 3, "1" }, { 4, number }, { 5, "1" }, { 6, "16(ia)" }, { 7, "50000.00" } });
         w.record("S16", 7, { { 3, "1" }, { 4, number }, { 5, "2" }, { 6, "16(iii)" }, { 7, "2500.00" } });
         w.record("C6A", 9,
@@ -267,8 +327,17 @@ void salaries(const QString &path, qint64 rows)
 
 int main(int argc, char **argv)
 {
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--realistic") == 0) {
+            g_realistic = true;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tdsgen deductees|salaries OUT.tds [ROWS] [CHALLANS]\n");
+        std::fprintf(stderr, "usage: tdsgen deductees|salaries OUT.tds [ROWS] [CHALLANS] [--realistic]\n");
         return 2;
     }
     const QByteArray kind = argv[1];
