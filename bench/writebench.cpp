@@ -103,6 +103,7 @@ void correctRows(platform::db::Database &db, qint64 rows, qint64 n)
 {
     platform::db::Transaction tx(db);
     db.exec(QStringLiteral("DELETE FROM RTran"));
+    db.exec(QStringLiteral("DELETE FROM Tran WHERE DocNo LIKE 'N%'")); // the rows an earlier run added
     copyAsCorrections(db, CorrectionMode::Updated, QStringLiteral("PartyName || ' (corrected)'"), 10000, rows / n, 0);
     tx.commit();
 }
@@ -112,7 +113,6 @@ void addRows(platform::db::Database &db, qint64 rows, qint64 added)
 {
     correctRows(db, rows, 10000);
     platform::db::Transaction tx(db);
-    db.exec(QStringLiteral("DELETE FROM Tran WHERE DocNo LIKE 'N%'"));
     copyAsCorrections(db, CorrectionMode::Deleted, QStringLiteral("PartyName"), 0, rows / 1000, 7);
     // New rows after the last of each challan, spread over the challans; as the deductee screen adds one, a row
     // of Tran that holds its number, name and date (its PAN not known to be valid) and its correction.
