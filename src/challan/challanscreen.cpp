@@ -1,5 +1,6 @@
 #include "challanscreen.h"
 
+#include "challanedit.h"
 #include "challanstore.h"
 #include "main/correction.h"
 #include "main/routines.h"
@@ -30,6 +31,9 @@ using platform::ui::msgBox;
 namespace ui = platform::ui;
 
 namespace {
+
+// The property of a text box that holds the most characters a user may type into it (its designed length).
+constexpr char kTypingLength[] = "typingLength";
 
 const QColor kAddedColour(255, 0, 255);
 const QColor kCorrectedColour(0, 0, 255);
@@ -82,8 +86,11 @@ void ChallanScreen::attachControls()
     cmbTdsCode0 = control<QComboBox>("cmbTdsCode_0");
     cmbTdsCode1 = control<QComboBox>("cmbTdsCode_1");
     for (const QString &name : snapshotNames()) {
-        if (QWidget *w = findChild<QWidget *>(name))
+        if (QWidget *w = findChild<QWidget *>(name)) {
             m_boxes.insert(name, w);
+            if (auto *edit = qobject_cast<QLineEdit *>(w); edit && !qobject_cast<ui::DateBox *>(w))
+                edit->setProperty(kTypingLength, edit->maxLength());
+        }
     }
     lblNilChallan->hide();
     cmbNilChln->hide();
@@ -117,7 +124,13 @@ void ChallanScreen::installEntryRules()
             continue;
         ui::installKeyRule(edit, [edit, digits](int key) {
             key = digits(key);
-            if (key != 0 && plainText(numberValue(edit->text())).size() > 13)
+            if (key < 32)
+                return key; // Backspace and the editing keys work on any amount, however long
+            // What stays of the text once the key replaces the selection.
+            QString kept = edit->text();
+            if (edit->hasSelectedText())
+                kept.remove(edit->selectionStart(), edit->selectedText().size());
+            if (plainText(numberValue(kept)).size() > 13)
                 return 0;
             return key;
         });
@@ -190,6 +203,9 @@ void ChallanScreen::showBoxes(Boxes b)
             }
             date->setReadOnly(box.locked);
         } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            // The typing length limits typing only: a stored or computed value is shown whole.
+            const int typing = edit->property(kTypingLength).toInt();
+            edit->setMaxLength(std::max(typing, int(box.text.size())));
             if (edit->text() != box.text)
                 edit->setText(box.text);
         } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
@@ -531,10 +547,8 @@ void ChallanScreen::ClearChallanFields()
 void ChallanScreen::cmdAdd_Click()
 {
     if (!editing()) {
-        const bool government = gDeductorStatusNew == QLatin1String("S") || gDeductorStatusNew == QLatin1String("A");
-        if (!government || !m_layout.addingOpen()) {
-            msgBox(QStringLiteral("Addition of new Challans in Correction Statement(s) has been discontinued."),
-                   ui::OkOnly, ui::Critical, QString(), this);
+        if (!addingOpen(m_layout, StatementStore(gDb, StatementKind::fromSettings()).deductorCategoryInForce())) {
+            msgBox(kAddingClosed, ui::OkOnly, ui::Critical, QString(), this);
             return;
         }
         setEditing(true);
@@ -597,13 +611,16 @@ void ChallanScreen::cmdDelete_Click()
         return;
     try {
         if (hasDeducteeRows(gDb, *serial)) {
-            msgBox(QStringLiteral("This challan has deductee details"), ui::OkOnly, ui::Exclamation, QString(), this);
+            msgBox(kHasDeductees, ui::OkOnly, ui::Exclamation, QString(), this);
             return;
         }
         if (msgBox(QStringLiteral("Do you want to delete this challan"), ui::YesNo, ui::Question, QString(), this)
             != ui::Yes)
             return;
-        deleteChallan(gDb, *serial);
+        ChallanEdit(gDb, m_layout).remove(*serial);
+    } catch (const EditRefused &refused) {
+        msgBox(refused.text(), ui::OkOnly, ui::Exclamation, QString(), this);
+        return;
     } catch (...) {
         ShowError();
         return;
@@ -626,6 +643,10 @@ void ChallanScreen::cmdExit_Click()
 
 void ChallanScreen::reject()
 {
+    // Esc closes the screen in view mode; while a challan is added or modified it is ignored, so what was typed
+    // is left only by Exit or Cancel, reached on purpose.
+    if (editing())
+        return;
     cmdExit_Click();
 }
 
@@ -681,21 +702,21 @@ bool ChallanScreen::ValidateChallan()
 
 bool ChallanScreen::SaveChallan()
 {
-    SaveRequest request;
-    request.adding = mAddMode;
-    request.consolidated = gConsolidatedFile;
-    request.minSerial = gMinChallanSerial;
-    request.boxes = snapshot();
-    request.layout = m_layout;
-    if (!mAddMode) {
-        QTreeWidgetItem *item = selectedItem();
-        const std::optional<qint32> serial = item ? serialOf(item->text(0)) : std::nullopt;
-        if (!serial)
-            return false;
-        request.serial = *serial;
-    }
     try {
-        saveChallan(gDb, request);
+        const CorrectionRecord correction = correctionFromBoxes(snapshot(), m_layout);
+        ChallanEdit edit(gDb, m_layout);
+        if (mAddMode) {
+            edit.add(correction, gConsolidatedFile, gMinChallanSerial);
+        } else {
+            QTreeWidgetItem *item = selectedItem();
+            const std::optional<qint32> serial = item ? serialOf(item->text(0)) : std::nullopt;
+            if (!serial)
+                return false;
+            edit.modify(*serial, correction);
+        }
+    } catch (const EditRefused &refused) {
+        msgBox(refused.text(), ui::OkOnly, ui::Critical, QString(), this);
+        return false;
     } catch (...) {
         // Nothing was stored; the screen stays in its mode with the values as typed.
         ShowError();

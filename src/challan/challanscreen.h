@@ -55,7 +55,7 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override; // the "Click here" label
-    void reject() override; // Esc answers Exit
+    void reject() override; // Esc answers Exit in view mode and is ignored while editing
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -1,9 +1,8 @@
 #pragma once
-// The challan screens' reading and writing of the statement database: the challan list, the stored correction
-// of a challan, its matching status, the amount its deductee rows account for, and the save and the delete,
-// each one transaction. The challan row in force and the saved correction go through the statement store; the
-// list, the numbering of added challans, their stub rows and the delete with its renumbering are the screen's
-// own. Every value is bound; a challan serial is a 32-bit whole number written as its decimal digits.
+// The challan screens' reading of the statement database: the challan list, the stored correction of a
+// challan, its matching status and the amount its deductee rows account for (changes go through the challan
+// edit service, challanedit.h). Every value is bound; a challan serial is a 32-bit whole number written as its
+// decimal digits.
 
 #include "challanrules.h"
 
@@ -46,30 +45,5 @@ bool hasCorrection(Database &db, qint32 serial);
 bool hasAddedCorrection(Database &db, qint32 serial);
 // The challan has deductee rows, submitted or corrected.
 bool hasDeducteeRows(Database &db, qint32 serial);
-
-// The serial an added challan takes: one above the highest, 1 for a statement without challans; on a
-// consolidated statement at least `minSerial`. Throws AppError when it would not fit 32 bits.
-qint32 nextSerial(Database &db, bool consolidated, qint32 minSerial);
-
-struct SaveRequest
-{
-    bool adding = false; // a new challan: it takes the next serial, its correction is marked "A" and it gets
-                         // its submitted stub row
-    qint32 serial = 0; // the challan corrected (not adding)
-    bool consolidated = false; // adding: the statement came from a consolidated file ...
-    qint32 minSerial = 0; // ... whose added challans take at least this serial
-    Boxes boxes;
-    Layout layout;
-};
-// Writes the correction row of the challan (a new one marked "A" or "M", else the stored one keeps its mark)
-// and, for an added challan, the submitted stub row holding only the serial (and, where the generation keeps
-// it, the corrected section code): one transaction. A box whose
-// text is empty stores Null; the nil-challan indicator is always stored. Returns the serial saved. Throws (and
-// rolls back) on failure; an amount box that holds no number is such a failure.
-qint32 saveChallan(Database &db, const SaveRequest &request);
-
-// Deletes the challan (its submitted and corrected rows) and moves the serials above it down, closing the gap
-// in Challan, RChallan, Tran and RTran: one transaction. Throws (and rolls back) on failure.
-void deleteChallan(Database &db, qint32 serial);
 
 } // namespace amendara::challan

@@ -1,7 +1,9 @@
 // The challan screen's rules over a snapshot of its boxes: matching status, code lists, columns, the
 // nil-challan rule with the modes' box states, and the 17 save-time checks as one table.
 
+#include "challan/challanedit.h"
 #include "challan/challanrules.h"
+#include "main/fieldregistry.h"
 #include "testmain.h"
 
 using namespace amendara::challan;
@@ -91,6 +93,38 @@ void applySettings(Case &c, const QStringList &settings)
         else
             qFatal("unknown setting %s", qPrintable(key));
     }
+}
+
+// The challan the boxes show as a record keyed by the registry (the texts as they stand), and what the screen
+// shows beside it.
+amendara::CorrectionRecord recordOf(const Boxes &b)
+{
+    amendara::CorrectionRecord record(amendara::fields::Table::Challan);
+    for (const amendara::fields::Field &f : amendara::fields::tableInfo(amendara::fields::Table::Challan).fields) {
+        if (f.submittedControl)
+            record.setSubmitted(QLatin1StringView(f.key), b.text(QLatin1String(f.submittedControl)));
+        if (f.correctedControl)
+            record.setCorrected(QLatin1StringView(f.key), b.text(QLatin1String(f.correctedControl)));
+    }
+    return record;
+}
+
+ShownFacts factsOf(const Boxes &b)
+{
+    return ShownFacts { b.text(box::lblChallanMatchingIndicator),
+                        b.text(box::lblChallanMatchingIndicatorS),
+                        b.text(box::txtTotDed),
+                        b.text(box::txtTotAmt),
+                        b.text(box::txtBal),
+                        b.dateLocked() };
+}
+
+QStringList messageTexts(const Verdict &v)
+{
+    QStringList texts;
+    for (const Message &m : v.messages)
+        texts << m.text;
+    return texts;
 }
 
 QStringList openCorrectionControls(const Boxes &b)
@@ -574,9 +608,7 @@ private:
         applySettings(c, settings);
         computeTotals(c.boxes, c.context.layout);
         const Verdict v = validateChallan(c.boxes, c.context, c.lookups);
-        QStringList texts;
-        for (const Message &m : v.messages)
-            texts << m.text;
+        const QStringList texts = messageTexts(v);
         QTEST(v.step, "step");
         QCOMPARE(v.passed, v.step == 0);
         QTEST(texts.join(u'|'), "message");
@@ -588,6 +620,12 @@ private:
             QCOMPARE(v.boxes.text(box::txtRIntAsPerDed), QStringLiteral("0"));
             QCOMPARE(v.boxes.text(box::txtROthAsPerDed), QStringLiteral("0"));
         }
+        // The same challan as a record (an import's row) passes or fails the same way.
+        const Verdict fromRecord = checkRecord(recordOf(c.boxes), factsOf(c.boxes), c.context, c.lookups);
+        QCOMPARE(fromRecord.step, v.step);
+        QCOMPARE(messageTexts(fromRecord), texts);
+        QCOMPARE(fromRecord.focus, v.focus);
+        QCOMPARE(fromRecord.boxes.text(box::txtRIntAsPerDed), v.boxes.text(box::txtRIntAsPerDed));
     }
 
 private slots:

@@ -398,20 +398,33 @@ private slots:
         QVERIFY(form->isVisible());
     }
 
-    // Exit while adding leaves the form open in view mode and writes nothing; Exit in view mode closes it.
+    // Esc while adding or modifying is ignored and keeps what was typed; Exit while adding leaves the form open
+    // in view mode and writes nothing; Exit (or Esc) in view mode closes it.
     void exitLeavesEditingThenCloses()
     {
         openStatement(QStringLiteral("26Q"), 2012, 1, QStringLiteral("S"));
         addChallan(QStringLiteral("1"));
         auto form = showScreen();
-        click(form.get(), "cmdAdd");
+        click(form.get(), "cmdModify");
+        type(form.get(), "txtRTdsAmt", QStringLiteral("1234"));
         QTest::keyClick(form.get(), Qt::Key_Escape);
+        QVERIFY(form->isVisible());
+        QCOMPARE(text(form.get(), "cmdModify"), QStringLiteral("&Cancel"));
+        QCOMPARE(text(form.get(), "txtRTdsAmt"), QStringLiteral("1234"));
+        click(form.get(), "cmdModify");
+        click(form.get(), "cmdAdd");
+        type(form.get(), "txtRSerialNo", QStringLiteral("77"));
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        QVERIFY(form->isVisible());
+        QCOMPARE(text(form.get(), "cmdAdd"), QStringLiteral("&Save"));
+        QCOMPARE(text(form.get(), "txtRSerialNo"), QStringLiteral("77"));
+        click(form.get(), "cmdExit");
         QVERIFY(form->isVisible());
         QCOMPARE(text(form.get(), "cmdAdd"), QStringLiteral("&Add"));
         QCOMPARE(text(form.get(), "cmdModify"), QStringLiteral("&Modify"));
         QVERIFY(enabled(form.get(), "lstChallan"));
         QCOMPARE(rowCount(QStringLiteral("RChallan")), 0);
-        click(form.get(), "cmdExit");
+        QTest::keyClick(form.get(), Qt::Key_Escape);
         QVERIFY(!form->isVisible());
     }
 
@@ -435,6 +448,49 @@ private slots:
         QVERIFY(calls.at(0).target.endsWith(QLatin1String("/help/RChallan.html")));
         QCOMPARE(calls.at(1).target, QStringLiteral("https://tin.example/TIN/JSP/tds/linktoUnAuthorizedInput.jsp"));
         platform::ProgramFolder::setSetting(QStringLiteral("validation/challanStatusHost"), QString());
+    }
+
+    // Stored and computed amounts show whole, however long; the length a box takes limits typing only.
+    void amountsShowWhole()
+    {
+        openStatement(QStringLiteral("26Q"), 2012, 1, QStringLiteral("K"));
+        const char *longest = "888888888888.88"; // the longest amount a statement's amount field holds
+        addChallan(QStringLiteral("1"),
+                   { { "TdsAmt", amt("123456789.50") },
+                     { "TdsSur", amt("1234567890000") },
+                     { "TdsInt", amt(longest) },
+                     { "TdsOth", amt(longest) },
+                     { "Fees", amt(longest) },
+                     { "IntAllot", amt(longest) },
+                     { "OthsAllot", amt(longest) },
+                     { "PendingBalance", amt(longest) },
+                     { "DeducteeAnnexAmt", amt(longest) } });
+        insertRow(QStringLiteral("RChallan"),
+                  { { "Period", "1" },
+                    { "TdsAmt", amt(longest) },
+                    { "TdsSur", amt(longest) },
+                    { "EduCess", amt(longest) },
+                    { "TdsInt", amt(longest) },
+                    { "TdsOth", amt(longest) },
+                    { "Fees", amt(longest) },
+                    { "IntAllot", amt(longest) },
+                    { "OthsAllot", amt(longest) },
+                    { "zEzaMode", "M" } });
+        auto form = showScreen();
+        QCOMPARE(text(form.get(), "txtTds"), QStringLiteral("123456789.5"));
+        QCOMPARE(text(form.get(), "txtSurcharge"), QStringLiteral("1234567890000"));
+        QCOMPARE(text(form.get(), "txtTot"), QStringLiteral("3901358013456.14"));
+        QCOMPARE(text(form.get(), "txtRTot"), QStringLiteral("5333333333333.28"));
+        for (const char *name : { "txtInterest", "txtOthers", "txtFees", "txtIntAsPerDed", "txtOthAsPerDed",
+                                  "txtRTdsAmt", "txtRSurcharge", "txtREduCess", "txtRInterest", "txtROthers",
+                                  "txtRFees", "txtRIntAsPerDed", "txtROthAsPerDed", "txtNsdlBal", "txtDedAnnexAmt" })
+            QCOMPARE(text(form.get(), name), QLatin1String(longest));
+        QVERIFY(test::savePicture(form.get(), QStringLiteral("challan-screen-longest-amounts")));
+
+        // Typing keeps to the box's length: an emptied correction box takes 13 characters again.
+        click(form.get(), "cmdModify");
+        type(form.get(), "txtRSurcharge", QStringLiteral("12345678901234567"));
+        QCOMPARE(text(form.get(), "txtRSurcharge"), QStringLiteral("1234567890123"));
     }
 };
 

@@ -1,16 +1,58 @@
-// The challan screens' store: the amount the deductee rows account for, the next serial of an added challan,
-// the save of a correction, and the delete with the renumbering of the later serials.
+// The challan screens' store and edit service: the amount the deductee rows account for, the next serial of an
+// added challan, the save of a correction from the boxes, and each change of the edit service compared row by
+// row before and after, refused and failing changes leaving nothing.
 
+#include "challan/challanedit.h"
 #include "challan/challanstore.h"
 #include "challanfixture.h"
 #include "main/routines.h"
 #include "main/settings.h"
 #include "statementfixture.h"
+#include "storagefaults.h"
 #include "testmain.h"
 
 using namespace amendara;
 using namespace amendara::challan;
 using namespace challantest;
+
+namespace {
+
+// A save as the screen makes it: the boxes converted through the registry, then added or modified.
+struct SaveRequest
+{
+    bool adding = false;
+    qint32 serial = 0;
+    bool consolidated = false;
+    qint32 minSerial = 0;
+    Boxes boxes;
+    Layout layout;
+};
+
+qint32 saveChallan(platform::db::Database &db, const SaveRequest &r)
+{
+    const CorrectionRecord correction = correctionFromBoxes(r.boxes, r.layout);
+    ChallanEdit edit(db, r.layout);
+    if (r.adding)
+        return edit.add(correction, r.consolidated, r.minSerial);
+    edit.modify(r.serial, correction);
+    return r.serial;
+}
+
+const QStringList kTables { "Challan", "RChallan", "Tran", "RTran" };
+
+// Rows as rowTexts gives them: "Table|Column=value|...".
+void insertRows(const QStringList &rows)
+{
+    for (const QString &text : rows) {
+        const QStringList parts = text.split(u'|');
+        Row row;
+        for (const QString &part : parts.mid(1))
+            row.insert(part.section(u'=', 0, 0), part.section(u'=', 1));
+        insertRow(parts.first(), row);
+    }
+}
+
+} // namespace
 
 class TestChallanStore : public QObject
 {
@@ -238,7 +280,7 @@ private slots:
             deductee(QStringLiteral("Tran"), serial, QStringLiteral("T") + serial, "1");
             deductee(QStringLiteral("RTran"), serial, QStringLiteral("T") + serial, "1", QStringLiteral("U"));
         }
-        deleteChallan(gDb, deleted);
+        ChallanEdit(gDb, Layout { Generation::Newer, QStringLiteral("26Q"), 2011, 1 }).remove(deleted);
         QTEST(periods(QStringLiteral("Challan")), "after");
         // Every serial's rows still belong together: the code, the correction and both deductee rows.
         auto st = gDb.prepare(QStringLiteral(
@@ -253,6 +295,154 @@ private slots:
             QCOMPARE(st.text(4).mid(1), code);
         }
         QCOMPARE(rows, int(serials.size()) - 1);
+    }
+
+    // Each change of the edit service, by the rows it leaves changed: added, modified (a first correction, a
+    // stored one, an added challan's), deleted with the later serials moved down, and refused changes that leave
+    // every row as it was. A correction is given by registry key; a key it does not give stores Null.
+    void editChangesRows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("serial");
+        QTest::addColumn<QVariantMap>("correction");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QStringList>("changes");
+        const QStringList two { "Challan|Period=1|TdsCd=194", "Challan|Period=2|TdsCd=194C" };
+        const QVariantMap deposit { { "TdsAmt", "1500.5" }, { "ChlnDt", "07/04/2011" }, { "AmtPaid", "1500.5" },
+                                    { "NilChln", "N" },     { "PaidBy", "N" },          { "ChqNo", "123" } };
+        QTest::newRow("add") << "add"
+                             << "A" << 2011 << two << 0 << deposit << ""
+                             << QStringList { "+Challan|Period=3",
+                                              "+RChallan|AmtPaid=15005000|ChlnDt=2011-04-07|ChqNo=123|NilChln=N|"
+                                              "PaidBy=N|Period=3|TdsAmt=15005000|zEzaMode=A" };
+        QTest::newRow("add, older screen keeps the code in the stub")
+            << "add older"
+            << "S" << 2009 << two << 0 << QVariantMap { { "TdsCd", "194" }, { "NilChln", "Y" } } << ""
+            << QStringList { "+Challan|Period=3|TdsCd=194", "+RChallan|NilChln=Y|Period=3|TdsCd=194|zEzaMode=A" };
+        QTest::newRow("add refused to a company")
+            << "add"
+            << "K" << 2011 << two << 0 << deposit << kAddingClosed << QStringList();
+        QTest::newRow("add refused from 2013-14")
+            << "add"
+            << "A" << 2013 << two << 0 << deposit << kAddingClosed << QStringList();
+        QTest::newRow("modify, first correction")
+            << "modify"
+            << "K" << 2011 << two << 2 << QVariantMap { { "TdsAmt", "10" } } << ""
+            << QStringList { "+RChallan|NilChln=|Period=2|TdsAmt=100000|zEzaMode=M" };
+        QTest::newRow("modify, stored correction keeps its mark")
+            << "modify"
+            << "K" << 2011 << two + QStringList { "RChallan|Period=2|TdsAmt=70000|TdsSur=1|zEzaMode=M" } << 2
+            << QVariantMap { { "TdsInt", "1" }, { "NilChln", "N" } } << ""
+            << QStringList { "-RChallan|Period=2|TdsAmt=70000|TdsSur=1|zEzaMode=M",
+                             "+RChallan|NilChln=N|Period=2|TdsInt=10000|zEzaMode=M" };
+        QTest::newRow("modify an added challan")
+            << "modify"
+            << "K" << 2011 << two + QStringList { "RChallan|Period=2|zEzaMode=A" } << 2
+            << QVariantMap { { "BSRCode", "0510308" } } << ""
+            << QStringList { "-RChallan|Period=2|zEzaMode=A",
+                             "+RChallan|BSRCode=0510308|NilChln=|Period=2|zEzaMode=A" };
+        QTest::newRow("modify refused for no challan")
+            << "modify"
+            << "K" << 2011 << two << 5 << QVariantMap() << "This challan no longer exists; it was not saved."
+            << QStringList();
+        QTest::newRow("remove renumbers") << "remove"
+                                          << "A" << 2011
+                                          << QStringList { "Challan|Period=1",
+                                                           "Challan|Period=2",
+                                                           "RChallan|Period=2|zEzaMode=A",
+                                                           "Challan|Period=3",
+                                                           "Tran|DocNo=7|Period=3",
+                                                           "RTran|DocNo=7|Mode=U|Period=3",
+                                                           "RChallan|Period=3|zEzaMode=M" }
+                                          << 2 << QVariantMap() << ""
+                                          << QStringList { "-Challan|Period=3",
+                                                           "-RChallan|Period=2|zEzaMode=A",
+                                                           "-RChallan|Period=3|zEzaMode=M",
+                                                           "-RTran|DocNo=7|Mode=U|Period=3",
+                                                           "-Tran|DocNo=7|IsPanValid=0|Period=3",
+                                                           "+RChallan|Period=2|zEzaMode=M",
+                                                           "+RTran|DocNo=7|Mode=U|Period=2",
+                                                           "+Tran|DocNo=7|IsPanValid=0|Period=2" };
+        QTest::newRow("remove refused with deductee rows")
+            << "remove"
+            << "A" << 2011 << two + QStringList { "RTran|DocNo=7|Mode=A|Period=2" } << 2 << QVariantMap()
+            << kHasDeductees << QStringList();
+    }
+    void editChangesRows()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, category);
+        QFETCH(int, year);
+        QFETCH(QStringList, rows);
+        QFETCH(int, serial);
+        QFETCH(QVariantMap, correction);
+        QFETCH(QString, refusal);
+        openStatement(QStringLiteral("26Q"), year, 1, category);
+        insertRows(rows);
+        const QStringList before = test::rowTexts(gDb, kTables);
+        CorrectionRecord record(fields::Table::Challan);
+        for (auto it = correction.cbegin(); it != correction.cend(); ++it)
+            record.setCorrected(QLatin1StringView(it.key().toLatin1()), it.value());
+        const bool older = change.endsWith(QLatin1String("older"));
+        ChallanEdit edit(gDb, Layout { older ? Generation::Older : Generation::Newer, QStringLiteral("26Q"), year, 1 });
+        QString refused;
+        try {
+            if (change.startsWith(QLatin1String("add")))
+                QCOMPARE(edit.add(record, false, 0), 3);
+            else if (change == QLatin1String("modify"))
+                edit.modify(serial, record);
+            else
+                edit.remove(serial);
+        } catch (const EditRefused &e) {
+            refused = e.text();
+        }
+        QCOMPARE(refused, refusal);
+        QTEST(test::rowChanges(before, test::rowTexts(gDb, kTables)), "changes");
+        QVERIFY(!gDb.inTransaction());
+    }
+
+    // A statement that fails part way through a change (the stub row after the correction, the deductee rows
+    // after the challans have moved) takes back what the change had written.
+    void failingStatementRollsBack_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("add") << "add"
+                             << "Challan"
+                             << "INSERT";
+        QTest::newRow("modify") << "modify"
+                                << "RChallan"
+                                << "INSERT";
+        QTest::newRow("remove") << "remove"
+                                << "RTran"
+                                << "UPDATE";
+    }
+    void failingStatementRollsBack()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, table);
+        QFETCH(QString, operation);
+        openStatement(QStringLiteral("26Q"), 2011, 1, QStringLiteral("A"));
+        insertRows({ "Challan|Period=1", "Challan|Period=2", "Challan|Period=3", "RTran|DocNo=7|Mode=U|Period=3" });
+        const QString before = test::dumpDatabase(gDb);
+        CorrectionRecord record(fields::Table::Challan);
+        record.setCorrected(QLatin1StringView("TdsAmt"), QStringLiteral("5"));
+        ChallanEdit edit(gDb, Layout { Generation::Newer, QStringLiteral("26Q"), 2011, 1 });
+        {
+            const test::FailingStatement failing(gDb, table, operation);
+            if (change == QLatin1String("add"))
+                QVERIFY_THROWS_EXCEPTION(platform::db::Error, edit.add(record, false, 0));
+            else if (change == QLatin1String("modify"))
+                QVERIFY_THROWS_EXCEPTION(platform::db::Error, edit.modify(1, record));
+            else
+                QVERIFY_THROWS_EXCEPTION(platform::db::Error, edit.remove(1));
+        }
+        QVERIFY(!gDb.inTransaction());
+        QCOMPARE(test::dumpDatabase(gDb), before);
     }
 };
 

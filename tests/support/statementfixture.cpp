@@ -105,4 +105,37 @@ QString dumpDatabase(platform::db::Database &db)
     return out;
 }
 
+QStringList rowTexts(platform::db::Database &db, const QStringList &tables)
+{
+    QStringList rows;
+    for (const QString &t : tables) {
+        platform::db::Statement st = db.prepare(QStringLiteral("SELECT * FROM \"%1\"").arg(t));
+        while (st.next()) {
+            QStringList values;
+            for (int i = 0; i < st.columnCount(); ++i) {
+                if (!st.isNull(i))
+                    values << st.columnName(i) + QLatin1Char('=') + st.text(i);
+            }
+            values.sort(Qt::CaseInsensitive);
+            rows << t + QLatin1Char('|') + values.join(QLatin1Char('|'));
+        }
+    }
+    rows.sort();
+    return rows;
+}
+
+QStringList rowChanges(const QStringList &before, const QStringList &after)
+{
+    QStringList gone = before, added;
+    for (const QString &row : after) {
+        if (!gone.removeOne(row))
+            added << u'+' + row;
+    }
+    for (QString &row : gone)
+        row.prepend(u'-');
+    gone.sort();
+    added.sort();
+    return gone + added;
+}
+
 } // namespace amendara::test

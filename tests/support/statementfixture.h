@@ -35,4 +35,11 @@ void removeStatementDatabases();
 // Text of the whole database, schema and rows in a fixed order: two dumps compare equal when nothing changed.
 QString dumpDatabase(platform::db::Database &db);
 
+// The rows of `tables`, one text each: the table's name, then each column that is not Null as name=value, by
+// name in either case ("RChallan|AmtPaid=0|Period=2|zEzaMode=A"), sorted.
+QStringList rowTexts(platform::db::Database &db, const QStringList &tables);
+// What changed between two such lists: each row gone, prefixed "-", then each row new, prefixed "+", sorted
+// within each part (a row whose value changed shows as both).
+QStringList rowChanges(const QStringList &before, const QStringList &after);
+
 } // namespace amendara::test

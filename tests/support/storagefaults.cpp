@@ -25,6 +25,20 @@ int openRefusingJournals(sqlite3_vfs *, const char *name, sqlite3_file *file, in
 
 } // namespace
 
+FailingStatement::FailingStatement(platform::db::Database &db, const QString &table, const QString &operation)
+    : m_db(db)
+    , m_trigger(QStringLiteral("fail_%1_%2").arg(operation.toLower(), table))
+{
+    m_db.exec(QStringLiteral("CREATE TEMP TRIGGER \"%1\" BEFORE %2 ON \"%3\" BEGIN SELECT RAISE(ABORT, 'refused "
+                             "for the test'); END")
+                  .arg(m_trigger, operation, table));
+}
+
+FailingStatement::~FailingStatement()
+{
+    m_db.exec(QStringLiteral("DROP TRIGGER IF EXISTS temp.\"%1\"").arg(m_trigger));
+}
+
 UnwritableDatabaseFolder::UnwritableDatabaseFolder()
 {
     g_real = sqlite3_vfs_find(nullptr);

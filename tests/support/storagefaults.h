@@ -2,10 +2,27 @@
 // Storage faults for tests that cannot make them for real (a test may run as root, which any folder lets
 // write).
 
+#include "platform/db/database.h"
+
 #include <QStringList>
 #include <functional>
 
 namespace amendara::test {
+
+// While it lives, every `operation` ("INSERT", "UPDATE" or "DELETE") on `table` of `db` fails as a statement
+// the engine refuses, so a change that has already written other rows must roll them back.
+class FailingStatement
+{
+public:
+    FailingStatement(platform::db::Database &db, const QString &table, const QString &operation);
+    ~FailingStatement();
+    FailingStatement(const FailingStatement &) = delete;
+    FailingStatement &operator=(const FailingStatement &) = delete;
+
+private:
+    platform::db::Database &m_db;
+    QString m_trigger;
+};
 
 // While it lives, the database engine cannot create a journal beside a database, as in a program folder the
 // process may not write: every write to a database fails, reads work.

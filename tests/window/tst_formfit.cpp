@@ -1,7 +1,7 @@
 // Every window of the program, as listed in ProgramForms, under each of the common desktop fonts below: each
 // caption, label, button text and group title fits its widget, and so does the longest value a box is meant to
-// hold (a TAN or PAN of 10 characters, a receipt number of 15, a date of 10). Texts the program puts into a
-// widget while it runs are checked with the longest of them from the table below. A new window is checked as
+// hold (a TAN or PAN of 10 characters, a receipt number of 15, a date of 10, an amount of 15). Texts the program puts
+// into a widget while it runs are checked with the longest of them from the table below. A new window is checked as
 // soon as it is listed. The test itself makes each font stand for the default family and for every family the
 // forms name (which a machine would map to whatever it has) before a form is made, so the outcome does not
 // depend on the fonts a machine happens to have; a font that is missing fails the test (scripts/setup installs
@@ -13,6 +13,7 @@
 #include "deductee/screen/frmTransFVU3.h"
 #include "deductor/frmDeductor.h"
 #include "legacy/deductee/frmTrans.h"
+#include "main/fieldregistry.h"
 #include "pictures.h"
 #include "platform/programfolder.h"
 #include "platform/ui/widgets.h"
@@ -38,6 +39,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOption>
@@ -141,11 +143,35 @@ bool placedLater(QWidget *window, QWidget *w)
     return false;
 }
 
-// The longest value a box holds, by what the box is for; empty when nothing is known of it.
+// The boxes that show an amount: those of the registered amount columns, and the totals the screens form.
+bool isAmountBox(const QString &name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> out { "txtTot", "txtRTot",    "txtTotAmt",      "txtTotDed",
+                            "txtBal", "txtNsdlBal", "txtDedAnnexAmt", "txtTotExamptions" };
+        for (fields::Table table : { fields::Table::Challan, fields::Table::Deductee, fields::Table::Salary }) {
+            for (const fields::Field &f : fields::tableInfo(table).fields) {
+                if (f.type != fields::Type::Currency)
+                    continue;
+                for (const char *control : { f.submittedControl, f.correctedControl }) {
+                    if (control)
+                        out << QLatin1String(control);
+                }
+            }
+        }
+        return out;
+    }();
+    return names.contains(name);
+}
+
+// The longest value a box holds, by what the box is for; empty when nothing is known of it. An amount box
+// holds the longest amount a statement's amount field carries: 15 characters with the point and two decimals.
 QString longestValue(const QLineEdit *box)
 {
     if (qobject_cast<const platform::ui::DateBox *>(box))
         return QStringLiteral("28/02/2024");
+    if (isAmountBox(box->objectName()))
+        return QStringLiteral("888888888888.88");
     const QString name = box->objectName().toLower();
     if (name.contains(QLatin1String("rrrno")) || name.contains(QLatin1String("prn")))
         return QStringLiteral("888888888888888");
