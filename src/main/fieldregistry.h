@@ -7,7 +7,8 @@
 //   Challan   Challan / RChallan      key Period; mode column RChallan.zEzaMode
 //   Deductee  Tran / RTran            key Period + DDSrNo (DocNo names the row); mode column RTran.Mode
 //   Salary    Salary                  marked in place: one column per field, mode column Salary.Mode;
-//                                     the box names are those of the salary layout of the field's years
+//                                     the box names are those of the salary layout of the field's years, in
+//                                     the order the screen fills them, each with its panel and storage
 //
 // Screens bind their boxes through the registry (find the control by name, fill it from the column), so a
 // column is named once. Column names are fixed in code and safe to put into SQL text.
@@ -29,6 +30,19 @@ enum class Type {
     Rate, // REAL
     Integer, // INTEGER
 };
+
+// How a salary box's text becomes its column's value, beyond what the field's type says (a text as it stands and
+// never Null, an amount, a date or Null).
+enum class Storage {
+    Plain,
+    TextOrNull, // a text; Null when empty
+    HigherRate, // a text; "N" when empty
+    Regime, // the screen shows the inverse letter of the stored one
+};
+
+// The frame of the salary screen a box lies in; a refused box on a panel opens its panel. Other tables' fields
+// keep the default.
+enum class Panel { Details, TaxDetails, Exemptions, ChapterVIA, Additional };
 
 // Forms a field is shown for, as a mask.
 enum FormMask : unsigned {
@@ -53,6 +67,8 @@ struct Field
     int toYear = 9999; // last start year that has it
     unsigned forms = AllForms;
     int fromQuarter = 0; // in each year from fromYear, quarters before this lack the field (0: none do)
+    Panel panel = Panel::Details; // salary: the frame of its box
+    Storage storage = Storage::Plain; // salary: how its box's text is stored
 
     // The statement has the field (form, year range and quarter).
     bool appliesTo(const StatementKind &kind) const;

@@ -456,6 +456,10 @@ SalaryChain::SalaryChain(QWidget *form, Layout layout, std::function<StatementKi
     }
     if (auto *pan = m_form->findChild<QLineEdit *>(controlName(m_layout, QStringLiteral("txtEmpPan"))))
         ui::installKeyRule(pan, employeePanKey);
+    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it) {
+        const QString name = it.key();
+        connect(it.value(), &QLineEdit::textEdited, this, [this, name] { m_edited.insert(name); });
+    }
 }
 
 std::optional<Currency> SalaryChain::read(const QString &box) const
@@ -503,9 +507,15 @@ bool SalaryChain::writeTotal(const QString &target)
 
 std::optional<QString> SalaryChain::recomputeTotals()
 {
+    QSet<QString> fed = m_edited;
     for (const Rule &rule : rulesOf(m_layout)) {
-        if (!rule.overtypable && !writeTotal(rule.target))
+        const bool feeds = std::any_of(rule.terms.cbegin(), rule.terms.cend(),
+                                       [&fed](const Term &t) { return fed.contains(t.box); });
+        if (rule.overtypable || !feeds)
+            continue;
+        if (!writeTotal(rule.target))
             return rule.target;
+        fed.insert(rule.target);
     }
     return std::nullopt;
 }

@@ -126,9 +126,15 @@ public:
     // Forms the target of a panel total (or any derived box) from its terms and writes it; false when it
     // cannot be formed (the box keeps its text).
     bool writeTotal(const QString &target);
-    // Forms every total of the layout again, as a save needs them; the name of the first box whose total
+    // Forms again, as a save needs them, the totals that an amount the user typed since forgetEdits feeds (through
+    // its terms, and the totals formed from those); every other box keeps what it shows, so a record whose
+    // stored totals differ from their break-up is saved as shown. The name of the first box whose total
     // cannot be formed, nothing when all were.
     std::optional<QString> recomputeTotals();
+    // A record was shown or the boxes emptied: nothing typed so far feeds a save's totals.
+    void forgetEdits() { m_edited.clear(); }
+    // A panel's Cancel put back what the box held: what was typed into it feeds nothing.
+    void forgetEdit(const QString &box) { m_edited.remove(box); }
 
     std::optional<Currency> read(const QString &box) const;
     QLineEdit *box(const QString &name) const { return m_boxes.value(name); }
@@ -146,6 +152,7 @@ private:
     QHash<QString, QLineEdit *> m_boxes;
     QHash<QString, int> m_pasteLeft; // characters of a judged paste still to come, by box
     QSet<QString> m_running; // targets being formed; reached again through their own change, not run again
+    QSet<QString> m_edited; // boxes the user typed into since the record was shown or the boxes emptied
 };
 
 } // namespace amendara::salary

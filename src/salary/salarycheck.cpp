@@ -233,16 +233,14 @@ Finding checkRecord(const Snapshot &b, Layout layout, const Context &context)
     if (amount("txt80ccg") > Currency::fromUnits(25000))
         return refuse(QStringLiteral("[80CCG] should not be greater then 25000"), ui::Critical, QString());
 
-    // The rebate under section 87A, by year and, from 2023-24, by regime.
+    // The rebate under section 87A, by year and, from 2023-24, by the regime the record is stored with: the
+    // box's "Y" or nothing is the new regime, any other text (an untouched box too) stores the old one.
     const Currency rebate = amount("txtRebate");
-    const QString regime = b.value(QStringLiteral("cmbNewTaxRegime"));
+    const bool newRegime = regimeToStore(b.value(QStringLiteral("cmbNewTaxRegime"))).isEmpty();
     const int year = context.yearCode();
     qint64 limit = 0;
     if (year >= 202324) {
-        if (regime.isEmpty() || regime == QLatin1String("Y"))
-            limit = 25000;
-        else if (regime == QLatin1String("N"))
-            limit = 12500;
+        limit = newRegime ? 25000 : 12500;
     } else if (year >= 201920) {
         limit = 12500;
     } else if (context.finYearCode == QLatin1String("201819")) {

@@ -1,10 +1,11 @@
 #pragma once
 // What the three salary layouts share as data: which layout serves a statement, the statement at hand as the
-// salary screens see it, the one conversion of an amount box's text, and the table of fields: the control
-// that shows each column of Salary, how its text becomes the column's value, and in which layouts and years
-// it is read and written.
+// salary screens see it, the one conversion of an amount box's text, and the salary fields of the field
+// registry as a layout shows them: the control that shows each column of Salary, how its text becomes the
+// column's value, and in which layouts and years it is read and written.
 
 #include "main/correction.h"
+#include "main/fieldregistry.h"
 #include "main/statementkind.h"
 #include "platform/text.h"
 
@@ -59,21 +60,21 @@ Context statementContext();
 // point) is its exact amount; anything else is no amount (the record check refuses it).
 std::optional<Currency> amountOf(const QString &text);
 
-// --- Field table ---------------------------------------------------------------------------------------------
+// --- Fields --------------------------------------------------------------------------------------------------
+// The salary fields of the field registry as a layout shows them.
 
-// How a box's content becomes the column's value.
+// How a box's content becomes the column's value (the registry's type and storage of the field).
 enum class Store {
-    Text, // the text as it stands
+    Text, // the text as it stands (a list box's too)
     TextOrNull, // the text; Null when empty
     Amount, // amountOf the text
     Date, // the date box's date; Null when empty
-    Category, // the combo's text
     HigherRate, // the combo's text; "N" when empty
     Regime, // the inverse letter of the screen (see regimeToStore)
 };
 
 // The frame a box lies in; a refused box on a panel opens its panel.
-enum class Panel { Details, TaxDetails, Exemptions, ChapterVIA, Additional };
+using Panel = fields::Panel;
 
 struct Field
 {
@@ -93,6 +94,9 @@ QString controlName(Layout layout, const QString &control);
 // The regime letter: the screen shows "Y" for a stored Null, empty or "N" and "N" for anything else; it
 // stores "" for a screen "Y" or empty and "Y" for anything else.
 QString regimeToScreen(const QVariant &stored);
+// The text a regime box reports while neither a record nor the user has set it (its design-time text): it
+// stores "Y", and the rebate check sets it no limit.
+inline const QString kRegimeUntouched = QStringLiteral("cmbNewTaxRegime");
 QString regimeToStore(const QString &screen);
 
 // --- Rows and boxes ------------------------------------------------------------------------------------------
@@ -101,9 +105,11 @@ QString regimeToStore(const QString &screen);
 // box's text ("" when empty).
 using Snapshot = QHash<QString, QString>;
 
-// The texts that show a salary record as the statement store reads it (its values on the submitted side) on
-// this layout (by control name). A Null amount shows "0", a Null text nothing.
-Snapshot boxesFromRecord(const CorrectionRecord &record, Layout layout, const Context &context);
+// The texts that show a salary record on this layout (by control name), which the record check reads as it
+// reads the screen's boxes: its values in force (the statement store reads a record's values on the submitted
+// side; a record to be saved holds them on the corrected side). A Null amount shows "0", a Null text nothing;
+// a value given as text shows as it stands.
+Snapshot snapshotFromRecord(const CorrectionRecord &record, Layout layout, const Context &context);
 
 struct ColumnValue
 {

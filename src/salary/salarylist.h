@@ -2,7 +2,7 @@
 // The record list of a salary screen: one line per row of Salary with its record number, PAN, name, taxable
 // income and tax, coloured by the row's mark.
 
-#include "salarystore.h"
+#include "salaryedit.h"
 
 #include <QAbstractTableModel>
 

@@ -1,8 +1,8 @@
 #include "salaryscreen.h"
 
 #include "salarychain.h"
+#include "salaryedit.h"
 #include "salarylist.h"
-#include "salarystore.h"
 
 #include "main/routines.h"
 #include "main/settings.h"
@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -290,6 +291,8 @@ void SalaryScreen::initialise()
 
     connect(lstSalary, &QAbstractItemView::clicked, this, &SalaryScreen::lstSalary_Click);
     connect(lstSalary, &QAbstractItemView::activated, this, &SalaryScreen::lstSalary_Click);
+    if (QComboBox *regime = combo("cmbNewTaxRegime"))
+        connect(regime, &QComboBox::editTextChanged, this, [this] { m_regimeUntouched = false; });
     connect(cmdAdd, &QPushButton::clicked, this, &SalaryScreen::cmdAdd_Click);
     connect(cmdModify, &QPushButton::clicked, this, &SalaryScreen::cmdModify_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &SalaryScreen::cmdDelete_Click);
@@ -365,8 +368,7 @@ void SalaryScreen::Form_Load()
     // The flags start unset rather than with a value carried from an earlier record.
     if (QComboBox *higherRate = combo("cmbYNHigerRate"))
         higherRate->setCurrentIndex(-1);
-    if (QComboBox *regime = combo("cmbNewTaxRegime"))
-        regime->setEditText(QString());
+    resetRegime();
 
     cmdImportSalary->setVisible(QFile::exists(platform::ProgramFolder::file(QStringLiteral("ImpCorrection.txt"))));
 
@@ -445,6 +447,7 @@ void SalaryScreen::procZeroFields()
 
 void SalaryScreen::procClearFields()
 {
+    m_chain->forgetEdits();
     for (const QString &name : clearedControls(m_layout)) {
         QWidget *widget = control(name);
         if (auto *date = qobject_cast<DateBox *>(widget))
@@ -509,7 +512,7 @@ void SalaryScreen::lstSalary_Click()
         m_currentRow = store().salary(*record);
         if (!m_currentRow)
             return;
-        showBoxes(salary::boxesFromRecord(*m_currentRow, m_layout, salary::statementContext()));
+        showBoxes(salary::snapshotFromRecord(*m_currentRow, m_layout, salary::statementContext()));
         if (m_layout == Layout::From1819)
             procLoadExemptions();
         refreshPanelSnapshots();
@@ -571,6 +574,8 @@ salary::Snapshot SalaryScreen::snapshot() const
         else if (auto *list = qobject_cast<QComboBox *>(widget))
             boxes.insert(name, list->isEditable() || list->currentIndex() >= 0 ? list->currentText() : QString());
     }
+    if (m_regimeUntouched && boxes.contains(QStringLiteral("cmbNewTaxRegime")))
+        boxes.insert(QStringLiteral("cmbNewTaxRegime"), salary::kRegimeUntouched);
     return boxes;
 }
 
@@ -580,11 +585,8 @@ void SalaryScreen::cmdAdd_Click()
 {
     try {
         if (m_state == State::Viewing) {
-            const salary::Context context = salary::statementContext();
-            if (m_layout == Layout::Upto1213 && context.quarter == QLatin1String("Q4")
-                && context.formNo == QLatin1String("24Q") && context.finYearCode == QLatin1String("201314")) {
-                msgBox(QStringLiteral("Salary details cannot be added in this version."), ui::OkOnly, ui::Critical,
-                       QStringLiteral("Amendara"), this);
+            if (!salary::addingOpen(m_layout, salary::statementContext().kind())) {
+                msgBox(salary::kAddingClosed, ui::OkOnly, ui::Critical, QStringLiteral("Amendara"), this);
                 return;
             }
             setState(State::Adding);
@@ -594,8 +596,7 @@ void SalaryScreen::cmdAdd_Click()
             // A new record starts without the flags of the record shown before.
             if (QComboBox *higherRate = combo("cmbYNHigerRate"))
                 higherRate->setCurrentIndex(-1);
-            if (QComboBox *regime = combo("cmbNewTaxRegime"))
-                regime->setEditText(QString());
+            resetRegime();
             refreshPanelSnapshots();
             ui::setFocusLater(control(QStringLiteral("txtEmpPan")));
             return;
@@ -688,24 +689,26 @@ bool SalaryScreen::procRecomputeTotals()
 bool SalaryScreen::procSaveSalary()
 {
     try {
-        const salary::Context context = salary::statementContext();
-        const QList<salary::ColumnValue> columns = salary::columnsFromBoxes(snapshot(), m_layout, context);
+        const CorrectionRecord record = salary::correctionFromBoxes(snapshot(), m_layout, salary::statementContext());
+        StatementStore statements = store();
+        salary::SalaryEdit edit(statements, m_layout);
         qint64 saved = m_editRecord;
         if (mModifyMode) {
-            StatementStore statements = store();
-            if (salary::updateRecord(statements, m_editRecord, columns) != salary::Outcome::Done) {
+            if (edit.modify(m_editRecord, record) != salary::Outcome::Done) {
                 msgBox(QStringLiteral("This record is no longer an added record; it was not saved."), ui::OkOnly,
                        ui::Exclamation, QString(), this);
                 return false;
             }
         } else {
-            saved = salary::addRecord(gDb, columns, m_layout, gSalaryRecCount);
+            saved = edit.add(record, gSalaryRecCount);
         }
         msgBox(QStringLiteral("Record is Saved Successfully !"), ui::OkOnly, ui::Information, QString(), this);
         // The saved record becomes the selected one, so the list shows where it went.
         m_model->setRows(salary::listRows(gDb));
         selectRecord(saved);
         return true;
+    } catch (const EditRefused &refused) {
+        msgBox(refused.text(), ui::OkOnly, ui::Critical, QStringLiteral("Amendara"), this);
     } catch (...) {
         ShowError();
     }
@@ -724,7 +727,7 @@ void SalaryScreen::cmdDelete_Click()
         if (!record)
             return;
         StatementStore statements = store();
-        const salary::Outcome outcome = salary::deleteAdded(statements, *record);
+        const salary::Outcome outcome = salary::SalaryEdit(statements, m_layout).remove(*record);
         procFillList();
         if (outcome == salary::Outcome::Done) {
             procClearFields();
@@ -742,9 +745,10 @@ void SalaryScreen::cmdDeleteEntry_Click()
         if (!record)
             return;
         StatementStore statements = store();
+        salary::SalaryEdit edit(statements, m_layout);
         if (m_undoDelete) {
-            salary::undoDelete(statements, *record);
-        } else if (salary::markDeleted(statements, *record, m_layout != Layout::Upto1213) == salary::Outcome::Refused) {
+            edit.undoDelete(*record);
+        } else if (edit.deleteEntry(*record) == salary::Outcome::Refused) {
             msgBox(QStringLiteral("Salary details cannot be deleted."), ui::OkOnly, ui::Exclamation, QString(), this);
         }
         procFillList();
@@ -758,6 +762,17 @@ void SalaryScreen::cmdDeleteEntry_Click()
 void SalaryScreen::cmdExit_Click()
 {
     close();
+}
+
+void SalaryScreen::keyPressEvent(QKeyEvent *event)
+{
+    // Esc closes the screen in view mode; while adding or modifying, what was typed is left only by Cancel or
+    // Exit, reached on purpose.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_state != State::Viewing) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void SalaryScreen::cmdImportSalary_Click()
@@ -845,8 +860,10 @@ void SalaryScreen::closePanel(salary::Panel panel, bool restore)
         return;
     const QHash<QLineEdit *, QString> texts = m_panelTexts.take(page);
     if (restore) {
-        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
             it.key()->setText(it.value());
+            m_chain->forgetEdit(it.key()->objectName());
+        }
     }
     m_pages.removeAll(page);
     stkDetails->setCurrentWidget(m_pages.isEmpty() ? FraSalary : m_pages.last());
@@ -944,7 +961,7 @@ void SalaryScreen::procLoadAdditionalDetails()
         return;
     try {
         const salary::Context context = salary::statementContext();
-        const salary::Snapshot boxes = salary::boxesFromRecord(*m_currentRow, m_layout, context);
+        const salary::Snapshot boxes = salary::snapshotFromRecord(*m_currentRow, m_layout, context);
         for (const salary::Field &f : salary::fieldsOf(m_layout, context)) {
             if (f.panel != salary::Panel::Additional)
                 continue;
@@ -966,6 +983,18 @@ void SalaryScreen::procLoadExemptions()
     m_chain->writeTotal(QStringLiteral("txtTotExamptions"));
 }
 
+// The regime box starts empty rather than with the regime of a record shown before, and reports the untouched
+// box's text until a record or the user sets it: an employee nobody chose a regime for is stored as the
+// untouched box always stored him.
+void SalaryScreen::resetRegime()
+{
+    QComboBox *regime = combo("cmbNewTaxRegime");
+    if (!regime)
+        return;
+    regime->setEditText(QString());
+    m_regimeUntouched = true;
+}
+
 // Travel, house rent and other exemptions are not open to an employee taxed under the new regime: the regime
 // box showing "Y", or nothing chosen yet. Before 2020-21 there is no regime and all seven are open.
 void SalaryScreen::setRegimeBoxes()
@@ -973,7 +1002,7 @@ void SalaryScreen::setRegimeBoxes()
     bool open = true;
     if (salary::statementContext().yearCode() >= 202021) {
         const QString regime = combo("cmbNewTaxRegime")->currentText();
-        open = !(regime.isEmpty() || regime == QLatin1String("Y") || regime == QLatin1String("cmbNewTaxRegime"));
+        open = !(regime.isEmpty() || regime == QLatin1String("Y") || regime == salary::kRegimeUntouched);
     }
     for (const char *name : { "txtTravel", "txtHRA", "txtOtherSec" })
         box(name)->setEnabled(open);

@@ -76,6 +76,7 @@ protected:
     // Binds the designer's controls; the form calls it right after setting up its designer layout.
     void initialise();
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override; // Esc is ignored while adding or modifying
 
 private:
     void Form_Load();
@@ -109,6 +110,7 @@ private:
     void procLoadAdditionalDetails();
     void procLoadExemptions();
     void setRegimeBoxes();
+    void resetRegime();
 
     QWidget *control(const QString &name) const; // by the field table's name; nullptr when the layout lacks it
     QLineEdit *box(const char *name) const;
@@ -119,6 +121,7 @@ private:
     State m_state = State::Viewing;
     bool mModifyMode = false;
     bool m_undoDelete = false; // cmdDeleteEntry takes a deleted mark back
+    bool m_regimeUntouched = false; // no record and no user has set the regime box since it was emptied
     qint64 m_editRecord = 0; // the record being modified
     salary::SalaryListModel *m_model = nullptr;
     salary::SalaryChain *m_chain = nullptr;

@@ -82,7 +82,8 @@ void typeAll(QWidget *form, const QStringList &edits)
     }
 }
 
-void typeValidRecord(SalaryScreen *screen, const QString &pan, const QString &name, int startYear)
+void typeValidRecord(SalaryScreen *screen, const QString &pan, const QString &name, int startYear,
+                     const QStringList &untouched)
 {
     const salary::Snapshot boxes = validBoxes(screen->layout());
     QStringList order;
@@ -95,7 +96,7 @@ void typeValidRecord(SalaryScreen *screen, const QString &pan, const QString &na
             order << f.control;
     }
     for (const QString &box : std::as_const(order)) {
-        if (box.startsWith(QLatin1String("msk")))
+        if (box.startsWith(QLatin1String("msk")) || untouched.contains(box))
             continue;
         const QString control = salary::controlName(screen->layout(), box);
         if (screen->findChild<QWidget *>(control))

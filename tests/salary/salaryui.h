@@ -47,8 +47,9 @@ void type(QWidget *form, const QString &name, const QString &value);
 // "box=text" pairs typed in order.
 void typeAll(QWidget *form, const QStringList &edits);
 // A record that passes the check of the layout, typed in: the reference amounts of a panel before the amounts
-// tested against them, then the boxes in the order of the field table.
-void typeValidRecord(amendara::SalaryScreen *screen, const QString &pan, const QString &name, int startYear);
+// tested against them, then the boxes in the order of the field table; the boxes of `untouched` are left alone.
+void typeValidRecord(amendara::SalaryScreen *screen, const QString &pan, const QString &name, int startYear,
+                     const QStringList &untouched = {});
 
 using amendara::test::savePicture;
 

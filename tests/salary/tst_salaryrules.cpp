@@ -40,6 +40,27 @@ Snapshot edited(Layout layout, const QStringList &edits)
     return b;
 }
 
+// The record the boxes show, by registry key with the texts as they stand (the regime as its stored letter), as
+// an import gives it; the record check reads it through the snapshot it makes.
+Snapshot throughRecord(const Snapshot &boxes, Layout layout, const Context &context)
+{
+    amendara::CorrectionRecord record(amendara::fields::Table::Salary);
+    for (const Field &f : fieldsOf(layout, context)) {
+        const QString text = boxes.value(f.control);
+        const QByteArray key = f.column.toLatin1();
+        record.setCorrected(QLatin1StringView(key), f.store == Store::Regime ? regimeToStore(text) : text);
+    }
+    return snapshotFromRecord(record, layout, context);
+}
+
+void compareFindings(const Finding &got, const Finding &expected)
+{
+    QCOMPARE(got.message, expected.message);
+    QCOMPARE(int(got.icon), int(expected.icon));
+    QCOMPARE(got.focus, expected.focus);
+    QCOMPARE(got.open, expected.open);
+}
+
 QVariant columnValue(const QList<ColumnValue> &columns, const QString &column, bool *present = nullptr)
 {
     for (const ColumnValue &c : columns) {
@@ -238,7 +259,10 @@ private slots:
         row("rebate 12500 regime N", New, "202324", { "txtRebate=12500", "cmbNewTaxRegime=N" }, "", 0, "");
         row("rebate above 12500 regime N", New, "202324", { "txtRebate=12501", "cmbNewTaxRegime=N" },
             "[Rebate under section 87A(369)] should not be greater then 12500", crit, "");
-        row("rebate with another regime text", New, "202324", { "txtRebate=90000", "cmbNewTaxRegime=X" }, "", 0, "");
+        row("rebate with another regime text", New, "202324", { "txtRebate=12501", "cmbNewTaxRegime=X" },
+            "[Rebate under section 87A(369)] should not be greater then 12500", crit, "");
+        row("rebate, regime box untouched", New, "202324", { "txtRebate=12501", "cmbNewTaxRegime=cmbNewTaxRegime" },
+            "[Rebate under section 87A(369)] should not be greater then 12500", crit, "");
         row("rebate 2022-23 regime Y", New, "202223",
             { "txtRebate=12501", "cmbNewTaxRegime=Y", "mskFromDate=01/04/2022", "mskToDate=31/03/2023" },
             "[Rebate under section 87A(369)] should not be greater then 12500", crit, "");
@@ -288,12 +312,15 @@ private slots:
         const int start = year.left(4).toInt();
         const QStringList period = { QStringLiteral("mskFromDate=01/04/%1").arg(start),
                                      QStringLiteral("mskToDate=31/03/%1").arg(start + 1) };
-        const Finding f = checkRecord(edited(layout, period + edits), layout, contextFor(year));
+        const Snapshot boxes = edited(layout, period + edits);
+        const Finding f = checkRecord(boxes, layout, contextFor(year));
         QCOMPARE(f.message, message);
         if (!message.isEmpty()) {
             QCOMPARE(int(f.icon), icon);
             QCOMPARE(f.focus, focus);
         }
+        // The same record given without a screen passes or fails the same way.
+        compareFindings(checkRecord(throughRecord(boxes, layout, contextFor(year)), layout, contextFor(year)), f);
     }
 
     // Refused boxes on a panel bring up their panel: the chapter VI-A limit and a panel amount that is no
@@ -645,6 +672,10 @@ private slots:
         QFETCH(QString, focus);
         QFETCH(bool, opensChapterVIA);
         const Finding f = checkNegative(edited(layout, edits), layout);
+        const Context context = contextFor(layout == Layout::Upto1213       ? QStringLiteral("201112")
+                                               : layout == Layout::From1314 ? QStringLiteral("201617")
+                                                                            : QStringLiteral("202324"));
+        compareFindings(checkNegative(throughRecord(edited(layout, edits), layout, context), layout), f);
         QCOMPARE(f.message, message);
         QCOMPARE(f.focus, focus);
         QCOMPARE(f.open == std::optional<Panel>(Panel::ChapterVIA), opensChapterVIA);
@@ -776,7 +807,7 @@ private slots:
         record.setSubmitted(QLatin1StringView("EmpFromDate"), QDate(2022, 4, 1));
         record.setSubmitted(QLatin1StringView("TaxDedHigerRate"), QStringLiteral("Y"));
         record.setSubmitted(QLatin1StringView("NewTaxRegime"), QStringLiteral("Y"));
-        const Snapshot b = boxesFromRecord(record, Layout::From1819, contextFor(QStringLiteral("202223")));
+        const Snapshot b = snapshotFromRecord(record, Layout::From1819, contextFor(QStringLiteral("202223")));
         QCOMPARE(b.value(QStringLiteral("txtTotSal")), QStringLiteral("0"));
         QCOMPARE(b.value(QStringLiteral("txtIncomeTax")), QStringLiteral("1500.5"));
         QCOMPARE(b.value(QStringLiteral("txtEmpName")), QString());
@@ -784,7 +815,7 @@ private slots:
         QCOMPARE(b.value(QStringLiteral("cmbYNHigerRate")), QStringLiteral("Y"));
         QCOMPARE(b.value(QStringLiteral("cmbNewTaxRegime")), QStringLiteral("N"));
         QCOMPARE(b.value(QStringLiteral("txtOtherSplAllowance")), QStringLiteral("0"));
-        QVERIFY(!boxesFromRecord(record, Layout::From1819, contextFor(QStringLiteral("201920")))
+        QVERIFY(!snapshotFromRecord(record, Layout::From1819, contextFor(QStringLiteral("201920")))
                      .contains(QStringLiteral("cmbNewTaxRegime")));
     }
 };

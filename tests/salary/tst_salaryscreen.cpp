@@ -13,6 +13,8 @@
 #include "salaryui.h"
 #include "seams.h"
 #include "testmain.h"
+#include "writer/correctionwriter.h"
+#include "writer/createfile.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -40,6 +42,62 @@ QString commands(QWidget *form)
 }
 
 const QString kSaved = QStringLiteral("Record is Saved Successfully !");
+
+// The SD records of the salary batch the correction file would carry for the statement as it stands.
+QStringList sdRecords()
+{
+    QStringList lines;
+    writer::CorrectionWriter w(gDb, writer::statementContextFromSettings(), writer::readDeductorRow(gDb, false),
+                               [&lines](QStringView line) { lines << line.toString(); });
+    writer::BatchPlan plan;
+    plan.batches = { writer::BatchType::C4 };
+    w.write(plan);
+    return lines.filter(QStringLiteral("^SD^"));
+}
+
+// Every column of the row with this record number, as stored; with `asShown`, a Null and a 0 alike, as a box
+// shows both.
+QStringList storedRow(qint64 salRecNo, bool asShown = false)
+{
+    QStringList out;
+    const Row row = salaryRow(salRecNo);
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        QString value = it.value().isNull() ? QStringLiteral("<null>") : it.value().toString();
+        if (asShown && (value == QLatin1String("<null>") || value == QLatin1String("0")))
+            value.clear();
+        out << it.key() + u'=' + value;
+    }
+    return out;
+}
+
+// An added 2023-24 record whose taxable amount was stored without its break-up (as a workbook import or an
+// older program writes it): every total agrees with the amounts it is formed from on the details frame.
+void insertRecordWithoutBreakUp(qint64 salRecNo)
+{
+    insertSalary(salRecNo, salRecNo, QStringLiteral("A"),
+                 { { "EmpPan", QStringLiteral("ABCPE1234F") },
+                   { "EmpFromDate", QStringLiteral("2023-04-01") },
+                   { "EmpToDate", QStringLiteral("2024-03-31") },
+                   { "taxableAmt", amt("900000") },
+                   { "reportedAmt", amt("0") },
+                   { "TolSalary", amt("900000") },
+                   { "EntnAllowance", amt("0") },
+                   { "PTax16", amt("2500") },
+                   { "StdDed", amt("50000") },
+                   { "IncomeCharge", amt("52500") },
+                   { "IncomeFromSalary", amt("847500") },
+                   { "IncomeOther", amt("0") },
+                   { "GrossTotIncome", amt("847500") },
+                   { "80C", amt("150000") },
+                   { "TotalVIA", amt("150000") },
+                   { "TotTaxIncome", amt("697500") },
+                   { "IncomeTax", amt("30000") },
+                   { "EduCess", amt("1200") },
+                   { "NetIncome", amt("31200") },
+                   { "TotAmtOfTax", amt("31200") },
+                   { "TaxDedHigerRate", QStringLiteral("N") },
+                   { "NewTaxRegime", QStringLiteral("Y") } });
+}
 
 } // namespace
 
@@ -458,6 +516,97 @@ private slots:
         QCOMPARE(opened, 1);
         screen->show(); // shown again after the import: viewing, list filled afresh
         QCOMPARE(screen->state(), SalaryScreen::State::Viewing);
+    }
+
+    // An untouched regime box stores what it always stored, the old regime, whatever the record shown before
+    // held: the row and its SD record are those of a box set to "N" (the old regime) by the user.
+    void untouchedRegimeStoresTheOldRegime()
+    {
+        openStatement(m_dir, QStringLiteral("2023-2024"));
+        insertSalary(1, 1, QVariant(), { { "NewTaxRegime", QString() } }); // shows the new regime, "Y"
+        auto screen = showScreen(salary::Layout::From1819);
+        for (const bool untouched : { true, false }) {
+            clickRow(screen.get(), 1);
+            QCOMPARE(child<QComboBox>(screen.get(), QStringLiteral("cmbNewTaxRegime"))->currentText(),
+                     QStringLiteral("Y"));
+            QTest::mouseClick(button(screen.get(), "cmdAdd"), Qt::LeftButton);
+            typeValidRecord(screen.get(), QStringLiteral("ABCPN1234N"), QStringLiteral("NEW EMPLOYEE"), 2023,
+                            untouched ? QStringList { QStringLiteral("cmbNewTaxRegime") } : QStringList());
+            expectBox(kSaved);
+            QTest::mouseClick(button(screen.get(), "cmdAdd"), Qt::LeftButton);
+            AMD_VERIFY_BOXES();
+        }
+        QCOMPARE(salaryRow(2).value(QStringLiteral("newtaxregime")).toString(), QStringLiteral("Y"));
+        const auto withoutNumbers = [](QStringList row) {
+            row.removeIf([](const QString &c) { return c.startsWith(u"lineno=") || c.startsWith(u"salrecno="); });
+            return row;
+        };
+        QCOMPARE(withoutNumbers(storedRow(2)), withoutNumbers(storedRow(3)));
+        const QStringList sd = sdRecords();
+        QCOMPARE(sd.size(), 2);
+        // Apart from the line and record numbers, the two SD records say the same, the regime included.
+        const auto withoutSerials = [](const QString &line) {
+            QStringList fields = line.split(u'^');
+            fields[0].clear();
+            fields[3].clear();
+            return fields;
+        };
+        QCOMPARE(withoutSerials(sd.at(0)), withoutSerials(sd.at(1)));
+    }
+
+    // A record whose taxable amount was stored without its break-up is opened, modified and saved as shown:
+    // only the name changes in the row and in its SD record.
+    void recordWithoutBreakUpSavesAsShown()
+    {
+        openStatement(m_dir, QStringLiteral("2023-2024"));
+        insertRecordWithoutBreakUp(1);
+        const QStringList rowBefore = storedRow(1, true);
+        const QStringList sdBefore = sdRecords();
+        auto screen = showScreen(salary::Layout::From1819);
+        clickRow(screen.get(), 1);
+        QTest::mouseClick(button(screen.get(), "cmdModify"), Qt::LeftButton);
+        type(screen.get(), QStringLiteral("txtEmpName"), QStringLiteral("RENAMED"));
+        expectBox(kSaved);
+        QTest::mouseClick(button(screen.get(), "cmdAdd"), Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QCOMPARE(storedRow(1, true),
+                 QStringList(rowBefore).replaceInStrings(QStringLiteral("empname=EMPLOYEE 1"),
+                                                         QStringLiteral("empname=RENAMED")));
+        QCOMPARE(sdRecords(),
+                 QStringList(sdBefore).replaceInStrings(QStringLiteral("^EMPLOYEE 1^"), QStringLiteral("^RENAMED^")));
+
+        // An amount the user changes still forms the totals it feeds, and only those.
+        clickRow(screen.get(), 1);
+        QTest::mouseClick(button(screen.get(), "cmdModify"), Qt::LeftButton);
+        type(screen.get(), QStringLiteral("txtPtax"), QStringLiteral("3500"));
+        expectBox(kSaved);
+        QTest::mouseClick(button(screen.get(), "cmdAdd"), Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        const Row row = salaryRow(1);
+        QCOMPARE(row.value(QStringLiteral("incomefromsalary")), amt("846500"));
+        QCOMPARE(row.value(QStringLiteral("incomecharge")), amt("53500"));
+        QCOMPARE(row.value(QStringLiteral("taxableamt")), amt("900000"));
+        QCOMPARE(row.value(QStringLiteral("tolsalary")), amt("900000"));
+    }
+
+    // Esc while adding or modifying keeps the screen and what was typed; in view mode it closes the screen.
+    void escapeKeepsAnEdit()
+    {
+        openStatement(m_dir, QStringLiteral("2023-2024"));
+        insertSalary(1, 1, QStringLiteral("A"));
+        auto screen = showScreen(salary::Layout::From1819);
+        for (const char *command : { "cmdAdd", "cmdModify" }) {
+            clickRow(screen.get(), 1);
+            QTest::mouseClick(button(screen.get(), command), Qt::LeftButton);
+            type(screen.get(), QStringLiteral("txtEmpName"), QStringLiteral("TYPED"));
+            QTest::keyClick(edit(screen.get(), QStringLiteral("txtEmpName")), Qt::Key_Escape);
+            QVERIFY(screen->isVisible());
+            QVERIFY(screen->state() != SalaryScreen::State::Viewing);
+            QCOMPARE(text(screen.get(), "txtEmpName"), QStringLiteral("TYPED"));
+            QTest::mouseClick(button(screen.get(), "cmdModify"), Qt::LeftButton); // Cancel
+        }
+        QTest::keyClick(screen.get(), Qt::Key_Escape);
+        QVERIFY(!screen->isVisible());
     }
 };
 

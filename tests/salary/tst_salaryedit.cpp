@@ -1,9 +1,12 @@
-// The salary rows as the screens change them: the numbers of an added row, modifying only an added row,
-// deleting an added row without disturbing the line numbers of loaded rows, marking and restoring a submitted
-// row, and every change acting on the mark the row has at that moment.
+// The salary edit service: each change compared row by row before and after, the numbers of an added row,
+// modifying only an added row, deleting an added row without disturbing the line numbers of loaded rows,
+// marking and restoring a submitted row, every change acting on the mark the row has at that moment, and
+// refused and failing changes leaving nothing.
 
-#include "salary/salarystore.h"
+#include "salary/salaryedit.h"
 #include "salaryfixture.h"
+#include "statementfixture.h"
+#include "storagefaults.h"
 #include "testmain.h"
 
 using namespace amendara;
@@ -12,12 +15,26 @@ using namespace salarytest;
 
 namespace {
 
-QList<ColumnValue> someColumns()
+CorrectionRecord someRecord()
 {
-    return { { QStringLiteral("EmpPan"), QStringLiteral("ABCPN9999N") },
-             { QStringLiteral("EmpName"), QStringLiteral("NEW ONE") },
-             { QStringLiteral("TotTaxIncome"), QVariant::fromValue(platform::Currency::fromUnits(1000)) } };
+    CorrectionRecord record(fields::Table::Salary);
+    record.setCorrected(QLatin1StringView("EmpPan"), QStringLiteral("ABCPN9999N"));
+    record.setCorrected(QLatin1StringView("EmpName"), QStringLiteral("NEW ONE"));
+    record.setCorrected(QLatin1StringView("TotTaxIncome"), QVariant::fromValue(platform::Currency::fromUnits(1000)));
+    return record;
 }
+
+// The service over the open statement, for a screen of `layout`.
+struct Edit
+{
+    explicit Edit(Layout layout = Layout::From1819)
+        : store(gDb, StatementKind::fromSettings())
+        , edit(store, layout)
+    {
+    }
+    StatementStore store;
+    SalaryEdit edit;
+};
 
 // Every column of a row but its numbers, with the storage class of each value ("text:'W'", "null:NULL").
 QStringList storedValues(qint64 salRecNo)
@@ -48,7 +65,7 @@ QString rowsNow()
 
 } // namespace
 
-class TestSalaryStore : public QObject
+class TestSalaryEdit : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -79,7 +96,7 @@ private slots:
             insertSalary(40, highest, QVariant());
             insertSalary(55, 1, QVariant()); // the highest line need not be the highest record
         }
-        QCOMPARE(addRecord(gDb, someColumns(), Layout::From1819, floor), qint64(expected));
+        QCOMPARE(Edit().edit.add(someRecord(), floor), qint64(expected));
         const salarytest::Row row = salaryRow(expected);
         QCOMPARE(row.value(QStringLiteral("lineno")).toLongLong(), highest > 0 ? 56 : 1);
         QCOMPARE(row.value(QStringLiteral("mode")).toString(), QStringLiteral("A"));
@@ -90,22 +107,10 @@ private slots:
     void oldestLayoutWritesRecordTypeAndBatch()
     {
         openStatement(m_dir, QStringLiteral("2011-2012"));
-        const qint64 no = addRecord(gDb, someColumns(), Layout::Upto1213, 0);
+        const qint64 no = Edit(Layout::Upto1213).edit.add(someRecord(), 0);
         const salarytest::Row row = salaryRow(no);
         QCOMPARE(row.value(QStringLiteral("rectype")).toString(), QStringLiteral("SD"));
         QCOMPARE(row.value(QStringLiteral("batchno")).toLongLong(), 1);
-    }
-
-    // A failing insert leaves nothing behind.
-    void failedAddChangesNothing()
-    {
-        openStatement(m_dir, QStringLiteral("2023-2024"));
-        insertSalary(1, 1, QVariant());
-        QList<ColumnValue> columns = someColumns();
-        columns << ColumnValue { QStringLiteral("NoSuchColumn"), 1 };
-        QVERIFY_THROWS_EXCEPTION(platform::db::Error, addRecord(gDb, columns, Layout::From1819, 0));
-        QCOMPARE(rowsNow(), QStringLiteral("1:1:-"));
-        QVERIFY(!gDb.inTransaction());
     }
 
     // Only a row that is an added row when the save runs is written over; its numbers stay.
@@ -115,11 +120,11 @@ private slots:
         insertSalary(3, 1, QStringLiteral("A"));
         insertSalary(4, 2, QVariant());
         insertSalary(5, 3, QStringLiteral("F"));
-        StatementStore store(gDb, StatementKind::fromSettings());
-        QCOMPARE(updateRecord(store, 1, someColumns()), Outcome::Done);
-        QCOMPARE(updateRecord(store, 2, someColumns()), Outcome::WrongMark);
-        QCOMPARE(updateRecord(store, 3, someColumns()), Outcome::WrongMark);
-        QCOMPARE(updateRecord(store, 9, someColumns()), Outcome::NoRow);
+        Edit e;
+        QCOMPARE(e.edit.modify(1, someRecord()), Outcome::Done);
+        QCOMPARE(e.edit.modify(2, someRecord()), Outcome::WrongMark);
+        QCOMPARE(e.edit.modify(3, someRecord()), Outcome::WrongMark);
+        QCOMPARE(e.edit.modify(9, someRecord()), Outcome::NoRow);
         QCOMPARE(rowsNow(), QStringLiteral("3:1:A 4:2:- 5:3:F"));
         QCOMPARE(salaryRow(1).value(QStringLiteral("empname")).toString(), QStringLiteral("NEW ONE"));
         QCOMPARE(salaryRow(2).value(QStringLiteral("empname")).toString(), QStringLiteral("EMPLOYEE 2"));
@@ -155,7 +160,9 @@ private slots:
         const QList<ColumnValue> columns = columnsFromBoxes(boxes, Layout(layout), statementContext());
 
         StatementStore store(gDb, statementContext().kind());
-        QCOMPARE(updateRecord(store, 1, columns), Outcome::Done);
+        QCOMPARE(
+            SalaryEdit(store, Layout(layout)).modify(1, correctionFromBoxes(boxes, Layout(layout), statementContext())),
+            Outcome::Done);
         QStringList sets;
         for (const ColumnValue &c : columns)
             sets << u'"' + c.column + QStringLiteral("\" = ?");
@@ -198,8 +205,7 @@ private slots:
             insertSalary(p.at(0).toLongLong(), p.at(1).toLongLong(),
                          p.at(2) == QLatin1String("-") ? QVariant() : p.at(2));
         }
-        StatementStore store(gDb, StatementKind::fromSettings());
-        QCOMPARE(int(deleteAdded(store, deleted)), outcome);
+        QCOMPARE(int(Edit().edit.remove(deleted)), outcome);
         QCOMPARE(rowsNow(), expected);
     }
 
@@ -212,19 +218,19 @@ private slots:
         insertSalary(2, 2, QStringLiteral("A"));
         insertSalary(3, 3, QStringLiteral("F"));
         insertSalary(4, 4, QStringLiteral("P"));
-        StatementStore store(gDb, StatementKind::fromSettings());
-        QCOMPARE(markDeleted(store, 1, true), Outcome::Done);
-        QCOMPARE(markDeleted(store, 1, true), Outcome::WrongMark);
-        QCOMPARE(markDeleted(store, 2, true), Outcome::WrongMark);
-        QCOMPARE(markDeleted(store, 3, true), Outcome::WrongMark);
-        QCOMPARE(markDeleted(store, 4, false), Outcome::WrongMark);
-        QCOMPARE(undoDelete(store, 2), Outcome::WrongMark);
-        QCOMPARE(undoDelete(store, 4), Outcome::WrongMark);
+        Edit e;
+        QCOMPARE(e.edit.deleteEntry(1), Outcome::Done);
+        QCOMPARE(e.edit.deleteEntry(1), Outcome::WrongMark);
+        QCOMPARE(e.edit.deleteEntry(2), Outcome::WrongMark);
+        QCOMPARE(e.edit.deleteEntry(3), Outcome::WrongMark);
+        QCOMPARE(Edit(Layout::Upto1213).edit.deleteEntry(4), Outcome::WrongMark);
+        QCOMPARE(e.edit.undoDelete(2), Outcome::WrongMark);
+        QCOMPARE(e.edit.undoDelete(4), Outcome::WrongMark);
         QCOMPARE(rowsNow(), QStringLiteral("1:1:D 2:2:A 3:3:F 4:4:P"));
-        QCOMPARE(undoDelete(store, 1), Outcome::Done);
-        QCOMPARE(undoDelete(store, 1), Outcome::WrongMark);
+        QCOMPARE(e.edit.undoDelete(1), Outcome::Done);
+        QCOMPARE(e.edit.undoDelete(1), Outcome::WrongMark);
         QCOMPARE(rowsNow(), QStringLiteral("1:1:- 2:2:A 3:3:F 4:4:P"));
-        QCOMPARE(markDeleted(store, 9, true), Outcome::NoRow);
+        QCOMPARE(e.edit.deleteEntry(9), Outcome::NoRow);
     }
 
     // A deductee row of the employee's PAN with a Form 26A refuses the mark, whatever the letter case; other
@@ -256,12 +262,119 @@ private slots:
         insertSalary(1, 1, QVariant());
         insertRow(QStringLiteral("Tran"),
                   { { QStringLiteral("Pan"), tranPan }, { QStringLiteral("UpdMode"), updMode } });
-        StatementStore store(gDb, StatementKind::fromSettings());
-        QCOMPARE(int(markDeleted(store, 1, check)), outcome);
+        QCOMPARE(int(Edit(check ? Layout::From1819 : Layout::Upto1213).edit.deleteEntry(1)), outcome);
         QCOMPARE(salaryRow(1).value(QStringLiteral("mode")).toString(),
                  outcome == int(Outcome::Done) ? QStringLiteral("D") : QString());
     }
+
+    // Each change by the rows it leaves changed: add, modify, delete of an added row, Delete Entry and Undo
+    // Delete; a refused add leaves every row as it was.
+    void editChangesRows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("finYear");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("salRecNo");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QStringList>("changes");
+        const int New = int(Layout::From1819), Old = int(Layout::Upto1213);
+        QTest::newRow("add") << "add"
+                             << "2023-2024" << New << 0 << ""
+                             << QStringList {
+                                    "+Salary|EmpName=NEW ONE|EmpPan=ABCPN9999N|IsPanValid=0|LineNo=4|Mode=A|SalRecNo=4|"
+                                    "TotTaxIncome=10000000"
+                                };
+        QTest::newRow("add, oldest layout")
+            << "add"
+            << "2011-2012" << Old << 0 << ""
+            << QStringList {
+                   "+Salary|BatchNo=1|EmpName=NEW ONE|EmpPan=ABCPN9999N|IsPanValid=0|LineNo=4|Mode=A|RecType=SD|"
+                   "SalRecNo=4|TotTaxIncome=10000000"
+               };
+        QTest::newRow("add refused, oldest layout in 2013-14 Q4")
+            << "add"
+            << "2013-2014" << Old << 0 << kAddingClosed << QStringList();
+        QTest::newRow("modify")
+            << "modify"
+            << "2023-2024" << New << 3 << ""
+            << QStringList { "-Salary|EmpName=E3|EmpPan=ABCPE0003E|IsPanValid=0|LineNo=3|Mode=A|SalRecNo=3",
+                             "+Salary|EmpName=NEW ONE|EmpPan=ABCPN9999N|IsPanValid=0|LineNo=3|Mode=A|SalRecNo=3|"
+                             "TotTaxIncome=10000000" };
+        QTest::newRow("remove") << "remove"
+                                << "2023-2024" << New << 3 << ""
+                                << QStringList {
+                                       "-Salary|EmpName=E3|EmpPan=ABCPE0003E|IsPanValid=0|LineNo=3|Mode=A|SalRecNo=3"
+                                   };
+        QTest::newRow("delete entry")
+            << "deleteEntry"
+            << "2023-2024" << New << 1 << ""
+            << QStringList { "-Salary|EmpName=E1|EmpPan=ABCPE0001E|IsPanValid=0|LineNo=1|SalRecNo=1",
+                             "+Salary|EmpName=E1|EmpPan=ABCPE0001E|IsPanValid=0|LineNo=1|Mode=D|SalRecNo=1" };
+        QTest::newRow("undo delete")
+            << "undoDelete"
+            << "2023-2024" << New << 2 << ""
+            << QStringList { "-Salary|EmpName=E2|EmpPan=ABCPE0002E|IsPanValid=0|LineNo=2|Mode=D|SalRecNo=2",
+                             "+Salary|EmpName=E2|EmpPan=ABCPE0002E|IsPanValid=0|LineNo=2|SalRecNo=2" };
+    }
+    void editChangesRows()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, finYear);
+        QFETCH(int, layout);
+        QFETCH(int, salRecNo);
+        QFETCH(QString, refusal);
+        openStatement(m_dir, finYear);
+        insertRow(QStringLiteral("Salary"),
+                  { { "LineNo", 1 }, { "SalRecNo", 1 }, { "EmpPan", "ABCPE0001E" }, { "EmpName", "E1" } });
+        insertRow(
+            QStringLiteral("Salary"),
+            { { "LineNo", 2 }, { "SalRecNo", 2 }, { "EmpPan", "ABCPE0002E" }, { "EmpName", "E2" }, { "Mode", "D" } });
+        insertRow(
+            QStringLiteral("Salary"),
+            { { "LineNo", 3 }, { "SalRecNo", 3 }, { "EmpPan", "ABCPE0003E" }, { "EmpName", "E3" }, { "Mode", "A" } });
+        const QStringList before = test::rowTexts(gDb, { "Salary" });
+        Edit e { Layout(layout) };
+        QString refused;
+        try {
+            if (change == QLatin1String("add"))
+                QCOMPARE(e.edit.add(someRecord(), 0), qint64(4));
+            else if (change == QLatin1String("modify"))
+                QCOMPARE(e.edit.modify(salRecNo, someRecord()), Outcome::Done);
+            else if (change == QLatin1String("remove"))
+                QCOMPARE(e.edit.remove(salRecNo), Outcome::Done);
+            else if (change == QLatin1String("deleteEntry"))
+                QCOMPARE(e.edit.deleteEntry(salRecNo), Outcome::Done);
+            else
+                QCOMPARE(e.edit.undoDelete(salRecNo), Outcome::Done);
+        } catch (const EditRefused &r) {
+            refused = r.text();
+        }
+        QCOMPARE(refused, refusal);
+        QTEST(test::rowChanges(before, test::rowTexts(gDb, { "Salary" })), "changes");
+        QVERIFY(!gDb.inTransaction());
+    }
+
+    // A statement that fails takes the whole change back: the insert of an added record, and the line numbers
+    // of the later added rows after the removed one was already gone.
+    void failingStatementRollsBack()
+    {
+        openStatement(m_dir, QStringLiteral("2023-2024"));
+        insertSalary(1, 1, QStringLiteral("A"));
+        insertSalary(2, 2, QStringLiteral("A"));
+        const QString before = test::dumpDatabase(gDb);
+        Edit e;
+        {
+            const test::FailingStatement failing(gDb, QStringLiteral("Salary"), QStringLiteral("INSERT"));
+            QVERIFY_THROWS_EXCEPTION(platform::db::Error, e.edit.add(someRecord(), 0));
+        }
+        {
+            const test::FailingStatement failing(gDb, QStringLiteral("Salary"), QStringLiteral("UPDATE"));
+            QVERIFY_THROWS_EXCEPTION(platform::db::Error, e.edit.remove(1));
+        }
+        QVERIFY(!gDb.inTransaction());
+        QCOMPARE(test::dumpDatabase(gDb), before);
+    }
 };
 
-AMENDARA_TEST(TestSalaryStore)
-#include "tst_salarystore.moc"
+AMENDARA_TEST(TestSalaryEdit)
+#include "tst_salaryedit.moc"
