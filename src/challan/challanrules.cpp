@@ -1,6 +1,7 @@
 #include "challanrules.h"
 
 #include "main/statementkind.h"
+#include "main/statementstore.h"
 
 namespace amendara::challan {
 
@@ -241,11 +242,6 @@ bool isTextBox(const QString &name)
     return name.startsWith(QLatin1String("txt"));
 }
 
-Currency Boxes::pair(const QString &corrected, const QString &submitted) const
-{
-    return text(corrected).isEmpty() ? value(submitted) : value(corrected);
-}
-
 bool correctionBoxOpen(const QString &name, const Layout &layout)
 {
     if (name == box::txtRTot)
@@ -275,11 +271,19 @@ void computeTotals(Boxes &b, const Layout &layout)
 
 Currency allocatableAmount(Boxes &b, const Layout &layout)
 {
-    Currency a = b.pair(box::txtRTdsAmt, box::txtTds) + b.pair(box::txtRSurcharge, box::txtSurcharge)
-        + b.pair(box::txtREduCess, box::txtEduCess) + b.pair(box::txtRInterest, box::txtInterest)
-        + b.pair(box::txtROthers, box::txtOthers);
+    // The amount boxes as the challan's correction record, so that the statement's own rule works it out.
+    CorrectionRecord challan(fields::Table::Challan);
+    for (const fields::Field &field : fields::tableInfo(fields::Table::Challan).fields) {
+        if (field.type != fields::Type::Currency || !field.submittedControl || !field.correctedControl)
+            continue;
+        const QString submitted = QLatin1String(field.submittedControl);
+        const QString corrected = QLatin1String(field.correctedControl);
+        const QLatin1StringView key(field.key);
+        challan.setSubmitted(key, QVariant::fromValue(b.value(submitted)));
+        challan.setCorrected(key, b.text(corrected).isEmpty() ? QVariant() : QVariant::fromValue(b.value(corrected)));
+    }
     computeTotals(b, layout);
-    return a - b.pair(box::txtRIntAsPerDed, box::txtIntAsPerDed) - b.pair(box::txtROthAsPerDed, box::txtOthAsPerDed);
+    return challanAllocatable(challan);
 }
 
 void applyNilRule(Boxes &b, const Layout &layout)

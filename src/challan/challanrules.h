@@ -179,8 +179,6 @@ public:
 
     // The number value of a box.
     Currency value(const QString &name) const { return numberValue(text(name)); }
-    // The value of a pair: the corrected box when its text is not empty, else the submitted box.
-    Currency pair(const QString &corrected, const QString &submitted) const;
 
 private:
     QHash<QString, Box> m_boxes;
@@ -197,8 +195,8 @@ bool correctionBoxOpen(const QString &name, const Layout &layout);
 // corrected total counts empty correction boxes as 0.
 void computeTotals(Boxes &b, const Layout &layout);
 
-// The allocatable amount: tax, surcharge, cess, interest and others, each from the correction when it is
-// given, less interest and other amounts allocated; also writes the totals.
+// The challan's allocatable amount (challanAllocatable) over the boxes: a correction box that is empty keeps
+// the submitted box's amount; also writes the totals.
 Currency allocatableAmount(Boxes &b, const Layout &layout);
 
 // The nil-challan rule, by the text of cmbNilChln: "Y" closes and empties the serial, amount, fee, BSR, cheque

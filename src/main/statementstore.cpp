@@ -21,11 +21,14 @@ QString quoted(const char *column)
     return u'"' + QLatin1String(column) + u'"';
 }
 
-// The value of column `i` typed by the field.
+// The value of column `i` typed by the field. An empty text in a column of another type holds no value of that
+// type: it reads as the empty text, which a correction counts as "as submitted".
 QVariant readValue(const Statement &st, int i, fields::Type type)
 {
     if (st.isNull(i))
         return QVariant();
+    if (type != fields::Type::Text && st.type(i) == Statement::Type::Text && st.bytes(i) == 0)
+        return QString(QLatin1String(""));
     switch (type) {
     case fields::Type::Currency:
         return QVariant::fromValue(st.currency(i));
@@ -106,12 +109,12 @@ SideColumns sideColumns(fields::Table table, bool corrected)
     return out;
 }
 
-// Reads the current row of `st` (rowid first, then the side's columns) into the record.
-void fill(CorrectionRecord &record, const Statement &st, const SideColumns &side, bool corrected)
+// Reads the current row of `st` (rowid at `rowIdColumn`, then the side's columns) into the record.
+void fill(CorrectionRecord &record, const Statement &st, const SideColumns &side, bool corrected, int rowIdColumn = 0)
 {
     for (int i = 0; i < side.fields.size(); ++i) {
         const fields::Field *f = side.fields.at(i);
-        const QVariant v = readValue(st, i + 1, f->type);
+        const QVariant v = readValue(st, rowIdColumn + 1 + i, f->type);
         if (corrected)
             record.setCorrected(QLatin1StringView(f->key), v);
         else
@@ -196,6 +199,68 @@ std::optional<CorrectionRecord> StatementStore::challan(const QString &period)
     if (!record.hasSubmittedRow && !record.hasCorrectedRow)
         return std::nullopt;
     return record;
+}
+
+namespace {
+
+Currency amountInForce(const CorrectionRecord &record, const char *key)
+{
+    const QVariant value = record.inForce(QLatin1StringView(key));
+    return value.metaType() == QMetaType::fromType<Currency>() ? value.value<Currency>() : Currency();
+}
+
+} // namespace
+
+Currency challanDeposit(const CorrectionRecord &challan)
+{
+    Currency deposit;
+    for (const char *term : { "TdsAmt", "TdsSur", "EduCess", "TdsInt", "TdsOth" })
+        deposit += amountInForce(challan, term);
+    return deposit;
+}
+
+Currency challanAllocatable(const CorrectionRecord &challan)
+{
+    return challanDeposit(challan) - amountInForce(challan, "IntAllot") - amountInForce(challan, "OthsAllot");
+}
+
+QList<CorrectionRecord> StatementStore::challans()
+{
+    const SideColumns sub = sideColumns(fields::Table::Challan, false);
+    const SideColumns cor = sideColumns(fields::Table::Challan, true);
+    QStringList columns;
+    for (const QString &column : sub.select.split(u','))
+        columns << QStringLiteral("a.") + column;
+    for (const QString &column : cor.select.split(u','))
+        columns << QStringLiteral("b.") + column;
+    Statement st = m_db.prepare(QStringLiteral("SELECT %1 FROM Challan a LEFT JOIN RChallan b"
+                                               " ON b.rowid = (SELECT min(rowid) FROM RChallan WHERE Period = a.Period)"
+                                               " ORDER BY CAST(a.Period AS INTEGER), a.rowid")
+                                    .arg(columns.join(u',')));
+    const int corrected = int(sub.fields.size()) + 1; // the corrected side's rowid
+    QList<CorrectionRecord> records;
+    while (st.next()) {
+        CorrectionRecord record(fields::Table::Challan);
+        record.hasSubmittedRow = true;
+        record.submittedRowId = st.int64(0);
+        fill(record, st, sub, false);
+        if (!st.isNull(corrected)) {
+            record.hasCorrectedRow = true;
+            record.correctedRowId = st.int64(corrected);
+            fill(record, st, cor, true, corrected);
+            record.mode = modeFromStored(record.corrected(QLatin1StringView("zEzaMode")));
+        }
+        records << record;
+    }
+    return records;
+}
+
+std::optional<Currency> StatementStore::challanAllocatableAmount(const QString &period)
+{
+    const std::optional<CorrectionRecord> record = challan(period);
+    if (!record || !record->hasSubmittedRow)
+        return std::nullopt;
+    return challanAllocatable(*record);
 }
 
 std::optional<CorrectionRecord> StatementStore::deductee(qint64 tranRowId)

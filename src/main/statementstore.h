@@ -131,6 +131,13 @@ struct DeducteeMark
     QString partyName; // the corrected name, which an added row shows in the list
 };
 
+// The challan's deposit in force: tax, surcharge, cess, interest and others, each term its value in force (a
+// correction that is Null or the empty text keeps the submitted value); a term neither side holds counts 0.
+platform::Currency challanDeposit(const CorrectionRecord &challan);
+// What the challan leaves to its deductees: its deposit in force less the interest and the other amounts
+// allocated in force.
+platform::Currency challanAllocatable(const CorrectionRecord &challan);
+
 class StatementStore
 {
 public:
@@ -152,6 +159,12 @@ public:
     // The challan `period` as submitted (Challan) with its correction (RChallan of the same Period, mode
     // from zEzaMode); nothing when neither table has the period.
     std::optional<CorrectionRecord> challan(const QString &period);
+
+    // Every challan of Challan with its correction (the first RChallan row of its Period), in the order of the
+    // serials' numbers: one query.
+    QList<CorrectionRecord> challans();
+    // challanAllocatable() of challan `period`; nothing when Challan has no such row.
+    std::optional<platform::Currency> challanAllocatableAmount(const QString &period);
 
     // The deductee row `tranRowId` of Tran with its correction: the first RTran row of the same Period and
     // DDSrNo, of any mode. An added row (mode A) keeps only its keys (Period, DDSrNo, DocNo) on the submitted

@@ -192,6 +192,37 @@ private slots:
         QVERIFY(!store.challan(QStringLiteral("99")));
     }
 
+    // The deposit and the allocatable amount of every challan, as the challan list, the balance panel and the
+    // record checks read them: a correction that is Null or an empty text keeps the submitted term, also an
+    // empty text stored in an amount column; a term neither side holds counts 0.
+    void challanAmountsInForce()
+    {
+        Statement s;
+        s.db.exec(QStringLiteral(
+            "UPDATE Challan SET TdsSur = 500000, TdsInt = 300000, IntAllot = 200000 WHERE Period = '1';"
+            "UPDATE RChallan SET TdsSur = '', IntAllot = NULL, OthsAllot = 100000 WHERE Period = '1';"
+            "INSERT INTO RChallan (Period, TdsAmt, zEzaMode) VALUES ('1', 1, 'M');" // only the first row counts
+            "INSERT INTO Challan (Period, TdsAmt) VALUES ('11', 10000)"));
+        StatementStore store(s.db, k26Q);
+        const QList<CorrectionRecord> challans = store.challans();
+        QStringList listed;
+        QList<Currency> deposits, allocatable;
+        for (const CorrectionRecord &c : challans) {
+            listed << c.submittedText(k("Period")) + u':' + c.correctedText(k("zEzaMode"));
+            deposits << challanDeposit(c);
+            allocatable << challanAllocatable(c);
+        }
+        // In the order of the serials' numbers; added challans (no Challan row) are not listed.
+        QCOMPARE(listed, QStringList({ "1:M", "2:", "11:" }));
+        // Challan 1: 1200 corrected tax + 50 surcharge as submitted (the empty text) + 30 interest.
+        QCOMPARE(deposits, QList<Currency>({ Currency::fromUnits(1280), Currency(), Currency::fromUnits(1) }));
+        // less 20 interest allocated as submitted and 10 others allocated as corrected.
+        QCOMPARE(allocatable, QList<Currency>({ Currency::fromUnits(1250), Currency(), Currency::fromUnits(1) }));
+        QCOMPARE(store.challanAllocatableAmount(QStringLiteral("1")), std::optional(Currency::fromUnits(1250)));
+        QCOMPARE(store.challanAllocatableAmount(QStringLiteral("7")), std::nullopt); // added: no Challan row
+        QCOMPARE(store.challan(QStringLiteral("1"))->inForceText(k("TdsSur")), QStringLiteral("50"));
+    }
+
     void deducteeInForce_data()
     {
         QTest::addColumn<QString>("docNo");

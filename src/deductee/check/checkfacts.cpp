@@ -1,6 +1,5 @@
 #include "checkfacts.h"
 
-#include "challan/challanstore.h"
 #include "main/statementstore.h"
 #include "platform/db/database.h"
 
@@ -27,10 +26,12 @@ bool exists(platform::db::Database &db, const QString &sql, const QVariant &firs
     return st.next();
 }
 
-Currency inForceAmount(const CorrectionRecord &record, QLatin1StringView key)
+// A challan serial as the statement stores it ("12" for " 12"); nothing when the text holds none.
+std::optional<QString> challanSerial(const QString &text)
 {
-    const QVariant value = record.inForce(key);
-    return value.isNull() ? Currency() : value.value<Currency>();
+    bool ok = false;
+    const qint32 serial = text.trimmed().toInt(&ok);
+    return ok ? std::optional<QString>(QString::number(serial)) : std::nullopt;
 }
 
 } // namespace
@@ -76,20 +77,14 @@ DeducteeFacts readCheckFacts(platform::db::Database &db, const DeducteeSnapshot 
             facts.reported26A = DeducteeFacts::Locked26A { reported.text(0), reported.currency(1) };
     }
 
-    if (const std::optional<qint32> challanSerial = challan::serialOf(s.period))
-        facts.deducteeTotal = challan::allocatedPerDeductee(db, *challanSerial);
+    if (const std::optional<QString> serial = challanSerial(s.period))
+        facts.deducteeTotal = store.deducteeTaxTotal(*serial);
     facts.challanHasAddedRows = exists(
         db, QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND Mode = %1 LIMIT 1").arg(added), s.period);
 
     if (const std::optional<CorrectionRecord> challan = store.challan(s.period)) {
-        // A term that neither row holds counts 0, so one missing amount never empties the whole challan.
-        if (challan->hasSubmittedRow) {
-            Currency allocatable;
-            for (const char *term : { "TdsAmt", "TdsSur", "EduCess", "TdsInt", "TdsOth" })
-                allocatable += inForceAmount(*challan, QLatin1StringView(term));
-            allocatable -= inForceAmount(*challan, "IntAllot"_L1) + inForceAmount(*challan, "OthsAllot"_L1);
-            facts.allocatable = allocatable;
-        }
+        if (challan->hasSubmittedRow)
+            facts.allocatable = challanAllocatable(*challan);
         facts.nilChallan = challan->inForce("NilChln"_L1).toString() == QLatin1String("Y");
     }
 

@@ -1,42 +1,11 @@
 #include "challanlist.h"
 
 #include "main/correction.h"
-#include "platform/db/database.h"
+#include "main/statementstore.h"
 
 namespace amendara::deductee {
 
 using platform::Currency;
-
-namespace {
-
-// The term of a deposited sum: the corrected value, else the submitted one, else 0.
-QString term(const char *column)
-{
-    return QStringLiteral("COALESCE(b.%1, a.%1, 0)").arg(QLatin1String(column));
-}
-
-QString depositedSum()
-{
-    return term("TdsAmt") + u'+' + term("TdsSur") + u'+' + term("EduCess") + u'+' + term("TdsInt") + u'+'
-        + term("TdsOth");
-}
-
-QString plainAmount(Currency amount)
-{
-    return displayText(QVariant::fromValue(amount));
-}
-
-QString plainOrEmpty(const platform::db::Statement &st, int column)
-{
-    return st.isNull(column) ? QString(QLatin1String("")) : plainAmount(st.currency(column));
-}
-
-QString textOrEmpty(const platform::db::Statement &st, int column)
-{
-    return st.isNull(column) ? QString(QLatin1String("")) : st.text(column);
-}
-
-} // namespace
 
 QStringList challanHeaders()
 {
@@ -49,43 +18,25 @@ QStringList challanHeaders()
              QStringLiteral("NilChln") };
 }
 
-QVector<QStringList> readChallanList(platform::db::Database &db)
+QVector<QStringList> readChallanList(StatementStore &store)
 {
-    platform::db::Statement st = db.prepare(
-        QStringLiteral("SELECT a.Period, a.TdsCd, %1, a.ChlnDt, a.Challan, a.BSRCode, a.TdsAmt, a.TdsSur, a.EduCess,"
-                       " a.TdsInt, a.TdsOth, a.ChqNo, a.NilChln"
-                       " FROM Challan a LEFT JOIN RChallan b ON b.Period = a.Period"
-                       " ORDER BY CAST(a.Period AS INTEGER), a.rowid")
-            .arg(depositedSum()));
     QVector<QStringList> rows;
-    while (st.next()) {
-        const Currency deposited = st.currency(2);
+    for (const CorrectionRecord &challan : store.challans()) {
+        const auto submitted = [&challan](const char *key) { return challan.submittedText(QLatin1StringView(key)); };
+        const Currency deposited = challanDeposit(challan);
         QStringList row;
         row.reserve(ChallanColumnCount);
-        row << textOrEmpty(st, 0) << textOrEmpty(st, 1) << plainAmount(deposited) << platform::toDayFirst(st.date(3))
-            << textOrEmpty(st, 4) << textOrEmpty(st, 5);
-        for (int column = 6; column <= 10; ++column)
-            row << plainOrEmpty(st, column);
-        row << textOrEmpty(st, 11);
-        if (!st.isNull(12))
-            row << st.text(12);
+        row << submitted("Period") << submitted("TdsCd") << displayText(QVariant::fromValue(deposited))
+            << submitted("ChlnDt") << submitted("Challan") << submitted("BSRCode") << submitted("TdsAmt")
+            << submitted("TdsSur") << submitted("EduCess") << submitted("TdsInt") << submitted("TdsOth")
+            << submitted("ChqNo");
+        if (!challan.submitted(QLatin1StringView("NilChln")).isNull())
+            row << submitted("NilChln");
         else
             row << (deposited > Currency() ? QStringLiteral("N") : QStringLiteral("Y"));
         rows.append(row);
     }
     return rows;
-}
-
-std::optional<Currency> allocatableAmount(platform::db::Database &db, const QString &period)
-{
-    platform::db::Statement st
-        = db.prepare(QStringLiteral("SELECT %1 - %2 - %3 FROM Challan a LEFT JOIN RChallan b ON b.Period = a.Period"
-                                    " WHERE a.Period = ? ORDER BY a.rowid LIMIT 1")
-                         .arg(depositedSum(), term("IntAllot"), term("OthsAllot")));
-    st.bind(1, period);
-    if (!st.next())
-        return std::nullopt;
-    return st.currency(0);
 }
 
 } // namespace amendara::deductee

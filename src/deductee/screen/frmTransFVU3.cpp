@@ -464,7 +464,7 @@ void frmTransFVU3::SetChallanColumns()
 
 void frmTransFVU3::FillChallanList()
 {
-    mChallanModel->setRows(deductee::readChallanList(gDb));
+    mChallanModel->setRows(deductee::readChallanList(*mStore));
 }
 
 void frmTransFVU3::setCurrentChallanRow(int row)
@@ -612,7 +612,7 @@ void frmTransFVU3::listDeductees(const DeducteeKey &start, int rows)
         lstDeductee_ItemClick();
     }
     ShowChallanBalance();
-    const std::optional<Currency> allocatable = deductee::allocatableAmount(gDb, mChallanSerial);
+    const std::optional<Currency> allocatable = mStore->challanAllocatableAmount(mChallanSerial);
     ui->txtAllocateAmt->setText(displayText(QVariant::fromValue(allocatable.value_or(Currency()))));
     const Currency balance
         = platform::vbValCurrency(ui->txtAllocateAmt->text()) - platform::vbValCurrency(ui->txtTotDed->text());
