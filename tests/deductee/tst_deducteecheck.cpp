@@ -4,8 +4,10 @@
 
 #include "deductee/check/checkfacts.h"
 #include "deductee/check/deducteecheck.h"
+#include "deductee/check/recordsnapshot.h"
 #include "deductee/check/validatedeductee.h"
 #include "deducteefixture.h"
+#include "main/fieldregistry.h"
 #include "main/settings.h"
 #include "platform/clock.h"
 #include "platform/ui/widgets.h"
@@ -180,6 +182,88 @@ Expect blankBox(CheckStep step, const QString &caption, const QString &name)
 }
 
 const Expect passes;
+
+// A box's text as a record's value: typed by the field where it reads back as the same text (as a workbook
+// row of numbers and dates gives it), else the text itself; Null for an empty box.
+QVariant recordValue(fields::Type type, const QString &text)
+{
+    if (text.isEmpty())
+        return QVariant();
+    QVariant typed;
+    switch (type) {
+    case fields::Type::Currency: {
+        bool ok = false;
+        const Currency amount = Currency::parse(text, &ok);
+        if (ok)
+            typed = QVariant::fromValue(amount);
+        break;
+    }
+    case fields::Type::Date:
+        typed = platform::parseDayFirst(text);
+        break;
+    case fields::Type::Rate:
+        typed = text.toDouble();
+        break;
+    case fields::Type::Integer:
+        typed = text.toLongLong();
+        break;
+    case fields::Type::Text:
+        break;
+    }
+    return typed.isValid() && displayText(typed) == text ? typed : QVariant(text);
+}
+
+// The same row given as a correction record (its keys from the field registry, the nature and the country as
+// codes with their wordings shown beside them) checks as it does from the boxes.
+void verifySameFromRecord(const DeducteeSnapshot &form, CheckStep from = CheckStep::AmountAgainstTotal)
+{
+    CorrectionRecord record(fields::Table::Deductee);
+    ShownFacts shown;
+    shown.deposited = form.text(box::txtTotAmt);
+    shown.usedByDeductees = form.text(box::txtTotDed);
+    shown.allocatable = form.text(box::txtAllocateAmt);
+    shown.balance = form.text(box::txtBal);
+    shown.submittedNature = form.text(box::cmbNatureOfRemit);
+    shown.correctedNature = form.text(box::cmbrNatureOfRemit);
+    shown.submittedCountry = form.text(box::cmbCountryOfRemit);
+    shown.correctedCountry = form.text(box::cmbrCountryOfRemit);
+    for (const fields::Field *field : fields::fieldsFor(fields::Table::Deductee, form.kind)) {
+        const QLatin1StringView key(field->key);
+        const bool coded = key == QLatin1String("NatureOfRemit") || key == QLatin1String("CountryOfRemit");
+        const auto value = [&](const char *name) {
+            const QString text = form.text(QLatin1String(name));
+            return coded && !text.isEmpty() ? QVariant(QStringLiteral("016")) : recordValue(field->type, text);
+        };
+        if (field->submittedControl && !form.adding)
+            record.setSubmitted(key, value(field->submittedControl));
+        if (field->correctedControl)
+            record.setCorrected(key, value(field->correctedControl));
+    }
+    const bool taxCorrected = !form.text(box::txtRTds).isEmpty()
+        || !form.text(QStringLiteral("txtRSurcharge")).isEmpty() || !form.text(QStringLiteral("txtREduCess")).isEmpty();
+    if (form.adding || taxCorrected)
+        record.setCorrected(QLatin1StringView("TdsAmt"), recordValue(fields::Type::Currency, form.text(box::txtTot)));
+    const DeducteeCheckInput input { form.kind,   form.adding, form.prevTaxDeposited, form.period, form.challanSection,
+                                     form.ddSrNo, form.docNo };
+    gFinYearStart = form.finYearStart;
+    gQuarterStart = form.quarterStart;
+    gQuarterEnd = form.quarterEnd;
+    platform::clock::setNow(QDateTime(form.today, QTime(12, 0)));
+    DeducteeSnapshot fromRecord = snapshotFromRecord(record, input, shown);
+    platform::clock::reset();
+    fromRecord.facts = form.facts;
+
+    const CheckResult expected = checkDeductee(form, from);
+    const CheckResult r = checkDeductee(fromRecord, from);
+    QCOMPARE(int(r.outcome), int(expected.outcome));
+    QCOMPARE(int(r.step), int(expected.step));
+    QCOMPARE(r.message, expected.message);
+    QCOMPARE(r.notices, expected.notices);
+    QCOMPARE(r.rewritten, expected.rewritten);
+    // A record has no screen to close a box: the focus follows the box's own state.
+    if (form.enabled(box::cmbrNatureOfRemit))
+        QCOMPARE(r.focus, expected.focus);
+}
 
 } // namespace
 
@@ -459,6 +543,7 @@ private slots:
     {
         QFETCH(Case, c);
         QFETCH(Expect, expect);
+        verifySameFromRecord(snapshotOf(c));
         const CheckResult r = checkDeductee(snapshotOf(c));
         QCOMPARE(int(r.step), int(expect.step));
         if (expect.step == CheckStep::Passed) {
@@ -512,6 +597,8 @@ private slots:
         QFETCH(QString, question);
         QFETCH(int, step);
         const DeducteeSnapshot snapshot = snapshotOf(c);
+        verifySameFromRecord(snapshot);
+        verifySameFromRecord(snapshot, CheckStep(step + 1));
         CheckResult r = checkDeductee(snapshot);
         if (question.isEmpty()) {
             QCOMPARE(r.outcome, CheckResult::Passed);
@@ -573,6 +660,7 @@ private slots:
         QFETCH(int, step);
         DeducteeSnapshot s = snapshotOf(modify("26Q", { { "mskRPayDate", paid }, { "mskRDEDDate", deducted } }));
         s.today = today;
+        verifySameFromRecord(s);
         const CheckResult r = checkDeductee(s);
         QCOMPARE(int(r.step), step);
         if (step != int(CheckStep::Passed))
@@ -604,6 +692,7 @@ private slots:
     {
         QFETCH(Case, c);
         QFETCH(bool, refused);
+        verifySameFromRecord(snapshotOf(c));
         const CheckResult r = checkDeductee(snapshotOf(c));
         if (!refused) {
             QCOMPARE(r.outcome, CheckResult::Passed);
@@ -707,12 +796,14 @@ private slots:
         QFETCH(QString, pe);
         QFETCH(QString, message);
         QFETCH(QString, title);
-        const CheckResult r = checkDeductee(snapshotOf(modify("27EQ",
-                                                              { { "txtRPan", correctedPan },
-                                                                { "txtPan", submittedPan },
-                                                                { "cmbRTCS_NRI", nri },
-                                                                { "cmbRTCS_NRI_PE", pe } },
-                                                              year)));
+        const DeducteeSnapshot s = snapshotOf(modify("27EQ",
+                                                     { { "txtRPan", correctedPan },
+                                                       { "txtPan", submittedPan },
+                                                       { "cmbRTCS_NRI", nri },
+                                                       { "cmbRTCS_NRI_PE", pe } },
+                                                     year));
+        verifySameFromRecord(s);
+        const CheckResult r = checkDeductee(s);
         if (message.isEmpty()) {
             QCOMPARE(r.outcome, CheckResult::Passed);
             return;
@@ -755,6 +846,7 @@ private slots:
     {
         QFETCH(Case, c);
         QFETCH(bool, refused);
+        verifySameFromRecord(snapshotOf(c), CheckStep::TaxVariance);
         const CheckResult r = checkDeductee(snapshotOf(c), CheckStep::TaxVariance);
         QCOMPARE(r.step == CheckStep::TaxVariance, refused);
     }

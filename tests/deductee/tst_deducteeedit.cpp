@@ -320,6 +320,11 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT Mode || ' ' || DocNo || ' ' || Period || ' ' || Pan || ' ' || TdsAmt"
                                        " || ' ' || SurAmt || ' ' || PaidCr || ' ' || RSection FROM RTran")),
                  QStringLiteral("A 11 1 ABCPN1234N 5000000 0 N 94C"));
+        // An added row stores every column, also those Form 26Q does not show: the value of purchase 0, the
+        // non-resident flags as their blank entries.
+        QCOMPARE(scalar(QStringLiteral("SELECT quote(PostedTds) || ',' || quote(IsRNRI_TCS) || ',' || "
+                                       "quote(IsRPE_NRI_TCS) FROM RTran")),
+                 QStringLiteral("0,'',''"));
         // The list again with the new row marked, selected and shown; the deposit of the row shown is kept.
         auto *list = child<QTableView>(f, QStringLiteral("lstDeductee"));
         QCOMPARE(list->model()->rowCount(), 4);

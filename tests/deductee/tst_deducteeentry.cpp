@@ -2,6 +2,7 @@
 // tax worked out from the corrected amounts, reason captions, the additional-details layouts, the section
 // rows, the country positions and the PAN that opens the corrections.
 
+#include "deductee/check/recordsnapshot.h"
 #include "deductee/screen/deducteeentry.h"
 #include "main/correction.h"
 #include "testmain.h"

@@ -3,7 +3,7 @@
 // name, reads the facts from the statement database, runs the steps, shows their boxes, asks the questions,
 // rewrites the boxes the check changes and puts the focus where a refusal names it.
 
-#include "deducteecheck.h"
+#include "recordsnapshot.h"
 
 class QWidget;
 
@@ -12,18 +12,6 @@ class Database;
 }
 
 namespace amendara::deductee {
-
-// What the screen knows beside its boxes.
-struct DeducteeCheckInput
-{
-    StatementKind kind; // the statement the screen shows
-    bool adding = false; // mAddMode -1
-    Currency prevTaxDeposited; // mPrevTaxDeposited
-    QString period; // the selected challan's serial
-    QString challanSection; // the selected challan's section code ("Tds Code" of the challan list)
-    QString ddSrNo; // the selected deductee's serial (empty while adding)
-    QString docNo; // the selected deductee's DocNo (empty while adding)
-};
 
 // The boxes of `form` (found by object name; a box the form lacks reads empty and enabled), the input, the
 // statement's dates (gFinYearStart, gQuarterStart, gQuarterEnd) and today's date from the program's clock.

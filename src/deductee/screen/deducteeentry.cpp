@@ -4,8 +4,6 @@
 
 namespace amendara::deductee {
 
-using platform::Currency;
-
 namespace {
 
 // Digits of the whole part of the leading number of `text` (0 for a text without one).
@@ -13,16 +11,6 @@ int wholeDigits(const QString &text)
 {
     const double value = platform::vbVal(text);
     return int(QString::number(std::floor(std::abs(value)), 'f', 0).size());
-}
-
-// A corrected amount counts rounded to two decimals and only when above 0; an empty box means the
-// submitted amount, as it stands.
-Currency taxTerm(const QString &corrected, const QString &submitted)
-{
-    if (corrected.isEmpty())
-        return platform::vbValCurrency(submitted);
-    const Currency value = platform::vbValCurrency(corrected);
-    return value > Currency() ? value.roundHalfAwayFromZero(2) : Currency();
 }
 
 } // namespace
@@ -58,12 +46,6 @@ QString amountCheckMessage(const QString &text)
     if (parts.at(1).isEmpty())
         return QStringLiteral("Please enter decimal places");
     return QString();
-}
-
-Currency calcTotalTax(const TaxBoxes &boxes)
-{
-    return taxTerm(boxes.correctedTds, boxes.submittedTds) + taxTerm(boxes.correctedSurcharge, boxes.submittedSurcharge)
-        + taxTerm(boxes.correctedCess, boxes.submittedCess);
 }
 
 std::optional<QString> reasonCaption(const QString &reason, const StatementKind &kind)

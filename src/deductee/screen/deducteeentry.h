@@ -1,8 +1,8 @@
 #pragma once
 // The rules behind the correction boxes of the deductee screen, as plain functions so each can be tested by
-// table: the key rules and the amount check of the amount boxes, the total tax deducted worked out from the
-// corrected amounts, the caption of a corrected reason, when the additional details are offered and in which
-// layout, which rows a section code shows, and where a corrected country stands in its list.
+// table: the key rules and the amount check of the amount boxes, the caption of a corrected reason, when the
+// additional details are offered and in which layout, which rows a section code shows, and where a corrected
+// country stands in its list. (The total tax deducted, which the record check works out too, is the check's.)
 
 #include "main/statementkind.h"
 #include "platform/text.h"
@@ -24,15 +24,6 @@ bool amountLengthLocked(const QString &text);
 // "Please enter maximum 12 digits before decimal places", "Only 2 decimal places are allowed",
 // "Please enter decimal places".
 QString amountCheckMessage(const QString &text);
-
-// The total tax deducted of the row being edited: each corrected amount (TDS, surcharge, cess) where its box
-// is not empty, rounded to two decimals and counted only when above 0; else the submitted amount as it stands.
-struct TaxBoxes
-{
-    QString correctedTds, correctedSurcharge, correctedCess;
-    QString submittedTds, submittedSurcharge, submittedCess;
-};
-platform::Currency calcTotalTax(const TaxBoxes &boxes);
 
 // The caption for a corrected reason (compared trimmed and in capitals); nothing when no caption applies, so
 // the label keeps the one it shows.

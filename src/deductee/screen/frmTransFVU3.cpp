@@ -1,7 +1,9 @@
 #include "frmTransFVU3.h"
 
 #include "challanlist.h"
+#include "deductee/check/recordsnapshot.h"
 #include "deductee/check/validatedeductee.h"
+#include "deductee/edit/deducteeedit.h"
 #include "deductee/edit/deducteesave.h"
 #include "deducteecodes.h"
 #include "deducteeentry.h"
@@ -612,11 +614,6 @@ void frmTransFVU3::listDeductees(const DeducteeKey &start, int rows)
         lstDeductee_ItemClick();
     }
     ShowChallanBalance();
-    const std::optional<Currency> allocatable = mStore->challanAllocatableAmount(mChallanSerial);
-    ui->txtAllocateAmt->setText(displayText(QVariant::fromValue(allocatable.value_or(Currency()))));
-    const Currency balance
-        = platform::vbValCurrency(ui->txtAllocateAmt->text()) - platform::vbValCurrency(ui->txtTotDed->text());
-    ui->txtBal->setText(displayText(QVariant::fromValue(balance)));
     mPrevTaxDeposited
         = platform::vbValCurrency(ui->txtRPaid->text().isEmpty() ? ui->txtPaid->text() : ui->txtRPaid->text());
 }
@@ -1031,13 +1028,14 @@ void frmTransFVU3::txtRPan_LostFocus()
 
 void frmTransFVU3::ShowChallanBalance()
 {
-    const QModelIndex challan = ui->lstChallan->currentIndex();
-    if (!challan.isValid() || !mStore)
+    if (!ui->lstChallan->currentIndex().isValid() || !mStore)
         return;
-    ui->txtTotAmt->setText(mChallanView->index(challan.row(), deductee::AmtDeposited).data().toString());
-    const QString period = QString::number(qint32(platform::leadingNumber(mChallanSerial)));
     try {
-        ui->txtTotDed->setText(displayText(QVariant::fromValue(mStore->deducteeTaxTotal(period))));
+        const deductee::ShownFacts panel = deductee::readBalancePanel(*mStore, mChallanSerial);
+        ui->txtTotAmt->setText(panel.deposited);
+        ui->txtTotDed->setText(panel.usedByDeductees);
+        ui->txtAllocateAmt->setText(panel.allocatable);
+        ui->txtBal->setText(panel.balance);
         if (const std::optional<StatementStore::TinAmounts> tin = mStore->challanTinAmounts(mChallanSerial)) {
             ui->txtNsdlBal->setText(displayText(QVariant::fromValue(tin->pendingBalance)));
             ui->txtDedAnnexAmt->setText(displayText(QVariant::fromValue(tin->deducteeAnnexAmount)));
@@ -1122,7 +1120,7 @@ void frmTransFVU3::openCorrectionColumn()
     }
     ui->cmbIs115BAC->setEnabled(true);
     ui->cmbRCode->setEnabled(!mKind.is24Q());
-    ui->cmbRBookEntry->setEnabled(!mKind.is24Q() && !mKind.from(2013));
+    ui->cmbRBookEntry->setEnabled(deductee::correctedBookEntryOpen(mKind, QString(), QString()));
     ui->Frame1->setEnabled(!mNilChallan);
     ui->mskRPayDate->setReadOnly(false);
     ui->mskRDEDDate->setReadOnly(false);
@@ -1147,16 +1145,7 @@ void frmTransFVU3::addDeductee()
         return; // no challan to add to
     qint64 serial = 1;
     try {
-        // After the highest serial of the challan (every page), or where the consolidated file expects the next.
-        if (mRowCount > 0)
-            serial = mStore->lastDeducteeSerial(mChallanSerial).value_or(0) + 1;
-        if (gConsolidatedFile) {
-            if (const std::optional<CorrectionRecord> challan = mStore->challan(mChallanSerial)) {
-                const QVariant expected = challan->submitted(QLatin1StringView("ExpectedDedLineNumber"));
-                if (!expected.isNull() && expected.toLongLong() > serial)
-                    serial = expected.toLongLong();
-            }
-        }
+        serial = deductee::DeducteeEdit(*mStore).nextSerial(mChallanSerial, gConsolidatedFile);
     } catch (...) {
         ShowError();
         return;
@@ -1191,7 +1180,7 @@ void frmTransFVU3::modifyDeductee()
     const bool penalRate = deductee::reasonKey(ui->cmbSpl->currentText()) == QLatin1String("C");
     if (penalRate) {
         // A row taxed at the penal rate: without a PAN every amount may be corrected, with one the reason stays.
-        ui->cmbRBookEntry->setEnabled(!placeholder && !mKind.is24Q() && !mKind.from(2013));
+        ui->cmbRBookEntry->setEnabled(deductee::correctedBookEntryOpen(mKind, pan, ui->cmbSpl->currentText()));
         ui->Frame1->setEnabled(true);
         ui->cmbRSpl->setEnabled(placeholder);
         ui->txtRPurchase->setEnabled(!placeholder);
@@ -1238,14 +1227,13 @@ void frmTransFVU3::saveDeductee()
     refreshChallan(saved);
 }
 
-// Writes the row of the frame as a revised row of RTran in one transaction: an added deductee with the Tran
-// row that holds its place, or the correction of the displayed row; and the row's "Is 115 BAC?" flag. A
-// failure is reported and leaves the statement and the frame as they were.
+// Writes the row of the frame through the deductee edit service: an added deductee, or the correction of the
+// displayed row; with the row's "Is 115 BAC?" flag when the statement shows it and a choice is made. A failure
+// is reported and leaves the statement and the frame as they were.
 bool frmTransFVU3::SaveDeductee()
 {
     const bool adding = mAddMode == -1;
     const int row = ui->lstDeductee->currentIndex().row();
-    const qint64 serial = adding ? mNewDDSrNo : mDeducteeModel->serialAt(row).value_or(0);
     deductee::SavedBoxes boxes;
     for (const fields::Field *field : fields::fieldsFor(fields::Table::Deductee, mKind)) {
         if (const QWidget *control = box(field->correctedControl))
@@ -1258,41 +1246,20 @@ bool frmTransFVU3::SaveDeductee()
     boxes.grossingUpShown = ui->cmbRGrossingUp->isVisibleTo(this);
     boxes.natureCode = mNatureTag;
     boxes.countryCode = mCountryTag;
+    CorrectionRecord correction(fields::Table::Deductee);
+    deductee::setSavedColumns(correction, boxes, mKind, adding);
+    QString is115BAC;
+    if (ui->cmbIs115BAC->isVisibleTo(this) && ui->cmbIs115BAC->currentIndex() >= 0)
+        is115BAC = ui->cmbIs115BAC->currentText() == QLatin1String("Yes") ? QStringLiteral("Y") : QStringLiteral("N");
     try {
-        platform::db::Transaction transaction(gDb);
-        std::optional<qint64> tranRow
-            = adding ? mStore->deducteeRowId(mChallanSerial, serial) : mDeducteeModel->rowIdAt(row);
-        QString docNo;
-        if (!adding) {
-            docNo = deducteeDocNo(row);
-        } else if (tranRow) {
-            // A row of that serial is there already: the addition takes its DocNo.
-            docNo = mStore->deductee(*tranRow)->submittedText(QLatin1StringView("DocNo"));
-        } else {
-            docNo = mStore->nextDeducteeDocNo();
-            tranRow = mStore->addDeducteeStub(mChallanSerial, serial, docNo, ui->txtRCoName->toPlainText(),
-                                              ui->mskRDEDDate->date());
-        }
-        CorrectionRecord record(fields::Table::Deductee);
-        if (const std::optional<qint64> revised = mStore->deducteeCorrectionRowId(mChallanSerial, serial)) {
-            record.hasCorrectedRow = true;
-            record.correctedRowId = *revised;
-        }
-        record.setCorrected(QLatin1StringView("Glcd"), 1);
-        record.setCorrected(QLatin1StringView("Period"), mChallanSerial);
-        record.setCorrected(QLatin1StringView("DocNo"), docNo);
-        record.setCorrected(QLatin1StringView("DDSrNo"), serial);
-        deductee::setSavedColumns(record, boxes, mKind, adding);
-        // An existing revised row keeps its mode (an added deductee corrected again stays added).
-        record.mode = adding ? CorrectionMode::Added
-                             : (record.hasCorrectedRow ? CorrectionMode::None : CorrectionMode::Updated);
-        mStore->saveCorrection(record);
-        // The flag of the row edited, when the statement shows it and a choice is made.
-        if (ui->cmbIs115BAC->isVisibleTo(this) && ui->cmbIs115BAC->currentIndex() >= 0 && tranRow)
-            mStore->setDeducteeIs115BAC(*tranRow,
-                                        ui->cmbIs115BAC->currentText() == QLatin1String("Yes") ? QStringLiteral("Y")
-                                                                                               : QStringLiteral("N"));
-        transaction.commit();
+        deductee::DeducteeEdit edit(*mStore);
+        if (adding)
+            edit.add(mChallanSerial, mNewDDSrNo, correction, is115BAC);
+        else
+            edit.modify(mDeducteeModel->rowIdAt(row), correction, is115BAC);
+    } catch (const deductee::EditRefused &refused) {
+        platform::ui::msgBox(refused.text(), platform::ui::OkOnly, platform::ui::Critical, QString(), this);
+        return false;
     } catch (...) {
         ShowError();
         return false;
@@ -1356,74 +1323,59 @@ void frmTransFVU3::cmdDelete_Click()
         undeleteDeductee(row);
 }
 
+// The values a deleted remittance keeps: the codes of the corrected country and nature (none while their lists
+// show none) and the contacts.
+CorrectionRecord frmTransFVU3::keptOnDelete() const
+{
+    CorrectionRecord kept(fields::Table::Deductee);
+    kept.setCorrected(QLatin1StringView("CountryOfRemit"),
+                      ui->cmbrCountryOfRemit->currentText().isEmpty() ? QString() : mCountryTag);
+    kept.setCorrected(QLatin1StringView("NatureOfRemit"),
+                      ui->cmbrNatureOfRemit->currentText().isEmpty() ? QString() : mNatureTag);
+    kept.setCorrected(QLatin1StringView("EmailIdDeductee"), ui->txtREmailId->text());
+    kept.setCorrected(QLatin1StringView("ContactDeductee"), ui->txtRContact->text());
+    kept.setCorrected(QLatin1StringView("AddressDeductee"), ui->txtRAddress->text());
+    kept.setCorrected(QLatin1StringView("TINDeductee"), ui->txtRTIN->text());
+    return kept;
+}
+
 // A deductee added on this screen goes with its place in the challan, the later ones closing up; a submitted
 // one cannot leave the statement and is marked deleted, its amounts and rate 0.
 void frmTransFVU3::deleteDeductee(int row)
 {
     using namespace platform::ui;
-    const bool remittance = mKind.is27Q() && mKind.from(2013);
-    if (remittance) {
+    if (mKind.is27Q() && mKind.from(2013)) {
+        // The country and nature a deleted remittance keeps can be given here first.
         ui->fmEdit->setEnabled(true);
         ui->cmbrCountryOfRemit->setEnabled(true);
-        if (ui->cmbrCountryOfRemit->currentText().isEmpty()) {
-            msgBox(QStringLiteral("Update [Country of residence of Deductee] and then Delete the record."), OkOnly,
-                   Critical, QString(), this);
-            return;
-        }
-        if (ui->cmbrNatureOfRemit->currentText().isEmpty()) {
-            msgBox(QStringLiteral("Update [Nature of remittance] and then Delete the record."), OkOnly, Critical,
-                   QString(), this);
-            return;
-        }
     }
-    ui->fmEdit->setEnabled(false);
-    if (msgBox(QStringLiteral("Do you want to Delete This record"), YesNo, Question, QString(), this) != Yes)
-        return;
-    const qint64 serial = mDeducteeModel->serialAt(row).value_or(0);
-    const QString docNo = deducteeDocNo(row);
-    bool submitted = true;
+    deductee::DeducteeEdit edit(*mStore);
+    const CorrectionRecord kept = keptOnDelete();
     qint64 rowId = 0;
     try {
-        platform::db::Transaction transaction(gDb);
         rowId = mDeducteeModel->rowIdAt(row);
-        const std::optional<CorrectionRecord> current = mStore->deductee(rowId);
-        submitted = !current || current->mode != CorrectionMode::Added;
-        if (submitted) {
-            mStore->deleteDeducteeCorrections(docNo); // an earlier correction goes
-            CorrectionRecord record(fields::Table::Deductee);
-            if (const std::optional<qint64> revised = mStore->deducteeCorrectionRowId(mChallanSerial, serial)) {
-                record.hasCorrectedRow = true;
-                record.correctedRowId = *revised;
-            }
-            record.mode = CorrectionMode::Deleted;
-            record.setCorrected(QLatin1StringView("Glcd"), 1);
-            record.setCorrected(QLatin1StringView("Period"), mChallanSerial);
-            record.setCorrected(QLatin1StringView("DocNo"), docNo);
-            record.setCorrected(QLatin1StringView("DDSrNo"), serial);
-            for (const char *zero : { "DocAmt", "GrossAmt", "SurAmt", "EduCess", "TdsAmt", "TaxAllot" })
-                record.setCorrected(QLatin1StringView(zero), QVariant::fromValue(Currency()));
-            record.setCorrected(QLatin1StringView("TdsRate"), 0.0);
-            record.setCorrected(QLatin1StringView("DedDt"), QVariant());
-            if (remittance) {
-                record.setCorrected(QLatin1StringView("CountryOfRemit"), mCountryTag);
-                record.setCorrected(QLatin1StringView("NatureOfRemit"), mNatureTag);
-                record.setCorrected(QLatin1StringView("EmailIdDeductee"), ui->txtREmailId->text());
-                record.setCorrected(QLatin1StringView("ContactDeductee"), ui->txtRContact->text());
-                record.setCorrected(QLatin1StringView("AddressDeductee"), ui->txtRAddress->text());
-                record.setCorrected(QLatin1StringView("TINDeductee"), ui->txtRTIN->text());
-            }
-            mStore->saveCorrection(record);
-        } else {
-            mStore->deleteDeducteeRows(docNo);
-            mStore->deleteDeducteeCorrections(docNo);
-            mStore->renumberDeductees(mChallanSerial, serial);
+        if (const std::optional<QString> refusal = edit.removeRefusal(rowId, kept)) {
+            msgBox(*refusal, OkOnly, Critical, QString(), this);
+            return;
         }
-        transaction.commit();
     } catch (...) {
         ShowError();
         return;
     }
-    if (submitted)
+    ui->fmEdit->setEnabled(false);
+    if (msgBox(QStringLiteral("Do you want to Delete This record"), YesNo, Question, QString(), this) != Yes)
+        return;
+    deductee::DeducteeEdit::Removed removed = deductee::DeducteeEdit::Removed::MarkedDeleted;
+    try {
+        removed = edit.remove(rowId, kept);
+    } catch (const deductee::EditRefused &refused) {
+        msgBox(refused.text(), OkOnly, Critical, QString(), this);
+        return;
+    } catch (...) {
+        ShowError();
+        return;
+    }
+    if (removed == deductee::DeducteeEdit::Removed::MarkedDeleted)
         msgBox(QStringLiteral("Deletion of deductee is not allowed as per FVU 4.1. [Amount Paid / Credited],[TDS],"
                               "[Rate of TDS] will be set to 0 and deductee will be marked as Modified."),
                OkOnly, Information, QString(), this);
@@ -1434,21 +1386,20 @@ void frmTransFVU3::deleteDeductee(int row)
 void frmTransFVU3::undeleteDeductee(int row)
 {
     using namespace platform::ui;
+    deductee::DeducteeEdit edit(*mStore);
     qint64 rowId = 0;
     try {
         rowId = mDeducteeModel->rowIdAt(row);
-        const std::optional<CorrectionRecord> current = mStore->deductee(rowId);
-        const QVariant deposit = current ? current->submitted(QLatin1StringView("TaxAllot")) : QVariant();
-        if (!deposit.isNull()
-            && platform::vbValCurrency(ui->txtTotDed->text()) + deposit.value<Currency>()
-                > platform::vbValCurrency(ui->txtTotAmt->text())) {
-            msgBox(QStringLiteral("TDS  Deposited for this challan has been Used for Other transactions."), OkOnly,
-                   Critical, QString(), this);
+        if (const std::optional<QString> refusal = edit.undeleteRefusal(rowId)) {
+            msgBox(*refusal, OkOnly, Critical, QString(), this);
             return;
         }
         if (msgBox(QStringLiteral("Do you want to UnDelete This record"), YesNo, Question, QString(), this) != Yes)
             return;
-        mStore->deleteDeducteeCorrections(mChallanSerial, mDeducteeModel->serialAt(row).value_or(0));
+        edit.undelete(rowId);
+    } catch (const deductee::EditRefused &refused) {
+        msgBox(refused.text(), OkOnly, Critical, QString(), this);
+        return;
     } catch (...) {
         ShowError();
         return;

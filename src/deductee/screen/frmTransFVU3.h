@@ -128,6 +128,7 @@ private:
     void ClearDeducteeFields();
     void openCorrectionColumn();
     bool SaveDeductee();
+    CorrectionRecord keptOnDelete() const;
     void deleteDeductee(int row);
     void undeleteDeductee(int row);
     void refreshChallan(std::optional<qint64> rowId);
