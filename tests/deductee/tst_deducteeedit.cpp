@@ -230,6 +230,27 @@ private slots:
         QVERIFY(button(f, "cmdDelete")->isEnabled());
     }
 
+    // Esc while adding or modifying keeps the screen and what was typed: only Cancel drops it. While browsing
+    // Esc closes the screen.
+    void escapeWhileEditing()
+    {
+        auto screen = screenOf26Q(2);
+        QWidget *f = screen.get();
+        for (const char *command : { "cmdAdd", "cmdModify" }) {
+            click(f, command);
+            QVERIFY(editing(f));
+            type(f, "txtRCoName", QStringLiteral("Typed"));
+            QTest::keyClick(child(f, QStringLiteral("txtRCoName")), Qt::Key_Escape);
+            QVERIFY(f->isVisible());
+            QVERIFY(editing(f));
+            QCOMPARE(text(f, "txtRCoName"), QStringLiteral("Typed"));
+            click(f, "cmdModify"); // Cancel
+            QVERIFY(!editing(f));
+        }
+        QTest::keyClick(child(f, QStringLiteral("lstDeductee")), Qt::Key_Escape);
+        QVERIFY(!f->isVisible());
+    }
+
     // Modify opens the corrections a row allows, by its PAN and its reason, and puts the focus on the first.
     void modifyStates_data()
     {

@@ -1,163 +1,26 @@
 #pragma once
-// "Deductee Details " for statements of financial year 2010-11 and later: the challans of the statement on
-// the left, under them the deductees of the chosen challan (in pages of pageSize() rows for a large
-// challan), the challan's totals and the commands; on the right the edit frame with each deductee field as
-// submitted beside its correction.
-//
-// One instance serves the whole run; every showing loads the statement afresh from the statement settings
-// and gDb. The lists are views over models: a challan's deductees are never read one query per row, and
-// every list row carries its Tran row's DocNo.
+// "Deductee Details " for statements of financial year 2010-11 and later. The behaviour is the deductee
+// screens' shared one (DeducteeScreen) in its newer configuration; this class owns the form.
 
-#include "main/statementkind.h"
-#include "main/statementstore.h"
-#include "platform/text.h"
+#include "deducteescreen.h"
 
-#include <QDialog>
-#include <QString>
 #include <memory>
-
-class QSortFilterProxyModel;
 
 namespace Ui {
 class frmTransFVU3;
 }
 
-namespace platform::ui {
-class RowListModel;
-}
-
 namespace amendara {
 
-class PageModel;
-
-namespace deductee {
-struct ReferenceList;
-enum class AdditionalDetails;
-} // namespace deductee
-
-class frmTransFVU3 : public QDialog
+class frmTransFVU3 : public DeducteeScreen
 {
     Q_OBJECT
 public:
     explicit frmTransFVU3(QWidget *parent = nullptr);
     ~frmTransFVU3() override;
 
-    // Lists the deductees of the challan at `row` of the challan list (a row of the list as shown, after any
-    // sorting) from its first page: the click of a challan, and the refresh after a change of its rows.
-    void lstChallan_ItemClick(int row);
-
-    // A value of row `row` of the deductee list (as shown, after any sorting) at its numbered position: 0 is
-    // the row's DDSrNo, 1 to 31 the submitted values of its Tran row (deducteerow.h); the empty text for a
-    // position the statement's rows do not carry.
-    QString deducteeValue(int row, int position) const;
-    // The DocNo of that row's Tran row.
-    QString deducteeDocNo(int row) const;
-
-    // Shows the selected deductee of the listed challan: its submitted values from its list row beside its
-    // correction, the state of Add, Modify and Delete, the additional details it is offered, and the Total Tax
-    // Deposited in force, kept for the challan balance check of a save.
-    void lstDeductee_ItemClick();
-    // The challan's totals: deposited, used by its deductees as corrected so far, and the TIN system's figures.
-    void ShowChallanBalance();
-
-    // The edit values a save and its record check share.
-    int addMode() const { return mAddMode; } // -1 while a deductee is added, 0 otherwise
-    qint64 newDDSrNo() const { return mNewDDSrNo; } // the serial of the deductee being added
-    platform::Currency prevTaxDeposited() const { return mPrevTaxDeposited; }
-
-public slots:
-    void Combo1_Click(); // another page of the listed challan
-    void lstChallan_ColumnClick(int column);
-    void lstDeductee_ColumnClick(int column);
-    void cmdExit_Click();
-    void cmdHelp_Click();
-    void cmdValid69Help_Click();
-    void cmdValid69OK_Click();
-    void cmdReadExcel_Click();
-
-    // The rows that follow the section codes shown, the caption and additional details of a corrected reason,
-    // the codes of a chosen nature of remittance and country, and the additional-details frame.
-    void cmbTdsCode_Click();
-    void cmbRSpl_Change();
-    void cmbrNatureOfRemit_Change();
-    void cmbrCountryOfRemit_Change();
-    void cmdAdditionalDetails_Click();
-    void cmdAdditionalOK_Click();
-
-    // The edit cycle: Add (Save while editing), Modify (Cancel while editing), Delete or UnDelete.
-    void cmdAdd_Click();
-    void cmdModify_Click();
-    void cmdDelete_Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void Form_Load();
-    void applyDesignState();
-    void hideSectionRows();
-    void FillSectionCodes();
-    void FillCodeCombos();
-    void FillNatureOfRemittance();
-    void FillCountryOfRemittance();
-    void SetChallanColumns();
-    void FillChallanList();
-    void SetDeducteeColumns();
-    void makeDeducteeModel();
-
-    // Lists `rows` rows of challan mChallanSerial from `start`, then shows the first and the challan's totals.
-    void listDeductees(const DeducteeKey &start, int rows);
-    void clearEditFrame();
-    void lstDeducteeMarkModes();
-    void showSubmitted(int row, const CorrectionRecord &record);
-    void showCorrection(const CorrectionRecord &record);
-    void showAdditionalDetails(bool addedRow, int row);
-    void applySectionRows(bool emptyHidden);
-    void setAdditionalLayout(deductee::AdditionalDetails layout);
-    void installEntryRules();
-    void correctedTaxChanged();
-    void txtRPan_LostFocus();
-    QWidget *box(const char *name) const;
-
-    void addDeductee();
-    void modifyDeductee();
-    void saveDeductee();
-    void cancelEdit();
-    void setEditing(bool editing);
-    void ClearDeducteeFields();
-    void openCorrectionColumn();
-    bool SaveDeductee();
-    CorrectionRecord keptOnDelete() const;
-    void deleteDeductee(int row);
-    void undeleteDeductee(int row);
-    void refreshChallan(std::optional<qint64> rowId);
-    void setCurrentChallanRow(int row);
-    void setCurrentDeducteeRow(int row);
-
     std::unique_ptr<Ui::frmTransFVU3> ui;
-    platform::ui::RowListModel *mChallanModel = nullptr;
-    QSortFilterProxyModel *mChallanView = nullptr;
-    std::unique_ptr<deductee::ReferenceList> mNatures;
-    std::unique_ptr<deductee::ReferenceList> mCountries;
-    StatementKind mKind; // the statement shown, as it was when the screen loaded
-    std::unique_ptr<StatementStore> mStore;
-    PageModel *mDeducteeModel = nullptr;
-    QStringList mRowColumns; // the Tran column of each position from 1
-    QList<DeducteeKey> mPageStarts; // the first key of each page of the listed challan
-
-    bool mLoadingChallan = false; // a challan is being listed: the page selector's click does nothing
-    bool mSelectingByCode = false; // a list selection made by the screen itself, not by the user
-    QString mChallanSerial; // Period of the challan whose deductees are listed
-    qint64 mRowCount = 0; // rows listed
-    platform::Currency mPrevTaxDeposited; // Total Tax Deposited of the deductee shown, before any editing
-    int mAddMode = 0; // -1 while a deductee is being added
-    qint64 mNewDDSrNo = 0; // the serial a deductee being added will get
-    QString mNatureTag; // code of the chosen corrected nature of remittance
-    QString mCountryTag; // code of the chosen corrected country
-    bool mNilChallan = false; // the listed challan is a nil challan: its amounts are not corrected
-    QString mNilRateSections;
-    QString mCertNoSections;
 };
 
 } // namespace amendara
