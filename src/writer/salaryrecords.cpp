@@ -271,10 +271,15 @@ void CorrectionWriter::writeSalaryDetails()
                          + otherSpecial + row.currency("AmtOtherExemption"));
                 r.add(amount("OtherIncome")).add(amount("Rebate87"));
             }
-            // 79-87: new tax regime (Form 24Q from 2020-21)
+            // 79-87: new tax regime (Form 24Q from 2020-21). The stored "Y" is the old regime, anything else the new
+            // one. Field 79 asks "opting for taxation u/s 115BAC" up to 2022-23, so it is "Y" for the new regime;
+            // from 2023-24, when the new regime is the default, it asks "opting out", which the stored letter answers.
             if (added && f24Q && year >= 2020) {
                 const QString regime = row.text("NewTaxRegime");
-                r.add(regime.isEmpty() ? QStringLiteral("N") : regime);
+                if (year < 2023)
+                    r.add(regime == QLatin1String("Y") ? "N" : "Y");
+                else
+                    r.add(regime.isEmpty() ? QStringLiteral("N") : regime);
                 r.add(formatAmount(year >= 2023 ? row.currency("OtherSplAllowance") : Currency()));
                 r.carets(7);
             } else {

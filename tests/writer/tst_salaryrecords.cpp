@@ -64,8 +64,8 @@ Row fullRow()
                   { "OtherSplAllowance", amt("1200") } });
 }
 
-// A deleted row, a full added row, an added row without deductions for an employee without PAN, and an
-// employee PAN update.
+// A deleted row, a full added row, an added row without deductions for an employee without PAN who stays on
+// the old tax regime, and an employee PAN update.
 void salaryStatement(StatementDb &s)
 {
     s.deductor(QStringLiteral("Parameter"), QStringLiteral("K"));
@@ -74,7 +74,8 @@ void salaryStatement(StatementDb &s)
     s.salary(3, 9,
              with({ { "Mode", QStringLiteral("A") },
                     { "EmpPan", QStringLiteral("PANAPPLIED") },
-                    { "TaxDedHigerRate", QStringLiteral("N") } }));
+                    { "TaxDedHigerRate", QStringLiteral("N") },
+                    { "NewTaxRegime", QStringLiteral("Y") } }));
     s.salary(4, 1, with({ { "NewPAN", QStringLiteral("NEWPA1234N") } }));
 }
 
@@ -109,7 +110,7 @@ private slots:
     void goldens_data()
     {
         QTest::addColumn<int>("year");
-        for (int year : { 2011, 2012, 2013, 2016, 2017, 2018, 2020, 2023 })
+        for (int year : { 2011, 2012, 2013, 2016, 2017, 2018, 2020, 2021, 2023 })
             QTest::addRow("%d", year) << year;
     }
     void goldens()
@@ -197,10 +198,10 @@ private slots:
             << "59=Y|60=Fund|63=0.00|64=0.0000|66=850000.00";
         QTest::newRow("new regime left empty: no zero concession")
             << 2021 << with({ { "TravelConcession", amt("0") }, { "HRA", amt("5000") } })
-            << "70=|74=5000.00|79=N|80=0.00";
+            << "70=|74=5000.00|79=Y|80=0.00";
         QTest::newRow("old regime chosen")
             << 2021 << with({ { "NewTaxRegime", QStringLiteral("Y") }, { "TravelConcession", amt("0") } })
-            << "70=0.00|74=0.00|79=Y";
+            << "70=0.00|74=0.00|79=N";
         QTest::newRow("negative allowance written") << 2021 << with({ { "HRA", amt("-10") } }) << "74=-10.00";
         QTest::newRow("2019: six exemptions, no regime block") << 2019
                                                                << with({ { "TravelConcession", amt("1") },
