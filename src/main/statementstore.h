@@ -268,12 +268,13 @@ public:
     QList<PartyRow> partyRows(PartyCorrection kind, const PartyKey &party);
     // The Salary record with this rowid.
     std::optional<PartyRow> employeeRow(qint64 salaryRowId);
-    // Some Tran row with this PAN is reported in Form 26A (UpdMode "F").
+    // Some Tran row with this PAN is reported in Form 26A (UpdMode "F"). A placeholder ("PANNOTAVBL",
+    // "PANAPPLIED", "PANINVALID", anything not shaped as a PAN) stands for no one and is never reported.
     bool panReportedIn26A(const QString &pan);
     // Writes one party's corrections in one transaction (the caller's when one is open); throws
     // platform::db::Error after rolling back.
     //   DeducteePan: Tran.PartyRef of each row; EmployeePan: Salary.NewPAN; an empty correction writes Null.
-    //   Reason: the first RTran row of the DocNo takes SplSection (Null when empty) and, from 2013-14, RCertNo,
+    //   Reason: the first RTran row of the DocNo takes SplSection and, from 2013-14, RCertNo (each Null when empty),
     //   and RSection from the Tran row while it is Null; a reason makes its mode "U", except that an added or
     //   a deleted row keeps its mode. With no RTran row, a reason that is not blank adds one ("U") with the
     //   Tran row's keys, PaidCr "N" and, from 2013-14, its section and the certificate, trimmed.

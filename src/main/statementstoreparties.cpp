@@ -38,10 +38,19 @@ QVariant amountAt(const Statement &st, int i)
     return st.isNull(i) ? QVariant() : QVariant::fromValue(st.currency(i));
 }
 
-// An empty cell is written as the empty text, not as Null.
-QString textOf(const QString &cell)
+// A PAN of a person or body: five letters, four digits and a letter. Only such a PAN ties rows together; the
+// placeholders of a missing PAN ("PANNOTAVBL", "PANAPPLIED", "PANINVALID" and the like) stand for no one.
+bool isRealPan(const QString &pan)
 {
-    return cell.isNull() ? QStringLiteral("") : cell;
+    if (pan.size() != 10)
+        return false;
+    for (int i = 0; i < 10; ++i) {
+        const char16_t u = pan.at(i).unicode();
+        const bool letter = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+        if ((i >= 5 && i < 9) ? !(u >= u'0' && u <= u'9') : !letter)
+            return false;
+    }
+    return true;
 }
 
 std::optional<qint64> countAt(const Statement &st, int i)
@@ -175,7 +184,8 @@ std::optional<PartyRow> StatementStore::employeeRow(qint64 salaryRowId)
 
 bool StatementStore::panReportedIn26A(const QString &pan)
 {
-    return !m_db.scalar(QStringLiteral("SELECT 1 FROM Tran WHERE UpdMode = %1 AND Pan = ? LIMIT 1")
+    return isRealPan(pan)
+        && !m_db.scalar(QStringLiteral("SELECT 1 FROM Tran WHERE UpdMode = %1 AND Pan = ? LIMIT 1")
                             .arg(modeSql(CorrectionMode::Reported26A)),
                         pan)
                 .isNull();
@@ -231,9 +241,11 @@ void StatementStore::savePartyCorrections(PartyCorrection kind, const QList<Part
                     }
                 }
                 record.setCorrected(QLatin1StringView("SplSection"), orNull(row.correction));
-                // The certificate goes with its reason: a reason taken away takes its certificate too.
+                // The certificate goes with its reason: a reason taken away takes its certificate too, and the
+                // submitted reason and certificate are in force again (an empty box stores Null, as on the
+                // deductee screen).
                 if (certificates)
-                    record.setCorrected(QLatin1StringView("CertNo"), textOf(row.certificate));
+                    record.setCorrected(QLatin1StringView("CertNo"), orNull(row.certificate));
             } else {
                 revised.reset();
                 if (row.correction.trimmed().isEmpty())
@@ -251,7 +263,7 @@ void StatementStore::savePartyCorrections(PartyCorrection kind, const QList<Part
                 record.setCorrected(QLatin1StringView("PaidCr"), QStringLiteral("N"));
                 if (certificates) {
                     record.setCorrected(QLatin1StringView("Section"), submitted.value(4));
-                    record.setCorrected(QLatin1StringView("CertNo"), textOf(row.certificate.trimmed()));
+                    record.setCorrected(QLatin1StringView("CertNo"), orNull(row.certificate.trimmed()));
                 }
                 submitted.reset();
             }

@@ -229,18 +229,18 @@ private slots:
         // Updated row: reason, certificate; its own section stays.
         QCOMPARE(revised(s.db, "11"), QStringLiteral("U,A,194J,G123,<null>,1,1,<null>"));
         // No revised row: one is added with the Tran row's keys and section, the reason trimmed.
-        QCOMPARE(revised(s.db, "21"), QStringLiteral("U,B,195,,1,2,1,N"));
+        QCOMPARE(revised(s.db, "21"), QStringLiteral("U,B,195,<null>,1,2,1,N"));
         // Blanks only add nothing.
         QCOMPARE(revised(s.db, "22"), QString());
         // Added and deleted deductees keep their mode; a Null section is filled from the Tran row.
-        QCOMPARE(revised(s.db, "24"), QStringLiteral("A,C,194C,,<null>,2,4,<null>"));
-        QCOMPARE(revised(s.db, "25"), QStringLiteral("D,T,<null>,,<null>,2,5,<null>"));
+        QCOMPARE(revised(s.db, "24"), QStringLiteral("A,C,194C,<null>,<null>,2,4,<null>"));
+        QCOMPARE(revised(s.db, "25"), QStringLiteral("D,T,<null>,<null>,<null>,2,5,<null>"));
 
         // A reason taken away leaves the row and its mode, and takes the certificate with it.
         store.savePartyCorrections(PartyCorrection::Reason,
                                    { { tranRow("11"), "11", "", "" }, { tranRow("24"), "24", "", "" } });
-        QCOMPARE(revised(s.db, "11"), QStringLiteral("U,<null>,194J,,<null>,1,1,<null>"));
-        QCOMPARE(revised(s.db, "24"), QStringLiteral("A,<null>,194C,,<null>,2,4,<null>"));
+        QCOMPARE(revised(s.db, "11"), QStringLiteral("U,<null>,194J,<null>,<null>,1,1,<null>"));
+        QCOMPARE(revised(s.db, "24"), QStringLiteral("A,<null>,194C,<null>,<null>,2,4,<null>"));
 
         // Before 2013-14 neither section nor certificate is written.
         StatementStore older(s.db, k26Q2012);

@@ -1,6 +1,7 @@
 // Deductee detail records: the mode matrix of every form, the fields that the rows' values decide, and the
 // tails that depend on form, year, quarter and the amounts a row holds.
 
+#include "main/statementstore.h"
 #include "main/submittedtran.h"
 #include "testmain.h"
 #include "writerfixture.h"
@@ -266,6 +267,21 @@ private slots:
         StatementDb s;
         oneCorrection(s, submitted, corrected);
         QCOMPARE(fieldOf(onlyDeductee(s, context(form, year, quarter)), field), expected);
+    }
+
+    // A reason taken away on the PAN and reason screen puts the submitted reason back in force, and with it
+    // the submitted certificate: the record must not pair reason "A" with an empty certificate.
+    void reasonTakenAwayOnThePanScreen()
+    {
+        StatementDb s;
+        oneCorrection(s, with({ { "SplSection", QStringLiteral("A") }, { "CertNo", QStringLiteral("AOCERT1") } }),
+                      with({ { "SplSection", QStringLiteral("B") } }));
+        amendara::StatementStore store(s.db(), amendara::StatementKind { QStringLiteral("26Q"), 2023, 1 });
+        const qint64 rowId = s.db().scalar(QStringLiteral("SELECT rowid FROM Tran WHERE DocNo = '11'")).toLongLong();
+        store.savePartyCorrections(amendara::PartyCorrection::Reason, { { rowId, QStringLiteral("11"), {}, {} } });
+        const QString dd = onlyDeductee(s, context(QStringLiteral("26Q"), 2023, 1));
+        QCOMPARE(fieldOf(dd, 30), QStringLiteral("A"));
+        QCOMPARE(fieldOf(dd, 34), QStringLiteral("AOCERT1"));
     }
 
     // The cash-withdrawal amounts and the closing runs, whose positions follow the amounts a row holds.

@@ -165,13 +165,14 @@ class TestPanScreen : public QObject
 
     QTemporaryDir m_dir;
 
-    // A fresh statement of `form`, `finYear` and `quarter` in gDb, and the screen shown in `mode`.
+    // A fresh statement of `form`, `finYear` and `quarter` in gDb, changed by `changes`, and the screen shown
+    // in `mode`.
     std::unique_ptr<frmPan> open(PartyCorrection mode, const QString &form = QStringLiteral("26Q"),
                                  const QString &finYear = QStringLiteral("2023-2024"),
-                                 const QString &quarter = QStringLiteral("Q2"))
+                                 const QString &quarter = QStringLiteral("Q2"), const char *changes = "")
     {
         createSchemaDatabase(gDb, m_dir.filePath(QStringLiteral("pan.data")));
-        gDb.exec(QString::fromLatin1(kDeductees));
+        gDb.exec(QString::fromLatin1(kDeductees) + QString::fromLatin1(changes));
         gFormNo = form;
         gFinYear = finYear;
         gFinYearCode = finYear.left(4) + finYear.right(2);
@@ -412,6 +413,25 @@ private slots:
         press(screen.get(), "cmdModify");
         AMD_VERIFY_BOXES();
         QVERIFY(stored(QStringLiteral("SELECT NewPAN FROM Salary WHERE SalRecNo = 2")).isEmpty());
+    }
+
+    // A placeholder stands for no one: a Form 26A return filed for BINA, who has no PAN, does not lock an
+    // employee who has none either.
+    void placeholderPanLocksNothing()
+    {
+        auto screen = open(PartyCorrection::EmployeePan, QStringLiteral("24Q"), QStringLiteral("2023-2024"),
+                           QStringLiteral("Q4"),
+                           "UPDATE Tran SET UpdMode = 'F' WHERE DocNo = '21';"
+                           "INSERT INTO Salary (SalRecNo, EmpName, EmpPan, EmpFromDate, GrossTotIncome, IsPanValid, "
+                           "PanChangedCounter) VALUES (4, 'MANI', 'PANNOTAVBL', '2023-04-01', 10000000, 0, 0);");
+        chooseParty(screen.get(), QStringLiteral("MANI"));
+        press(screen.get(), "cmdModify");
+        click(grid(screen.get()), 0, 4);
+        type(screen.get(), QStringLiteral("ABCPM1234M"));
+        expectBox(QStringLiteral("Record Successfully Updated"));
+        press(screen.get(), "cmdModify");
+        AMD_VERIFY_BOXES();
+        QCOMPARE(stored(QStringLiteral("SELECT NewPAN FROM Salary WHERE SalRecNo = 4")), QStringLiteral("ABCPM1234M"));
     }
 
     void reasonEditing()
