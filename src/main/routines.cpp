@@ -1,6 +1,7 @@
 #include "main/routines.h"
 
 #include "main/settings.h"
+#include "main/storagefailure.h"
 #include "platform/db/database.h"
 #include "platform/programfolder.h"
 #include "platform/shell.h"
@@ -41,7 +42,7 @@ AppError currentError()
     } catch (const AppError &e) {
         return e;
     } catch (const platform::db::Error &e) {
-        return AppError(e.code(), e.message());
+        return AppError(e.code(), databaseErrorText(e));
     } catch (const std::bad_alloc &) {
         return AppError(AppError::OutOfMemory, QStringLiteral("Out of memory"));
     } catch (const std::exception &e) {
@@ -195,8 +196,9 @@ void ShowError()
 
 void ShowError(const AppError &error)
 {
-    platform::ui::msgBox(QString::number(error.number()) + error.description(), platform::ui::OkOnly,
-                         platform::ui::NoIcon, QStringLiteral("Formivo"));
+    // The description alone: the number glued before it ("5Cannot open ...") reads as a stray character.
+    platform::ui::msgBox(error.description().isEmpty() ? QString::number(error.number()) : error.description(),
+                         platform::ui::OkOnly, platform::ui::NoIcon, QStringLiteral("Formivo"));
 }
 
 void FillMinistryList(QComboBox *combo)

@@ -37,8 +37,8 @@ private:
 };
 
 // The error being handled, as number and description: an AppError as it is, a database error with its
-// code and message, any other exception as an internal error with its text. Call it inside a catch block;
-// outside one it gives number 0 with no description.
+// code and its plain words (databaseErrorText), any other exception as an internal error with its text. Call
+// it inside a catch block; outside one it gives number 0 with no description.
 AppError currentError();
 
 // Keys: filter for the KeyPress of numeric boxes. Codes up to 26 (Backspace, Tab, Enter, Ctrl+V ...) pass;
@@ -80,8 +80,9 @@ QString QuoteArg(const QString &text);
 // Centres the window on its screen; does nothing when there is no screen to centre on.
 void CenterForm(QWidget *form);
 
-// The standard report of an error trap: "<number><description>" with an OK button, no icon, title
-// "Formivo". The no-argument form reports the exception being handled (call it inside a catch block).
+// The standard report of an error trap: the description (the number only when there is none) with an OK
+// button, no icon, title "Formivo". The no-argument form reports the exception being handled (call it inside
+// a catch block).
 void ShowError();
 void ShowError(const AppError &error);
 

@@ -39,26 +39,46 @@ StorageFailure storageFailureOf(QFileDevice::FileError error)
     }
 }
 
-bool ShowStorageFailure(StorageFailure failure, const QString &folder, QWidget *parent)
+QString storageFailureText(StorageFailure failure, const QString &folder)
 {
     const QString place = QDir::toNativeSeparators(folder.isEmpty() ? platform::ProgramFolder::path() : folder);
-    QString text;
     switch (failure) {
     case StorageFailure::None:
-        return false;
+        break;
     case StorageFailure::Disk:
-        text = QStringLiteral("The disk of [ ") + place
+        return QStringLiteral("The disk of [ ") + place
             + QStringLiteral(" ] is full or cannot be written. Make room on it and try again.");
-        break;
     case StorageFailure::Rights:
-        text = QStringLiteral("[ ") + place
+        return QStringLiteral("[ ") + place
             + QStringLiteral(" ] does not have full rights. Please assign full rights to this folder");
-        break;
     case StorageFailure::Template:
-        text = QStringLiteral("The system file base.sys is damaged. Install the program again.");
+        return QStringLiteral("The system file base.sys is damaged. Install the program again.");
+    }
+    return QString();
+}
+
+QString databaseErrorText(const platform::db::Error &error)
+{
+    switch (error.code() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("The statement database is in use by another program. Close that program and try "
+                              "again.");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("The statement database is damaged and cannot be read.");
+    default:
         break;
     }
-    ui::msgBox(text, ui::OkOnly, ui::Critical, QStringLiteral("Amendara"), parent);
+    const StorageFailure failure = storageFailureOf(error);
+    return failure == StorageFailure::None ? error.message() : storageFailureText(failure);
+}
+
+bool ShowStorageFailure(StorageFailure failure, const QString &folder, QWidget *parent)
+{
+    if (failure == StorageFailure::None)
+        return false;
+    ui::msgBox(storageFailureText(failure, folder), ui::OkOnly, ui::Critical, QStringLiteral("Amendara"), parent);
     return true;
 }
 

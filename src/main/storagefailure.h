@@ -24,6 +24,14 @@ StorageFailure storageFailureOf(const platform::db::Error &error);
 // be written or renamed whole is the disk's.
 StorageFailure storageFailureOf(QFileDevice::FileError error);
 
+// The words a failure is told in, for `folder` (the program folder when empty); empty for StorageFailure::None.
+QString storageFailureText(StorageFailure failure, const QString &folder = QString());
+
+// A database error in the words the user is told: a failure of the storage as above, a database that another
+// program holds or one that is damaged said as such, any other error in the engine's own words. The engine's
+// error number is never part of it.
+QString databaseErrorText(const platform::db::Error &error);
+
 // Shows the failure's message for `folder` (the program folder when empty), critical icon, title "Amendara".
 // The rights message is the program's own: "[ folder ] does not have full rights. Please assign full rights
 // to this folder". False, showing nothing, for StorageFailure::None.

@@ -1,11 +1,13 @@
 #include "main/routines.h"
 #include "main/settings.h"
 #include "platform/db/database.h"
+#include "platform/programfolder.h"
 #include "platform/shell.h"
 #include "platform/ui/messagebox.h"
 #include "testmain.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
@@ -216,30 +218,48 @@ private slots:
         QVERIFY(form.x() < screen.x());
     }
 
+    // Plain words: the description without the number glued before it, and an engine error as what it means.
     void showError_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("kind"); // 0 our own error, 1 a database error, 2 any other exception
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("text");
-        QTest::newRow("number then description") << 0 << "13Type mismatch";
-        QTest::newRow("no description") << 1 << "13";
-        QTest::newRow("database error") << 2 << "19UNIQUE constraint failed";
-        QTest::newRow("other exception") << 3 << "51something broke";
+        const QString folder = QDir::toNativeSeparators(platform::ProgramFolder::path());
+        const QString disk = QStringLiteral("The disk of [ ") + folder
+            + QStringLiteral(" ] is full or cannot be written. Make room on it and try again.");
+        const QString busy
+            = QStringLiteral("The statement database is in use by another program. Close that program and try again.");
+        QTest::newRow("own error") << 0 << 5 << "Cannot open https://blog.example/"
+                                   << "Cannot open https://blog.example/";
+        QTest::newRow("no description: the number") << 0 << 13 << ""
+                                                    << "13";
+        QTest::newRow("constraint") << 1 << 19 << "UNIQUE constraint failed"
+                                    << "UNIQUE constraint failed";
+        QTest::newRow("locked") << 1 << 5 << "database is locked" << busy;
+        QTest::newRow("table locked") << 1 << 6 << "database table is locked" << busy;
+        QTest::newRow("disk full") << 1 << 13 << "database or disk is full" << disk;
+        QTest::newRow("write failed") << 1 << (10 | (3 << 8)) << "disk I/O error" << disk;
+        QTest::newRow("read-only") << 1 << 8 << "attempt to write a readonly database"
+                                   << QStringLiteral("[ ") + folder
+                + QStringLiteral(" ] does not have full rights. Please assign full rights to this folder");
+        QTest::newRow("damaged") << 1 << 11 << "database disk image is malformed"
+                                 << "The statement database is damaged and cannot be read.";
+        QTest::newRow("other exception") << 2 << 0 << "something broke"
+                                         << "something broke";
     }
     void showError()
     {
         QFETCH(int, kind);
+        QFETCH(int, code);
+        QFETCH(QString, description);
         ui::testing::setNextAnswer(ui::Ok);
         try {
-            switch (kind) {
-            case 0:
-                throw AppError(13, QStringLiteral("Type mismatch"));
-            case 1:
-                throw AppError(13, QString());
-            case 2:
-                throw platform::db::Error(19, QStringLiteral("UNIQUE constraint failed"));
-            default:
-                throw std::runtime_error("something broke");
-            }
+            if (kind == 0)
+                throw AppError(code, description);
+            if (kind == 1)
+                throw platform::db::Error(code, description);
+            throw std::runtime_error(description.toStdString());
         } catch (...) {
             ShowError();
         }
@@ -280,7 +300,7 @@ private slots:
         const auto shown = ui::testing::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title, QStringLiteral("Formivo"));
-        QVERIFY(shown[0].text.startsWith(QLatin1String("5")));
+        QCOMPARE(shown[0].text, QStringLiteral("Cannot open ") + calls[0].target);
     }
 
     // No system setting changes: the message is shown, the statement database is closed, the program ends.

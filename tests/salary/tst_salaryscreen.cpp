@@ -301,7 +301,7 @@ private slots:
         // The database refuses the row: the screen says so and stays editing; nothing is stored.
         gDb.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Salary BEGIN SELECT RAISE(ABORT, 'disk "
                                 "full'); END"));
-        expectBox({ QStringLiteral("19disk full"), ui::Ok, ui::NoIcon, QStringLiteral("Formivo") });
+        expectBox({ QStringLiteral("disk full"), ui::Ok, ui::NoIcon, QStringLiteral("Formivo") });
         QTest::mouseClick(add, Qt::LeftButton);
         AMD_VERIFY_BOXES();
         QCOMPARE(screen->state(), SalaryScreen::State::Adding);
