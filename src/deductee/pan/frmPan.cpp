@@ -321,7 +321,9 @@ void frmPan::txtPan_Change()
 
 bool frmPan::txtPan_Validate(int row)
 {
-    if (IsValidReason(mGrid->cell(row, Correction), mKind))
+    // What the box shows over the reason is what the user typed, also a letter the cell did not take.
+    const bool boxOver = mBoxRow == row && mBoxColumn == Correction;
+    if (IsValidReason(boxOver ? ui->txtPan->text().trimmed().toUpper() : mGrid->cell(row, Correction), mKind))
         return true;
     msgBox(QStringLiteral("Not a valid reason"), platform::ui::OkOnly, platform::ui::NoIcon, QString(), this);
     mGrid->setCell(row, Correction, QString());
@@ -418,6 +420,12 @@ void frmPan::cmdModify_Click()
                 setCurrentCell(refusal->row, Correction);
                 ui->flxDetails->setFocus();
             }
+            return;
+        }
+        if (!saveStoresSomething(mGrid->rows(), mMode, mKind)) {
+            // Nothing to store: the screen leaves editing without claiming an update.
+            setEditing(false);
+            flxDetails_LeaveCell();
             return;
         }
         SavePanChanges();

@@ -115,6 +115,33 @@ CellEntry reasonCellEntry(const QString &boxText, int column, bool partyPanValid
     return { CellEntry::Refuse, QString(), kNotAValidReason };
 }
 
+bool saveStoresSomething(const std::vector<GridRow> &rows, PartyCorrection mode, const StatementKind &kind)
+{
+    const auto differs = [](const QString &written, const QVariant &stored) {
+        return written.isEmpty() ? !stored.isNull() : stored.isNull() || stored.toString() != written;
+    };
+    const bool certificates = hasCertificateColumn(mode, kind);
+    for (const GridRow &row : rows) {
+        const QString correction = row.correction.toUpper();
+        const PartyRow &stored = row.source;
+        if (isPanMode(mode)) {
+            if (differs(correction, stored.correction))
+                return true;
+        } else if (!stored.revisedRowId) {
+            if (!correction.trimmed().isEmpty())
+                return true;
+        } else {
+            const CorrectionMode m = stored.revisedMode;
+            if (differs(correction, stored.correction)
+                || (certificates && differs(row.certificate.toUpper(), stored.certificate))
+                || (!correction.isEmpty() && m != CorrectionMode::Updated && m != CorrectionMode::Added
+                    && m != CorrectionMode::Deleted))
+                return true;
+        }
+    }
+    return false;
+}
+
 std::optional<SaveRefusal> checkSave(std::vector<GridRow> &rows, PartyCorrection mode, const StatementKind &kind,
                                      const std::function<bool(const GridRow &)> &reported26A)
 {

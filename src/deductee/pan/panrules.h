@@ -61,6 +61,11 @@ struct GridRow
     QString loadedCertificate;
 };
 
+// The save would store something: some row's correction or certificate as it would be written (upper-cased,
+// an empty cell as Null) differs from the stored one, a reason adds a revised row, or a reason turns a revised
+// row's mode into "U". A save that stores nothing does not claim to have updated a record.
+bool saveStoresSomething(const std::vector<GridRow> &rows, PartyCorrection mode, const StatementKind &kind);
+
 // The first check a save fails: its message box and where the screen goes.
 struct SaveRefusal
 {

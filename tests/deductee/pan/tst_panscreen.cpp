@@ -489,6 +489,36 @@ private slots:
         picture(screen.get(), QStringLiteral("frmPan-reason"));
     }
 
+    // A save that stores nothing does not say a record was updated: a reason the cell did not take is refused
+    // at Save as on leaving the box, and a save with nothing changed leaves editing without a word.
+    void saveOfNothingClaimsNothing()
+    {
+        auto screen = open(PartyCorrection::Reason);
+        const QString before = test::dumpDatabase(gDb);
+        chooseParty(screen.get(), QStringLiteral("ANIL"));
+        press(screen.get(), "cmdModify");
+        click(grid(screen.get()), 0, 4);
+        type(screen.get(), QStringLiteral("Z")); // not taken: the cell keeps its reason
+        QCOMPARE(gridColumn(screen.get(), 4).first(), QString());
+        expectBox(QStringLiteral("Not a valid reason"));
+        press(screen.get(), "cmdModify");
+        AMD_VERIFY_BOXES();
+        QVERIFY(screen->isEditing());
+
+        press(screen.get(), "cmdModify");
+        AMD_VERIFY_BOXES();
+        QVERIFY(!screen->isEditing());
+        QVERIFY(!box(screen.get())->isVisible());
+        QCOMPARE(test::dumpDatabase(gDb), before);
+
+        // No party chosen: nothing to store either.
+        screen = open(PartyCorrection::DeducteePan);
+        press(screen.get(), "cmdModify");
+        press(screen.get(), "cmdModify");
+        AMD_VERIFY_BOXES();
+        QVERIFY(!screen->isEditing());
+    }
+
     void reasonOfAddedDeductee()
     {
         auto screen = open(PartyCorrection::Reason);
