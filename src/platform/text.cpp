@@ -242,8 +242,8 @@ ValPrefix valPrefix(QStringView text)
     bool digits = false, point = false;
     for (; i < n; ++i) {
         const QChar c = text[i];
-        if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
-            continue; // Val ignores blanks inside the number
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            continue; // Val ignores blanks, tabs and line feeds inside the number
         if (isDigit(c)) {
             out += c;
             digits = true;
@@ -279,8 +279,47 @@ ValPrefix valPrefix(QStringView text)
 
 } // namespace
 
+namespace {
+
+// VB's "&H1F" and "&O17": hexadecimal and octal digits, blanks between them ignored. False when the text does
+// not start with either prefix.
+bool radixValue(QStringView text, double &value)
+{
+    qsizetype i = 0;
+    while (i < text.size()
+           && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t') || text[i] == QLatin1Char('\n')
+               || text[i] == QLatin1Char('\r')))
+        ++i;
+    if (i + 1 < text.size() && text[i] == QLatin1Char('&')) {
+        const QChar kind = text[i + 1].toUpper();
+        const int base = kind == QLatin1Char('H') ? 16 : kind == QLatin1Char('O') ? 8 : 0;
+        if (base != 0) {
+            double v = 0;
+            for (qsizetype j = i + 2; j < text.size(); ++j) {
+                const QChar c = text[j];
+                if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+                    continue;
+                const int digit = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
+                    : (base == 16 && c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F'))
+                    ? c.toUpper().unicode() - 'A' + 10
+                    : -1;
+                if (digit < 0 || digit >= base)
+                    break;
+                v = v * base + digit;
+            }
+            value = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 double vbVal(QStringView text)
 {
+    if (double v = 0; radixValue(text, v))
+        return v;
     const ValPrefix p = valPrefix(text);
     if (p.number.isEmpty())
         return 0.0;
@@ -289,8 +328,38 @@ double vbVal(QStringView text)
     return ok ? v : 0.0;
 }
 
+namespace {
+
+template<typename T> T roundHalfEven(double value, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    if (!std::isfinite(value))
+        return 0;
+    const double r = std::nearbyint(value); // the default rounding mode takes halves to the even neighbour
+    if (r < double(std::numeric_limits<T>::min()) || r > double(std::numeric_limits<T>::max()))
+        return 0;
+    if (ok)
+        *ok = true;
+    return T(r);
+}
+
+} // namespace
+
+qint32 vbCLng(double value, bool *ok)
+{
+    return roundHalfEven<qint32>(value, ok);
+}
+
+qint16 vbCInt(double value, bool *ok)
+{
+    return roundHalfEven<qint16>(value, ok);
+}
+
 Currency vbValCurrency(QStringView text)
 {
+    if (double v = 0; radixValue(text, v))
+        return std::fabs(v) < 1e14 ? Currency::fromRaw(qint64(v) * 10000) : Currency();
     ValPrefix p = valPrefix(text);
     if (p.number.isEmpty())
         return Currency();

@@ -72,6 +72,12 @@ double vbVal(QStringView text);
 // The same leading part as an exact amount (no exponent): "12.345abc" -> 12.345.
 Currency vbValCurrency(QStringView text);
 
+// VB's CLng and CInt: the value rounded to the nearest whole number, a half to the even one (2.5 -> 2,
+// 3.5 -> 4, -2.5 -> -2); `ok` is false, and the result 0, where VB stops with "Overflow": outside 32 bits for
+// CLng, outside 16 bits (-32768 to 32767) for CInt, and for a value that is no number.
+qint32 vbCLng(double value, bool *ok = nullptr);
+qint16 vbCInt(double value, bool *ok = nullptr);
+
 // VB's Trim: the text without its leading and trailing blanks (spaces only; tabs and line breaks stay), as a
 // view into the text or as a copy.
 QStringView vbTrimmed(QStringView text);

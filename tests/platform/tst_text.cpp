@@ -3,6 +3,8 @@
 
 #include <QTemporaryDir>
 
+#include <cmath>
+
 using platform::Currency;
 
 class TextTest : public QObject
@@ -117,6 +119,12 @@ private slots:
         QTest::newRow("second point stops") << "1.2.3" << 1.2 << qint64(12000);
         QTest::newRow("exponent") << "1e3" << 1000.0 << qint64(10000);
         QTest::newRow("many decimals") << "12.345abc" << 12.345 << qint64(123450);
+        QTest::newRow("thousands separator stops") << "1,250.00" << 1.0 << qint64(10000);
+        QTest::newRow("line feed inside") << "12\n34" << 1234.0 << qint64(12340000);
+        QTest::newRow("hexadecimal") << " &H1f" << 31.0 << qint64(310000);
+        QTest::newRow("octal") << "&o17z" << 15.0 << qint64(150000);
+        QTest::newRow("octal stops at 8") << "&O18" << 1.0 << qint64(10000);
+        QTest::newRow("ampersand alone") << "&X1" << 0.0 << qint64(0);
     }
     void val()
     {
@@ -125,6 +133,39 @@ private slots:
         QFETCH(qint64, currencyRaw);
         QCOMPARE(platform::vbVal(text), value);
         QCOMPARE(platform::vbValCurrency(text).raw(), currencyRaw);
+    }
+
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("longOk");
+        QTest::addColumn<int>("asLong");
+        QTest::addColumn<bool>("intOk");
+        QTest::addColumn<int>("asInt");
+        QTest::newRow("half to even down") << 2.5 << true << 2 << true << 2;
+        QTest::newRow("half to even up") << 3.5 << true << 4 << true << 4;
+        QTest::newRow("negative half") << -2.5 << true << -2 << true << -2;
+        QTest::newRow("below half") << 7.49 << true << 7 << true << 7;
+        QTest::newRow("16-bit top") << 32767.0 << true << 32767 << true << 32767;
+        QTest::newRow("16-bit overflow") << 32767.5 << true << 32768 << false << 0;
+        QTest::newRow("16-bit bottom") << -32768.0 << true << -32768 << true << -32768;
+        QTest::newRow("32-bit top") << 2147483647.0 << true << 2147483647 << false << 0;
+        QTest::newRow("32-bit overflow") << 2147483647.5 << false << 0 << false << 0;
+        QTest::newRow("no number") << std::nan("") << false << 0 << false << 0;
+    }
+    void wholeNumbers()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, longOk);
+        QFETCH(int, asLong);
+        QFETCH(bool, intOk);
+        QFETCH(int, asInt);
+        bool ok = !longOk;
+        QCOMPARE(platform::vbCLng(value, &ok), asLong);
+        QCOMPARE(ok, longOk);
+        ok = !intOk;
+        QCOMPARE(int(platform::vbCInt(value, &ok)), asInt);
+        QCOMPARE(ok, intOk);
     }
 
     void dates_data()

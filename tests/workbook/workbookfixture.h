@@ -1,0 +1,26 @@
+#pragma once
+// Workbooks for the reader tests: the same small content as .xlsx (written with libxlsxwriter) and as .xls
+// (written by make_xls.py with Debian's python3-xlwt), and hand-made .xlsx parts for damaged files.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace workbookfixture {
+
+using Parts = QList<QPair<QString, QByteArray>>;
+
+// Sheets "Welcome" (G3 "26Q"), "Data" (saved as the active sheet) and "Empty". Data: headers in row 1
+// (Action, PAN, BSR, Amount, Date, Flag); row 2 Add / ABCPE1234F / "0510308" as text / 1250.5 / 15/06/2023 /
+// TRUE; row 3 Modify / - / 510308 as a number (shown "0510308" in the .xlsx) / -3 / "not a date"; row 4
+// D "12 text"; row 5 Delete. Empty when the file cannot be made, with the reason in `error`.
+QString makeXlsx(const QString &dir, QString *error);
+QString makeXls(const QString &dir, QString *error);
+
+// The parts of the smallest .xlsx with one sheet "Sheet1" whose A1 holds `cellXml` (a <c> element).
+Parts minimalXlsx(const QByteArray &cellXml);
+// Writes the parts as a zip; each part stored or deflated.
+QString writeZip(const QString &path, const Parts &parts);
+
+} // namespace workbookfixture
