@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     limits.maxColumns = 256;
     try {
 #ifdef FUZZ_XLS
-        const auto book = workbook::readXls(file.fileName(), limits);
+        const auto book = workbook::readXlsInProcess(file.fileName(), limits);
 #else
         const auto book = workbook::readXlsx(file.fileName(), limits);
 #endif

@@ -113,7 +113,14 @@ struct ReadError
     throw ReadError { message };
 }
 std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits);
+// The .xls reader library can crash on a damaged file, so readXls runs it in a process of its own (the
+// program amendara-xlsread beside the running one, which calls runXlsReader): a crash refuses the file instead
+// of ending Amendara. readXlsInProcess is the reader itself, for that process and the fuzz target.
 std::unique_ptr<Workbook> readXls(const QString &path, const Limits &limits);
+std::unique_ptr<Workbook> readXlsInProcess(const QString &path, const Limits &limits);
+int runXlsReader(const QStringList &arguments);
+// Where the reader program is; by default amendara-xlsread in the running program's folder.
+void setXlsReaderProgram(const QString &path);
 
 // A spreadsheet serial day number (1900 date system, with its phantom 29 February 1900, or the 1904 system) as
 // a date; invalid for a number no date can have.

@@ -50,7 +50,7 @@ unsigned info(const Handle &h, unsigned short what)
 
 } // namespace
 
-std::unique_ptr<Workbook> readXls(const QString &path, const Limits &limits)
+std::unique_ptr<Workbook> readXlsInProcess(const QString &path, const Limits &limits)
 {
     Handle h(path);
     if (info(h, FREEXL_BIFF_PASSWORD) == FREEXL_BIFF_OBFUSCATED)

@@ -7,10 +7,19 @@
 using namespace workbook;
 using workbookfixture::Parts;
 
+namespace {
+QString readerProgram()
+{
+    return qEnvironmentVariable("AMENDARA_BINARY_DIR") + QStringLiteral("/src/app/amendara-xlsread");
+}
+} // namespace
+
 class WorkbookReaderTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { setXlsReaderProgram(readerProgram()); }
+
     // The same content read from both formats: sheet order, the sheet saved as active, each kind of cell,
     // identifiers with their leading zeros, dates, the used range, headers and the column sum.
     void bothFormats_data()
@@ -129,6 +138,26 @@ private slots:
         QVERIFY(!Workbook::open(path, &error, limits));
         QVERIFY2(error.contains(QStringLiteral("import.xlsx")), qPrintable(error));
         QVERIFY2(error.contains(expected), qPrintable(error));
+    }
+
+    // A file that crashes the .xls reader library (found by fuzzing) is refused; the program goes on. Without
+    // the reader program no .xls can be read, and that is said.
+    void damagedXls()
+    {
+        const QString path
+            = qEnvironmentVariable("AMENDARA_SOURCE_DIR") + QStringLiteral("/tests/workbook/damaged.xls");
+        QString error;
+        QVERIFY(!Workbook::open(path, &error));
+        QVERIFY2(error.contains(QStringLiteral("damaged.xls cannot be read")), qPrintable(error));
+
+        QTemporaryDir dir;
+        const QString good = workbookfixture::makeXls(dir.path(), &error);
+        QVERIFY2(!good.isEmpty(), qPrintable(error));
+        QVERIFY(Workbook::open(good, &error));
+        setXlsReaderProgram(dir.filePath(QStringLiteral("no-such-program")));
+        QVERIFY(!Workbook::open(good, &error));
+        setXlsReaderProgram(readerProgram());
+        QVERIFY2(error.contains(QStringLiteral("is missing")), qPrintable(error));
     }
 
     // Limits below the defaults are honoured, so an import can read with tighter bounds than a spreadsheet's.
