@@ -511,7 +511,8 @@ QList<DeducteeMark> StatementStore::deducteeMarks(const QString &period)
 bool StatementStore::deducteeReported26A(const QString &period, qint64 ddSrNo)
 {
     Statement st
-        = m_db.prepare(QStringLiteral("SELECT 1 FROM Tran WHERE Period = ? AND DDSrNo = ? AND UpdMode = 'F' LIMIT 1"));
+        = m_db.prepare(QStringLiteral("SELECT 1 FROM Tran WHERE Period = ? AND DDSrNo = ? AND UpdMode = %1 LIMIT 1")
+                           .arg(modeSql(CorrectionMode::Reported26A)));
     st.bind(1, period);
     st.bind(2, ddSrNo);
     return st.next();
@@ -523,15 +524,17 @@ Currency StatementStore::deducteeTaxTotal(const QString &period)
     // with their value in force below; less the submitted value of the rows marked deleted; plus the added rows.
     // Each lookup starts from the few corrections and reaches Tran by DocNo (the unary plus keeps the planner off
     // the challan's index, which would read every row of the challan for each correction).
-    Statement st = m_db.prepare(QStringLiteral(
-        "SELECT (SELECT coalesce(sum(TaxAllot), 0) FROM Tran WHERE Period = ?1)"
-        " - (SELECT coalesce(sum(t.TaxAllot), 0) FROM (SELECT DISTINCT DocNo FROM RTran WHERE Mode = 'U') u"
-        "    CROSS JOIN Tran t ON t.DocNo = u.DocNo WHERE +t.Period = ?1)"
-        " - (SELECT coalesce(sum(t.TaxAllot), 0) FROM (SELECT DISTINCT DocNo FROM RTran WHERE Period = ?1"
-        "    AND Mode = 'D') d CROSS JOIN Tran t ON t.DocNo = d.DocNo)"
-        " + (SELECT coalesce(sum(TaxAllot), 0) FROM RTran WHERE Period = ?1 AND Mode = 'A')"
-        " + (SELECT coalesce(sum(coalesce(r.TaxAllot, t.TaxAllot)), 0) FROM RTran r"
-        "    LEFT JOIN Tran t ON t.DocNo = r.DocNo WHERE r.Period = ?1 AND r.Mode = 'U')"));
+    Statement st = m_db.prepare(
+        QStringLiteral(
+            "SELECT (SELECT coalesce(sum(TaxAllot), 0) FROM Tran WHERE Period = ?1)"
+            " - (SELECT coalesce(sum(t.TaxAllot), 0) FROM (SELECT DISTINCT DocNo FROM RTran WHERE Mode = %1) u"
+            "    CROSS JOIN Tran t ON t.DocNo = u.DocNo WHERE +t.Period = ?1)"
+            " - (SELECT coalesce(sum(t.TaxAllot), 0) FROM (SELECT DISTINCT DocNo FROM RTran WHERE Period = ?1"
+            "    AND Mode = %2) d CROSS JOIN Tran t ON t.DocNo = d.DocNo)"
+            " + (SELECT coalesce(sum(TaxAllot), 0) FROM RTran WHERE Period = ?1 AND Mode = %3)"
+            " + (SELECT coalesce(sum(coalesce(r.TaxAllot, t.TaxAllot)), 0) FROM RTran r"
+            "    LEFT JOIN Tran t ON t.DocNo = r.DocNo WHERE r.Period = ?1 AND r.Mode = %1)")
+            .arg(modeSql(CorrectionMode::Updated), modeSql(CorrectionMode::Deleted), modeSql(CorrectionMode::Added)));
     st.bind(1, period);
     st.next();
     return st.currency(0);
