@@ -26,6 +26,22 @@ cases=(
     "src/wizard/probe.cpp^bool open() { return gDb.isOpen(); }^src/wizard uses a global of the open statement"
     "src/wizard/probe.cpp^// the wizard's own handle, never gDb^-"
     "src/wizard/probe.cpp^bool excel() { return gExcelInput || gDbWizard; }^-"
+    "src/challan/challanrules.cpp^#include \"salary/salarycheck.h\"^src/challan includes another screen's folder"
+    "src/deductee/check/deducteecheck.cpp^#include \"deductor/deductorrules.h\"^src/deductee includes another screen's folder"
+    "src/salary/salarycheck.cpp^#include \"legacy/deductee/frmTrans.h\"^src/salary includes another screen's folder"
+    "src/legacy/deductee/frmTrans.cpp^#include \"deductee/screen/deducteerow.h\"^-"
+    "src/deductee/pan/panrules.cpp^#include \"deductee/check/deducteecheck.h\"^-"
+    "src/window/startup.cpp^#include \"upgrade/upgraderules.h\"^-"
+    "src/challan/challanrules.cpp^    \"UPDATE Salary SET Mode='U' WHERE rowid = ?\";^a correction mode letter is spelled in SQL text"
+    "src/challan/challanrules.cpp^    \"SELECT 1 FROM RTran r WHERE r.Mode IN (%1, 'D')\";^a correction mode letter is spelled in SQL text"
+    "src/challan/challanrules.cpp^    \"SELECT 1 FROM Tran WHERE 'F' = UpdMode\";^a correction mode letter is spelled in SQL text"
+    "src/challan/challanrules.cpp^    QStringLiteral(\"WHERE zEzaMode <> 'M' LIMIT 1\");^a correction mode letter is spelled in SQL text"
+    "src/challan/challanrules.cpp^    \"SELECT count(*) FROM RTran WHERE SplSection = 'A'\";^-"
+    "src/challan/challanrules.cpp^    \"[Reason for Non. Ded.] is 'A'\";^-"
+    "src/challan/challanrules.cpp^    QStringLiteral(\"WHERE Mode = %1\").arg(modeSql(CorrectionMode::Added));^-"
+    "src/challan/challanrules.cpp^    \"UPDATE Salary SET Mode = 'P'\";^-"
+    "src/challan/challanrules.cpp^    const bool added = cMode == 'A';^-"
+    "src/main/correction.cpp^    \"WHERE Mode = 'A'\";^-"
 )
 
 declare -A at
