@@ -127,9 +127,10 @@ Outcome SalaryEdit::remove(qint64 salRecNo)
         db.prepare(QStringLiteral("DELETE FROM Salary WHERE rowid = ?")).run(rowid);
         if (!lineNo.isNull()) {
             // Only added rows move; when any other row follows, the gap stays (it does not disturb the order).
-            db.prepare(QStringLiteral("UPDATE Salary SET LineNo = LineNo - 1 WHERE Mode = 'A' AND LineNo > ?1 "
+            db.prepare(QStringLiteral("UPDATE Salary SET LineNo = LineNo - 1 WHERE Mode = %1 AND LineNo > ?1 "
                                       "AND NOT EXISTS (SELECT 1 FROM Salary WHERE LineNo > ?1 "
-                                      "AND (Mode IS NULL OR Mode <> 'A'))"))
+                                      "AND (Mode IS NULL OR Mode <> %1))")
+                           .arg(modeSql(CorrectionMode::Added)))
                 .run(lineNo.toLongLong());
         }
         return Outcome::Done;
@@ -143,13 +144,15 @@ Outcome SalaryEdit::deleteEntry(qint64 salRecNo)
     return changeRow(salRecNo, Mark::Submitted, [&](qint64 rowid) {
         if (checkForm26A) {
             const QVariant found
-                = db.scalar(QStringLiteral("SELECT 1 FROM Tran WHERE UpdMode = 'F' AND Pan = "
-                                           "(SELECT EmpPan FROM Salary WHERE rowid = ?) COLLATE NOCASE LIMIT 1"),
+                = db.scalar(QStringLiteral("SELECT 1 FROM Tran WHERE UpdMode = %1 AND Pan = "
+                                           "(SELECT EmpPan FROM Salary WHERE rowid = ?) COLLATE NOCASE LIMIT 1")
+                                .arg(modeSql(CorrectionMode::Reported26A)),
                             rowid);
             if (!found.isNull())
                 return Outcome::Refused;
         }
-        db.prepare(QStringLiteral("UPDATE Salary SET Mode = 'D' WHERE rowid = ?")).run(rowid);
+        db.prepare(QStringLiteral("UPDATE Salary SET Mode = %1 WHERE rowid = ?").arg(modeSql(CorrectionMode::Deleted)))
+            .run(rowid);
         return Outcome::Done;
     });
 }
