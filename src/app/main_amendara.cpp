@@ -27,8 +27,12 @@ int main(int argc, char **argv)
     const QString home = platform::ProgramFolder::defaultPath();
     platform::InstanceLock instance(home);
     if (!instance.tryLock()) {
-        const QString text = QStringLiteral("Amendara is already running on the program folder [ ")
-            + QDir::toNativeSeparators(home) + QStringLiteral(" ]. Only one Amendara can work on it at a time.");
+        const QString place = QDir::toNativeSeparators(home);
+        const QString text = instance.heldElsewhere()
+            ? QStringLiteral("Amendara is already running on the program folder [ ") + place
+                + QStringLiteral(" ]. Only one Amendara can work on it at a time.")
+            : QStringLiteral("Amendara cannot create or write its program folder [ ") + place
+                + QStringLiteral(" ]. Please assign full rights to this folder, or name another one in AMENDARA_HOME.");
         std::fprintf(stderr, "%s\n", qPrintable(text));
         platform::ui::msgBox(text, platform::ui::OkOnly, platform::ui::Exclamation, QStringLiteral("Amendara"));
         return 1;

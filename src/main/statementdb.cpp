@@ -20,6 +20,7 @@
 #include <optional>
 #include <span>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace amendara {
 
@@ -470,6 +471,58 @@ bool isPlainFileName(const QString &name)
 // instance left behind is removed at the next start.
 const QString kBuildingMark = QStringLiteral(".building-");
 
+void removeDatabaseFiles(const QString &path)
+{
+    for (const char *suffix : { "", "-journal", "-wal", "-shm" })
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Re-keys the database at `path` from `oldKey` to `newKey`: the engine exports it whole into a new file
+// keyed with `newKey` beside it, which reaches the disk before it takes the database's name in one rename.
+// Until then the database is untouched; a failure removes the copy.
+void rekeyFile(const QString &path, const QString &oldKey, const QString &newKey)
+{
+    Database old;
+    old.open(path, oldKey);
+    QString copyPath;
+    {
+        QTemporaryFile copy(path + kBuildingMark + QStringLiteral("XXXXXX")); // created 0600, empty
+        copy.setAutoRemove(false);
+        if (!copy.open())
+            throw Error(SQLITE_PERM, QStringLiteral("Cannot create a file beside %1").arg(path));
+        copyPath = copy.fileName();
+    }
+    struct RemoveCopy
+    {
+        QString path;
+        ~RemoveCopy()
+        {
+            if (!path.isEmpty())
+                removeDatabaseFiles(path);
+        }
+    } removeCopy { copyPath };
+    const QString alias = QStringLiteral("rekeyed");
+    old.attach(copyPath, alias, newKey);
+    try {
+        old.exec(QStringLiteral("SELECT sqlcipher_export('rekeyed')"));
+    } catch (const Error &e) {
+        // The export reports the copy's write failure as a plain error: it is the disk's.
+        throw Error((e.code() & 0xff) == SQLITE_ERROR ? SQLITE_IOERR : e.code(), e.message());
+    }
+    const qint64 version = old.scalar(QStringLiteral("PRAGMA main.user_version")).toLongLong();
+    old.exec(QStringLiteral("PRAGMA rekeyed.user_version = %1").arg(version));
+    old.detach(alias);
+    old.close();
+    QFile written(copyPath);
+    if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0)
+        throw Error(SQLITE_IOERR, QStringLiteral("Cannot write %1").arg(copyPath));
+    written.close();
+    if (std::rename(QFile::encodeName(copyPath).constData(), QFile::encodeName(path).constData()) != 0)
+        throw Error(errno == EACCES || errno == EPERM || errno == EROFS ? SQLITE_PERM : SQLITE_IOERR,
+                    QStringLiteral("Cannot replace %1").arg(path));
+    removeCopy.path.clear();
+}
+
 // Copies the template to `target` through a temporary file, replacing what was there.
 bool copyTemplate(const QString &templatePath, const QString &target)
 {
@@ -495,8 +548,16 @@ DatabaseStep reopenExisting(const QString &fileName, Database *reopened)
         CreateRangeDD(db);
         EnsureRemittanceTables(db, platform::ProgramFolder::file(templateFileName()));
         InsertRemittanceCodes(db);
+    } catch (const Error &e) {
+        // A damaged statement database is not taken on for corrections; any other failure of the refresh
+        // leaves the statement database usable as it was.
+        const int code = e.code() & 0xff;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) {
+            ui::msgBox(e.message(), ui::OkOnly, ui::Critical);
+            return DatabaseStep::Stopped;
+        }
+        ShowError();
     } catch (...) {
-        // The refresh failed as a whole; the statement database itself is usable as it was.
         ShowError();
     }
     if (reopened)
@@ -530,13 +591,59 @@ DatabaseStep createFromTemplate(const QString &fileName)
 
 } // namespace
 
+void openKeyed(Database &db, const QString &path)
+{
+    const QString key = platform::ProgramFolder::databasePassword();
+    try {
+        db.open(path, key);
+        return;
+    } catch (const Error &e) {
+        const QString shipped = platform::ProgramFolder::shippedDatabasePassword();
+        if ((e.code() & 0xff) != SQLITE_NOTADB || shipped.isEmpty() || shipped == key)
+            throw;
+        try {
+            rekeyFile(path, shipped, key);
+        } catch (const Error &again) {
+            // Not keyed with the shipped password either: the first failure says what is wrong.
+            if ((again.code() & 0xff) == SQLITE_NOTADB)
+                throw e;
+            throw;
+        }
+    }
+    db.open(path, key);
+}
+
+void keyTemplate(const QString &templatePath)
+{
+    const QString key = platform::ProgramFolder::databasePassword();
+    if (key == platform::ProgramFolder::shippedDatabasePassword())
+        return;
+    // The template checked last, by its name, size, time and the password it was checked for.
+    static QString checked;
+    const auto stamp = [&] {
+        const QFileInfo info(templatePath);
+        return info.absoluteFilePath() + u'\n' + QString::number(info.size()) + u'\n'
+            + QString::number(info.lastModified().toMSecsSinceEpoch()) + u'\n' + key;
+    };
+    if (checked == stamp())
+        return;
+    Database db;
+    openKeyed(db, templatePath);
+    db.close();
+    checked = stamp();
+}
+
 bool OpenStatementDatabase(Database &db, const QString &fileName)
 {
     try {
-        db.open(platform::ProgramFolder::file(fileName), platform::ProgramFolder::databasePassword());
+        openKeyed(db, platform::ProgramFolder::file(fileName));
         return true;
     } catch (const Error &e) {
-        if ((e.code() & 0xff) != SQLITE_READONLY || !ShowStorageFailure(StorageFailure::Rights))
+        // A full disk or a folder without rights (also met while re-keying) is told as such; a file that is
+        // missing or is no statement database of this password is named by the error itself.
+        const StorageFailure failure
+            = (e.code() & 0xff) == SQLITE_CANTOPEN ? StorageFailure::None : storageFailureOf(e);
+        if (!ShowStorageFailure(failure))
             ui::msgBox(e.message(), ui::OkOnly, ui::Critical);
         return false;
     }
@@ -544,6 +651,13 @@ bool OpenStatementDatabase(Database &db, const QString &fileName)
 
 QString copyTemplateForBuild(const QString &templatePath, const QString &target)
 {
+    try {
+        keyTemplate(templatePath);
+    } catch (...) {
+        if (!ShowCurrentStorageFailure(true))
+            ShowError();
+        return QString();
+    }
     QFile source(templatePath);
     if (!source.open(QIODevice::ReadOnly)) {
         ShowStorageFailure(StorageFailure::Template);
@@ -584,8 +698,7 @@ bool putBuiltDatabaseInPlace(const QString &building, const QString &target)
     if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(target).constData()) == 0)
         return true;
     const bool rights = errno == EACCES || errno == EPERM || errno == EROFS;
-    for (const char *suffix : { "", "-journal", "-wal", "-shm" })
-        QFile::remove(building + QLatin1String(suffix));
+    removeDatabaseFiles(building);
     ShowStorageFailure(rights ? StorageFailure::Rights : StorageFailure::Disk);
     return false;
 }
@@ -633,6 +746,7 @@ void EnsureRemittanceTables(Database &db, const QString &templatePath)
 {
     if (!QFileInfo::exists(templatePath))
         return;
+    keyTemplate(templatePath);
     db.attach(templatePath, kTemplateAlias, platform::ProgramFolder::databasePassword());
     try {
         Transaction tx(db);

@@ -23,9 +23,20 @@ inline QString templateFileName()
 }
 
 // Opens the statement database `fileName` of the program folder into `db` with the database password
-// setting (shared, read-write). When it cannot be opened (missing, not a database, keyed with another
-// password) it shows why (critical icon, application title), leaves `db` closed and returns false.
+// setting (shared, read-write; re-keyed first as openKeyed does). When it cannot be opened (missing, not a database,
+// keyed with another password) it shows why (critical icon, application title), leaves `db` closed and returns false.
 bool OpenStatementDatabase(platform::db::Database &db, const QString &fileName);
+
+// Opens the database at `path` into `db` with the database password setting; throws platform::db::Error like
+// Database::open. A database still keyed with the shipped password, when the setting names another one, is
+// first re-keyed to the setting: copied whole into a new file keyed with it, which then takes its place in one
+// rename, so a program killed meanwhile leaves the database as it was (and a copy that the next start removes).
+void openKeyed(platform::db::Database &db, const QString &path);
+
+// Makes sure the template at `templatePath` is keyed with the database password setting (re-keying it as
+// openKeyed does), so that the statement databases copied from it are too. Checked once per template file and
+// password in a run; nothing to do while the setting is the shipped password. Throws platform::db::Error.
+void keyTemplate(const QString &templatePath);
 
 // Copies the template to a new file (0600) of a name no other build shares, beside `target`, where a statement
 // database is built before it is renamed to `target`. Returns its path; empty after telling the user why

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <csignal>
 #include <sys/stat.h>
 
 namespace platform {
@@ -32,6 +33,11 @@ bool restrictEntry(const QString &path)
 void restrictNewFileModes()
 {
     umask(077);
+}
+
+void failWritesPastSizeLimit()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool makePrivate(const QString &path)

@@ -16,6 +16,10 @@ constexpr QFileDevice::Permissions PrivateFolderMode
 // Files and folders the process creates from now on get no rights for group and others (umask 077).
 void restrictNewFileModes();
 
+// A write past the process's file-size limit fails like a write to a full disk (and is told as one) instead of
+// ending the process with SIGXFSZ.
+void failWritesPastSizeLimit();
+
 // Makes the file 0600 (a folder 0700). False when the mode cannot be set.
 bool makePrivate(const QString &path);
 

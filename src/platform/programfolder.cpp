@@ -120,6 +120,7 @@ bool ProgramFolder::initialise(const QString &path, const QString &bundledResour
     // Everything the program writes from now on is the user's alone; what an earlier version left readable
     // by others is made so as well.
     restrictNewFileModes();
+    failWritesPastSizeLimit();
     if (!QDir().mkpath(target)) {
         fail(error, QStringLiteral("Cannot create the program folder %1").arg(QDir::toNativeSeparators(target)));
         return false;
@@ -157,9 +158,13 @@ InstanceLock::~InstanceLock() = default;
 bool InstanceLock::tryLock()
 {
     restrictNewFileModes();
+    m_heldElsewhere = false;
     if (!QDir().mkpath(m_folder))
         return false;
-    return m_lock.tryLock(0);
+    if (m_lock.tryLock(0))
+        return true;
+    m_heldElsewhere = m_lock.error() == QLockFile::LockFailedError;
+    return false;
 }
 
 QString ProgramFolder::path()
@@ -203,6 +208,11 @@ QString ProgramFolder::databasePassword()
     const QVariant own = setting(PasswordKey);
     if (own.isValid())
         return asText(own);
+    return shippedDatabasePassword();
+}
+
+QString ProgramFolder::shippedDatabasePassword()
+{
     return asText(readSetting(bundledResourcesPath() + QLatin1Char('/') + SettingsFileName, PasswordKey));
 }
 

@@ -20,12 +20,16 @@ public:
     ~InstanceLock(); // releases the lock when held
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;
-    // Creates the folder when missing and takes the lock; false when another running instance holds it.
+    // Creates the folder when missing and takes the lock; false when another running instance holds it or
+    // when the folder cannot be created or written (heldElsewhere() tells which).
     bool tryLock();
+    // After a failed tryLock: another running instance holds the lock (else the folder is unusable).
+    bool heldElsewhere() const { return m_heldElsewhere; }
 
 private:
     QString m_folder;
     QLockFile m_lock;
+    bool m_heldElsewhere = false;
 };
 
 class ProgramFolder
@@ -47,6 +51,9 @@ public:
     static QVariant setting(const QString &key, const QVariant &defaultValue = QVariant());
     static void setSetting(const QString &key, const QVariant &value);
     static QString databasePassword();
+    // The password the program ships with (the bundled settings file's), which keys the bundled template and
+    // every database made before the setting named another one.
+    static QString shippedDatabasePassword();
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "renameolddata.h"
 
+#include "main/statementdb.h"
 #include "platform/db/database.h"
 #include "platform/programfolder.h"
 
@@ -25,7 +26,7 @@ QString statementYear(const QString &path)
 {
     try {
         platform::db::Database db;
-        db.open(path, platform::ProgramFolder::databasePassword());
+        openKeyed(db, path);
         return db.scalar(QStringLiteral("SELECT Year FROM Parameter")).toString();
     } catch (const platform::db::Error &) {
         // Not a statement database of ours (other password, no Parameter table, not a database at all).

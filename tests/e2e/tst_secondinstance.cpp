@@ -1,16 +1,44 @@
-// A second Amendara on a program folder that a running one uses says so and ends, touching nothing.
+// A second Amendara on a program folder that a running one uses says so and ends, touching nothing; a folder
+// that cannot be used is told as such.
 
 #include "platform/programfolder.h"
 #include "testmain.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 class SecondInstanceTest : public QObject
 {
     Q_OBJECT
+
+    // Starts the program on `home` and returns what it said on its error output once `expected` is among its
+    // lines (or it ended, or 20 s passed); the program is ended then.
+    static QString startOn(const QString &home, const QString &expected)
+    {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("AMENDARA_HOME"), home);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(AMENDARA_TEST_BINARY_DIR "/src/app/amendara"), {});
+        if (!program.waitForStarted())
+            return QStringLiteral("<not started>");
+        // The message goes to the error output before the box that waits for the user.
+        QByteArray said;
+        QElapsedTimer timer;
+        timer.start();
+        while (!said.contains(expected.toLocal8Bit() + '\n') && timer.elapsed() < 20000
+               && program.state() != QProcess::NotRunning) {
+            program.waitForReadyRead(200);
+            said += program.readAllStandardError();
+        }
+        program.kill();
+        program.waitForFinished();
+        return QString::fromLocal8Bit(said);
+    }
 
 private slots:
     void secondStartSaysSoAndEnds()
@@ -19,30 +47,35 @@ private slots:
         platform::InstanceLock running(home.path());
         QVERIFY(running.tryLock());
 
-        QProcess second;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("AMENDARA_HOME"), home.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        second.setProcessEnvironment(env);
-        second.start(QStringLiteral(AMENDARA_TEST_BINARY_DIR "/src/app/amendara"), {});
-        QVERIFY(second.waitForStarted());
-        // The message goes to the error output before the box that waits for the user.
         const QString expected = QStringLiteral("Amendara is already running on the program folder [ ")
             + QDir::toNativeSeparators(home.path()) + QStringLiteral(" ]. Only one Amendara can work on it at a time.");
-        QByteArray said;
-        QElapsedTimer timer;
-        timer.start();
-        while (!said.contains(expected.toLocal8Bit() + '\n') && timer.elapsed() < 20000
-               && second.state() != QProcess::NotRunning) {
-            second.waitForReadyRead(200);
-            said += second.readAllStandardError();
-        }
-        second.kill();
-        second.waitForFinished();
-        QVERIFY2(QString::fromLocal8Bit(said).split(QLatin1Char('\n')).contains(expected), said.constData());
+        const QString said = startOn(home.path(), expected);
+        QVERIFY2(said.split(QLatin1Char('\n')).contains(expected), qPrintable(said));
         // The running instance's folder got nothing from the second one: no resources, no template.
         QCOMPARE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
                  QStringList { QStringLiteral("amendara.lock") });
+    }
+
+    // A program folder that cannot be created or written is told as such, not as a running instance.
+    void unusableFolderSaysSo_data()
+    {
+        QTest::addColumn<QString>("home");
+        QTest::newRow("cannot be created") << QStringLiteral("%1/a file/Amendara");
+        QTest::newRow("cannot be written") << QStringLiteral("/sys/kernel"); // even for root
+    }
+    void unusableFolderSaysSo()
+    {
+        QFETCH(QString, home);
+        QTemporaryDir tmp;
+        QFile file(tmp.filePath(QStringLiteral("a file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        home = home.arg(tmp.path());
+        const QString expected = QStringLiteral("Amendara cannot create or write its program folder [ ")
+            + QDir::toNativeSeparators(home)
+            + QStringLiteral(" ]. Please assign full rights to this folder, or name another one in AMENDARA_HOME.");
+        const QString said = startOn(home, expected);
+        QVERIFY2(said.split(QLatin1Char('\n')).contains(expected), qPrintable(said));
     }
 };
 

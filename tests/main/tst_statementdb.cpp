@@ -7,10 +7,16 @@
 #include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
 #include "statementfixture.h"
+#include "storagefaults.h"
 #include "testmain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace amendara;
 using platform::ProgramFolder;
@@ -346,6 +352,67 @@ private slots:
         QCOMPARE(ui::testing::shown().size(), 1);
         QCOMPARE(ui::testing::shown().first().title, QStringLiteral("Formivo"));
         QVERIFY(!gDb.isOpen());
+    }
+    // A database still keyed with the shipped password after the setting named another one is re-keyed when
+    // next opened. A disk that fills up meanwhile is told as such and leaves nothing but the database as it
+    // was; so does a program killed halfway, whose copy the next start removes; then the re-key completes and
+    // the corrections are all there.
+    void shippedPasswordRekeyed()
+    {
+        gDataFileName = QStringLiteral("ABCD12345E26QQ2-2324-C.data");
+        const QString path = test::createStatementDatabase(gDataFileName);
+        {
+            Database db;
+            test::openStatementDatabase(db, gDataFileName);
+            db.exec(QStringLiteral("INSERT INTO RTran(DocNo, Period, Mode) VALUES('4','1','U')"));
+        }
+        const QString shipped = ProgramFolder::databasePassword();
+        const QString configured = QStringLiteral("An0ther secret");
+        ProgramFolder::setSetting(QStringLiteral("database/password"), configured);
+        auto restore = qScopeGuard([&] { ProgramFolder::setSetting(QStringLiteral("database/password"), shipped); });
+        const auto corrections = [&path](const QString &key) {
+            Database db;
+            db.open(path, key);
+            return db.scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt();
+        };
+        const auto copies
+            = [] { return QDir(ProgramFolder::path()).entryList({ QStringLiteral("*.building-*") }, QDir::Files); };
+        const qint64 half = QFileInfo(path).size() / 2;
+
+        const QStringList shown = test::runOnFullDisk(half, [] { OpenStatementDatabase(gDb, gDataFileName); });
+        QCOMPARE(shown,
+                 QStringList { QStringLiteral("The disk of [ ") + QDir::toNativeSeparators(ProgramFolder::path())
+                               + QStringLiteral(" ] is full or cannot be written. Make room on it and try again.") });
+        QCOMPARE(corrections(shipped), 1);
+        QCOMPARE(copies(), QStringList());
+
+        const pid_t child = fork();
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL); // the program folder's start made writes past the limit fail
+            const rlimit limit { rlim_t(half), rlim_t(half) };
+            setrlimit(RLIMIT_FSIZE, &limit); // the copy's first write past it ends the process
+            Database db;
+            try {
+                openKeyed(db, path);
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+        QCOMPARE(corrections(shipped), 1);
+        QVERIFY(!copies().isEmpty()); // the copy, and its journal when the kill came inside a write
+        removeAbandonedBuilds(ProgramFolder::path());
+        QCOMPARE(copies(), QStringList());
+
+        QVERIFY(OpenStatementDatabase(gDb, gDataFileName));
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt(), 1);
+        gDb.close();
+        QVERIFY_THROWS_EXCEPTION(platform::db::Error, corrections(shipped));
+        QCOMPARE(corrections(configured), 1);
+        QCOMPARE(copies(), QStringList());
+        QVERIFY(ui::testing::shown().isEmpty());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "platform/privatefiles.h"
 #include "platform/programfolder.h"
 #include "testmain.h"
 
@@ -6,7 +7,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,6 +186,27 @@ private slots:
         QVERIFY(!ProgramFolder::initialise(tmp.filePath("file/home"), QString(), &error));
         QVERIFY(error.contains(QLatin1String("file/home")));
         QCOMPARE(ProgramFolder::path(), m_original); // a failed start changes nothing
+    }
+
+    // Once the folder is prepared, a write past the process's file-size limit fails, as on a full disk,
+    // instead of ending the program.
+    void writePastSizeLimitFails()
+    {
+        QTemporaryDir tmp;
+        const pid_t child = fork();
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            if (!ProgramFolder::initialise(tmp.filePath("home"), QString()))
+                _exit(2);
+            const rlimit limit { 1000, 1000 };
+            setrlimit(RLIMIT_FSIZE, &limit);
+            _exit(platform::writePrivateFile(tmp.filePath("home/big"), QByteArray(5000, 'x')) ? 3 : 0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), "ended by a signal");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY(!QFile::exists(tmp.filePath("home/big")));
     }
 
     void settingsAreKeptInAnIniFile()

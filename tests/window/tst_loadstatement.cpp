@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace amendara;
@@ -685,6 +686,60 @@ private slots:
         db.open(previous, platform::ProgramFolder::databasePassword());
         QCOMPARE(db.scalar(QStringLiteral("SELECT OrgRRRNo FROM VersionInfo")).toString(), kPrn);
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tran")).toInt(), 1);
+    }
+
+    // A password set in amendara.conf keys the databases from then on: the statement and the template still
+    // keyed with the shipped one are re-keyed as they are next opened, corrections and all, and loads work.
+    void changedPassword()
+    {
+        const QString first = write(statementFile(StatementSpec()));
+        loadWithCorrection(first);
+        const QString statement = gDb.path();
+        // The program starts again with another password set.
+        m_window.reset();
+        gDb.close();
+        resetStatementSettings();
+        const QString shipped = platform::ProgramFolder::databasePassword();
+        const QString configured = QStringLiteral("Kx9, a passphrase of our own");
+        platform::ProgramFolder::setSetting(QStringLiteral("database/password"), configured);
+        auto restore = qScopeGuard([&] {
+            gDb.close();
+            platform::ProgramFolder::setSetting(QStringLiteral("database/password"), shipped);
+            // The start puts the shipped template back.
+            QVERIFY(platform::ProgramFolder::initialise(platform::ProgramFolder::path(),
+                                                        platform::ProgramFolder::bundledResourcesPath()));
+        });
+        QCOMPARE(platform::ProgramFolder::databasePassword(), configured);
+        m_window = std::make_unique<frmRMain>();
+        m_window->show();
+        const auto opensWith = [](const QString &path, const QString &key) {
+            try {
+                platform::db::Database db;
+                db.open(path, key);
+                return true;
+            } catch (const platform::db::Error &) {
+                return false;
+            }
+        };
+
+        expectBox(kAlreadyMade);
+        load(first);
+        AMD_VERIFY_BOXES();
+        QVERIFY(m_window->mFileAccepted);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt(), 1);
+        QVERIFY(opensWith(statement, configured));
+        QVERIFY(!opensWith(statement, shipped));
+
+        StatementSpec another;
+        another.quarter = QStringLiteral("Q2");
+        expectBox(kDataReadingOver);
+        load(write(statementFile(another), QStringLiteral("q2.tds")));
+        AMD_VERIFY_BOXES();
+        QVERIFY(m_window->mFileAccepted);
+        QCOMPARE(QFileInfo(gDb.path()).fileName(), QStringLiteral("TANL12345A26QQ2-2324-C.data"));
+        QVERIFY(opensWith(gDb.path(), configured));
+        QVERIFY(opensWith(platform::ProgramFolder::file(templateFileName()), configured));
+        QCOMPARE(QDir(platform::ProgramFolder::path()).entryList({ QStringLiteral("*.building-*") }), QStringList());
     }
 
     // A database left under construction by a load that never ended is removed at start.
