@@ -1,6 +1,7 @@
 #include "frmDeductor.h"
 
 #include "deductorstore.h"
+#include "main/fieldregistry.h"
 #include "main/routines.h"
 #include "main/settings.h"
 #include "platform/programfolder.h"
@@ -104,6 +105,7 @@ void frmDeductor::Form_Load()
     ui->fraAlternateInfo->hide();
     ui->cmdAdditional->hide();
     ui->txtOtherMinistry->hide();
+    fields::limitTextBoxes(this, fields::Table::Deductor, StatementKind::fromSettings());
 
     {
         const QSignalBlocker block(ui->cmbStatus);

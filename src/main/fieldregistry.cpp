@@ -1,5 +1,10 @@
 #include "main/fieldregistry.h"
 
+#include "platform/ui/widgets.h"
+
+#include <QVariant>
+#include <QWidget>
+
 #include <array>
 
 namespace amendara::fields {
@@ -318,6 +323,20 @@ const Field *findField(Table table, QLatin1StringView key, const StatementKind &
             return &f;
     }
     return nullptr;
+}
+
+void limitTextBoxes(QWidget *form, Table table, const StatementKind &kind)
+{
+    for (const Field *f : fieldsFor(table, kind)) {
+        if (f->type != Type::Text || !f->correctedControl)
+            continue;
+        // Once per box: a form shown again keeps the limits it was given.
+        auto *box = form->findChild<QWidget *>(QLatin1String(f->correctedControl));
+        if (!box || box->property("fileTextLimited").toBool())
+            continue;
+        box->setProperty("fileTextLimited", true);
+        platform::ui::limitTextBox(box, f->width, platform::ui::latin1KeyRule(u'^'));
+    }
 }
 
 } // namespace amendara::fields

@@ -19,6 +19,8 @@
 #include <QString>
 #include <span>
 
+class QWidget;
+
 namespace amendara::fields {
 
 enum class Table { Deductor, Challan, Deductee, Salary };
@@ -90,5 +92,10 @@ QList<const Field *> fieldsFor(Table table, const StatementKind &kind);
 
 // The field of `table` with this key that `kind` has; nullptr when there is none.
 const Field *findField(Table table, QLatin1StringView key, const StatementKind &kind);
+
+// Limits the correction box (found below `form` by name) of every text field of `table` that `kind` has: no
+// more characters than the field's width, and only characters a statement file can carry (Latin-1, and no
+// "^", which parts its fields). The file would otherwise carry a text cut, changed or broken.
+void limitTextBoxes(QWidget *form, Table table, const StatementKind &kind);
 
 } // namespace amendara::fields

@@ -66,6 +66,11 @@ bool isStatementForm(const QString &form)
     return form == u"24Q" || form == u"26Q" || form == u"27Q" || form == u"27EQ";
 }
 
+bool isQuarter(const QString &quarter)
+{
+    return quarter.size() == 2 && quarter[0] == u'Q' && quarter[1] >= u'1' && quarter[1] <= u'4';
+}
+
 } // namespace
 
 QString statementDatabaseName(const QString &tan, const QString &formNo, const QString &quarter, const QString &finYear)
@@ -114,6 +119,8 @@ HeaderCheck checkHeaderLines(const QString &line1, const QString &line2)
         throw BadInput(QStringLiteral("the TAN \"%1\" is not four letters, five digits and a letter").arg(id.tan));
     if (!isStatementForm(id.formNo))
         throw BadInput(QStringLiteral("the form \"%1\" is not 24Q, 26Q, 27Q or 27EQ").arg(id.formNo));
+    if (!isQuarter(id.quarter))
+        throw BadInput(QStringLiteral("the quarter \"%1\" is not Q1, Q2, Q3 or Q4").arg(id.quarter));
     id.dataFileName = statementDatabaseName(id.tan, id.formNo, id.quarter, id.finYear);
     return result;
 }

@@ -34,7 +34,7 @@ struct StatementIdentity
     QString prevPrn; // receipt number of the previous statement
     QString tan;
     QString finYear; // as the year box shows it: "2023-2024"
-    QString quarter; // "Q1".."Q4", untrimmed
+    QString quarter; // "Q1".."Q4"
     QString coName;
     int startYear = 0; // 2023 for a year field of 202324
 
@@ -62,7 +62,7 @@ struct HeaderCheck
 // Checks the first two lines of a consolidated statement file and derives the statement's identity.
 // Throws BadInput for a header the loader cannot read (too few fields, a starting year that is not a number,
 // a TAN that is not four capital letters, five digits and a capital letter, a form other than 24Q, 26Q, 27Q
-// and 27EQ, a quarter that cannot stand in a file name).
+// and 27EQ, a quarter other than Q1 to Q4).
 HeaderCheck checkHeaderLines(const QString &line1, const QString &line2);
 
 // Reads the first two lines of the file and checks them. Throws BadInput when the file cannot be read or

@@ -4,6 +4,7 @@
 #include "salaryedit.h"
 #include "salarylist.h"
 
+#include "main/fieldregistry.h"
 #include "main/routines.h"
 #include "main/settings.h"
 #include "platform/programfolder.h"
@@ -278,6 +279,7 @@ void SalaryScreen::initialise()
     cmdDeleteEntry = button("cmdDeleteEntry");
     cmdImportSalary = button("cmdImportSalary");
     cmdExit = button("cmdExit");
+    fields::limitTextBoxes(this, fields::Table::Salary, StatementKind::fromSettings());
 
     m_model = new salary::SalaryListModel(this);
     lstSalary->setModel(m_model);

@@ -87,11 +87,10 @@ void requireSoundDatabase(platform::db::Database &db)
     } catch (const platform::db::Error &e) {
         problem = e.message();
     }
+    // The engine's list of damaged pages means nothing to the user: one sentence says what to do.
     if (problem != QLatin1String("ok"))
-        throw WriteError(
-            QStringLiteral("The correction file could not be created: the statement database is damaged (%1). "
-                           "Restore it from its backup or load the consolidated file again.")
-                .arg(problem));
+        throw WriteError(QStringLiteral("The correction file could not be created: the statement database is damaged. "
+                                        "Restore it from its backup or load the consolidated file again."));
 }
 
 // Deductee corrections with reason "A" need the certificate number issued by the assessing officer.

@@ -423,6 +423,13 @@ private slots:
             f.record(QStringLiteral("BH"), 71, bh);
             return f.bytes();
         }();
+        for (const char *quarter : { "..", "Q9", "Q0", "q1", "Q1 " }) {
+            TdsFixture f;
+            f.record(QStringLiteral("FH"), 18, { { 9, "1" } });
+            f.record(QStringLiteral("BH"), 71,
+                     batchHeaderFields(QStringLiteral("26Q"), QStringLiteral("202324"), QString::fromLatin1(quarter)));
+            QTest::addRow("quarter \"%s\"", quarter) << f.bytes();
+        }
         QTest::newRow("year that is not a number") << [] {
             TdsFixture f;
             f.record(QStringLiteral("FH"), 18, { { 9, "1" } });

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 using namespace platform::ui;
@@ -106,6 +107,54 @@ private slots:
         if (!pasted.isEmpty())
             QTest::keyClick(&combo, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(combo.currentText(), expected);
+    }
+
+    // A box limited to a length and to the characters a rule lets through holds no more, however the text
+    // arrives; a rule the box had already still holds.
+    void limitedTextBox_data()
+    {
+        QTest::addColumn<bool>("plain"); // a plain text box, else a line edit
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("expected");
+        for (const bool plain : { false, true }) {
+            const char *kind = plain ? "plain text" : "line edit";
+            QTest::addRow("%s: separator and letters beyond Latin-1", kind)
+                << plain << "Ab^c" << QString::fromUtf8("d\u00e9\u20ac\u0416\U0001F600^f")
+                << QString::fromUtf8("Abcd\u00e9f");
+            QTest::addRow("%s: a long paste", kind) << plain << "" << QString(5000, u'x') << QString(10, u'x');
+            QTest::addRow("%s: typed past the limit", kind) << plain << "abcdefghijkl"
+                                                            << ""
+                                                            << "abcdefghij";
+        }
+    }
+    void limitedTextBox()
+    {
+        QFETCH(bool, plain);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, expected);
+        QLineEdit edit;
+        QPlainTextEdit text;
+        QWidget *box = plain ? static_cast<QWidget *>(&text) : &edit;
+        limitTextBox(box, 10, latin1KeyRule(u'^'));
+        QTest::keyClicks(box, typed);
+        if (!pasted.isEmpty()) {
+            QApplication::clipboard()->setText(pasted);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(shownText(box), expected);
+    }
+
+    void rulesOfOneBoxChain()
+    {
+        QLineEdit box;
+        installKeyRule(&box, makeRule(Rule::Upper, &box));
+        installKeyRule(&box, latin1KeyRule(u'^'));
+        QTest::keyClicks(&box, QStringLiteral("a^b"));
+        QApplication::clipboard()->setText(QStringLiteral("c^d"));
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(box.text(), QStringLiteral("ABCD"));
     }
 
     void pasteReplacesTheSelectionAndSkipsReadOnlyBoxes()

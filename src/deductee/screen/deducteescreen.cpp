@@ -9,6 +9,7 @@
 #include "deducteeentry.h"
 #include "deducteepages.h"
 #include "deducteerow.h"
+#include "main/fieldregistry.h"
 #include "main/correction.h"
 #include "main/pagemodel.h"
 #include "main/routines.h"
@@ -326,6 +327,7 @@ void DeducteeScreen::Form_Load()
     if (!gDb.isOpen())
         return; // no statement: nothing to list
     mKind = StatementKind::fromSettings();
+    fields::limitTextBoxes(this, fields::Table::Deductee, mKind);
     makeDeducteeModel();
     const int year = mKind.year;
     const bool form24 = gFormNo == QLatin1String("24Q");

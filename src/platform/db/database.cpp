@@ -17,11 +17,35 @@ Error::Error(int code, const QString &message)
 
 namespace {
 
+// What the user reads for a failure of the disk or of the database file itself: plain words rather than the
+// engine's terse text. Other failures (a statement the program got wrong) keep the engine's text.
+QString inPlainWords(int rc, const QString &engineText)
+{
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("The statement database is in use by another program. Close that program and try again.");
+    case SQLITE_FULL:
+        return QStringLiteral("The disk is full. Make room on it and try again.");
+    case SQLITE_IOERR:
+        return QStringLiteral("The disk could not be read or written. Check the disk and try again.");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral("The statement database cannot be written. Please assign full rights to its folder.");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("The statement database is damaged. Restore it from its backup or load the "
+                              "consolidated file again.");
+    default:
+        return engineText;
+    }
+}
+
 QString lastError(sqlite3 *db, int rc)
 {
     if (db)
-        return QString::fromUtf8(sqlite3_errmsg(db));
-    return QString::fromUtf8(sqlite3_errstr(rc));
+        return inPlainWords(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    return inPlainWords(rc, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 [[noreturn]] void raise(sqlite3 *db, int rc, const QString &context = QString())
@@ -459,6 +483,11 @@ void Database::open(const QString &path, const QString &key, bool create, int bu
         if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
             throw Error(SQLITE_BUSY,
                         QStringLiteral("The statement database %1 is in use by another program").arg(name));
+        if ((rc & 0xff) == SQLITE_CORRUPT)
+            throw Error(rc,
+                        QStringLiteral("The statement database %1 is damaged. Restore it from its backup or load the "
+                                       "consolidated file again.")
+                            .arg(name));
         throw Error(rc,
                     QStringLiteral("The file %1 is not a statement database or its password does not match").arg(name));
     }
@@ -495,7 +524,7 @@ void Database::exec(const QString &sql)
     char *err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        const QString msg = err ? QString::fromUtf8(err) : lastError(m_db, rc);
+        const QString msg = err ? inPlainWords(rc, QString::fromUtf8(err)) : lastError(m_db, rc);
         sqlite3_free(err);
         throw Error(rc, msg);
     }

@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QTimer>
 
 namespace platform::ui {
@@ -35,6 +37,15 @@ public:
         box->installEventFilter(this);
         if (edit && edit != box)
             edit->installEventFilter(this);
+    }
+
+    // The key passes `next` after the rules before it.
+    void chain(KeyRule next)
+    {
+        m_rule = [first = std::move(m_rule), next = std::move(next)](int keyCode) {
+            const int kept = first(keyCode);
+            return kept == 0 ? 0 : next(kept);
+        };
     }
 
 protected:
@@ -232,12 +243,64 @@ void installKeyRule(QWidget *box, KeyRule rule)
 {
     if (!box || !rule)
         return;
+    // A box with a rule already takes the new one after it: one filter sees every key and paste, so neither
+    // rule can be passed by a paste that the other handles.
+    for (QObject *child : box->children()) {
+        if (auto *installed = dynamic_cast<KeyRuleFilter *>(child)) {
+            installed->chain(std::move(rule));
+            return;
+        }
+    }
     QLineEdit *edit = qobject_cast<QLineEdit *>(box);
     if (!edit) {
         if (auto *combo = qobject_cast<QComboBox *>(box))
             edit = combo->lineEdit();
     }
     new KeyRuleFilter(box, edit, std::move(rule));
+}
+
+void limitTextBox(QWidget *box, int maxLength, KeyRule rule)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(box)) {
+        if (maxLength > 0)
+            edit->setMaxLength(maxLength);
+        installKeyRule(edit, std::move(rule));
+        return;
+    }
+    auto *plain = qobject_cast<QPlainTextEdit *>(box);
+    if (!plain)
+        return;
+    // Whatever entered the box, the characters the rule refuses are taken out again and the text cut to its
+    // length, the cursor kept where it was as far as it can be.
+    QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [plain, maxLength, rule = std::move(rule)] {
+        const QString text = plain->toPlainText();
+        QString kept;
+        kept.reserve(text.size());
+        for (const QChar c : text) {
+            const int code = c.unicode() < 32 ? 0 : rule(c.unicode());
+            if (code >= 32 && (maxLength <= 0 || kept.size() < maxLength))
+                kept += QChar(code);
+        }
+        if (kept == text)
+            return;
+        const int position = std::min(plain->textCursor().position(), int(kept.size()));
+        const QSignalBlocker block(plain);
+        plain->setPlainText(kept);
+        QTextCursor cursor = plain->textCursor();
+        cursor.setPosition(position);
+        plain->setTextCursor(cursor);
+        emit plain->textChanged();
+    });
+}
+
+KeyRule latin1KeyRule(char16_t refused)
+{
+    return [refused](int keyCode) {
+        if (keyCode <= 26)
+            return keyCode;
+        const bool latin1 = (keyCode >= 0x20 && keyCode < 0x7f) || (keyCode >= 0xa0 && keyCode <= 0xff);
+        return latin1 && keyCode != refused ? keyCode : 0;
+    };
 }
 
 void onFocusOut(QWidget *widget, std::function<void()> handler)

@@ -17,7 +17,17 @@ using KeyRule = std::function<int(int keyCode)>;
 
 // Installs `rule` on a line edit (or an editable combo box's line edit): typed characters pass through the
 // rule, and pasted or dropped text keeps only the characters the rule lets through.
+// A box that has a rule already keeps it: a key or pasted character must pass the rules in the order they were
+// installed.
 void installKeyRule(QWidget *box, KeyRule rule);
+
+// Lets through the control keys and the printable characters of Latin-1 other than `refused`.
+KeyRule latin1KeyRule(char16_t refused);
+
+// Limits a text box (a line edit, or a plain text box, which has no limit of its own) to `maxLength`
+// characters (0: no limit) that `rule` lets through, however the text arrives. The box's text set by code is
+// limited the same way.
+void limitTextBox(QWidget *box, int maxLength, KeyRule rule);
 
 // Calls `onFocusOut` when the widget loses the focus. To move the focus elsewhere from the handler, use
 // setFocusLater (a queued call; never re-enters the focus handling).
