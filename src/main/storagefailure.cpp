@@ -59,19 +59,11 @@ QString storageFailureText(StorageFailure failure, const QString &folder)
 
 QString databaseErrorText(const platform::db::Error &error)
 {
-    switch (error.code() & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("The statement database is in use by another program. Close that program and try "
-                              "again.");
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return QStringLiteral("The statement database is damaged and cannot be read.");
-    default:
-        break;
-    }
+    // A full disk or missing rights name the folder to clear or open up; every other failure in the database
+    // layer's plain words (an error made elsewhere may still carry the engine's own text).
     const StorageFailure failure = storageFailureOf(error);
-    return failure == StorageFailure::None ? error.message() : storageFailureText(failure);
+    return failure == StorageFailure::None ? platform::db::inPlainWords(error.code(), error.message())
+                                           : storageFailureText(failure);
 }
 
 bool ShowStorageFailure(StorageFailure failure, const QString &folder, QWidget *parent)

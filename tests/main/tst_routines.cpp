@@ -244,7 +244,8 @@ private slots:
                                    << QStringLiteral("[ ") + folder
                 + QStringLiteral(" ] does not have full rights. Please assign full rights to this folder");
         QTest::newRow("damaged") << 1 << 11 << "database disk image is malformed"
-                                 << "The statement database is damaged and cannot be read.";
+                                 << "The statement database is damaged. Restore it from its backup or load the "
+                                    "consolidated file again.";
         QTest::newRow("other exception") << 2 << 0 << "something broke"
                                          << "something broke";
     }

@@ -15,10 +15,6 @@ Error::Error(int code, const QString &message)
 {
 }
 
-namespace {
-
-// What the user reads for a failure of the disk or of the database file itself: plain words rather than the
-// engine's terse text. Other failures (a statement the program got wrong) keep the engine's text.
 QString inPlainWords(int rc, const QString &engineText)
 {
     switch (rc & 0xff) {
@@ -40,6 +36,8 @@ QString inPlainWords(int rc, const QString &engineText)
         return engineText;
     }
 }
+
+namespace {
 
 QString lastError(sqlite3 *db, int rc)
 {

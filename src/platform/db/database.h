@@ -19,6 +19,11 @@ struct sqlite3_stmt;
 
 namespace platform::db {
 
+// What the user reads for a failure of the disk or of the database file itself: plain words rather than the
+// engine's terse text (`rc` is the engine's result code). Other failures (a statement the program got wrong)
+// keep the engine's text.
+QString inPlainWords(int rc, const QString &engineText);
+
 class Error : public std::runtime_error
 {
 public:
