@@ -11,6 +11,7 @@
 #include "platform/shell.h"
 #include "seams.h"
 #include "testmain.h"
+#include "testpaths.h"
 #include "writer/correctionwriter.h"
 #include "writer/createfile.h"
 

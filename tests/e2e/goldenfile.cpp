@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "statementfixture.h"
+#include "testpaths.h"
 #include "writer/correctionwriter.h"
 #include "writer/createfile.h"
 

@@ -10,6 +10,7 @@
 #include "seams.h"
 #include "statementfixture.h"
 #include "testmain.h"
+#include "testpaths.h"
 #include "window/frmRMain.h"
 
 #include <QApplication>

@@ -15,6 +15,7 @@
 #include "seams.h"
 #include "statementfixture.h"
 #include "testmain.h"
+#include "testpaths.h"
 #include "window/frmRMain.h"
 #include "window/frmSplash.h"
 #include "writer/correctionwriter.h"

@@ -3,6 +3,7 @@
 
 #include "platform/programfolder.h"
 #include "testmain.h"
+#include "testpaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>

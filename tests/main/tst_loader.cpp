@@ -12,6 +12,7 @@
 #include "storagefaults.h"
 #include "tdsfixture.h"
 #include "testmain.h"
+#include "testpaths.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,6 +1,7 @@
 #include "platform/privatefiles.h"
 #include "platform/programfolder.h"
 #include "testmain.h"
+#include "testpaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

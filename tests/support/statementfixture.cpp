@@ -1,6 +1,7 @@
 #include "statementfixture.h"
 
 #include "platform/programfolder.h"
+#include "testpaths.h"
 
 #include <QDir>
 #include <QFile>

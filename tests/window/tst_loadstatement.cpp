@@ -15,6 +15,7 @@
 #include "statementfixture.h"
 #include "tdsfixture.h"
 #include "testmain.h"
+#include "testpaths.h"
 #include "window/frmRMain.h"
 
 #include <QApplication>

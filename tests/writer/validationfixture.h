@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/programfolder.h"
 #include "statementfixture.h"
+#include "testpaths.h"
 
 #include <QDir>
 #include <QFile>

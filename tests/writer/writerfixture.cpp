@@ -2,6 +2,7 @@
 #include "statementfixture.h"
 
 #include "platform/text.h"
+#include "testpaths.h"
 
 #include <QFile>
 #include <QTest>
