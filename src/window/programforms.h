@@ -22,6 +22,7 @@ class frmSalary1819;
 class frmCreateFile;
 class frmCreateFileFVU3;
 class frmCSIFile;
+class frmWelcome;
 
 template<typename... Forms> struct FormList
 {
@@ -30,8 +31,8 @@ template<typename... Forms> struct FormList
     template<typename F> static void forEach(F &&f) { (f.template operator()<Forms>(), ...); }
 };
 
-using ProgramForms
-    = FormList<frmSplash, frmRMain, frmDeductor, frmChallanDetails, frmChallanDetailsFVU3, frmTransFVU3, frmTrans,
-               frmPan, frmSalary, frmSalary1314, frmSalary1819, frmCreateFile, frmCreateFileFVU3, frmCSIFile>;
+using ProgramForms = FormList<frmSplash, frmRMain, frmDeductor, frmChallanDetails, frmChallanDetailsFVU3, frmTransFVU3,
+                              frmTrans, frmPan, frmSalary, frmSalary1314, frmSalary1819, frmCreateFile,
+                              frmCreateFileFVU3, frmCSIFile, frmWelcome>;
 
 } // namespace amendara

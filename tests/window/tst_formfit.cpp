@@ -24,6 +24,7 @@
 #include "window/frmRMain.h"
 #include "window/frmSplash.h"
 #include "window/programforms.h"
+#include "wizard/frmWelcome.h"
 #include "writer/frmCSIFile.h"
 #include "writer/frmCreateFile.h"
 #include "writer/frmCreateFileFVU3.h"
@@ -72,6 +73,9 @@ const RuntimeText kRuntimeTexts[] = {
       "/home/accountant/.local/share/Amendara/SAMPLETRADINGCOMPANYPRIVATELIMITED200910/Revised/27EQ/"
       "27A_SMPL12345S_27EQ_Q4_200910.pdf" },
     { "amendara::frmPan", "cmdExit", "&Cancel" },
+    { "amendara::frmWelcome", "cmdCancel", "&Create" },
+    { "amendara::frmWelcome", "lblRegular", "200506,27EQ,Q4,MUMA12345B, SHREE GANESH CONSTRUCTION AND INFRA PVT LTD" },
+    { "amendara::frmWelcome", "lblRevised1", "200506,27EQ,Q4,MUMA12345B, SHREE GANESH CONSTRUCTION AND INFRA PVT LTD" },
     { "amendara::frmPan", "lblDeducteeName",
       "M/S SHREE GANESH CONSTRUCTION AND INFRASTRUCTURE DEVELOPERS PRIVATE LIMITED" },
 };
@@ -403,7 +407,8 @@ private slots:
                     if (w->layout())
                         w->layout()->invalidate();
                 }
-                stack->widget(page)->layout()->invalidate();
+                if (stack->widget(page)->layout()) // a page of placed widgets has none
+                    stack->widget(page)->layout()->invalidate();
                 stack->layout()->invalidate();
                 placeAll();
                 check(stack->widget(page));
