@@ -13,31 +13,20 @@
 //
 // The row's mark, its Form 26A lock and the challan's balance are read inside the change's transaction; a rule
 // that refuses throws EditRefused before anything is written. A failing statement throws platform::db::Error
-// after the rollback.
+// after the rollback. Inside a transaction the caller holds open (a workbook import stores every row of a
+// workbook as one), each change is a savepoint of it: a refusal undoes only that change, and nothing is
+// stored until the caller commits.
 
 #include "main/correction.h"
+#include "main/editrefused.h"
 #include "main/statementstore.h"
 
 #include <QString>
 #include <optional>
-#include <stdexcept>
 
 namespace amendara::deductee {
 
-// A change a rule refuses; nothing was written. The text is the one the user is shown.
-class EditRefused : public std::runtime_error
-{
-public:
-    explicit EditRefused(const QString &text)
-        : std::runtime_error(text.toStdString())
-        , m_text(text)
-    {
-    }
-    QString text() const { return m_text; }
-
-private:
-    QString m_text;
-};
+using amendara::EditRefused;
 
 inline const QString kUsedByOthers
     = QStringLiteral("TDS  Deposited for this challan has been Used for Other transactions.");

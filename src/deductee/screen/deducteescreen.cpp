@@ -4,11 +4,13 @@
 #include "deductee/check/recordsnapshot.h"
 #include "deductee/check/validatedeductee.h"
 #include "deductee/edit/deducteeedit.h"
+#include "deductee/edit/deducteeimport.h"
 #include "deductee/edit/deducteesave.h"
 #include "deducteecodes.h"
 #include "deducteeentry.h"
 #include "deducteepages.h"
 #include "deducteerow.h"
+#include "import/importdialog.h"
 #include "main/correction.h"
 #include "main/fieldregistry.h"
 #include "main/pagemodel.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/widgets.h"
 #include "ui_frmTransFVU3.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -164,6 +167,9 @@ void DeducteeScreen::attachForm(Ui::frmTransFVU3 *form)
     connect(ui->cmdValid69Help, &QPushButton::clicked, this, &DeducteeScreen::cmdValid69Help_Click);
     connect(ui->cmdValid69OK, &QPushButton::clicked, this, &DeducteeScreen::cmdValid69OK_Click);
     connect(ui->cmdReadExcel, &QPushButton::clicked, this, &DeducteeScreen::cmdReadExcel_Click);
+    connect(ui->cmdBrowse, &QPushButton::clicked, this, &DeducteeScreen::cmdBrowse_Click);
+    connect(ui->cmdOk, &QPushButton::clicked, this, &DeducteeScreen::cmdOK_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &DeducteeScreen::cmdCancel_Click);
     connect(ui->cmbTdsCode_0, &QComboBox::currentIndexChanged, this, &DeducteeScreen::cmbTdsCode_Click);
     connect(ui->cmbTdsCode_1, &QComboBox::currentIndexChanged, this, &DeducteeScreen::cmbTdsCode_Click);
     connect(ui->cmbRSpl, &QComboBox::currentIndexChanged, this, &DeducteeScreen::cmbRSpl_Change);
@@ -1463,6 +1469,49 @@ void DeducteeScreen::cmdReadExcel_Click()
     ui->txtExcelSheet->clear();
     for (QWidget *button : { ui->cmdAdd, ui->cmdModify, ui->cmdDelete })
         button->setEnabled(false);
+}
+
+void DeducteeScreen::cmdBrowse_Click()
+{
+    const QString path = platform::ui::getOpenFileName(this, QStringLiteral("Select Excel sheet"), QString(),
+                                                       QStringLiteral("Excel workbooks (*.xls *.xlsx)"));
+    if (!path.isEmpty())
+        ui->txtExcelSheet->setText(QDir::toNativeSeparators(path));
+}
+
+// The workbook is imported as a whole or not at all, off this thread with its progress shown; then the
+// challan shown is listed again, so that its imported rows show.
+void DeducteeScreen::cmdOK_Click()
+{
+    if (deductee::workbookLayout(mKind.formNo).empty())
+        return;
+    const QString path = ui->txtExcelSheet->text();
+    if (path.isEmpty()) {
+        platform::ui::msgBox(QStringLiteral("Please Select a Excel Sheet"), platform::ui::OkOnly, platform::ui::NoIcon,
+                             QString(), this);
+        ui->txtExcelSheet->setFocus();
+        return;
+    }
+    const imports::ImportTarget target { gDb.path(), platform::ProgramFolder::databasePassword(), mKind };
+    const imports::ImportResult result = imports::runImportShowingProgress(this, QStringLiteral("Import From Excel"),
+                                                                           target, deductee::workbookImport(path));
+    if (!result.imported()) {
+        if (result.outcome != imports::ImportResult::Outcome::Stopped)
+            platform::ui::msgBox(result.failureText(), platform::ui::OkOnly, platform::ui::Critical, QString(), this);
+        return;
+    }
+    platform::ui::msgBox(deductee::importedMessage(result), platform::ui::OkOnly, platform::ui::Information, QString(),
+                         this);
+    if (ui->lstChallan->currentIndex().isValid())
+        refreshChallan(std::nullopt);
+}
+
+void DeducteeScreen::cmdCancel_Click()
+{
+    ui->fmSelectExcel->hide();
+    ui->txtExcelSheet->clear();
+    for (QWidget *button : { ui->cmdAdd, ui->cmdModify, ui->cmdDelete })
+        button->setEnabled(true);
 }
 
 } // namespace amendara

@@ -83,6 +83,11 @@ public slots:
     void cmdValid69Help_Click();
     void cmdValid69OK_Click();
     void cmdReadExcel_Click();
+    // The frame "Import From Excel" opens: the workbook's path, "...." to choose it, "&Ok" to import it and
+    // "&Cancel" to close the frame.
+    void cmdBrowse_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
 
     // The rows that follow the section codes shown, the caption and additional details of a corrected reason,
     // the codes of a chosen nature of remittance and country, and the additional-details frame.

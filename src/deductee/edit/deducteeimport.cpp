@@ -1,0 +1,316 @@
+#include "deducteeimport.h"
+
+#include "deductee/check/checkfacts.h"
+#include "deductee/check/recordsnapshot.h"
+#include "deducteeedit.h"
+#include "deducteesave.h"
+#include "main/statementstore.h"
+#include "platform/db/database.h"
+#include "workbook/workbook.h"
+
+namespace amendara::deductee {
+
+using imports::CellBinding;
+using imports::ImportSession;
+using imports::Take;
+
+namespace {
+
+QLatin1StringView k(const char *key)
+{
+    return QLatin1StringView(key);
+}
+
+// Column A to C of every layout.
+constexpr int kKindColumn = 1, kSerialColumn = 2, kChallanColumn = 3;
+
+const CellBinding layout24Q[] = {
+    { 4, "PanRef", Take::UpperCase }, { 6, "Pan", Take::Unchanged },         { 7, "PartyName", Take::Unchanged },
+    { 9, "DocDt", Take::Text },       { 10, "DedDt", Take::Unchanged },      { 11, "DocAmt", Take::Number },
+    { 12, "GrossAmt", Take::Number }, { 13, "SurAmt", Take::Number },        { 14, "EduCess", Take::Number },
+    { 16, "TaxAllot", Take::Number }, { 18, "SplSection", Take::Unchanged },
+};
+const CellBinding layout26Q[] = {
+    { 4, "PanRef", Take::UpperCase }, { 7, "Pan", Take::Unchanged },    { 8, "PartyName", Take::Unchanged },
+    { 10, "DocDt", Take::Text },      { 17, "DedDt", Take::Unchanged }, { 11, "DocAmt", Take::Number },
+    { 12, "GrossAmt", Take::Number }, { 13, "SurAmt", Take::Number },   { 14, "EduCess", Take::Number },
+    { 16, "TaxAllot", Take::Number }, { 18, "TdsRate", Take::Number },  { 19, "SplSection", Take::Unchanged },
+};
+// The widths of the remittance columns are those of their columns in the revised rows where the registry's
+// boxes give none.
+const CellBinding layout27Q[] = {
+    { 4, "PanRef", Take::UpperCase },
+    { 6, "Pan", Take::Unchanged },
+    { 7, "PartyName", Take::Unchanged },
+    { 8, "Section", Take::Unchanged, 3 },
+    { 9, "DocDt", Take::Text },
+    { 16, "DedDt", Take::Unchanged },
+    { 10, "DocAmt", Take::Number },
+    { 11, "GrossAmt", Take::Number },
+    { 12, "SurAmt", Take::Number },
+    { 13, "EduCess", Take::Number },
+    { 15, "TaxAllot", Take::Number },
+    { 17, "TdsRate", Take::Number },
+    { 18, "SplSection", Take::Unchanged },
+    { 19, "CertNo", Take::Unchanged },
+    { 20, "ItTdsRate", Take::Unchanged, 1 },
+    { 22, "15CA", Take::Text },
+    { 25, "EmailIdDeductee", Take::Unchanged },
+    { 26, "ContactDeductee", Take::Unchanged },
+    { 27, "AddressDeductee", Take::Unchanged },
+    { 28, "TINDeductee", Take::Text },
+};
+
+// The values a deleted remittance keeps: those in force.
+CorrectionRecord keptOnDelete(const CorrectionRecord &row)
+{
+    CorrectionRecord kept(fields::Table::Deductee);
+    for (const char *key :
+         { "CountryOfRemit", "NatureOfRemit", "EmailIdDeductee", "ContactDeductee", "AddressDeductee", "TINDeductee" })
+        kept.setCorrected(k(key), row.inForceText(k(key)));
+    return kept;
+}
+
+// The deductee code no column gives, for an addition: 1 (a company) for a PAN whose fourth letter is C, else 2;
+// Form 24Q has none.
+QString deducteeCode(const QString &pan, const StatementKind &kind)
+{
+    if (kind.is24Q())
+        return QString();
+    return pan.size() == 10 && pan.at(3).toUpper() == u'C' ? QStringLiteral("1") : QStringLiteral("2");
+}
+
+// An addition as the deductee screen's Save stores it from boxes holding the sheet's values: every column, an
+// empty box as an empty text or 0, the total tax deducted worked out from the tax, surcharge and cess. The
+// section code is the challan's where the sheet gives none.
+CorrectionRecord additionOf(const CorrectionRecord &values, const StatementKind &kind, const QString &challanSection)
+{
+    SavedBoxes boxes;
+    for (const QString &key : values.correctedKeys()) {
+        const QByteArray name = key.toLatin1();
+        if (const fields::Field *field = fields::findField(fields::Table::Deductee, k(name.constData()), kind)) {
+            if (field->correctedControl)
+                boxes.texts.insert(QLatin1String(field->correctedControl), values.correctedText(k(name.constData())));
+        }
+    }
+    boxes.texts.insert(QStringLiteral("cmbRBookEntry"), QStringLiteral("N"));
+    const TaxBoxes tax { values.correctedText(k("GrossAmt")),
+                         values.correctedText(k("SurAmt")),
+                         values.correctedText(k("EduCess")),
+                         QString(),
+                         QString(),
+                         QString() };
+    boxes.texts.insert(QStringLiteral("txtTot"), displayText(QVariant::fromValue(calcTotalTax(tax))));
+    boxes.texts.insert(QStringLiteral("txtRTds"), values.correctedText(k("GrossAmt")));
+    boxes.texts.insert(QStringLiteral("txtRSurcharge"), values.correctedText(k("SurAmt")));
+    boxes.texts.insert(QStringLiteral("txtREduCess"), values.correctedText(k("EduCess")));
+    if (values.correctedText(k("Section")).isEmpty())
+        boxes.texts.insert(QStringLiteral("cmbTdsCode_1"), challanSection);
+    boxes.texts.insert(QStringLiteral("cmbRCode"), deducteeCode(values.correctedText(k("Pan")), kind));
+    CorrectionRecord record(fields::Table::Deductee);
+    setSavedColumns(record, boxes, kind, true);
+    return record;
+}
+
+// A correction of a submitted row: the sheet's columns, the book entry "N", and the total tax deducted worked
+// out as the screen works it out when the tax, surcharge or cess is corrected.
+CorrectionRecord correctionOf(const CorrectionRecord &values, const CorrectionRecord &row)
+{
+    CorrectionRecord correction = values;
+    correction.setCorrected(k("PaidCr"), QStringLiteral("N"));
+    const TaxBoxes tax { values.correctedText(k("GrossAmt")), values.correctedText(k("SurAmt")),
+                         values.correctedText(k("EduCess")),  row.submittedText(k("GrossAmt")),
+                         row.submittedText(k("SurAmt")),      row.submittedText(k("EduCess")) };
+    if (!tax.correctedTds.isEmpty() || !tax.correctedSurcharge.isEmpty() || !tax.correctedCess.isEmpty())
+        correction.setCorrected(k("TdsAmt"), QVariant::fromValue(calcTotalTax(tax)));
+    return correction;
+}
+
+// The wordings the screen's lists show for the nature and country codes a record holds, read once per code.
+class Wordings
+{
+public:
+    QString nature(platform::db::Database &db, const QString &code)
+    {
+        return lookUp(db, m_natures, "SELECT Nature FROM RemittNatureNew WHERE Code = ? LIMIT 1", code);
+    }
+    QString country(platform::db::Database &db, const QString &code)
+    {
+        return lookUp(db, m_countries, "SELECT Country FROM RemittCountry WHERE Code = ? LIMIT 1", code);
+    }
+
+private:
+    static QString lookUp(platform::db::Database &db, QHash<QString, QString> &known, const char *sql,
+                          const QString &code)
+    {
+        if (code.isEmpty())
+            return QString();
+        auto it = known.constFind(code);
+        if (it == known.cend())
+            it = known.insert(code, db.scalar(QString::fromLatin1(sql), code).toString());
+        return *it;
+    }
+    QHash<QString, QString> m_natures, m_countries;
+};
+
+// The record check of the screen's Save on `shown` (the row as the screen would show it with the sheet's
+// values typed in); a refusal or a question refuses the row. The PAN goes in capitals, as the check leaves it.
+void check(ImportSession &session, Wordings &wordings, const CorrectionRecord &shown, const DeducteeCheckInput &input,
+           CorrectionRecord &correction)
+{
+    platform::db::Database &db = session.database();
+    ShownFacts facts = readBalancePanel(session.store(), input.period);
+    facts.submittedNature = wordings.nature(db, shown.submittedText(k("NatureOfRemit")));
+    facts.correctedNature = wordings.nature(db, shown.correctedText(k("NatureOfRemit")));
+    facts.submittedCountry = wordings.country(db, shown.submittedText(k("CountryOfRemit")));
+    facts.correctedCountry = wordings.country(db, shown.correctedText(k("CountryOfRemit")));
+    DeducteeSnapshot snapshot = snapshotFromRecord(shown, input, facts);
+    snapshot.facts = readCheckFacts(db, snapshot);
+    const CheckResult result = checkDeductee(snapshot);
+    if (result.outcome != CheckResult::Passed)
+        session.refuse(result.message ? result.message->text : QStringLiteral("The record check refused the row."));
+    const auto pan = result.rewritten.constFind(box::txtRPan);
+    if (pan != result.rewritten.cend() && !correction.correctedText(k("Pan")).isEmpty())
+        correction.setCorrected(k("Pan"), *pan);
+}
+
+class RowImport
+{
+public:
+    RowImport(ImportSession &session, std::span<const CellBinding> layout)
+        : m_session(session)
+        , m_store(session.store())
+        , m_kind(session.kind())
+        , m_edit(m_store)
+        , m_layout(layout)
+    {
+    }
+
+    void run(const workbook::Sheet &sheet, int lastRow)
+    {
+        for (int row = 2; row <= lastRow; ++row) {
+            m_session.beginRow(row);
+            importRow(sheet, row);
+        }
+        if (!m_orphans.isEmpty())
+            m_session.refuse(m_orphans,
+                             QStringLiteral("the statement has no challan, or no deductee, of the serials "
+                                            "in column C and column B."));
+    }
+
+private:
+    void importRow(const workbook::Sheet &sheet, int row)
+    {
+        const QString kind = sheet.text(row, kKindColumn);
+        static const fields::Field serialField { "DDSrNo", "DDSrNo", "DDSrNo", fields::Type::Integer };
+        QString error;
+        const qint64 serial
+            = imports::takeCell(sheet.cell(row, kSerialColumn), Take::WholeNumber, serialField, &error).toLongLong();
+        if (!error.isEmpty())
+            m_session.refuse(QStringLiteral("column B: %1.").arg(error));
+        const bool adding = kind == QLatin1String("Add");
+        if (!adding && kind != QLatin1String("Modify") && kind != QLatin1String("Delete")) {
+            m_session.skip(row);
+            return;
+        }
+        const QString period = sheet.text(row, kChallanColumn);
+        const std::optional<CorrectionRecord> challan = m_store.challan(period);
+        const qint64 tranRow = adding ? 0 : m_store.deducteeRowId(period, serial).value_or(0);
+        if (!challan || !challan->hasSubmittedRow || (!adding && tranRow == 0)) {
+            m_orphans.append(row);
+            return;
+        }
+        CorrectionRecord values(fields::Table::Deductee);
+        imports::bindRow(values, sheet, row, m_layout, m_kind);
+
+        DeducteeCheckInput input;
+        input.kind = m_kind;
+        input.adding = adding;
+        input.period = period;
+        input.challanSection = challan->submittedText(k("TdsCd"));
+        if (adding) {
+            CorrectionRecord addition = additionOf(values, m_kind, input.challanSection);
+            check(m_session, m_wordings, addition, input, addition);
+            m_edit.add(period, m_edit.nextSerial(period, m_kind.consolidated), addition);
+        } else {
+            const std::optional<CorrectionRecord> current = m_store.deductee(tranRow);
+            if (!current) {
+                m_orphans.append(row);
+                return;
+            }
+            if (kind == QLatin1String("Delete")) {
+                m_edit.remove(tranRow, keptOnDelete(*current));
+            } else {
+                CorrectionRecord correction = correctionOf(values, *current);
+                CorrectionRecord shown = *current;
+                for (const QString &key : correction.correctedKeys()) {
+                    const QByteArray name = key.toLatin1();
+                    shown.setCorrected(k(name.constData()), correction.corrected(k(name.constData())));
+                }
+                input.ddSrNo = QString::number(serial);
+                input.docNo = current->submittedText(k("DocNo"));
+                const QVariant deposit = current->inForce(k("TaxAllot"));
+                input.prevTaxDeposited = deposit.canConvert<Currency>() ? deposit.value<Currency>() : Currency();
+                check(m_session, m_wordings, shown, input, correction);
+                m_edit.modify(tranRow, correction);
+            }
+        }
+        m_session.countStored();
+    }
+
+    ImportSession &m_session;
+    StatementStore &m_store;
+    const StatementKind &m_kind;
+    DeducteeEdit m_edit;
+    std::span<const CellBinding> m_layout;
+    QList<int> m_orphans;
+    Wordings m_wordings;
+};
+
+} // namespace
+
+std::span<const CellBinding> workbookLayout(const QString &formNo)
+{
+    if (formNo == QLatin1String("24Q"))
+        return layout24Q;
+    if (formNo == QLatin1String("26Q"))
+        return layout26Q;
+    if (formNo == QLatin1String("27Q"))
+        return layout27Q;
+    return {};
+}
+
+imports::ImportWork workbookImport(const QString &path)
+{
+    return [path](ImportSession &session) {
+        const QString formNo = session.kind().formNo;
+        const std::span<const CellBinding> layout = workbookLayout(formNo);
+        QString error;
+        const std::unique_ptr<workbook::Workbook> book = workbook::Workbook::open(path, &error);
+        if (!book)
+            session.refuse(QList<int>(), error);
+        // A sheet named exactly "Welcome" names the form the workbook was made for.
+        for (int i = 0; i < book->sheetCount(); ++i) {
+            const workbook::Sheet &sheet = book->sheet(i);
+            if (sheet.name() == QLatin1String("Welcome") && sheet.text(3, 7).left(3) != formNo)
+                session.refuse(QList<int>(), QStringLiteral("Please Select Valid File Format for ") + formNo);
+        }
+        const workbook::Sheet &sheet = book->sheet(book->activeSheetIndex());
+        int lastRow = 1;
+        while (lastRow < sheet.rowCount() && !sheet.cell(lastRow + 1, kKindColumn).isEmpty())
+            ++lastRow;
+        session.setSheet(sheet.name(), lastRow - 1);
+        RowImport(session, layout).run(sheet, lastRow);
+    };
+}
+
+QString importedMessage(const imports::ImportResult &result)
+{
+    QString text = QString::number(result.storedRows) + QStringLiteral(" - Records has been successfully imported. ");
+    if (!result.skippedRows.isEmpty())
+        text += QStringLiteral("\r\n") + result.skippedText()
+            + QStringLiteral(" Column A of these rows holds none of Add, Modify and Delete.");
+    return text;
+}
+
+} // namespace amendara::deductee

@@ -1,0 +1,47 @@
+#pragma once
+// A workbook row as a correction record: a binding table names, for one layout, which column feeds which
+// field of the registry and how its cell is taken. The value is made of the field's type (an amount, a date,
+// a number or a text), and a text longer than its column takes is refused, not cut.
+
+#include "main/correction.h"
+#include "main/statementkind.h"
+
+#include <QString>
+#include <span>
+
+namespace workbook {
+struct Cell;
+class Sheet;
+} // namespace workbook
+
+namespace amendara::imports {
+
+enum class Take {
+    Text, // the value as the text the cell shows (identifiers keep their leading zeros)
+    UpperCase, // the same text in capitals
+    Number, // the text's leading number (Val): "1,250.00" is 1, an empty cell 0
+    WholeNumber, // the value rounded half to even into 32 bits (CLng); an empty cell 0; not a number: refused
+    Unchanged, // the cell's own value, converted by the field's type; an empty cell leaves the field Null
+};
+
+struct CellBinding
+{
+    int column; // 1 = A
+    const char *key; // registry key of the field
+    Take take;
+    int width = 0; // longest text the column takes; 0: the registry field's width
+};
+
+// "A", "V", "AB" for 1, 22, 28.
+QString columnLetters(int column);
+
+// The value `cell` gives `field` as `take` says; a null QVariant for an empty Unchanged cell. Empty `error`
+// on success, else why the cell cannot be taken (the caller names the row).
+QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &field, QString *error);
+
+// Sets the corrected value of every binding whose field the statement has (table `record.table()`) from row
+// `row` of `sheet`. Throws RowsRefused naming the row when a cell cannot be taken or a text passes its width.
+void bindRow(CorrectionRecord &record, const workbook::Sheet &sheet, int row, std::span<const CellBinding> bindings,
+             const StatementKind &kind);
+
+} // namespace amendara::imports

@@ -1,0 +1,348 @@
+// The deductee workbook import by form and kind of row: what each row stores through the edit service, the
+// form named on "Welcome", the serials and DocNo values of additions, the cells as the layout takes them, and
+// the workbooks refused as a whole (a row past its width, a row of no challan or deductee, a row the record check
+// refuses), which leave the statement database exactly as it was.
+
+#include "deductee/edit/deducteeimport.h"
+#include "deducteefixture.h"
+#include "main/settings.h"
+#include "platform/programfolder.h"
+#include "statementfixture.h"
+#include "testmain.h"
+
+#include <QTemporaryDir>
+#include <xlsxwriter.h>
+
+using namespace amendara;
+using namespace amendara::imports;
+using namespace deducteetest;
+
+namespace {
+
+constexpr qint64 Rs = 10000;
+
+// A cell of a test workbook: a QString is text, a double a number, a QDate a date; an invalid one is empty.
+using Cells = QMap<QString, QVariant>; // by column letters
+struct SheetRow
+{
+    Cells cells;
+};
+
+int columnNumber(const QString &letters)
+{
+    int n = 0;
+    for (QChar c : letters)
+        n = n * 26 + (c.unicode() - u'A' + 1);
+    return n;
+}
+
+// A workbook: "Welcome" (G3 `welcome`, none when null) first, then "Deductees" (headers, the rows from row 2),
+// saved on "Deductees" unless `welcomeActive`.
+QString makeWorkbook(const QString &dir, const QList<Cells> &rows, const QString &welcome = QString(),
+                     const QString &welcomeName = QStringLiteral("Welcome"), bool welcomeActive = false)
+{
+    static int serial = 0;
+    const QString path = dir + QStringLiteral("/import%1.xlsx").arg(++serial);
+    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *front = welcome.isNull() ? nullptr : workbook_add_worksheet(book, welcomeName.toUtf8().constData());
+    lxw_worksheet *data = workbook_add_worksheet(book, "Deductees");
+    lxw_format *dates = workbook_add_format(book);
+    format_set_num_format(dates, "dd/mm/yyyy");
+    if (front)
+        worksheet_write_string(front, 2, 6, welcome.toUtf8().constData(), nullptr);
+    worksheet_write_string(data, 0, 0, "Action", nullptr);
+    lxw_worksheet *target = welcomeActive ? front : data;
+    for (int r = 0; r < rows.size(); ++r) {
+        for (auto it = rows[r].cbegin(); it != rows[r].cend(); ++it) {
+            const lxw_row_t row = lxw_row_t(r + 1);
+            const lxw_col_t column = lxw_col_t(columnNumber(it.key()) - 1);
+            const QVariant &v = it.value();
+            if (v.typeId() == QMetaType::Double) {
+                worksheet_write_number(target, row, column, v.toDouble(), nullptr);
+            } else if (v.typeId() == QMetaType::QDate) {
+                const QDate d = v.toDate();
+                lxw_datetime when { d.year(), d.month(), d.day(), 0, 0, 0 };
+                worksheet_write_datetime(target, row, column, &when, dates);
+            } else if (v.isValid()) {
+                worksheet_write_string(target, row, column, v.toString().toUtf8().constData(), nullptr);
+            }
+        }
+    }
+    worksheet_activate(target);
+    if (workbook_close(book) != LXW_NO_ERROR)
+        qFatal("the test workbook could not be written");
+    return path;
+}
+
+ImportResult import(const QString &path)
+{
+    const ImportTarget target { gDb.path(), platform::ProgramFolder::databasePassword(),
+                                StatementKind::fromSettings() };
+    return runImport(target, deductee::workbookImport(path));
+}
+
+// A row of each form's layout with the same values: PAN, name, payment and deduction dates in Q2 of the year,
+// amount 10000, TDS 1000, deposit 1000, rate 10.
+Cells rowOf(const QString &form, const QString &kind, double serial, const QString &challan, int year = 2023)
+{
+    Cells c { { "A", kind }, { "B", serial }, { "C", challan } };
+    const QDate paid(year, 7, 15);
+    const QString paidText = paid.toString(QStringLiteral("dd/MM/yyyy"));
+    if (form == QLatin1String("24Q")) {
+        c.insert({ { "F", "ABCPE1234F" },
+                   { "G", "ANIL" },
+                   { "I", paidText },
+                   { "J", paid },
+                   { "K", 10000.0 },
+                   { "L", 1000.0 },
+                   { "M", 0.0 },
+                   { "N", 0.0 },
+                   { "P", 1000.0 } });
+    } else if (form == QLatin1String("26Q")) {
+        c.insert({ { "G", "ABCPE1234F" },
+                   { "H", "ANIL" },
+                   { "J", paidText },
+                   { "Q", paid },
+                   { "K", 10000.0 },
+                   { "L", 1000.0 },
+                   { "M", 0.0 },
+                   { "N", 0.0 },
+                   { "P", 1000.0 },
+                   { "R", 10.0 } });
+    } else {
+        c.insert({ { "F", "ABCPE1234F" },
+                   { "G", "ANIL" },
+                   { "H", "195" },
+                   { "I", paidText },
+                   { "P", paid },
+                   { "J", 10000.0 },
+                   { "K", 1000.0 },
+                   { "L", 0.0 },
+                   { "M", 0.0 },
+                   { "O", 1000.0 },
+                   { "Q", 10.0 },
+                   { "T", "A" },
+                   { "Y", "anil@example.com" } });
+    }
+    return c;
+}
+
+QStringList revisedRows()
+{
+    QStringList out;
+    platform::db::Statement st = gDb.prepare(QStringLiteral(
+        "SELECT Period || ' ' || DDSrNo || ' ' || DocNo || ' ' || ifnull(Mode, '-') || ' ' || ifnull(PartyName, '-')"
+        " || ' ' || ifnull(DocAmt / 10000, '-') || ' ' || ifnull(TaxAllot / 10000, '-') FROM RTran"
+        " ORDER BY Period, DDSrNo, rowid"));
+    while (st.next())
+        out << st.text(0);
+    return out;
+}
+
+} // namespace
+
+class TestDeducteeImport : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    // Challan 1 (deposit 50000, section 192 / 194C / 195) with submitted rows 1 and 2 (DocNo 1000001, 1000002),
+    // of Form 27Q with a nature of remittance and a country.
+    void prepare(const QString &form, int year = 2023)
+    {
+        clearStatement();
+        setStatement(form, QStringLiteral("%1-%2").arg(year).arg(year + 1), QStringLiteral("Q2"));
+        addChallan(QStringLiteral("1"),
+                   { { "TdsAmt", 50000 * Rs },
+                     { "NilChln", "N" },
+                     { "TdsCd", form == QLatin1String("27Q") ? "195" : (form == QLatin1String("24Q") ? "92B" : "94C") },
+                     { "ChlnDt", QStringLiteral("%1-07-20").arg(year) } });
+        addDeductees(QStringLiteral("1"), 2);
+        gDb.exec(QStringLiteral("UPDATE Tran SET DocDt = DedDt"));
+        if (form == QLatin1String("27Q"))
+            gDb.exec(QStringLiteral("UPDATE Tran SET NatureOfRemit = (SELECT Code FROM RemittNatureNew LIMIT 1),"
+                                    " CountryOfRemit = (SELECT Code FROM RemittCountry LIMIT 1)"));
+    }
+
+private slots:
+    void initTestCase() { openStatement(); }
+    void cleanupTestCase() { gDb.close(); }
+
+    void eachFormAndKindOfRow_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("revised");
+        for (const char *form : { "24Q", "26Q", "27Q" }) {
+            // Form 27Q asks a nature of remittance of an addition from 2013-14, which the layout does not hold.
+            const int addYear = qstrcmp(form, "27Q") == 0 ? 2012 : 2023;
+            QTest::addRow("%s Add", form)
+                << form << addYear << "Add" << QStringList { "1 3 1000003 A ANIL 10000 1000" };
+            QTest::addRow("%s Modify", form)
+                << form << 2023 << "Modify" << QStringList { "1 2 1000002 U ANIL 10000 1000" };
+            QTest::addRow("%s Delete", form) << form << 2023 << "Delete" << QStringList { "1 2 1000002 D - 0 0" };
+        }
+    }
+    void eachFormAndKindOfRow()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, year);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, revised);
+        prepare(form, year);
+        const ImportResult result = import(makeWorkbook(dir.path(), { rowOf(form, kind, 2, "1", year) }, form));
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(result.storedRows, 1);
+        QCOMPARE(deductee::importedMessage(result), QStringLiteral("1 - Records has been successfully imported. "));
+        QCOMPARE(revisedRows(), revised);
+        if (kind != QLatin1String("Delete")) {
+            QCOMPARE(gDb.scalar(QStringLiteral("SELECT Pan || ' ' || PaidCr || ' ' || (TdsAmt / 10000) || ' ' || DedDt "
+                                               "|| ' ' || DocDt FROM RTran"))
+                         .toString(),
+                     QStringLiteral("ABCPE1234F N 1000 %1-07-15 %1-07-15").arg(year));
+        }
+        if (form == QLatin1String("27Q") && kind == QLatin1String("Modify")) {
+            QCOMPARE(gDb.scalar(QStringLiteral("SELECT RSection || ' ' || RItTdsRate || ' ' || REmailIdDeductee "
+                                               "FROM RTran"))
+                         .toString(),
+                     QStringLiteral("195 A anil@example.com"));
+        }
+    }
+
+    // "Welcome"!G3 names the form in its first three characters, exactly; only a sheet named exactly "Welcome"
+    // is read, and rows are read from the sheet the workbook was saved on.
+    void theFormOnWelcome_data()
+    {
+        QTest::addColumn<QString>("g3");
+        QTest::addColumn<QString>("sheetName");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("another form") << "26Q"
+                                      << "Welcome" << false;
+        QTest::newRow("lower case") << "24q"
+                                    << "Welcome" << false;
+        QTest::newRow("the form and more") << "24Q Deductee corrections"
+                                           << "Welcome" << true;
+        QTest::newRow("a sheet of another case is not read") << "26Q"
+                                                             << "WELCOME" << true;
+    }
+    void theFormOnWelcome()
+    {
+        QFETCH(QString, g3);
+        QFETCH(QString, sheetName);
+        QFETCH(bool, accepted);
+        prepare(QStringLiteral("24Q"));
+        const ImportResult result
+            = import(makeWorkbook(dir.path(), { rowOf(QStringLiteral("24Q"), "Add", 0, "1") }, g3, sheetName));
+        QCOMPARE(result.imported(), accepted);
+        if (!accepted) {
+            QCOMPARE(result.failureText(), QStringLiteral("Please Select Valid File Format for 24Q"));
+            QVERIFY(revisedRows().isEmpty());
+        }
+    }
+
+    // Additions take the challan's next serials and the next DocNo values, in sheet order; rows of another kind
+    // are listed, not counted; the first row with an empty column A ends the sheet.
+    void additionsInSequence()
+    {
+        prepare(QStringLiteral("26Q"));
+        addChallan(QStringLiteral("3"), { { "TdsAmt", 50000 * Rs }, { "NilChln", "N" }, { "TdsCd", "94C" } });
+        addDeductees(QStringLiteral("3"), 1, 10);
+        gDb.exec(QStringLiteral("DELETE FROM Tran WHERE Period = '1'"));
+        gDb.exec(QStringLiteral("UPDATE Tran SET DocNo = '4711' WHERE Period = '3'"));
+        Cells first = rowOf(QStringLiteral("26Q"), "Add", 0, "3");
+        Cells other = first;
+        other.insert(QStringLiteral("A"), QStringLiteral("add"));
+        Cells second = first;
+        second.insert(QStringLiteral("H"), QStringLiteral("BINA"));
+        Cells after = first;
+        const ImportResult result
+            = import(makeWorkbook(dir.path(), { first, other, second, Cells { { "B", 1.0 } }, after }));
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(result.storedRows, 2);
+        QCOMPARE(deductee::importedMessage(result),
+                 QStringLiteral("2 - Records has been successfully imported. \r\nRows not imported: 3. Column A of "
+                                "these rows holds none of Add, Modify and Delete."));
+        QCOMPARE(revisedRows(), (QStringList { "3 11 4712 A ANIL 10000 1000", "3 12 4713 A BINA 10000 1000" }));
+    }
+
+    // Cells as the layout takes them: an amount written as text with a thousands comma reads as 12, an empty
+    // one 0.
+    void amountsByTheirLeadingNumber()
+    {
+        prepare(QStringLiteral("26Q"));
+        Cells row = rowOf(QStringLiteral("26Q"), "Modify", 1, "1");
+        row.insert(QStringLiteral("K"), QStringLiteral("12,500.00"));
+        row.insert(QStringLiteral("L"), QStringLiteral("1.2"));
+        row.insert(QStringLiteral("P"), QStringLiteral("1.2"));
+        row.remove(QStringLiteral("N"));
+        const ImportResult result = import(makeWorkbook(dir.path(), { row }));
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT DocAmt || ' ' || EduCess FROM RTran")).toString(),
+                 QStringLiteral("120000 0"));
+    }
+
+    // Whatever refuses a row refuses the workbook: nothing of it is stored, and the message names the rows.
+    void refusedWorkbooksStoreNothing_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("16 characters for 15CA")
+            << "27Q"
+            << "V" << QVariant("1234567890123456")
+            << "Row 3 of sheet \"Deductees\": column V holds 16 characters; it takes at most 15.";
+        QTest::newRow("letters for the serial")
+            << "26Q"
+            << "B" << QVariant("two") << "Row 3 of sheet \"Deductees\": column B: \"two\" is not a whole";
+        QTest::newRow("a challan serial matched as text")
+            << "26Q"
+            << "C" << QVariant("01") << "Row 3 of sheet \"Deductees\": the statement has no challan, or no deductee";
+        QTest::newRow("a deductee not in the challan")
+            << "26Q"
+            << "B" << QVariant(9.0) << "Row 3 of sheet \"Deductees\": the statement has no challan";
+        QTest::newRow("the record check: a PAN of a wrong shape")
+            << "26Q"
+            << "G" << QVariant("ABC") << "Row 3 of sheet \"Deductees\": ";
+        QTest::newRow("a remittance added without its nature")
+            << "27Q"
+            << "A" << QVariant("Add") << "Row 3 of sheet \"Deductees\": Nature of remittance cannot be blank.";
+        QTest::newRow("more deposited than the challan holds")
+            << "26Q"
+            << "P" << QVariant(60000.0) << "Row 3 of sheet \"Deductees\": ";
+    }
+    void refusedWorkbooksStoreNothing()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(QString, message);
+        prepare(form);
+        const QString before = test::dumpDatabase(gDb);
+        Cells bad = rowOf(form, "Modify", 1, "1");
+        bad.insert(column, value);
+        const ImportResult result = import(makeWorkbook(dir.path(), { rowOf(form, "Modify", 2, "1"), bad }));
+        QVERIFY(!result.imported());
+        QVERIFY2(result.failureText().startsWith(message), qPrintable(result.failureText()));
+        QVERIFY(result.failureText().endsWith(QLatin1String("Nothing was imported.")));
+        QCOMPARE(test::dumpDatabase(gDb), before);
+    }
+
+    void aFileNoWorkbookIsRefused()
+    {
+        prepare(QStringLiteral("26Q"));
+        QFile file(dir.filePath(QStringLiteral("not.xlsx")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a workbook");
+        file.close();
+        const ImportResult result = import(file.fileName());
+        QVERIFY(!result.imported());
+        QVERIFY(!result.failureText().isEmpty());
+        QVERIFY(revisedRows().isEmpty());
+    }
+};
+
+AMENDARA_TEST(TestDeducteeImport)
+#include "tst_deducteeimport.moc"

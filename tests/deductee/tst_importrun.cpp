@@ -1,0 +1,251 @@
+// A workbook import's run: every row in one transaction on a connection of its own, off the GUI thread. What
+// it stores when it goes through, and that a refused row, a failing statement or a stop asked at the last
+// moment before the commit leave the statement database exactly as it was; the cells of a row taken by a
+// binding table.
+
+#include "deductee/edit/deducteeedit.h"
+#include "deducteefixture.h"
+#include "import/cellbinding.h"
+#include "import/importrun.h"
+#include "main/settings.h"
+#include "platform/programfolder.h"
+#include "statementfixture.h"
+#include "testmain.h"
+#include "workbook/workbook.h"
+
+using namespace amendara;
+using namespace amendara::imports;
+using namespace deducteetest;
+using platform::Currency;
+
+namespace {
+
+constexpr qint64 Rs = 10000;
+
+ImportTarget target()
+{
+    return { gDb.path(), platform::ProgramFolder::databasePassword(), StatementKind::fromSettings() };
+}
+
+// Adds `names` as deductees of challan 1 through the edit service, one sheet row each from row 2; a name "-"
+// is skipped, a name "REFUSE" refused by the session.
+ImportWork addNames(const QStringList &names)
+{
+    return [names](ImportSession &session) {
+        session.setSheet(QStringLiteral("Deductees"), int(names.size()));
+        deductee::DeducteeEdit edit(session.store());
+        for (int i = 0; i < names.size(); ++i) {
+            const int row = i + 2;
+            session.beginRow(row);
+            if (names[i] == QLatin1String("-")) {
+                session.skip(row);
+                continue;
+            }
+            if (names[i] == QLatin1String("REFUSE"))
+                session.refuse(QStringLiteral("no such challan."));
+            CorrectionRecord record(fields::Table::Deductee);
+            record.setCorrected(QLatin1StringView("PartyName"), names[i]);
+            record.setCorrected(QLatin1StringView("TaxAllot"), QVariant::fromValue(Currency::fromUnits(10)));
+            edit.add(QStringLiteral("1"), edit.nextSerial(QStringLiteral("1"), false), record);
+            session.countStored();
+        }
+    };
+}
+
+struct Progress : ImportProgress
+{
+    QList<QPair<int, int>> seen;
+    void progressed(int done, int total) override { seen.append({ done, total }); }
+};
+
+} // namespace
+
+class TestImportRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { openStatement(); }
+    void init()
+    {
+        clearStatement();
+        setStatement(QStringLiteral("26Q"), QStringLiteral("2023-2024"), QStringLiteral("Q2"));
+        addChallan(QStringLiteral("1"), { { "TdsAmt", 5000 * Rs }, { "NilChln", "N" } });
+        addDeductees(QStringLiteral("1"), 2);
+    }
+    void cleanup() { testing::setBeforeCommitHook({}); }
+    void cleanupTestCase() { gDb.close(); }
+
+    void storesEveryRowAndCountsThem()
+    {
+        Progress progress;
+        const ImportResult result = runImport(target(), addNames({ "ANIL", "-", "BINA", "CHAND" }), &progress);
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(result.storedRows, 3);
+        QCOMPARE(result.skippedRows, QList<int> { 3 });
+        QCOMPARE(result.skippedText(), QStringLiteral("Rows not imported: 3."));
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT group_concat(PartyName, ',') FROM (SELECT PartyName FROM RTran "
+                                           "WHERE Mode = 'A' ORDER BY DDSrNo)"))
+                     .toString(),
+                 QStringLiteral("ANIL,BINA,CHAND"));
+        QVERIFY(!progress.seen.isEmpty());
+        QCOMPARE(progress.seen.first(), qMakePair(0, 4));
+        QCOMPARE(progress.seen.last(), qMakePair(4, 4));
+    }
+
+    // Whatever ends an import early, nothing of it stays.
+    void nothingStaysOfAnImportThatEndsEarly_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("ending"); // refuse | edit | failure | stop
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a row the import refuses")
+            << QStringList { "ANIL", "BINA", "REFUSE", "DEV" } << "refuse"
+            << "Row 4 of sheet \"Deductees\": no such challan.\r\nNothing was imported.";
+        QTest::newRow("a failing statement") << QStringList { "ANIL", "BINA" } << "failure"
+                                             << "The import failed at row 3 of sheet \"Deductees\": ";
+        QTest::newRow("a stop asked just before the commit") << QStringList { "ANIL", "BINA" } << "stop"
+                                                             << "The import was stopped. Nothing was imported.";
+    }
+    void nothingStaysOfAnImportThatEndsEarly()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, ending);
+        QFETCH(QString, message);
+        const QString before = test::dumpDatabase(gDb);
+        ImportWork work = addNames(names);
+        if (ending == QLatin1String("failure")) {
+            work = [inner = work](ImportSession &session) {
+                inner(session);
+                session.database().exec(QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"));
+            };
+        }
+        if (ending == QLatin1String("stop"))
+            testing::setBeforeCommitHook([] { requestStop(); });
+        const ImportResult result = runImport(target(), work);
+        QVERIFY(!result.imported());
+        QVERIFY2(result.failureText().startsWith(message), qPrintable(result.failureText()));
+        QCOMPARE(test::dumpDatabase(gDb), before);
+        // A rerun after the failure starts from the statement as it was.
+        testing::setBeforeCommitHook({});
+        const ImportResult again = runImport(target(), addNames({ "ANIL" }));
+        QVERIFY(again.imported());
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT count(*) FROM RTran WHERE PartyName = 'ANIL'")).toInt(), 1);
+    }
+
+    // A change the edit service refuses ends the import like a refused row, naming the row it stood on.
+    void anEditRefusalNamesItsRow()
+    {
+        const QString before = test::dumpDatabase(gDb);
+        const ImportResult result = runImport(target(), [](ImportSession &session) {
+            session.setSheet(QStringLiteral("Data"), 1);
+            session.beginRow(7);
+            CorrectionRecord record(fields::Table::Deductee);
+            deductee::DeducteeEdit(session.store()).add(QStringLiteral("1"), 1, record); // serial 1 is submitted
+        });
+        QCOMPARE(result.refusedRows, QList<int> { 7 });
+        QCOMPARE(result.failureText(),
+                 QStringLiteral("Row 7 of sheet \"Data\": Deductee Sr. No. 1 of this challan is "
+                                "already in use.\r\nNothing was imported."));
+        QCOMPARE(test::dumpDatabase(gDb), before);
+    }
+
+    // A cell as each way of taking it gives it to a field of each type.
+    void cellsTakenByTheirBinding_data()
+    {
+        QTest::addColumn<QString>("key"); // registry key of a deductee field
+        QTest::addColumn<int>("take");
+        QTest::addColumn<QVariant>("cell"); // a double is a number cell, a QDate a date cell, else text
+        QTest::addColumn<QVariant>("expected"); // invalid: refused
+        const auto amount = [](qint64 raw) { return QVariant::fromValue(Currency::fromRaw(raw)); };
+        QTest::newRow("Val of a text with a thousands comma")
+            << "DocAmt" << int(Take::Number) << QVariant("1,250.00") << amount(1 * Rs);
+        QTest::newRow("Val of an empty cell") << "DocAmt" << int(Take::Number) << QVariant() << amount(0);
+        QTest::newRow("Val of a number cell") << "GrossAmt" << int(Take::Number) << QVariant(12.5) << amount(125000);
+        QTest::newRow("rate by Val") << "TdsRate" << int(Take::Number) << QVariant("7.5%") << QVariant(7.5);
+        QTest::newRow("whole number halves to even")
+            << "DDSrNo" << int(Take::WholeNumber) << QVariant(2.5) << QVariant(qint64(2));
+        QTest::newRow("whole number from text")
+            << "DDSrNo" << int(Take::WholeNumber) << QVariant(" 12 ") << QVariant(qint64(12));
+        QTest::newRow("whole number refuses letters")
+            << "DDSrNo" << int(Take::WholeNumber) << QVariant("x1") << QVariant();
+        QTest::newRow("whole number past 32 bits") << "DDSrNo" << int(Take::WholeNumber) << QVariant(3e9) << QVariant();
+        QTest::newRow("upper case") << "PanRef" << int(Take::UpperCase) << QVariant("ab12") << QVariant("AB12");
+        QTest::newRow("text of a number keeps no exponent")
+            << "15CA" << int(Take::Text) << QVariant(123456789012.0) << QVariant("123456789012");
+        QTest::newRow("a date cell to a date field")
+            << "DedDt" << int(Take::Unchanged) << QVariant(QDate(2023, 7, 5)) << QVariant(QDate(2023, 7, 5));
+        QTest::newRow("a date written as text")
+            << "DocDt" << int(Take::Text) << QVariant("05/07/2023") << QVariant(QDate(2023, 7, 5));
+        QTest::newRow("a text no date") << "DedDt" << int(Take::Unchanged) << QVariant("31/02/2023") << QVariant();
+        QTest::newRow("an empty unchanged cell is Null")
+            << "Pan" << int(Take::Unchanged) << QVariant("") << QVariant(QMetaType(QMetaType::QString));
+        QTest::newRow("a number to an amount unchanged")
+            << "TaxAllot" << int(Take::Unchanged) << QVariant(99.99) << amount(999900);
+        QTest::newRow("letters to an amount unchanged")
+            << "TaxAllot" << int(Take::Unchanged) << QVariant("abc") << QVariant();
+    }
+    void cellsTakenByTheirBinding()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, take);
+        QFETCH(QVariant, cell);
+        QFETCH(QVariant, expected);
+        workbook::Cell c;
+        if (cell.typeId() == QMetaType::Double) {
+            c.kind = workbook::CellKind::Number;
+            c.number = cell.toDouble();
+        } else if (cell.typeId() == QMetaType::QDate) {
+            c.kind = workbook::CellKind::Date;
+            c.date = cell.toDate();
+        } else if (cell.isValid()) {
+            c.kind = workbook::CellKind::Text;
+            c.text = cell.toString();
+        }
+        const QByteArray name = key.toLatin1();
+        const StatementKind kind { QStringLiteral("27Q"), 2023, 2, true, true };
+        const fields::Field *field
+            = fields::findField(fields::Table::Deductee, QLatin1StringView(name.constData()), kind);
+        QVERIFY(field);
+        QString error;
+        const QVariant value = takeCell(c, Take(take), *field, &error);
+        if (!expected.isValid()) {
+            QVERIFY2(!error.isEmpty(), qPrintable(value.toString()));
+            return;
+        }
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        if (expected.metaType() == QMetaType::fromType<QString>() && expected.isNull())
+            QVERIFY(value.isNull());
+        else if (expected.metaType() == QMetaType::fromType<Currency>())
+            QCOMPARE(value.value<Currency>(), expected.value<Currency>());
+        else
+            QCOMPARE(value, expected);
+    }
+
+    // A text longer than its column is refused, naming the row and the column; a binding's own width holds.
+    void aTextPastItsWidthIsRefused()
+    {
+        workbook::Sheet sheet(QStringLiteral("Data"));
+        workbook::Cell cell;
+        cell.kind = workbook::CellKind::Text;
+        cell.text = QStringLiteral("1234567890123456"); // 16 characters
+        sheet.set(5, 22, cell);
+        const StatementKind kind { QStringLiteral("27Q"), 2023, 2, true, true };
+        CorrectionRecord record(fields::Table::Deductee);
+        const CellBinding fifteen[] = { { 22, "15CA", Take::Text } };
+        try {
+            bindRow(record, sheet, 5, fifteen, kind);
+            QFAIL("a 16-character text was taken by a column of 15");
+        } catch (const RowsRefused &refused) {
+            QCOMPARE(refused.rows(), QList<int> { 5 });
+            QCOMPARE(refused.reason(), QStringLiteral("column V holds 16 characters; it takes at most 15."));
+        }
+        const CellBinding wider[] = { { 22, "15CA", Take::Text, 16 } };
+        bindRow(record, sheet, 5, wider, kind);
+        QCOMPARE(record.corrected(QLatin1StringView("15CA")).toString(), cell.text);
+        QCOMPARE(columnLetters(28), QStringLiteral("AB"));
+    }
+};
+
+AMENDARA_TEST(TestImportRun)
+#include "tst_importrun.moc"
