@@ -1,18 +1,20 @@
 // Deductee screen benchmark: a Form 26Q statement of ROWS submitted deductee rows in CHALLANS challans (200,000
-// rows each by default: one full page), with a few hundred corrections per challan, on the deductee screen.
+// rows each by default: one full page), with a few hundred corrections per challan, on the deductee screen; with
+// "older", a statement of 2009-10 on the older screen, which lists a challan whole (1,000,000 rows in 1 challan).
 // Times, beside a floor measured in the same run (the page's query alone, bare: every row stepped and every
 // column read through the engine's own calls):
 //   - choosing a challan until its first rows and first deductee show;
 //   - the whole page listed in the view (what scrolling to its end reads);
-//   - showing a chosen row far down the page (corrected or not) with the challan's balance panel;
+//   - showing a chosen row far down the page (corrected or not), and the challan's balance panel worked out again;
 // and prints the memory the listed page takes (resident size before and after).
 //
-//   deducteebench [ROWS=1000000] [CHALLANS=5]
+//   deducteebench [ROWS=1000000] [CHALLANS=5] [older]
 //
 // Runs in a temporary folder; the statement database is keyed like a real one.
 
 #include "benchtools.h"
 #include "deductee/screen/deducteerow.h"
+#include "deductee/screen/frmTrans.h"
 #include "deductee/screen/frmTransFVU3.h"
 #include "main/settings.h"
 #include "main/statementstore.h"
@@ -34,12 +36,13 @@ using amendara::bench::residentMb;
 
 namespace {
 
-void buildStatement(platform::db::Database &db, qint64 rows, int challans)
+void buildStatement(platform::db::Database &db, qint64 rows, int challans, const QString &finYear)
 {
     bench::createStatementSchema(db);
     platform::db::Transaction tx(db);
-    db.exec(QStringLiteral("INSERT INTO Parameter (Tan, coname, Status, Year) VALUES ('MUMT12345A', 'Bench Bank Ltd.',"
-                           " 'K', '2023-2024')"));
+    db.prepare(QStringLiteral("INSERT INTO Parameter (Tan, coname, Status, Year) VALUES ('MUMT12345A', "
+                              "'Bench Bank Ltd.', 'K', ?)"))
+        .run(finYear);
     db.prepare(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < ?) "
                               "INSERT INTO Challan (Period, TdsCd, TdsAmt, TdsSur, EduCess, TdsInt, TdsOth, Challan, "
                               "ChlnDt, BSRCode, NilChln, IntAllot, OthsAllot) SELECT n, '94A', 10000000000, 0, 0, 0, 0,"
@@ -69,6 +72,8 @@ int main(int argc, char **argv)
     const qint64 rows = args.size() > 1 ? args.at(1).toLongLong() : 1000000;
     const int challans = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 5;
     const qint64 perChallan = rows / challans;
+    const bool older = args.size() > 3 && args.at(3) == QLatin1String("older");
+    const QString finYear = older ? QStringLiteral("2009-2010") : QStringLiteral("2023-2024");
 
     platform::ui::testing::enable();
     platform::ui::testing::answerAllWith(platform::ui::Ok);
@@ -76,15 +81,21 @@ int main(int argc, char **argv)
     gDb.open(home.filePath(QStringLiteral("bench.data")), QStringLiteral("bench-key"), true);
     QElapsedTimer timer;
     timer.start();
-    buildStatement(gDb, rows, challans);
+    buildStatement(gDb, rows, challans, finYear);
     std::printf("statement of %lld deductee rows in %d challans built in %.1f s\n", rows, challans,
                 timer.elapsed() / 1000.0);
 
     gFormNo = QStringLiteral("26Q");
-    deriveFinancialYear(QStringLiteral("2023-2024"), QStringLiteral("Q2"));
+    deriveFinancialYear(finYear, QStringLiteral("Q2"));
     gConsolidatedFile = true;
 
-    frmTransFVU3 screen;
+    std::unique_ptr<DeducteeScreen> form;
+    if (older)
+        form = std::make_unique<frmTrans>();
+    else
+        form = std::make_unique<frmTransFVU3>();
+    DeducteeScreen &screen = *form;
+    std::printf("%s screen\n", older ? "older (2009-10)" : "newer (2023-24)");
     timer.restart();
     screen.show();
     std::printf("screen opened (first challan listed, first row shown) in %.1f ms\n", ms(timer));
@@ -99,7 +110,7 @@ int main(int argc, char **argv)
     // The floor: the page's query alone, bare.
     StatementStore store(gDb, StatementKind::fromSettings());
     const QStringList columns
-        = QStringList { QStringLiteral("DDSrNo") } + deductee::deducteeRowColumns(gFormNo, 2023, 2);
+        = QStringList { QStringLiteral("DDSrNo") } + deductee::deducteeRowColumns(gFormNo, older ? 2009 : 2023, 2);
     const auto floorMs = [&](const QString &period) {
         QElapsedTimer t;
         t.start();
@@ -110,13 +121,17 @@ int main(int argc, char **argv)
         return ms(t);
     };
 
-    double worstChoose = 0, worstList = 0, worstFloor = 0, worstRow = 0, growth = 0;
+    double worstChoose = 0, worstList = 0, worstFloor = 0, worstRow = 0, worstPanel = 0, growth = 0;
     for (int pass = 0; pass < 2; ++pass) {
         for (int c = challans - 1; c >= 0; --c) {
             const double before = residentMb();
             QElapsedTimer t;
             t.start();
-            challanList->setCurrentIndex(challanList->model()->index(c, 0));
+            // A click on the challan lists it again, also the one already chosen.
+            if (challanList->currentIndex().row() == c)
+                screen.lstChallan_ItemClick(c);
+            else
+                challanList->setCurrentIndex(challanList->model()->index(c, 0));
             const double choose = ms(t);
             while (model->canFetchMore(QModelIndex()))
                 model->fetchMore(QModelIndex());
@@ -133,11 +148,14 @@ int main(int argc, char **argv)
             const QModelIndex far = model->index(int(perChallan * 3 / 4) - pass, 1);
             list->setCurrentIndex(far);
             list->scrollTo(far);
-            screen.ShowChallanBalance();
             const double row = ms(t);
+            t.restart();
+            screen.ShowChallanBalance();
+            const double panel = ms(t);
             const double plain = floorMs(QString::number(c + 1));
             growth = std::max(growth, after - before);
             worstRow = std::max(worstRow, row);
+            worstPanel = std::max(worstPanel, panel);
             if (pass == 1) {
                 worstChoose = std::max(worstChoose, choose);
                 worstList = std::max(worstList, listed);
@@ -148,8 +166,9 @@ int main(int argc, char **argv)
     std::printf("challan of %lld rows chosen, first rows and first deductee shown: %.1f ms\n", perChallan, worstChoose);
     std::printf("whole page of %lld rows listed: %.1f ms (floor, the page's query alone: %.1f ms)\n", perChallan,
                 worstList, worstFloor);
-    std::printf("a chosen row shown with its correction and the balance panel (rows %lld and %lld): %.1f ms\n",
-                perChallan * 3 / 4, perChallan * 3 / 4 + 1, worstRow);
+    std::printf("a chosen row shown with its correction (rows %lld and %lld): %.1f ms; the challan's balance panel "
+                "worked out again: %.1f ms\n",
+                perChallan * 3 / 4, perChallan * 3 / 4 + 1, worstRow, worstPanel);
     std::printf("memory: resident size grows by at most %.1f MB when a page is listed (%lld rows x %d columns)\n",
                 growth, perChallan, int(columns.size()));
     std::printf("ratio: %.2f\n", worstList / std::max(worstFloor, 0.001));

@@ -54,19 +54,37 @@ void addDeductees(const QString &period, int count, int firstSrNo)
         .run(period, firstSrNo, count);
 }
 
+namespace {
+
+Row keyed(const QString &period, int serial, Row row)
+{
+    row.insert(QStringLiteral("Period"), period);
+    row.insert(QStringLiteral("DDSrNo"), serial);
+    row.insert(QStringLiteral("DocNo"), QString::number(period.toInt() * 100 + serial));
+    row.insert(QStringLiteral("Glcd"), 1);
+    return row;
+}
+
+} // namespace
+
+void addTran(const QString &period, int serial, const QString &name, const Row &more)
+{
+    Row row = keyed(period, serial, more);
+    row.insert(QStringLiteral("PartyName"), name);
+    insertRow(QStringLiteral("Tran"), row);
+}
+
+void addRTran(const QString &period, int serial, const QString &mode, const Row &more)
+{
+    Row row = keyed(period, serial, more);
+    row.insert(QStringLiteral("Mode"), mode);
+    insertRow(QStringLiteral("RTran"), row);
+}
+
 void clearStatement()
 {
     gDb.exec(QStringLiteral("DELETE FROM Challan; DELETE FROM RChallan; DELETE FROM Tran; DELETE FROM RTran;"
                             " DELETE FROM RangeDD"));
-}
-
-std::unique_ptr<frmTransFVU3> showScreen()
-{
-    auto form = std::make_unique<frmTransFVU3>();
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form.get()))
-        qFatal("the deductee screen did not show");
-    return form;
 }
 
 bool shown(QWidget *form, const char *name)

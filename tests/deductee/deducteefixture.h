@@ -2,6 +2,7 @@
 // A statement database made from the template and opened as gDb, the statement settings of a form, year and
 // quarter, challans and deductee rows added by table, and the deductee screen shown over them.
 
+#include "deductee/screen/frmTrans.h"
 #include "deductee/screen/frmTransFVU3.h"
 
 #include <QVariantMap>
@@ -24,11 +25,22 @@ void addChallan(const QString &period, const Row &columns = {});
 // `count` Tran rows of challan `period`, with DDSrNo and DocNo counting from `firstSrNo` and names
 // "Party <DDSrNo>" (in one statement).
 void addDeductees(const QString &period, int count, int firstSrNo = 1);
+// One Tran row of challan `period` at serial `serial` (DocNo period x 100 + serial, Glcd 1) named `name`, with
+// the columns of `more`; and the revised row of such a row, of mode `mode`.
+void addTran(const QString &period, int serial, const QString &name, const Row &more = {});
+void addRTran(const QString &period, int serial, const QString &mode, const Row &more = {});
 // Empties Challan, RChallan, Tran, RTran and RangeDD.
 void clearStatement();
 
-// The screen, shown (so its load runs).
-std::unique_ptr<amendara::frmTransFVU3> showScreen();
+// The screen, shown (so its load runs): the newer one, or the older frmTrans.
+template<typename Form = amendara::frmTransFVU3> std::unique_ptr<Form> showScreen()
+{
+    auto form = std::make_unique<Form>();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qFatal("the deductee screen did not show");
+    return form;
+}
 
 template<typename T = QWidget> T *child(QWidget *form, const QString &name)
 {

@@ -43,26 +43,12 @@ void choose(QWidget *form, int serial)
     QFAIL("no such serial");
 }
 
-// One submitted row of challan `period`.
+// One submitted row of challan `period` with its Total Tax Deposited in rupees (Null when below 0).
 void addTran(const QString &period, int serial, const QString &name, qint64 taxAllot, Row more = {})
 {
-    more.insert(QStringLiteral("Period"), period);
-    more.insert(QStringLiteral("DDSrNo"), serial);
-    more.insert(QStringLiteral("DocNo"), QString::number(period.toInt() * 100 + serial));
-    more.insert(QStringLiteral("PartyName"), name);
     if (!more.contains(QStringLiteral("TaxAllot")))
         more.insert(QStringLiteral("TaxAllot"), taxAllot < 0 ? QVariant() : QVariant(taxAllot * Rs));
-    insertRow(QStringLiteral("Tran"), more);
-}
-
-// The correction of that row (DocNo as addTran gives it).
-void addRTran(const QString &period, int serial, const QString &mode, Row more = {})
-{
-    more.insert(QStringLiteral("Period"), period);
-    more.insert(QStringLiteral("DDSrNo"), serial);
-    more.insert(QStringLiteral("DocNo"), QString::number(period.toInt() * 100 + serial));
-    more.insert(QStringLiteral("Mode"), mode);
-    insertRow(QStringLiteral("RTran"), more);
+    deducteetest::addTran(period, serial, name, more);
 }
 
 } // namespace

@@ -62,6 +62,7 @@ const RuntimeText kRuntimeTexts[] = {
     { "amendara::frmRMain", "cmdSalaryDetails", "Reasons For Deduction" },
     { "amendara::frmRMain", "lblStatus", "Converting  Line No. :  1000000  of  1000000" },
     { "amendara::frmTransFVU3", "lblReason", "Reason for deduction BA1 or BA2 or BA3" },
+    { "amendara::frmTrans", "lblReason", "Reason for Non-Ded will not change" },
     { "amendara::frmCreateFileFVU3", "lbleTdsFilePath",
       "/home/accountant/.local/share/Amendara/SAMPLETRADINGCOMPANYPRIVATELIMITED202324/Revised/26Q/26QCQ1.fvu" },
     { "amendara::frmCreateFileFVU3", "lblForm27APath",

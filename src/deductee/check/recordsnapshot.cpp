@@ -16,12 +16,12 @@ QString plain(Currency amount)
 
 // A corrected amount counts rounded to two decimals and only when above 0; an empty box means the
 // submitted amount, as it stands.
-Currency taxTerm(const QString &corrected, const QString &submitted)
+Currency taxTerm(const QString &corrected, const QString &submitted, int decimals)
 {
     if (corrected.isEmpty())
         return platform::vbValCurrency(submitted);
     const Currency value = platform::vbValCurrency(corrected);
-    return value > Currency() ? value.roundHalfAwayFromZero(2) : Currency();
+    return value > Currency() ? value.roundHalfAwayFromZero(decimals) : Currency();
 }
 
 } // namespace
@@ -42,8 +42,14 @@ ShownFacts readBalancePanel(StatementStore &store, const QString &period)
 
 Currency calcTotalTax(const TaxBoxes &boxes)
 {
-    return taxTerm(boxes.correctedTds, boxes.submittedTds) + taxTerm(boxes.correctedSurcharge, boxes.submittedSurcharge)
-        + taxTerm(boxes.correctedCess, boxes.submittedCess);
+    return taxTerm(boxes.correctedTds, boxes.submittedTds, boxes.decimals)
+        + taxTerm(boxes.correctedSurcharge, boxes.submittedSurcharge, boxes.decimals)
+        + taxTerm(boxes.correctedCess, boxes.submittedCess, boxes.decimals);
+}
+
+int correctedTaxDecimals(const StatementKind &kind)
+{
+    return kind.olderScreens() ? 0 : 2;
 }
 
 bool correctedBookEntryOpen(const StatementKind &kind, const QString &submittedPan, const QString &submittedReason)
@@ -101,7 +107,8 @@ DeducteeSnapshot snapshotFromRecord(const CorrectionRecord &record, const Deduct
                          record.correctedText(QLatin1StringView("EduCess")),
                          s.text(box::txtTax),
                          noSubmitted ? QString() : record.submittedText(QLatin1StringView("SurAmt")),
-                         noSubmitted ? QString() : record.submittedText(QLatin1StringView("EduCess")) };
+                         noSubmitted ? QString() : record.submittedText(QLatin1StringView("EduCess")),
+                         correctedTaxDecimals(input.kind) };
     if (!correctedTotal.isEmpty())
         s.setText(box::txtTot, correctedTotal);
     else if (!tax.correctedTds.isEmpty() || !tax.correctedSurcharge.isEmpty() || !tax.correctedCess.isEmpty())

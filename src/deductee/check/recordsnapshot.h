@@ -40,13 +40,17 @@ struct ShownFacts
 ShownFacts readBalancePanel(StatementStore &store, const QString &period);
 
 // The total tax deducted of the row being edited: each corrected amount (TDS, surcharge, cess) where its box
-// is not empty, rounded to two decimals and counted only when above 0; else the submitted amount as it stands.
+// is not empty, rounded to `decimals` (halves away from zero) and counted only when above 0; else the submitted
+// amount as it stands.
 struct TaxBoxes
 {
     QString correctedTds, correctedSurcharge, correctedCess;
     QString submittedTds, submittedSurcharge, submittedCess;
+    int decimals = 2;
 };
 Currency calcTotalTax(const TaxBoxes &boxes);
+// The decimals a corrected tax amount counts with: whole rupees on statements up to 2009-10, else two.
+int correctedTaxDecimals(const StatementKind &kind);
 
 // The corrected book entry is open to a correction: not on Form 24Q, not from 2013-14, and not for a row
 // submitted at the penal rate (reason "C") with a placeholder for its PAN.

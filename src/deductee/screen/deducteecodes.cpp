@@ -69,6 +69,25 @@ QStringList remarkCodes(const QString &formNo, int year)
     return codes;
 }
 
+QStringList olderCorrectedDeducteeCodes()
+{
+    return { QStringLiteral("1"), QStringLiteral("2"), kBlank };
+}
+
+QStringList olderSubmittedRemarkCodes()
+{
+    return { kBlank, QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("T"), QStringLiteral("L") };
+}
+
+QStringList olderCorrectedRemarkCodes(const QString &formNo, int year, int quarter)
+{
+    QStringList codes { kBlank, QStringLiteral("A"), QStringLiteral("B") };
+    // Transporters came in with the second half of 2009-10.
+    if (formNo == QLatin1String("26Q") && year >= 2009 && quarter > 2)
+        codes << QStringLiteral("T");
+    return codes << QStringLiteral("NONE");
+}
+
 QStringList submittedGrossingUpCodes()
 {
     return { QStringLiteral("Y"), QStringLiteral("N") };

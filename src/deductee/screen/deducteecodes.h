@@ -21,6 +21,12 @@ QStringList submittedDeducteeCodes(const QString &formNo);
 QStringList correctedDeducteeCodes(const QString &formNo);
 // Reasons for non-deduction (`cmbSpl`, `cmbRSpl`): a blank entry, the codes of the form up to the year, "NONE".
 QStringList remarkCodes(const QString &formNo, int year);
+// The lists of the screen of statements up to 2009-10: corrected deductee codes "1", "2" and a blank entry;
+// submitted reasons blank, "A", "B", "T", "L"; corrected reasons blank, "A", "B", then "T" on Form 26Q from
+// the third quarter of 2009-10, then "NONE".
+QStringList olderCorrectedDeducteeCodes();
+QStringList olderSubmittedRemarkCodes();
+QStringList olderCorrectedRemarkCodes(const QString &formNo, int year, int quarter);
 QStringList submittedGrossingUpCodes(); // "Y", "N"
 QStringList correctedGrossingUpCodes(); // "Y", "N", blank
 QStringList bookEntryCodes(); // "Y", "N"

@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
+#include <limits>
 
 namespace amendara {
 
@@ -117,8 +118,26 @@ namespace deductee {
 
 const ScreenTraits &screenTraits(Generation generation)
 {
-    static const ScreenTraits older { "RDeductee.html" };
-    static const ScreenTraits newer { "RDeductee.html" };
+    static const ScreenTraits older {
+        "RDeductee.html",
+        false,
+        false,
+        [](const StatementKind &) { return olderCorrectedDeducteeCodes(); },
+        [](const StatementKind &) { return olderSubmittedRemarkCodes(); },
+        [](const StatementKind &kind) { return olderCorrectedRemarkCodes(kind.formNo, kind.year, kind.quarter); },
+        "Deletion of deductee is not allowed as per FVU 2.137. [Amount Paid / Credited],[TDS],[Rate of TDS] will be "
+        "set to 0 and deductee will be marked as Modified.",
+    };
+    static const ScreenTraits newer {
+        "RDeductee.html",
+        true,
+        true,
+        [](const StatementKind &kind) { return correctedDeducteeCodes(kind.formNo); },
+        [](const StatementKind &kind) { return remarkCodes(kind.formNo, kind.year); },
+        [](const StatementKind &kind) { return remarkCodes(kind.formNo, kind.year); },
+        "Deletion of deductee is not allowed as per FVU 4.1. [Amount Paid / Credited],[TDS],[Rate of TDS] will be "
+        "set to 0 and deductee will be marked as Modified.",
+    };
     return generation == Generation::Older ? older : newer;
 }
 
@@ -399,7 +418,9 @@ void DeducteeScreen::Form_Load()
 
     ui->frmAdditionalDetail->hide();
 
-    ui->cmdReadExcel->setVisible(QFileInfo::exists(platform::ProgramFolder::file(QStringLiteral("ImpCorrection.txt"))));
+    ui->cmdReadExcel->setVisible(
+        mTraits.readExcelByMarker
+        && QFileInfo::exists(platform::ProgramFolder::file(QStringLiteral("ImpCorrection.txt"))));
 
     ui->frameValid69Help->hide();
 
@@ -440,10 +461,9 @@ void DeducteeScreen::FillSectionCodes()
 void DeducteeScreen::FillCodeCombos()
 {
     fillCombo(ui->cmbCode, deductee::submittedDeducteeCodes(gFormNo));
-    fillCombo(ui->cmbRCode, deductee::correctedDeducteeCodes(gFormNo));
-    const QStringList remarks = deductee::remarkCodes(gFormNo, mKind.year);
-    fillCombo(ui->cmbRSpl, remarks);
-    fillCombo(ui->cmbSpl, remarks);
+    fillCombo(ui->cmbRCode, mTraits.correctedCodes(mKind));
+    fillCombo(ui->cmbRSpl, mTraits.correctedRemarks(mKind));
+    fillCombo(ui->cmbSpl, mTraits.submittedRemarks(mKind));
     fillCombo(ui->cmbGrossingUp, deductee::submittedGrossingUpCodes());
     fillCombo(ui->cmbRGrossingUp, deductee::correctedGrossingUpCodes());
     fillCombo(ui->cmbBookEntry, deductee::bookEntryCodes());
@@ -573,7 +593,8 @@ void DeducteeScreen::lstChallan_ItemClick(int row)
         mChallanSerial = serial;
         ui->fmTotal->setTitle(QStringLiteral("For Challan No. ") + serial);
         const qint64 rows = mStore->deducteeCount(serial);
-        const QVector<deductee::PageRange> pages = deductee::pageRanges(rows, deductee::pageSize());
+        const QVector<deductee::PageRange> pages
+            = mTraits.pagedList ? deductee::pageRanges(rows, deductee::pageSize()) : QVector<deductee::PageRange>();
         const bool paged = !pages.isEmpty();
         ui->Combo1->setVisible(paged);
         ui->Label16->setVisible(paged);
@@ -586,7 +607,9 @@ void DeducteeScreen::lstChallan_ItemClick(int row)
             deductee::writeRangeDD(gDb, pages);
             mPageStarts = mStore->deducteePageStarts(serial, deductee::pageSize());
         }
-        listDeductees(DeducteeKey::first(), int(qMin<qint64>(rows, deductee::pageSize())));
+        listDeductees(DeducteeKey::first(),
+                      int(mTraits.pagedList ? qMin<qint64>(rows, deductee::pageSize())
+                                            : qMin<qint64>(rows, std::numeric_limits<int>::max())));
     } catch (...) {
         mLoadingChallan = false;
         ShowError();
@@ -1024,8 +1047,13 @@ bool DeducteeScreen::eventFilter(QObject *watched, QEvent *event)
 
 void DeducteeScreen::correctedTaxChanged()
 {
-    const deductee::TaxBoxes boxes { ui->txtRTds->text(), ui->txtRSurcharge->text(), ui->txtREduCess->text(),
-                                     ui->txtTax->text(),  ui->txtSur->text(),        ui->txtEdu->text() };
+    const deductee::TaxBoxes boxes { ui->txtRTds->text(),
+                                     ui->txtRSurcharge->text(),
+                                     ui->txtREduCess->text(),
+                                     ui->txtTax->text(),
+                                     ui->txtSur->text(),
+                                     ui->txtEdu->text(),
+                                     deductee::correctedTaxDecimals(mKind) };
     ui->txtTot->setText(displayText(QVariant::fromValue(deductee::calcTotalTax(boxes))));
 }
 
@@ -1399,9 +1427,7 @@ void DeducteeScreen::deleteDeductee(int row)
         return;
     }
     if (removed == deductee::DeducteeEdit::Removed::MarkedDeleted)
-        msgBox(QStringLiteral("Deletion of deductee is not allowed as per FVU 4.1. [Amount Paid / Credited],[TDS],"
-                              "[Rate of TDS] will be set to 0 and deductee will be marked as Modified."),
-               OkOnly, Information, QString(), this);
+        msgBox(QLatin1String(mTraits.deleteNotice), OkOnly, Information, QString(), this);
     refreshChallan(rowId);
 }
 

@@ -41,6 +41,17 @@ enum class Generation { Older, Newer };
 struct ScreenTraits
 {
     const char *helpPage; // in the program folder's help/
+    // A challan of more rows than a page holds is listed a page at a time (with the page selector); else it is
+    // listed whole.
+    bool pagedList;
+    // "Import From Excel" shows when the marker file ImpCorrection.txt is in the program folder.
+    bool readExcelByMarker;
+    // The code lists of the edit frame: corrected deductee codes, submitted and corrected reasons.
+    QStringList (*correctedCodes)(const StatementKind &kind);
+    QStringList (*submittedRemarks)(const StatementKind &kind);
+    QStringList (*correctedRemarks)(const StatementKind &kind);
+    // Told when a submitted deductee is marked deleted instead of leaving the statement.
+    const char *deleteNotice;
 };
 const ScreenTraits &screenTraits(Generation generation);
 } // namespace deductee
