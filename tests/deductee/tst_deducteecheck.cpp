@@ -1,6 +1,6 @@
 // The record check that Save runs on the deductee screen: each step's refusal (message, icon, title, focus),
 // the questions, the date bounds against the clock, the tolerances, the PAN structure, the facts read from
-// the statement database and the one call the screen makes.
+// the statement database and the one call the screen makes; and the older check of statements up to 2009-10.
 
 #include "deductee/check/checkfacts.h"
 #include "deductee/check/deducteecheck.h"
@@ -19,6 +19,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <type_traits>
 
 using namespace amendara;
 using namespace amendara::deductee;
@@ -39,19 +40,23 @@ struct Case
     QVariantMap set;
 };
 
-struct Expect
+// What a check gives, by its steps: those of the newer check (CheckStep) or of the older one (OlderCheckStep).
+template<typename Step> struct ExpectOf
 {
-    CheckStep step = CheckStep::Passed;
+    Step step = Step::Passed;
     QString text;
     MsgIcon icon = platform::ui::NoIcon;
     QString title;
     QString focus;
 };
+using Expect = ExpectOf<CheckStep>;
+using OlderExpect = ExpectOf<OlderCheckStep>;
 
 } // namespace
 
 Q_DECLARE_METATYPE(Case)
 Q_DECLARE_METATYPE(Expect)
+Q_DECLARE_METATYPE(OlderExpect)
 
 namespace {
 
@@ -94,6 +99,8 @@ void apply(DeducteeSnapshot &s, const QVariantMap &set)
             f.nilChallan = it.value().toBool();
         else if (key == QLatin1String("reported26A"))
             f.reported26A = DeducteeFacts::Locked26A { value.section(u'|', 0, 0), money(value.section(u'|', 1)) };
+        else if (key == QLatin1String("today"))
+            s.today = QDate::fromString(value, Qt::ISODate);
         else
             s.setText(key, value);
     }
@@ -170,18 +177,40 @@ Case add(const char *form, const QVariantMap &set = {}, int year = 2023, int qua
     return Case { QLatin1String(form), year, quarter, true, set };
 }
 
-Expect refused(CheckStep step, const QString &text, MsgIcon icon, const char *title = "", const QString &focus = {})
+// Rows of a statement of 2009-10 (the older check), of the third quarter unless said.
+Case older(const char *form, const QVariantMap &set = {}, int quarter = 3)
 {
-    return Expect { step, text, icon, QLatin1String(title), focus };
+    return modify(form, set, 2009, quarter);
 }
 
-Expect blankBox(CheckStep step, const QString &caption, const QString &name)
+Case olderAdd(const char *form, const QVariantMap &set = {})
 {
-    return Expect { step, caption + QLatin1String(" Can not Be Empty"), platform::ui::Exclamation,
-                    QStringLiteral("zEza"), name };
+    return add(form, set, 2009, 3);
+}
+
+template<typename Step>
+ExpectOf<Step> refused(Step step, const QString &text, MsgIcon icon, const char *title = "", const QString &focus = {})
+{
+    return ExpectOf<Step> { step, text, icon, QLatin1String(title), focus };
+}
+
+template<typename Step> ExpectOf<Step> blankBox(Step step, const QString &caption, const QString &name)
+{
+    return ExpectOf<Step> { step, caption + QLatin1String(" Can not Be Empty"), platform::ui::Exclamation,
+                            QStringLiteral("zEza"), name };
 }
 
 const Expect passes;
+const OlderExpect olderPasses;
+
+// The check a statement's screen runs from `from` on: the older one for statements up to 2009-10.
+template<typename Step> StepResult<Step> runCheck(const DeducteeSnapshot &s, Step from)
+{
+    if constexpr (std::is_same_v<Step, OlderCheckStep>)
+        return checkOlderDeductee(s, from);
+    else
+        return checkDeductee(s, from);
+}
 
 // A box's text as a record's value: typed by the field where it reads back as the same text (as a workbook
 // row of numbers and dates gives it), else the text itself; Null for an empty box.
@@ -215,7 +244,8 @@ QVariant recordValue(fields::Type type, const QString &text)
 
 // The same row given as a correction record (its keys from the field registry, the nature and the country as
 // codes with their wordings shown beside them) checks as it does from the boxes.
-void verifySameFromRecord(const DeducteeSnapshot &form, CheckStep from = CheckStep::AmountAgainstTotal)
+template<typename Step = CheckStep>
+void verifySameFromRecord(const DeducteeSnapshot &form, Step from = Step::AmountAgainstTotal)
 {
     CorrectionRecord record(fields::Table::Deductee);
     ShownFacts shown;
@@ -253,8 +283,8 @@ void verifySameFromRecord(const DeducteeSnapshot &form, CheckStep from = CheckSt
     platform::clock::reset();
     fromRecord.facts = form.facts;
 
-    const CheckResult expected = checkDeductee(form, from);
-    const CheckResult r = checkDeductee(fromRecord, from);
+    const StepResult<Step> expected = runCheck(form, from);
+    const StepResult<Step> r = runCheck(fromRecord, from);
     QCOMPARE(int(r.outcome), int(expected.outcome));
     QCOMPARE(int(r.step), int(expected.step));
     QCOMPARE(r.message, expected.message);
@@ -1208,5 +1238,215 @@ private slots:
 };
 
 AMENDARA_TEST(TestDeducteeCheckSave)
+
+// The check of statements up to 2009-10: one row per step with its message, icon, title and focus, the row
+// that passes them all, the boxes it rewrites and the warning that does not refuse; each row checks from a
+// record as from the form.
+class TestOlderDeducteeCheck : public QObject
+{
+    Q_OBJECT
+
+    static void row(const char *name, const Case &c, const OlderExpect &e) { QTest::newRow(name) << c << e; }
+
+private slots:
+    void steps_data()
+    {
+        using namespace platform::ui;
+        using S = OlderCheckStep;
+        QTest::addColumn<Case>("c");
+        QTest::addColumn<OlderExpect>("expect");
+
+        for (const char *form : { "24Q", "26Q", "27Q", "27EQ" }) {
+            row(qPrintable(QStringLiteral("modify %1 passes").arg(QLatin1String(form))), older(form), olderPasses);
+            row(qPrintable(QStringLiteral("add %1 passes").arg(QLatin1String(form))), olderAdd(form), olderPasses);
+        }
+
+        row("submitted amount below the total", older("26Q", { { "txtTot", "20000" } }),
+            refused(S::AmountAgainstTotal, "Invalid Tds Amt", Exclamation, "", box::txtRTds));
+        row("corrected amount below the total", older("26Q", { { "txtRGross", "500" } }),
+            refused(S::AmountAgainstTotal, "Invalid Amount Paid/Credited", Exclamation, "", box::txtRGross));
+        row("purchase of twelve whole digits and decimals", older("27EQ", { { "txtRPurchase", "999999999999.99" } }),
+            olderPasses);
+        row("purchase of thirteen digits", older("27EQ", { { "txtRPurchase", "1000000000000" } }),
+            refused(S::PurchaseValue, "Invalid Purchase Amount", Critical, "", box::txtRPurchase));
+        row("rate 99.99", older("26Q", { { "txtRRate", "99.99" } }), olderPasses);
+        row("rate 100", older("26Q", { { "txtRRate", "100" } }),
+            refused(S::RateBelow100, "Rate should be less than 100", NoIcon, "", box::txtRRate));
+        row("employee serial 150 on 24Q", older("24Q", { { "txtRRate", "150" } }), olderPasses);
+        row("PAN in lower case", older("26Q", { { "txtRPan", "abcpk1234l" } }), olderPasses);
+        row("PAN with fourth letter D", older("26Q", { { "txtRPan", "ABCDK1234L" } }),
+            refused(S::PanStructure, "Invalid PAN", Exclamation, "", box::txtRPan));
+        row("PAN reference of 9", older("26Q", { { "txtRPanRef", "123456789" } }),
+            refused(S::PanRefLength, "Pan. Ref. No. should be 10 Letters", Exclamation, "", box::txtRPanRef));
+        for (const char *form : { "24Q", "26Q" })
+            row(qPrintable(QStringLiteral("placeholder without reference on %1").arg(QLatin1String(form))),
+                older(form, { { "txtRPan", "panapplied" } }),
+                refused(S::PanRefRequired, "Pan. Ref. No. should not be empty", Exclamation, "", box::txtRPanRef));
+        for (const char *form : { "27Q", "27EQ" })
+            row(qPrintable(QStringLiteral("placeholder without reference on %1").arg(QLatin1String(form))),
+                older(form, { { "txtRPan", "PANNOTAVBL" } }), olderPasses);
+
+        const OlderExpect badPayment = refused(S::PaymentDate, "Invalid Date", Exclamation, "", box::mskRPayDate);
+        row("paid on the quarter's last day", older("26Q", { { "mskRPayDate", "31/12/2009" } }), olderPasses);
+        row("paid the day after", older("26Q", { { "mskRPayDate", "01/01/2010" } }), badPayment);
+        row("paid in an earlier quarter", older("26Q", { { "mskRPayDate", "15/05/2009" } }), olderPasses);
+        row("paid before the year", older("26Q", { { "mskRPayDate", "31/03/2009" } }), badPayment);
+        row("paid not a date", older("26Q", { { "mskRPayDate", "31/02/2009" } }), badPayment);
+        row("paid after today", older("26Q", { { "mskRPayDate", "20/12/2009" }, { "today", "2009-12-19" } }),
+            badPayment);
+        const OlderExpect badDeduction = refused(S::DeductionDate, "Invalid Date", Exclamation, "", box::mskRDEDDate);
+        row("deducted after the quarter, not after today", older("26Q", { { "mskRDEDDate", "05/01/2010" } }),
+            olderPasses);
+        row("deducted before the quarter", older("26Q", { { "mskRDEDDate", "30/09/2009" } }), badDeduction);
+        row("deducted tomorrow", older("26Q", { { "mskRDEDDate", "15/01/2010" }, { "today", "2010-01-14" } }),
+            badDeduction);
+
+        const OlderExpect noBookEntry = blankBox(S::BookEntry, QStringLiteral("Book Entry"), box::cmbRBookEntry);
+        row("no book entry, modifying", older("26Q", { { "cmbRBookEntry", "" } }), noBookEntry);
+        row("no book entry, adding without a PAN", olderAdd("26Q", { { "cmbRBookEntry", "" }, { "txtRPan", "" } }),
+            noBookEntry);
+        row("no book entry on 24Q", older("24Q", { { "cmbRBookEntry", "" } }), olderPasses);
+        row("added on 24Q without a PAN", olderAdd("24Q", { { "txtRPan", "" } }),
+            blankBox(S::CompulsoryFields, QStringLiteral("PAN"), box::txtRPan));
+        row("added row modified without a name",
+            older("26Q", { { "addedRowFound", true }, { "txtRPan", "ABCPK1234L" }, { "cmbRCode", "1" } }),
+            blankBox(S::CompulsoryFields, QStringLiteral("Name of the Dedctee"), box::txtRCoName));
+        row("added without a code", olderAdd("27Q", { { "cmbRCode", "" } }),
+            blankBox(S::CompulsoryFields, QStringLiteral("Deductee Code"), box::cmbRCode));
+        row("added without a date of payment", olderAdd("26Q", { { "mskRPayDate", "" } }),
+            blankBox(S::CompulsoryFields, QStringLiteral("Date of Payment"), box::mskRPayDate));
+        row("added without an amount", olderAdd("26Q", { { "txtRGross", "" }, { "txtTot", "0" }, { "txtRPaid", "0" } }),
+            blankBox(S::CompulsoryFields, QStringLiteral("Amount Paid"), box::txtRGross));
+        row("27EQ added without a date of collection", olderAdd("27EQ", { { "mskRDEDDate", "" } }),
+            blankBox(S::CompulsoryFields, QStringLiteral("Date of Deduction"), box::mskRDEDDate));
+        row("added under reason T without a date of deduction",
+            olderAdd("26Q", { { "mskRDEDDate", "" }, { "cmbRSpl", "T" }, { "txtRTds", "0" } }), olderPasses);
+        row("added under reason B without date or rate",
+            olderAdd("26Q",
+                     { { "mskRDEDDate", "" }, { "txtRRate", "" }, { "cmbRSpl", "B" }, { "challanSection", "194" } }),
+            olderPasses);
+        row("added without a rate", olderAdd("26Q", { { "txtRRate", "" } }),
+            blankBox(S::CompulsoryFields, QStringLiteral("Rate of Tds"), box::txtRRate));
+        row("24Q added without a serial", olderAdd("24Q", { { "txtRRate", "" } }),
+            blankBox(S::CompulsoryFields, QStringLiteral("Employee Serial No."), box::txtRRate));
+
+        row("24Q amount of 999999999", older("24Q", { { "txtRGross", "999999999" } }), olderPasses);
+        row("24Q amount of 1000000000", older("24Q", { { "txtRGross", "1000000000" } }),
+            refused(S::AmountCap24Q, "Amount Paid/ Credited value should be less then or equal to 999999999 ",
+                    Exclamation, "zEza"));
+        row("24Q corrected amount below the total", older("24Q", { { "txtRGross", "999" } }),
+            refused(S::AmountAgainstTotal24Q,
+                    "Total Tax deducted amount should be less than or equal to value of Amount paid/ credited",
+                    Critical));
+
+        row("deposit over the challan, adding", olderAdd("26Q", { { "txtRPaid", "2000.01" } }),
+            refused(S::DepositWithinChallan, "Total Tax Deposited should not be more than the Challan Amount.",
+                    Critical, "", box::txtRPaid));
+        row("deposit up to the challan, modifying", older("26Q", { { "txtRPaid", "3000" } }), olderPasses);
+
+        row("nil rate on 94C", older("26Q", { { "cmbRSpl", "B" } }),
+            refused(S::NilRate, "Nil rate is not applicable for 94C", NoIcon));
+        row("nil rate on 94A", older("26Q", { { "cmbRSpl", "B" }, { "challanSection", "94A" } }), olderPasses);
+
+        row("transporter on 94C without tax", older("26Q", { { "cmbRSpl", "T" }, { "txtRTds", "0" } }), olderPasses);
+        row("transporter on 94C with tax", older("26Q", { { "cmbRSpl", "T" }, { "txtRTds", "1" } }),
+            refused(S::ReasonT, "Tds Amount must be zero.", Information));
+        row("transporter as submitted on 194", older("26Q", { { "cmbSpl", "t" }, { "challanSection", "194" } }),
+            refused(S::ReasonT, "Tdscode must be 94C.", Information));
+        row("transporter with a blank PAN", older("26Q", { { "cmbRSpl", "T" }, { "txtRPan", " " } }),
+            refused(S::PanStructure, "Invalid PAN", Exclamation, "", box::txtRPan));
+
+        row("balance of 0", older("26Q", { { "txtTotAmt", "9000" }, { "txtRPaid", "3000" } }), olderPasses);
+        row("balance of -0.01", older("26Q", { { "txtTotAmt", "9000" }, { "txtRPaid", "3000.01" } }),
+            refused(S::ChallanBalance, "Increase in [Total Tax Deposited] is greater then [TIN Pending Balance] ",
+                    Critical, "Amendara"));
+
+        row("corrected amount 0", older("26Q", { { "txtRGross", "0" }, { "txtTot", "0" } }),
+            refused(S::ZeroAmount, "Zero is not allowed in [Amount Paid/Credited].", Critical));
+        row("submitted amount 0", older("26Q", { { "txtGross", "0" }, { "txtTot", "0" } }),
+            refused(S::ZeroAmount, "Zero is not allowed in [Amount Paid/Credited].", Critical));
+        row("24Q name only", older("24Q", { { "txtRCoName", "New Name" } }), olderPasses);
+
+        row("nil challan without a remark", older("26Q", { { "nilChallan", true } }),
+            refused(S::NilChallanRemark,
+                    "Nil challans/transfer vouchers the remarks for lower or non-deduction is mandatory", Exclamation,
+                    "zEza"));
+        row("nil challan with NONE", older("26Q", { { "nilChallan", true }, { "cmbRSpl", "NONE" } }),
+            refused(S::NilChallanRemark,
+                    "Nil challans/transfer vouchers the remarks for lower or non-deduction should be valid",
+                    Exclamation, "zEza"));
+        row("nil challan with A", older("26Q", { { "nilChallan", true }, { "cmbRSpl", "A" } }), olderPasses);
+
+        const QString locked = QStringLiteral("ABCPK1234L|1000");
+        for (const char *form : { "24Q", "26Q", "27EQ" }) {
+            row(qPrintable(QStringLiteral("26A lock, other PAN on %1").arg(QLatin1String(form))),
+                older(form, { { "reported26A", locked }, { "txtRPan", "ABCPK9999L" } }),
+                refused(S::Form26ALock,
+                        "Update in 'PAN of Employee/Deductee/Party' is not allowed as 26A has been submitted for this "
+                        "PAN",
+                        Information, "Amendara"));
+        }
+        row("26A lock, same PAN in lower case",
+            older("26Q", { { "reported26A", locked }, { "txtRPan", "abcpk1234l" } }), olderPasses);
+        row("26A lock, same total", older("26Q", { { "reported26A", locked }, { "txtRTds", "1000" } }), olderPasses);
+        row("26A lock, other total", older("26Q", { { "reported26A", locked }, { "txtTot", "900" } }),
+            refused(S::Form26ALock,
+                    "Update in 'Total Income Tax Deducted at Source' is not allowed as 26A has been submitted for "
+                    "this PAN",
+                    Information, "Amendara"));
+        row("26A lock on 27Q", older("27Q", { { "reported26A", locked }, { "txtRPan", "ABCPK9999L" } }), olderPasses);
+        row("26A lock while adding", olderAdd("26Q", { { "reported26A", locked }, { "txtRPan", "ABCPK9999L" } }),
+            olderPasses);
+    }
+    void steps()
+    {
+        QFETCH(Case, c);
+        QFETCH(OlderExpect, expect);
+        verifySameFromRecord(snapshotOf(c), OlderCheckStep::AmountAgainstTotal);
+        const OlderCheckResult r = checkOlderDeductee(snapshotOf(c));
+        QCOMPARE(int(r.step), int(expect.step));
+        if (expect.step == OlderCheckStep::Passed) {
+            QCOMPARE(int(r.outcome), int(OlderCheckResult::Passed));
+            QVERIFY(!r.message);
+            return;
+        }
+        QCOMPARE(int(r.outcome), int(OlderCheckResult::Refused));
+        QVERIFY(r.message);
+        QCOMPARE(r.message->text, expect.text);
+        QCOMPARE(int(r.message->icon), int(expect.icon));
+        QCOMPARE(r.message->title, expect.title);
+        QCOMPARE(int(r.message->buttons), int(platform::ui::OkOnly));
+        QCOMPARE(r.focus, expect.focus);
+    }
+
+    // The PAN in capitals and the balance panel worked out again stay, also when a later step refuses; the PAN
+    // warning is told and the save goes on.
+    void rewritesAndWarning()
+    {
+        const Case c = older("26Q", { { "txtRPan", "abcpk1234l" }, { "txtRGross", "0" }, { "txtTot", "0" } });
+        DeducteeSnapshot s = snapshotOf(c);
+        s.facts.deducteeTotal = Currency::parse(QStringLiteral("3100.5"));
+        s.facts.allocatable = Currency::fromUnits(4800);
+        OlderCheckResult r = checkOlderDeductee(s);
+        QCOMPARE(int(r.step), int(OlderCheckStep::ZeroAmount));
+        QCOMPARE(r.rewritten.value(box::txtRPan), QStringLiteral("ABCPK1234L"));
+        QCOMPARE(r.rewritten.value(box::txtTotDed), QStringLiteral("3100.5"));
+        QCOMPARE(r.rewritten.value(box::txtAllocateAmt), QStringLiteral("4800"));
+        QCOMPARE(r.rewritten.value(box::txtBal), QStringLiteral("2699.5")); // 4800 - 3100.5 + 1000 - 0
+
+        s = snapshotOf(older("26Q", { { "panValid", false } }));
+        r = checkOlderDeductee(s);
+        QCOMPARE(int(r.outcome), int(OlderCheckResult::Passed));
+        QCOMPARE(r.notices.size(), 1);
+        QCOMPARE(r.notices.at(0).text,
+                 QStringLiteral("PAN is invalid. PAN is not present in Income Tax Database, "
+                                "Update PAN in PAN Deduction screen"));
+        QCOMPARE(int(r.notices.at(0).icon), int(platform::ui::Critical));
+        QCOMPARE(r.notices.at(0).title, QStringLiteral("Amendara"));
+        QVERIFY(checkOlderDeductee(snapshotOf(olderAdd("26Q", { { "panValid", false } }))).notices.isEmpty());
+    }
+};
+
+AMENDARA_TEST(TestOlderDeducteeCheck)
 
 #include "tst_deducteecheck.moc"

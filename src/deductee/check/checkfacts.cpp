@@ -58,11 +58,11 @@ DeducteeFacts readCheckFacts(platform::db::Database &db, const DeducteeSnapshot 
         if (deposit.next())
             facts.currentDeposit = deposit.currency(0);
 
-        // The PAN whose status is asked: the corrected one when the submitted PAN is unknown or missing.
+        // The PAN whose status is asked: the corrected one when the submitted PAN is unknown (not on older
+        // statements) or missing.
         const QString submittedPan = s.text(box::txtPan);
-        const QString pan = submittedPan == QLatin1String("PANNOTAVBL") || submittedPan.isEmpty()
-            ? s.text(box::txtRPan).toUpper()
-            : submittedPan;
+        const bool unknown = submittedPan == QLatin1String("PANNOTAVBL") && !s.kind.olderScreens();
+        const QString pan = unknown || submittedPan.isEmpty() ? s.text(box::txtRPan).toUpper() : submittedPan;
         Statement status = db.prepare(QStringLiteral(
             "SELECT IsPanValid FROM Tran WHERE Period = ?1 AND DDSrNo = ?2 AND Pan = ?3 ORDER BY rowid LIMIT 1"));
         status.bind(1, s.period).bind(2, serial).bind(3, pan);
@@ -85,7 +85,9 @@ DeducteeFacts readCheckFacts(platform::db::Database &db, const DeducteeSnapshot 
     if (const std::optional<CorrectionRecord> challan = store.challan(s.period)) {
         if (challan->hasSubmittedRow)
             facts.allocatable = challanAllocatable(*challan);
-        facts.nilChallan = challan->inForce("NilChln"_L1).toString() == QLatin1String("Y");
+        // On older statements only the challan's correction makes it a nil challan for this rule.
+        const QVariant nil = s.kind.olderScreens() ? challan->corrected("NilChln"_L1) : challan->inForce("NilChln"_L1);
+        facts.nilChallan = nil.toString() == QLatin1String("Y");
     }
 
     const QString category = store.deductorCategoryInForce();

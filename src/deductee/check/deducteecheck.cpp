@@ -3,6 +3,7 @@
 #include "main/routines.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace amendara::deductee {
 
@@ -126,7 +127,12 @@ __int128 divideHalfEven(__int128 n, __int128 d)
     return q;
 }
 
-class Checker
+// The section codes that allow a nil rate on statements up to 2009-10.
+const QString kOlderNilRateSections = QStringLiteral("19319494A4EE");
+
+// Runs the steps of one check: the newer sequence (CheckStep) or the older one (OlderCheckStep), each step a
+// rule of its own or one both share.
+template<typename Step> class Checker
 {
 public:
     explicit Checker(DeducteeSnapshot snapshot)
@@ -134,17 +140,17 @@ public:
     {
     }
 
-    CheckResult run(CheckStep from)
+    StepResult<Step> run(Step from)
     {
-        for (int i = int(from); i < int(CheckStep::Passed); ++i) {
-            m_step = CheckStep(i);
+        for (int i = int(from); i < int(Step::Passed); ++i) {
+            m_step = Step(i);
             if (!runStep()) {
                 m_result.step = m_step;
                 return m_result;
             }
         }
-        m_result.outcome = CheckResult::Passed;
-        m_result.step = CheckStep::Passed;
+        m_result.outcome = StepResult<Step>::Passed;
+        m_result.step = Step::Passed;
         return m_result;
     }
 
@@ -188,16 +194,16 @@ private:
     bool refuse(const QString &text, platform::ui::MsgIcon icon, const QString &title = QString(),
                 const QString &focus = QString())
     {
-        m_result.outcome = CheckResult::Refused;
+        m_result.outcome = StepResult<Step>::Refused;
         m_result.message = CheckMessage { text, icon, title };
         m_result.focus = focus;
         return false;
     }
     bool ask(const QString &text)
     {
-        m_result.outcome = CheckResult::Question;
+        m_result.outcome = StepResult<Step>::Question;
         m_result.message = CheckMessage { text, platform::ui::Question, QString(), platform::ui::YesNo };
-        m_result.resumeAt = CheckStep(int(m_step) + 1);
+        m_result.resumeAt = Step(int(m_step) + 1);
         return false;
     }
     void rewrite(const QString &name, const QString &text)
@@ -216,14 +222,83 @@ private:
 
     bool runStep()
     {
+        if constexpr (std::is_same_v<Step, OlderCheckStep>)
+            return runOlderStep();
+        else
+            return runNewerStep();
+    }
+
+    bool runOlderStep()
+    {
+        using S = OlderCheckStep;
+        switch (m_step) {
+        case S::AmountAgainstTotal:
+            return amountAgainstTotal();
+        case S::PurchaseValue:
+            return purchaseValue();
+        case S::RateBelow100:
+            return rateBelow100();
+        case S::PanCapitals:
+            panCapitals();
+            return true;
+        case S::PanStructure:
+            return empty(box::txtRPan) || ValidatePan(t(box::txtRPan))
+                || refuse(QStringLiteral("Invalid PAN"), Exclamation, QString(), box::txtRPan);
+        case S::PanRefLength:
+            return panRefLength();
+        case S::PanRefRequired:
+            return !((form("24Q") || form("26Q")) && isPlaceholderPan(t(box::txtRPan)) && empty(box::txtRPanRef))
+                || refuse(QStringLiteral("Pan. Ref. No. should not be empty"), Exclamation, QString(), box::txtRPanRef);
+        case S::PaymentDate:
+            return paymentDateInRange();
+        case S::DeductionDate:
+            return deductionDateInRange();
+        case S::AddedRow:
+            return true; // read with the facts
+        case S::BookEntry:
+            return form("24Q") || !blank(box::cmbRBookEntry, QStringLiteral("Book Entry"));
+        case S::CompulsoryFields:
+            return olderCompulsoryFields();
+        case S::AmountCap24Q:
+            return amountCap24Q();
+        case S::AmountAgainstTotal24Q:
+            return amountAgainstTotal24Q();
+        case S::DepositWithinChallan:
+            return depositWithinChallan();
+        case S::NilRate:
+            return !(is(box::cmbRSpl, "B"_L1) && !kOlderNilRateSections.contains(s.challanSection))
+                || refuse(QStringLiteral("Nil rate is not applicable for ") + s.challanSection, NoIcon);
+        case S::ReasonT:
+            return olderReasonT();
+        case S::PanStatus:
+            panStatus();
+            return true;
+        case S::ChallanTotals:
+            challanTotals();
+            return true;
+        case S::ChallanBalance:
+            return balanceNotNegative();
+        case S::ZeroAmount:
+            return zeroAmount();
+        case S::NilChallanRemark:
+            return nilChallanRemark();
+        case S::Form26ALock:
+            return form26ALock();
+        case S::Passed:
+            break;
+        }
+        return true;
+    }
+
+    bool runNewerStep()
+    {
         switch (m_step) {
         case CheckStep::AmountAgainstTotal:
             return amountAgainstTotal();
         case CheckStep::PurchaseValue:
             return purchaseValue();
         case CheckStep::RateBelow100:
-            return form("24Q") || empty(box::txtRRate) || amt(box::txtRRate) < Currency::fromUnits(100)
-                || refuse(QStringLiteral("Rate should be less than 100"), NoIcon, QString(), box::txtRRate);
+            return rateBelow100();
         case CheckStep::PanStructure:
             return panStructure();
         case CheckStep::PlaceholderWithSubmittedC:
@@ -231,9 +306,7 @@ private:
                      && is(box::cmbSpl, "C"_L1))
                 || refuse(QStringLiteral("Invalid PAN"), Exclamation, QString(), box::txtRPan);
         case CheckStep::PanRefLength:
-            return empty(box::txtRPanRef) || t(box::txtRPanRef).size() == 10
-                || refuse(QStringLiteral("Pan. Ref. No. should be 10 Letters"), Exclamation, QString(),
-                          box::txtRPanRef);
+            return panRefLength();
         case CheckStep::PanRefRequired:
             return !(form("26Q") && isPlaceholderPan(t(box::txtRPan)) && empty(box::txtRPanRef))
                 || refuse(QStringLiteral("Pan. Ref. No. should not be empty"), Exclamation, QString(), box::txtRPanRef);
@@ -251,14 +324,9 @@ private:
         case CheckStep::RateRequired:
             return rateRequired();
         case CheckStep::AmountCap24Q:
-            return !(form("24Q") && amt(box::txtRGross) > Currency::fromUnits(999999999))
-                || refuse(QStringLiteral("Amount Paid/ Credited value should be less then or equal to 999999999 "),
-                          Exclamation, kZeza);
+            return amountCap24Q();
         case CheckStep::AmountAgainstTotal24Q:
-            return !(form("24Q") && inForce(box::txtRGross, box::txtGross) < amt(box::txtTot))
-                || refuse(QStringLiteral("Total Tax deducted amount should be less than or equal to value of Amount "
-                                         "paid/ credited"),
-                          Critical);
+            return amountAgainstTotal24Q();
         case CheckStep::DepositWithinChallan:
             return depositWithinChallan();
         case CheckStep::NilRate:
@@ -289,8 +357,7 @@ private:
         case CheckStep::PlaceholderWithoutC:
             return placeholderWithoutC();
         case CheckStep::ZeroAmount:
-            return !inForce(box::txtRGross, box::txtGross).isZero()
-                || refuse(QStringLiteral("Zero is not allowed in [Amount Paid/Credited]."), Critical);
+            return zeroAmount();
         case CheckStep::ReasonS:
             return reasonS();
         case CheckStep::SectionByRemark:
@@ -378,13 +445,52 @@ private:
             || refuse(QStringLiteral("Invalid Purchase Amount"), Critical, QString(), box::txtRPurchase);
     }
 
-    bool panStructure()
+    bool rateBelow100()
+    {
+        return form("24Q") || empty(box::txtRRate) || amt(box::txtRRate) < Currency::fromUnits(100)
+            || refuse(QStringLiteral("Rate should be less than 100"), NoIcon, QString(), box::txtRRate);
+    }
+
+    void panCapitals()
     {
         const QString upper = t(box::txtRPan).toUpper();
         if (upper != t(box::txtRPan))
             rewrite(box::txtRPan, upper);
-        return upper.isEmpty() || ValidatePan(upper)
+    }
+
+    bool panStructure()
+    {
+        panCapitals();
+        return empty(box::txtRPan) || ValidatePan(t(box::txtRPan))
             || refuse(QStringLiteral("Invalid PAN"), Exclamation, QString(), box::txtRPan);
+    }
+
+    bool panRefLength()
+    {
+        return empty(box::txtRPanRef) || t(box::txtRPanRef).size() == 10
+            || refuse(QStringLiteral("Pan. Ref. No. should be 10 Letters"), Exclamation, QString(), box::txtRPanRef);
+    }
+
+    bool amountCap24Q()
+    {
+        return !(form("24Q") && amt(box::txtRGross) > Currency::fromUnits(999999999))
+            || refuse(QStringLiteral("Amount Paid/ Credited value should be less then or equal to 999999999 "),
+                      Exclamation, kZeza);
+    }
+
+    // An empty correction means the amount as submitted.
+    bool amountAgainstTotal24Q()
+    {
+        return !(form("24Q") && inForce(box::txtRGross, box::txtGross) < amt(box::txtTot))
+            || refuse(QStringLiteral("Total Tax deducted amount should be less than or equal to value of Amount "
+                                     "paid/ credited"),
+                      Critical);
+    }
+
+    bool zeroAmount()
+    {
+        return !inForce(box::txtRGross, box::txtGross).isZero()
+            || refuse(QStringLiteral("Zero is not allowed in [Amount Paid/Credited]."), Critical);
     }
 
     bool paymentDateInRange()
@@ -432,6 +538,30 @@ private:
         return !blank(box::mskRDEDDate, QStringLiteral("Date of Deduction"));
     }
 
+    // The compulsory fields of the older check, in its order: PAN, code and book entry, name, date of payment,
+    // amount, date of deduction (not for reason B or T) and rate (not for reason B).
+    bool olderCompulsoryFields()
+    {
+        if (!fieldsCompulsory())
+            return true;
+        if (blank(box::txtRPan, QStringLiteral("PAN")))
+            return false;
+        if (!form("24Q")
+            && (blank(box::cmbRCode, QStringLiteral("Deductee Code"))
+                || blank(box::cmbRBookEntry, QStringLiteral("Book Entry"))))
+            return false;
+        if (blank(box::txtRCoName, QStringLiteral("Name of the Dedctee"))
+            || blank(box::mskRPayDate, QStringLiteral("Date of Payment"))
+            || blank(box::txtRGross, QStringLiteral("Amount Paid")))
+            return false;
+        if (!is(box::cmbRSpl, "B"_L1) && !reasonIs("T"_L1)
+            && blank(box::mskRDEDDate, QStringLiteral("Date of Deduction")))
+            return false;
+        if (form("24Q"))
+            return !blank(box::txtRRate, QStringLiteral("Employee Serial No."));
+        return is(box::cmbRSpl, "B"_L1) || !blank(box::txtRRate, QStringLiteral("Rate of Tds"));
+    }
+
     bool rateRequired()
     {
         if (!fieldsCompulsory())
@@ -477,6 +607,19 @@ private:
         if (is(box::cmbTdsCode1, "94C"_L1))
             return taxMustBeZero();
         return is(box::cmbTdsCode0, "94C"_L1) || refuse(mustBe94C, Information);
+    }
+
+    // Transporters (older statements): a PAN that is given must be one, the challan's section 94C, no TDS.
+    bool olderReasonT()
+    {
+        if (!reasonIs("T"_L1))
+            return true;
+        const QString pan = t(box::txtRPan);
+        if (!ValidatePan(pan) && !platform::vbTrim(pan).isEmpty())
+            return refuse(QStringLiteral("Invalid PAN No."), Information);
+        if (s.challanSection != QLatin1String("94C"))
+            return refuse(QStringLiteral("Tdscode must be 94C."), Information);
+        return amt(box::txtRTds) <= Currency() || refuse(QStringLiteral("Tds Amount must be zero."), Information);
     }
 
     bool certificateNo()
@@ -541,7 +684,9 @@ private:
                 Critical, kAmendara });
     }
 
-    bool challanBalance()
+    // The balance panel as the database now has it: the deposits per deductee, the allocatable amount and the
+    // balance that the row saved would leave.
+    void challanTotals()
     {
         rewrite(box::txtTotDed, s.facts.deducteeTotal.shortest());
         if (s.facts.allocatable)
@@ -549,9 +694,19 @@ private:
         const Currency balance
             = amt(box::txtAllocateAmt) - amt(box::txtTotDed) + s.prevTaxDeposited - amt(box::txtRPaid);
         rewrite(box::txtBal, balance.shortest());
+    }
+
+    bool balanceNotNegative()
+    {
         return amt(box::txtBal) >= Currency()
             || refuse(QStringLiteral("Increase in [Total Tax Deposited] is greater then [TIN Pending Balance] "),
                       Critical, kAmendara);
+    }
+
+    bool challanBalance()
+    {
+        challanTotals();
+        return balanceNotNegative();
     }
 
     bool penalRate24Q()
@@ -767,15 +922,20 @@ private:
     }
 
     DeducteeSnapshot s;
-    CheckResult m_result;
-    CheckStep m_step = CheckStep::AmountAgainstTotal;
+    StepResult<Step> m_result;
+    Step m_step = Step::AmountAgainstTotal;
 };
 
 } // namespace
 
 CheckResult checkDeductee(DeducteeSnapshot snapshot, CheckStep from)
 {
-    return Checker(std::move(snapshot)).run(from);
+    return Checker<CheckStep>(std::move(snapshot)).run(from);
+}
+
+OlderCheckResult checkOlderDeductee(DeducteeSnapshot snapshot, OlderCheckStep from)
+{
+    return Checker<OlderCheckStep>(std::move(snapshot)).run(from);
 }
 
 } // namespace amendara::deductee

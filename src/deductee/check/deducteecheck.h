@@ -82,6 +82,34 @@ enum class CheckStep {
     Passed, // every step passed
 };
 
+// The steps of the check of statements up to 2009-10 (the older deductee screen), in the order they run.
+enum class OlderCheckStep {
+    AmountAgainstTotal,
+    PurchaseValue,
+    RateBelow100,
+    PanCapitals, // never refuses: the corrected PAN is put in capitals
+    PanStructure,
+    PanRefLength,
+    PanRefRequired,
+    PaymentDate,
+    DeductionDate,
+    AddedRow, // never refuses: whether the row modified was added in this correction (a fact)
+    BookEntry,
+    CompulsoryFields,
+    AmountCap24Q,
+    AmountAgainstTotal24Q,
+    DepositWithinChallan,
+    NilRate,
+    ReasonT,
+    PanStatus, // a notice only
+    ChallanTotals, // never refuses: the balance panel worked out again
+    ChallanBalance,
+    ZeroAmount,
+    NilChallanRemark,
+    Form26ALock,
+    Passed, // every step passed
+};
+
 // Object names of the controls the check reads (and the few it writes).
 namespace box {
 inline const QString txtPan = QStringLiteral("txtPan");
@@ -195,7 +223,7 @@ struct CheckMessage
     friend bool operator==(const CheckMessage &, const CheckMessage &) = default;
 };
 
-struct CheckResult
+template<typename Step> struct StepResult
 {
     enum Outcome {
         Passed, // save
@@ -203,16 +231,24 @@ struct CheckResult
         Question, // show the notices and the question; Yes: run again from resumeAt; No: do not save
     };
     Outcome outcome = Passed;
-    CheckStep step = CheckStep::Passed; // the step that refused or asks
+    Step step = Step::Passed; // the step that refused or asks
     QList<CheckMessage> notices; // shown first, in order, whatever follows (a warning that goes on)
     std::optional<CheckMessage> message; // the refusal or the question
     QString focus; // the box that takes the focus after a refusal ("" for none)
-    CheckStep resumeAt = CheckStep::Passed; // after a question answered Yes
+    Step resumeAt = Step::Passed; // after a question answered Yes
     QHash<QString, QString> rewritten; // boxes whose text the steps changed: name -> new text
 };
+using CheckResult = StepResult<CheckStep>;
+using OlderCheckResult = StepResult<OlderCheckStep>;
 
 // Runs the steps from `from` on. The snapshot's facts must have been read for its boxes (readCheckFacts).
 CheckResult checkDeductee(DeducteeSnapshot snapshot, CheckStep from = CheckStep::AmountAgainstTotal);
+// The check of statements up to 2009-10, over the same snapshot; it asks no question. The facts it reads
+// differ in two places (readCheckFacts reads them by the snapshot's statement): the PAN whose status it
+// tells is the submitted one (the corrected one when none was submitted), and a nil challan is one whose
+// correction says so.
+OlderCheckResult checkOlderDeductee(DeducteeSnapshot snapshot,
+                                    OlderCheckStep from = OlderCheckStep::AmountAgainstTotal);
 
 // The structure of a PAN: ten characters, five capitals (the fourth one of A B C F G H J L P T), four digits,
 // one capital; "PANAPPLIED", "PANNOTAVBL" and "PANINVALID" in any case pass. Nothing is trimmed.

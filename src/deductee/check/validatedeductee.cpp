@@ -54,6 +54,46 @@ DeducteeSnapshot snapshotFromForm(const QWidget *form, const DeducteeCheckInput 
     return s;
 }
 
+namespace {
+
+// Runs a check's steps on the form from its first: shows what they tell, asks their questions, rewrites the boxes
+// they change and puts the focus where a refusal names it.
+template<typename Step, typename Result = StepResult<Step>>
+bool runOnForm(QWidget *form, DeducteeSnapshot snapshot, Result (*check)(DeducteeSnapshot, Step))
+{
+    Step from = Step::AmountAgainstTotal;
+    for (;;) {
+        const Result result = check(snapshot, from);
+        for (auto it = result.rewritten.cbegin(); it != result.rewritten.cend(); ++it) {
+            snapshot.setText(it.key(), it.value());
+            if (QWidget *control = form->findChild<QWidget *>(it.key()))
+                setBoxText(control, it.value());
+        }
+        for (const CheckMessage &notice : result.notices)
+            show(notice, form);
+        switch (result.outcome) {
+        case Result::Passed:
+            return true;
+        case Result::Question:
+            if (platform::ui::msgBox(result.message->text, result.message->buttons, result.message->icon,
+                                     result.message->title, form)
+                != platform::ui::Yes)
+                return false;
+            from = result.resumeAt;
+            continue;
+        case Result::Refused:
+            show(*result.message, form);
+            if (QWidget *control = result.focus.isEmpty() ? nullptr : form->findChild<QWidget *>(result.focus)) {
+                if (control->isEnabled() && control->isVisibleTo(form))
+                    platform::ui::setFocusLater(control);
+            }
+            return false;
+        }
+    }
+}
+
+} // namespace
+
 bool ValidateDeductee(QWidget *form, const DeducteeCheckInput &input, platform::db::Database &db)
 {
     DeducteeSnapshot snapshot = snapshotFromForm(form, input);
@@ -63,35 +103,9 @@ bool ValidateDeductee(QWidget *form, const DeducteeCheckInput &input, platform::
         ShowError();
         return false;
     }
-    CheckStep from = CheckStep::AmountAgainstTotal;
-    for (;;) {
-        const CheckResult result = checkDeductee(snapshot, from);
-        for (auto it = result.rewritten.cbegin(); it != result.rewritten.cend(); ++it) {
-            snapshot.setText(it.key(), it.value());
-            if (QWidget *control = form->findChild<QWidget *>(it.key()))
-                setBoxText(control, it.value());
-        }
-        for (const CheckMessage &notice : result.notices)
-            show(notice, form);
-        switch (result.outcome) {
-        case CheckResult::Passed:
-            return true;
-        case CheckResult::Question:
-            if (platform::ui::msgBox(result.message->text, result.message->buttons, result.message->icon,
-                                     result.message->title, form)
-                != platform::ui::Yes)
-                return false;
-            from = result.resumeAt;
-            continue;
-        case CheckResult::Refused:
-            show(*result.message, form);
-            if (QWidget *control = result.focus.isEmpty() ? nullptr : form->findChild<QWidget *>(result.focus)) {
-                if (control->isEnabled() && control->isVisibleTo(form))
-                    platform::ui::setFocusLater(control);
-            }
-            return false;
-        }
-    }
+    if (input.kind.olderScreens())
+        return runOnForm<OlderCheckStep>(form, std::move(snapshot), &checkOlderDeductee);
+    return runOnForm<CheckStep>(form, std::move(snapshot), &checkDeductee);
 }
 
 } // namespace amendara::deductee
