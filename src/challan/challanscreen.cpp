@@ -2,6 +2,7 @@
 
 #include "challanedit.h"
 #include "challanstore.h"
+#include "frmImport.h"
 #include "main/correction.h"
 #include "main/routines.h"
 #include "main/settings.h"
@@ -79,6 +80,7 @@ void ChallanScreen::attachControls()
     cmdDelete = control<QPushButton>("cmdDelete");
     cmdExit = control<QPushButton>("cmdExit");
     cmdHelp = control<QPushButton>("cmdHelp");
+    cmdImport = control<QPushButton>("cmdImport");
     lblTds = control<QLabel>("lblTds");
     lblNilChallan = control<QLabel>("lblNilChallan");
     lblChallanMatchingIndicatorS = control<QLabel>("lblChallanMatchingIndicatorS");
@@ -106,6 +108,8 @@ void ChallanScreen::attachControls()
     connect(cmdDelete, &QPushButton::clicked, this, &ChallanScreen::cmdDelete_Click);
     connect(cmdExit, &QPushButton::clicked, this, &ChallanScreen::cmdExit_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &ChallanScreen::cmdHelp_Click);
+    if (cmdImport)
+        connect(cmdImport, &QPushButton::clicked, this, &ChallanScreen::cmdImport_Click);
     if (QLabel *link = control<QLabel>("Label7")) {
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
@@ -659,6 +663,24 @@ void ChallanScreen::closeEvent(QCloseEvent *event)
 void ChallanScreen::cmdHelp_Click()
 {
     platform::shell::openPath(platform::ProgramFolder::path() + QStringLiteral("/help/RChallan.html"));
+}
+
+void ChallanScreen::cmdImport_Click()
+{
+    frmImport window(this);
+    window.exec();
+    // The challans imported meanwhile show in the list, marked as added; the challan at the same place stays
+    // shown.
+    const int index = lstChallan->indexOfTopLevelItem(selectedItem());
+    FillChallanList();
+    MarkAddedChallans();
+    if (QTreeWidgetItem *item = lstChallan->topLevelItem(qMax(index, 0))) {
+        {
+            const QSignalBlocker block(lstChallan);
+            lstChallan->setCurrentItem(item);
+        }
+        lstChallan_ItemClick(item);
+    }
 }
 
 void ChallanScreen::Label7_Click()

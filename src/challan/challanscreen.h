@@ -46,6 +46,7 @@ public slots:
     void cmdDelete_Click();
     void cmdExit_Click();
     void cmdHelp_Click();
+    void cmdImport_Click(); // the hidden "&Import" of the newer screen
     void Label7_Click();
 
 protected:
@@ -96,6 +97,7 @@ private:
     QPushButton *cmdDelete = nullptr;
     QPushButton *cmdExit = nullptr;
     QPushButton *cmdHelp = nullptr;
+    QPushButton *cmdImport = nullptr; // the newer screen's only; hidden in its design, shown by nothing
     QLabel *lblTds = nullptr;
     QLabel *lblNilChallan = nullptr;
     QLabel *lblChallanMatchingIndicatorS = nullptr;

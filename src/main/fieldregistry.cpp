@@ -264,6 +264,8 @@ const Field salaryFields[] = {
     salary("OtherSplAllowance", C, 0, "txtOtherSplAllowance", 2023, Last, Exemptions),
     // Computed at save; keys and marks, shown by the list only.
     { "IncomeCharge", "IncomeCharge", "IncomeCharge", C },
+    // The total exemption under section 10 as a workbook import gives it; the screen shows its own sum.
+    { "TotAmtOfExemption", "TotAmtOfExemption", "TotAmtOfExemption", C, 0, nullptr, nullptr, 2018 },
     { "LineNo", "LineNo", "LineNo", I },
     { "SalRecNo", "SalRecNo", "SalRecNo", I },
     { "Mode", "Mode", "Mode", T },

@@ -18,6 +18,7 @@
 #include "platform/programfolder.h"
 #include "platform/shell.h"
 #include "platform/ui/messagebox.h"
+#include "salary/frmImportSalaryDetails.h"
 #include "salary/frmSalary.h"
 #include "salary/frmSalary1314.h"
 #include "salary/frmSalary1819.h"
@@ -98,12 +99,16 @@ frmRMain::frmRMain(QWidget *parent)
     connect(ui->cmdHelp, &QPushButton::clicked, this, &frmRMain::cmdHelp_Click);
     connect(ui->cmdBlog, &QPushButton::clicked, this, &frmRMain::cmdBlog_Click);
     connect(ui->cmdExit, &QPushButton::clicked, this, &frmRMain::cmdExit_Click);
+    // A salary screen's "Import Salary Details" closes the screen and asks for the import window, which opens
+    // once the screen's click has ended.
+    salary::setImportScreenOpener([this] { QTimer::singleShot(0, this, &frmRMain::openSalaryImport); });
 }
 
 frmRMain::~frmRMain()
 {
     // The screens go with the window; their closing is no return to it.
     m_closing = true;
+    salary::setImportScreenOpener({});
     for (const QPointer<QWidget> &screen : std::as_const(m_forms))
         delete screen.data();
 }
@@ -558,6 +563,25 @@ void frmRMain::cmdSalaryDetails_Click()
         showModeless(form<frmSalary>());
         break;
     }
+}
+
+void frmRMain::openSalaryImport()
+{
+    frmImportSalaryDetails *window = form<frmImportSalaryDetails>();
+    window->exec();
+    if (!window->leftByExit()) {
+        Activate(); // the close box: back on the main window
+        return;
+    }
+    // "Ex&it" shows the salary screen that opened the import, modally, with its list read afresh.
+    if (gSalaryFormName == QLatin1String("frmSalary"))
+        showModal(form<frmSalary>());
+    else if (gSalaryFormName == QLatin1String("frmSalary1314"))
+        showModal(form<frmSalary1314>());
+    else if (gSalaryFormName == QLatin1String("frmSalary1819"))
+        showModal(form<frmSalary1819>());
+    else
+        Activate();
 }
 
 // --- Small handlers ---------------------------------------------------------------------------------------

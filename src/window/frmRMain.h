@@ -74,6 +74,7 @@ public slots:
     void cmdPan_Click();
     void cmdPanSalary_Click();
     void cmdSalaryDetails_Click();
+    void openSalaryImport(); // the salary import window, and the salary screen again after its Exit
     void chkCancel_Click();
     void cmdHelp_Click();
     void cmdBlog_Click();

@@ -13,12 +13,14 @@ class frmRMain;
 class frmDeductor;
 class frmChallanDetails;
 class frmChallanDetailsFVU3;
+class frmImport;
 class frmTransFVU3;
 class frmTrans;
 class frmPan;
 class frmSalary;
 class frmSalary1314;
 class frmSalary1819;
+class frmImportSalaryDetails;
 class frmCreateFile;
 class frmCreateFileFVU3;
 class frmCSIFile;
@@ -31,8 +33,8 @@ template<typename... Forms> struct FormList
     template<typename F> static void forEach(F &&f) { (f.template operator()<Forms>(), ...); }
 };
 
-using ProgramForms = FormList<frmSplash, frmRMain, frmDeductor, frmChallanDetails, frmChallanDetailsFVU3, frmTransFVU3,
-                              frmTrans, frmPan, frmSalary, frmSalary1314, frmSalary1819, frmCreateFile,
-                              frmCreateFileFVU3, frmCSIFile, frmWelcome>;
+using ProgramForms = FormList<frmSplash, frmRMain, frmDeductor, frmChallanDetails, frmChallanDetailsFVU3, frmImport,
+                              frmTransFVU3, frmTrans, frmPan, frmSalary, frmSalary1314, frmSalary1819,
+                              frmImportSalaryDetails, frmCreateFile, frmCreateFileFVU3, frmCSIFile, frmWelcome>;
 
 } // namespace amendara

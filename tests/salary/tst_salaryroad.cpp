@@ -1,17 +1,23 @@
 // The salary road through the whole program: the fixture 24Q statement is loaded in the main window,
 // "&Salary Details" opens the screen of its year, one employee is added and one submitted record deleted,
-// and the correction file written from the statement carries them as the C4 batch of the golden file.
+// and the correction file written from the statement carries them as the C4 batch of the golden file. The same
+// two changes come a second time from a workbook through "Import Salary Details": its "Ex&it" shows the salary
+// screen again with the imported record listed, which is opened, modified and saved there before the file is
+// written.
 
 #include "main/settings.h"
+#include "pictures.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "platform/ui/widgets.h"
+#include "salary/frmImportSalaryDetails.h"
 #include "salary/frmSalary1819.h"
 #include "seams.h"
 #include "statementfixture.h"
 #include "testmain.h"
 #include "testpaths.h"
 #include "window/frmRMain.h"
+#include "workbook/workbookwriter.h"
 #include "writer/createfile.h"
 
 #include <QApplication>
@@ -19,6 +25,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace amendara;
@@ -29,6 +37,7 @@ namespace {
 
 const QString kFixture = QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/tests/fixtures/24Q-Q4-2023-24.tds");
 const QString kGolden = QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/tests/salary/golden/24Q-Q4-added-and-deleted.txt");
+const QString kImportedGolden = QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/tests/salary/golden/24Q-Q4-imported.txt");
 
 QByteArray readFile(const QString &path)
 {
@@ -57,11 +66,115 @@ void type(QWidget *form, const char *name, const QString &value)
         QTest::keyClicks(edit, value);
 }
 
+bool savePictureOf(QWidget *window, const char *name)
+{
+    return savePicture(window, QLatin1String(name));
+}
+
 void clickRow(QWidget *screen, int row)
 {
     auto *list = child<QTreeView>(screen, "lstSalary");
     const QModelIndex index = list->model()->index(row, 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+}
+
+// Compares the correction file written from the open statement with a golden file (AMENDARA_UPDATE_GOLDEN=1
+// writes it).
+void compareWithGolden(const QString &golden)
+{
+    expectBox(QStringLiteral("File Successfully Created"));
+    const writer::CreateFileResult result
+        = writer::createCorrectionFile(gDb, writer::statementContextFromSettings(), platform::ProgramFolder::path());
+    AMD_VERIFY_BOXES();
+    QVERIFY(result.batchCount > 0);
+    QByteArray written = readFile(result.paths.txtPath);
+    written.replace("\r\n", "\n").replace(writer::preparingUtility().toLatin1(), "@UTILITY@");
+    if (qEnvironmentVariableIntValue("AMENDARA_UPDATE_GOLDEN") == 1) {
+        QFile out(golden);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(written);
+    }
+    const QList<QByteArray> want = readFile(golden).split('\n'), got = written.split('\n');
+    for (int i = 0; i < qMax(want.size(), got.size()); ++i)
+        QCOMPARE(got.value(i), want.value(i));
+}
+
+std::unique_ptr<frmRMain> loadFixture()
+{
+    // A fresh statement database, as the first load of the statement makes.
+    if (gDb.isOpen())
+        gDb.close();
+    removeStatementDatabases();
+    ui::testing::reset();
+    auto main = std::make_unique<frmRMain>();
+    main->show();
+    ui::testing::setNextFileName(kFixture);
+    expectBox(QStringLiteral("Data Reading Successfully Over"));
+    QTest::mouseClick(child<QPushButton>(main.get(), "CmdOrg"), Qt::LeftButton);
+    return main;
+}
+
+frmSalary1819 *shownSalaryScreen()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *s = qobject_cast<frmSalary1819 *>(top); s && s->isVisible())
+            return s;
+    }
+    return nullptr;
+}
+
+// Runs `step` once a modal window of type T is the active one (checked every few milliseconds, for a second).
+template<typename T> void whenModal(std::function<void(T *)> step)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, step] {
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            step(window);
+        } else if (++*tries > 200) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+// The workbook of the import: employee three added, as typed on the screen in the first road, and the second
+// employee's record marked deleted.
+QString writeSalaryWorkbook(const QString &path)
+{
+    workbook::WorkbookWriter w(path);
+    if (!w.begin())
+        return w.error();
+    const int sheet = w.addSheet(QStringLiteral("Salary_Corrected"));
+    w.writeText(sheet, 1, 1, QStringLiteral("Action"));
+    w.writeText(sheet, 2, 1, QStringLiteral("Add"));
+    w.writeText(sheet, 2, 3, QStringLiteral("ABCPN3333N"));
+    w.writeText(sheet, 2, 5, QStringLiteral("SAMPLE EMPLOYEE THREE"));
+    w.writeText(sheet, 2, 6, QStringLiteral("W"));
+    w.writeDate(sheet, 2, 7, QDate(2023, 10, 1));
+    w.writeDate(sheet, 2, 8, QDate(2024, 3, 31));
+    for (auto [column, amount] : { std::pair { 9, 600000.0 }, // I gross salary 17(1)
+                                   { 12, 600000.0 }, // L taxable amount
+                                   { 14, 600000.0 }, // N total salary
+                                   { 16, 1250.0 }, // P professional tax
+                                   { 17, 50000.0 }, // Q standard deduction
+                                   { 25, 548750.0 }, // Y income chargeable
+                                   { 28, 548750.0 }, // AB gross total income
+                                   { 42, 60000.0 }, // AP 80C gross
+                                   { 43, 50000.0 }, // AQ 80C
+                                   { 63, 50000.0 }, // BK Chapter VI-A total
+                                   { 64, 498750.0 }, // BL total taxable income
+                                   { 65, 9937.5 }, // BM income tax
+                                   { 68, 9937.5 } }) // BP rebate 87A
+        w.writeNumber(sheet, 2, column, amount);
+    w.writeText(sheet, 2, 75, QStringLiteral("N"));
+    w.writeText(sheet, 3, 1, QStringLiteral("Delete"));
+    w.writeNumber(sheet, 3, 2, 2);
+    return w.finish() ? QString() : w.error();
 }
 
 } // namespace
@@ -87,12 +200,7 @@ private slots:
 
     void addedAndDeletedRowsGiveTheC4Batch()
     {
-        ui::testing::reset();
-        auto main = std::make_unique<frmRMain>();
-        main->show();
-        ui::testing::setNextFileName(kFixture);
-        expectBox(QStringLiteral("Data Reading Successfully Over"));
-        QTest::mouseClick(child<QPushButton>(main.get(), "CmdOrg"), Qt::LeftButton);
+        auto main = loadFixture();
         AMD_VERIFY_BOXES();
         QCOMPARE(gFinYearCode, QStringLiteral("202324"));
 
@@ -141,22 +249,70 @@ private slots:
         QCOMPARE(list->model()->index(2, 0).data().toString(), QStringLiteral("3"));
         screen->close();
 
-        expectBox(QStringLiteral("File Successfully Created"));
-        const writer::CreateFileResult result = writer::createCorrectionFile(
-            gDb, writer::statementContextFromSettings(), platform::ProgramFolder::path());
-        AMD_VERIFY_BOXES();
-        QVERIFY(result.batchCount > 0);
-        QByteArray written = readFile(result.paths.txtPath);
-        written.replace("\r\n", "\n").replace(writer::preparingUtility().toLatin1(), "@UTILITY@");
-        if (qEnvironmentVariableIntValue("AMENDARA_UPDATE_GOLDEN") == 1) {
-            QFile out(kGolden);
-            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write(written);
-        }
-        const QList<QByteArray> want = readFile(kGolden).split('\n'), got = written.split('\n');
-        for (int i = 0; i < qMax(want.size(), got.size()); ++i)
-            QCOMPARE(got.value(i), want.value(i));
+        compareWithGolden(kGolden);
         main->close();
+    }
+
+    void importedRowsGiveTheC4BatchAndOpenOnTheScreen()
+    {
+        QTemporaryDir dir;
+        const QString workbookPath = dir.filePath(QStringLiteral("salary.xlsx"));
+        QCOMPARE(writeSalaryWorkbook(workbookPath), QString());
+        QFile marker(platform::ProgramFolder::file(QStringLiteral("ImpCorrection.txt")));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+
+        auto main = loadFixture();
+        AMD_VERIFY_BOXES();
+        QTest::mouseClick(child<QPushButton>(main.get(), "cmdSalaryDetails"), Qt::LeftButton);
+        frmSalary1819 *screen = shownSalaryScreen();
+        QVERIFY(screen);
+        auto *importButton = child<QPushButton>(screen, "cmdImportSalary");
+        QVERIFY(importButton->isVisible());
+
+        bool imported = false, modified = false;
+        whenModal<frmImportSalaryDetails>([&](frmImportSalaryDetails *window) {
+            ui::testing::setNextFileName(workbookPath);
+            QTest::mouseClick(child<QPushButton>(window, "btnBrowseSalary"), Qt::LeftButton);
+            ui::testing::takeShown();
+            auto *sheets = child<QComboBox>(window, "cmbSheetSalary");
+            QCOMPARE(sheets->count(), 3); // the empty entry, the sheet by its name and as the first sheet
+            sheets->setCurrentIndex(1);
+            expectBox(QStringLiteral("1 - Records has been successfully imported. "));
+            QTest::mouseClick(child<QPushButton>(window, "btnImportSalary"), Qt::LeftButton);
+            AMD_VERIFY_BOXES();
+            QVERIFY(savePictureOf(window, "salary-import-done"));
+            imported = true;
+
+            // Exit brings back the salary screen, its list read again.
+            whenModal<frmSalary1819>([&](frmSalary1819 *again) {
+                auto *list = child<QTreeView>(again, "lstSalary");
+                QCOMPARE(list->model()->rowCount(), 3);
+                QCOMPARE(list->model()->index(2, 0).data().toString(), QStringLiteral("3"));
+                QVERIFY(savePictureOf(again, "salary-screen-after-import"));
+                clickRow(again, 2);
+                QCOMPARE(child<QLineEdit>(again, "txtEmpName")->text(), QStringLiteral("SAMPLE EMPLOYEE THREE"));
+                QCOMPARE(child<QLineEdit>(again, "txtIncomeChargable")->text(), QStringLiteral("548750"));
+                QTest::mouseClick(child<QPushButton>(again, "cmdModify"), Qt::LeftButton);
+                type(again, "txtEmpName", QStringLiteral("SAMPLE EMPLOYEE 3"));
+                expectBox(QStringLiteral("Record is Saved Successfully !"));
+                QTest::mouseClick(child<QPushButton>(again, "cmdAdd"), Qt::LeftButton);
+                AMD_VERIFY_BOXES();
+                QVERIFY(savePictureOf(again, "salary-screen-imported-record-saved"));
+                modified = true;
+                again->close();
+            });
+            QTest::mouseClick(child<QPushButton>(window, "btnImportExitSalary"), Qt::LeftButton);
+        });
+        QTest::mouseClick(importButton, Qt::LeftButton);
+        QTRY_VERIFY(modified);
+        QVERIFY(imported);
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT EmpName FROM Salary WHERE SalRecNo = 3")).toString(),
+                 QStringLiteral("SAMPLE EMPLOYEE 3"));
+
+        compareWithGolden(kImportedGolden);
+        main->close();
+        QFile::remove(platform::ProgramFolder::file(QStringLiteral("ImpCorrection.txt")));
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include "challan/frmChallanDetails.h"
 #include "challan/frmChallanDetailsFVU3.h"
+#include "challan/frmImport.h"
 #include "deductee/pan/frmPan.h"
 #include "deductee/screen/frmTrans.h"
 #include "deductee/screen/frmTransFVU3.h"
@@ -17,6 +18,7 @@
 #include "pictures.h"
 #include "platform/programfolder.h"
 #include "platform/ui/widgets.h"
+#include "salary/frmImportSalaryDetails.h"
 #include "salary/frmSalary.h"
 #include "salary/frmSalary1314.h"
 #include "salary/frmSalary1819.h"
