@@ -8,7 +8,9 @@
 //   remove  the challan's rows, with the serials above it moved down in every table that names them.
 //
 // A rule refuses a change by throwing EditRefused before anything is written; a failing statement throws
-// platform::db::Error after the rollback. The record check runs from a record as well as from the screen: the
+// platform::db::Error after the rollback. Inside a transaction the caller holds open (a workbook import stores a
+// whole sheet as one), each change is a savepoint of it: a refusal undoes only that change, and nothing is stored
+// until the caller commits. The record check runs from a record as well as from the screen: the
 // snapshot of the boxes that a record gives is the one the screen shows for it.
 
 #include "challanrules.h"

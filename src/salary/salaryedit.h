@@ -3,7 +3,9 @@
 // import or the older screens give it a record keyed by the field registry's keys (Salary's column names) and
 // it stores it. Every change is one transaction that reads the row's mark again through the statement store
 // inside it and acts only on a row whose mark allows the change; a failing statement rolls the change back and
-// throws platform::db::Error. Beside it, the record list.
+// throws platform::db::Error. Inside a transaction the caller holds open (a workbook import stores a whole sheet as
+// one), each change is a savepoint of it, and nothing is stored until the caller commits. Beside it, the record
+// list.
 
 #include "salaryfields.h"
 

@@ -235,22 +235,26 @@ void importSalaryRows(imports::ImportSession &session, const workbook::Sheet &sh
         }
         case Action::Delete: {
             const qint64 number = recordNumberOf(sheet.cell(row, kRecordNumber), row);
-            const std::optional<CorrectionRecord> found = session.store().salary(number);
-            if (!found) {
+            switch (edit.deleteEntry(number)) {
+            case Outcome::Done:
+                break;
+            case Outcome::NoRow:
                 session.skip(row); // no such record: nothing to mark
                 break;
-            }
-            const Mark mark = markOf(found->mode);
-            if (mark == Mark::Deleted)
-                break; // marked already, by an earlier import or on the screen
-            if (mark == Mark::Added)
-                session.refuse(QStringLiteral("salary record %1 was added in this correction; it can be removed on "
-                                              "the salary screen, not marked deleted.")
-                                   .arg(number));
-            if (mark == Mark::Other)
-                session.refuse(QStringLiteral("salary record %1 cannot be marked deleted.").arg(number));
-            if (edit.deleteEntry(number) == Outcome::Refused)
+            case Outcome::Refused:
                 session.refuse(QStringLiteral("Salary details cannot be deleted."));
+            case Outcome::WrongMark: {
+                const std::optional<CorrectionRecord> found = session.store().salary(number);
+                const Mark mark = found ? markOf(found->mode) : Mark::Other;
+                if (mark == Mark::Deleted)
+                    break; // marked already, by an earlier import or on the screen
+                if (mark == Mark::Added)
+                    session.refuse(QStringLiteral("salary record %1 was added in this correction; it can be removed "
+                                                  "on the salary screen, not marked deleted.")
+                                       .arg(number));
+                session.refuse(QStringLiteral("salary record %1 cannot be marked deleted.").arg(number));
+            }
+            }
             break;
         }
         case Action::PanUpdate:

@@ -7,16 +7,26 @@
 #include "main/fieldregistry.h"
 #include "main/settings.h"
 #include "platform/clock.h"
+#include "platform/programfolder.h"
+#include "platform/shell.h"
+#include "salary/frmImportSalaryDetails.h"
 #include "salary/salaryedit.h"
 #include "salary/salaryimport.h"
 #include "salaryfixture.h"
+#include "salaryui.h"
 #include "seams.h"
 #include "sheetcells.h"
 #include "testmain.h"
 #include "workbook/workbook.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
 using namespace amendara;
 using namespace salarytest;
+using amendara::test::expectBox;
 using salary::Layout;
 using salary::Snapshot;
 using test::numberCell;
@@ -342,6 +352,41 @@ private slots:
         QCOMPARE(run.result.storedRows, 0);
         QCOMPARE(run.result.skippedRows, QList<int> { 3 });
         QCOMPARE(salaryRow(3).value("mode").toString(), QStringLiteral("D"));
+    }
+
+    // The window as it opens: nothing waits, no sheet is chosen so Import refuses, and View Template File opens
+    // the template of the program folder once the user says so.
+    void windowOpensReady()
+    {
+        platform::shell::testing::enable();
+        platform::shell::testing::reset();
+        frmImportSalaryDetails window;
+        window.show();
+        QVERIFY(!child<QLabel>(&window, "lblWait")->isVisible());
+        QVERIFY(button(&window, "btnImportSalary")->isEnabled());
+        expectBox({ "Invalid Sheet Name", ui::Ok, ui::Critical, "Challan Import" });
+        QTest::mouseClick(button(&window, "btnImportSalary"), Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+
+        expectBox({ "Do you wish to view the Excel Template ", ui::No, ui::Question, QString() });
+        QTest::mouseClick(button(&window, "Command1"), Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QVERIFY(platform::shell::testing::calls().isEmpty());
+        expectBox({ "Do you wish to view the Excel Template ", ui::Yes, ui::Question, QString() });
+        QTest::mouseClick(button(&window, "Command1"), Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QCOMPARE(platform::shell::testing::calls().size(), 1);
+        QCOMPARE(platform::shell::testing::calls().first().target,
+                 platform::ProgramFolder::file(QStringLiteral("SalaryImportDataFinalTemplate.xls")));
+
+        // Exit leaves by the button, which brings the salary screen back; the close box does not.
+        QTest::mouseClick(button(&window, "btnImportExitSalary"), Qt::LeftButton);
+        QVERIFY(window.leftByExit());
+        window.show();
+        QVERIFY(!window.leftByExit());
+        window.close();
+        QVERIFY(!window.leftByExit());
+        platform::shell::testing::disable();
     }
 };
 
