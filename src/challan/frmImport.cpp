@@ -95,10 +95,10 @@ void frmImport::ImportChallanRows()
             QString error;
             const std::unique_ptr<workbook::Workbook> book = workbook::Workbook::open(path, &error);
             if (!book)
-                throw std::runtime_error(error.toStdString());
+                session.refuse(QList<int>(), error);
             const workbook::Sheet *sheet = challan::challanSheet(*book, chosen);
             if (!sheet)
-                throw std::runtime_error(QStringLiteral("The workbook has no sheet \"%1\".").arg(chosen).toStdString());
+                session.refuse(QList<int>(), QStringLiteral("The workbook has no sheet \"%1\".").arg(chosen));
             challan::importChallanRows(session, *sheet, layout, floor, &failedCheck);
         });
     ui->lblWait->hide();
@@ -106,6 +106,8 @@ void frmImport::ImportChallanRows()
     if (result.imported()) {
         ui::msgBox(QString::number(result.storedRows) + QStringLiteral(" - Records has been successfully imported. "),
                    ui::OkOnly, ui::Information, QString(), this);
+    } else if (result.outcome == imports::ImportResult::Outcome::Stopped) {
+        return; // the user stopped it and saw it stop: nothing was stored
     } else if (failedCheck) {
         ui::msgBox(result.failureText(), ui::OkOnly, failedCheck->icon, failedCheck->title, this);
     } else {

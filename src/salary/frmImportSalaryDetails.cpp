@@ -93,10 +93,10 @@ void frmImportSalaryDetails::ImportSalaryRows()
             QString error;
             const std::unique_ptr<workbook::Workbook> book = workbook::Workbook::open(path, &error);
             if (!book)
-                throw std::runtime_error(error.toStdString());
+                session.refuse(QList<int>(), error);
             const workbook::Sheet *sheet = salary::salarySheet(*book, chosen);
             if (!sheet)
-                throw std::runtime_error(QStringLiteral("The workbook has no sheet \"%1\".").arg(chosen).toStdString());
+                session.refuse(QList<int>(), QStringLiteral("The workbook has no sheet \"%1\".").arg(chosen));
             salary::importSalaryRows(session, *sheet, context, floor, &failedCheck);
         });
     ui->lblWait->hide();
@@ -107,7 +107,7 @@ void frmImportSalaryDetails::ImportSalaryRows()
         if (!result.skippedText().isEmpty())
             text += QStringLiteral("\r\n") + result.skippedText();
         ui::msgBox(text, ui::OkOnly, ui::Information, QString(), this);
-    } else {
+    } else if (result.outcome != imports::ImportResult::Outcome::Stopped) {
         ui::msgBox(result.failureText(), ui::OkOnly, failedCheck ? failedCheck->icon : ui::Critical, QString(), this);
     }
 }
