@@ -7,6 +7,7 @@
 #include "deducteefixture.h"
 #include "main/settings.h"
 #include "pictures.h"
+#include "platform/db/database.h"
 #include "seams.h"
 #include "testmain.h"
 
@@ -368,6 +369,15 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), child(f, QStringLiteral("txtRPan")));
         QVERIFY(test::savePicture(f, QStringLiteral("frmTrans-modify-placeholder-pan")));
         click(f, "cmdModify");
+
+        // Exit leaves the screen in any mode, dropping what was typed.
+        click(f, "cmdAdd");
+        QTest::keyClicks(child(f, QStringLiteral("txtRCoName")), QStringLiteral("Dropped"));
+        click(f, "cmdExit");
+        QVERIFY(!f->isVisible());
+        platform::db::Statement revised = gDb.prepare(QStringLiteral("SELECT count(*) FROM RTran"));
+        QVERIFY(revised.next());
+        QCOMPARE(revised.int64(0), 0);
     }
 
     // The serial of a new deductee: after the challan's highest, 1 on an empty challan, raised to the line the

@@ -1458,9 +1458,10 @@ void DeducteeScreen::undeleteDeductee(int row)
 
 // --- Commands --------------------------------------------------------------------------------------------
 
+// Exit leaves the screen in any mode: what is being added or modified is dropped (Esc alone spares it).
 void DeducteeScreen::cmdExit_Click()
 {
-    close();
+    QDialog::reject();
 }
 
 void DeducteeScreen::reject()

@@ -121,7 +121,7 @@ protected:
 
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Esc closes the screen while it browses; what is being added or modified is left only by Cancel.
+    // Esc closes the screen while it browses; what is being added or modified is left by Cancel or Exit.
     void reject() override;
 
 private:
