@@ -189,9 +189,65 @@ void CenterForm(QWidget *form)
     form->move(area.x() + (area.width() - form->width()) / 2, area.y() + (area.height() - form->height()) / 2);
 }
 
+namespace {
+
+struct DamagedStatement
+{
+    QPointer<QObject> owner;
+    std::function<void()> handler;
+    bool closing = false; // gDb was closed for its damage; the handler has not run yet
+};
+
+DamagedStatement &damagedStatement()
+{
+    static DamagedStatement damaged;
+    return damaged;
+}
+
+// Inside a catch block: the error being handled is the engine's report of a damaged database.
+bool handlingDamage()
+{
+    const std::exception_ptr current = std::current_exception();
+    if (!current)
+        return false;
+    try {
+        std::rethrow_exception(current);
+    } catch (const platform::db::Error &e) {
+        return platform::db::isDamaged(e.code());
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 void ShowError()
 {
+    DamagedStatement &damaged = damagedStatement();
+    if (damaged.closing && !gDb.isOpen())
+        return;
     ShowError(currentError());
+    if (!gDb.isOpen() || !damaged.owner || !damaged.handler || !handlingDamage())
+        return;
+    gDb.close();
+    damaged.closing = true;
+    // From the event loop: the screen that met the damage is still on the stack.
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            DamagedStatement &d = damagedStatement();
+            if (d.owner && d.handler)
+                d.handler();
+            d.closing = false;
+        },
+        Qt::QueuedConnection);
+}
+
+void setDamagedStatementHandler(QObject *owner, std::function<void()> handler)
+{
+    DamagedStatement &damaged = damagedStatement();
+    damaged.owner = owner;
+    damaged.handler = std::move(handler);
 }
 
 void ShowError(const AppError &error)

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 class QComboBox;
+class QObject;
 class QProcess;
 class QWidget;
 
@@ -85,6 +86,13 @@ void CenterForm(QWidget *form);
 // a catch block).
 void ShowError();
 void ShowError(const AppError &error);
+
+// A statement database the engine reports damaged after it opened is not kept open for editing. When the
+// exception ShowError() reports says so while gDb is open, gDb is closed at once (nothing more is written to
+// it, not even the stamp of a closing) and `handler` runs from the event loop, while `owner` lives: it closes
+// the screens and shows the window without a statement. Until it has run, ShowError() says nothing of the
+// failures that only follow from the closed statement: the user is told once.
+void setDamagedStatementHandler(QObject *owner, std::function<void()> handler);
 
 // Appends an empty entry and the 58 ministries; an entry's code is its position written with two digits
 // (1..57) and 99 for "Others" (position 58).

@@ -551,8 +551,7 @@ DatabaseStep reopenExisting(const QString &fileName, Database *reopened)
     } catch (const Error &e) {
         // A damaged statement database is not taken on for corrections; any other failure of the refresh
         // leaves the statement database usable as it was.
-        const int code = e.code() & 0xff;
-        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) {
+        if (platform::db::isDamaged(e.code())) {
             ui::msgBox(e.message(), ui::OkOnly, ui::Critical);
             return DatabaseStep::Stopped;
         }

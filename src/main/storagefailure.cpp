@@ -79,8 +79,7 @@ bool ShowCurrentStorageFailure(bool fromTemplate)
     try {
         std::rethrow_exception(std::current_exception());
     } catch (const platform::db::Error &e) {
-        const int code = e.code() & 0xff;
-        if (fromTemplate && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT))
+        if (fromTemplate && platform::db::isDamaged(e.code()))
             return ShowStorageFailure(StorageFailure::Template);
         return ShowStorageFailure(storageFailureOf(e));
     } catch (...) {

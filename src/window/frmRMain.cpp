@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStyle>
@@ -102,6 +103,7 @@ frmRMain::frmRMain(QWidget *parent)
     // A salary screen's "Import Salary Details" closes the screen and asks for the import window, which opens
     // once the screen's click has ended.
     salary::setImportScreenOpener([this] { QTimer::singleShot(0, this, &frmRMain::openSalaryImport); });
+    setDamagedStatementHandler(this, [this] { closeDamagedStatement(); });
 }
 
 frmRMain::~frmRMain()
@@ -246,10 +248,44 @@ void frmRMain::cmdDelete_Click()
 
 void frmRMain::closeIfAsked()
 {
+    if (m_damagedDuringLoad)
+        closeDamagedStatement();
     if (!m_closeAfterLoad)
         return;
     m_closeAfterLoad = false;
     close();
+}
+
+void frmRMain::closeDamagedStatement()
+{
+    m_damagedDuringLoad = m_busy;
+    if (m_busy)
+        return;
+    // The statement database is closed already; a screen left editing is closed without its questions.
+    for (const QPointer<QWidget> &screen : std::as_const(m_forms)) {
+        if (!screen || !screen->isVisible())
+            continue;
+        if (auto *dialog = qobject_cast<QDialog *>(screen.data()))
+            dialog->done(QDialog::Rejected);
+        else
+            screen->close();
+    }
+    // The window as before any load.
+    clearIdentity();
+    ui->txtRRRNo->setEnabled(true);
+    ui->txtPrevRRRNo->setEnabled(true);
+    ui->txtOrgFVU->clear();
+    ui->lblFVUVersion->setVisible(false);
+    setResetVisible(false);
+    setCommandsVisible(false);
+    setHelpVisible(true);
+    setCorrectionDate(QDate());
+    mFileAccepted = false;
+    mFileDate.clear();
+    mHasCorrections = false;
+    resetStatementSettings();
+    m_kind.reset();
+    RefreshChangeCounters();
 }
 
 // --- What the loader, the load command and the reset touch -------------------------------------------------

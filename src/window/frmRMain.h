@@ -105,6 +105,9 @@ private:
 
     // A close asked for during a load closes the window once the command has ended.
     void closeIfAsked();
+    // The statement database was reported damaged and has been closed: the screens close and the window shows
+    // no statement (once a load running has ended).
+    void closeDamagedStatement();
     void focusOnceFree(QWidget *widget);
 
     std::unique_ptr<Ui::frmRMain> ui;
@@ -113,6 +116,7 @@ private:
     bool m_closing = false;
     bool m_busy = false; // a load runs: see setBusy
     bool m_closeAfterLoad = false;
+    bool m_damagedDuringLoad = false; // see closeDamagedStatement
     bool m_outOfDate = false; // the version check found a newer version: no load for the rest of the run
     QList<QPointer<QWidget>> m_blocked; // what setBusy disabled
     QPointer<QWidget> m_focusAfterBusy;

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace amendara;
 using namespace amendara::test;
@@ -811,6 +812,88 @@ private slots:
         QVERIFY(lines.size() > 1);
         QVERIFY2(lines[1].contains("^" + kPrn.toLatin1() + "^"), lines[1].constData());
         QVERIFY2(!lines[1].contains("123456789012399"), lines[1].constData());
+    }
+
+    // A statement database found damaged after it opened, by the reopen of the same file or by a screen's first
+    // read, is told in one sentence and not kept open: its screen closes, the window shows no statement, and
+    // nothing more is written to the file (not even the date stamped when the window closes).
+    void damagedStatementIsClosed_data()
+    {
+        QTest::addColumn<QString>("table"); // whose first page is damaged
+        QTest::addColumn<QString>("button"); // the screen whose read meets it; none: the reopen meets it
+        QTest::newRow("read by the reopen") << "Parameter" << QString();
+        QTest::newRow("read by a screen") << "Challan"
+                                          << "cmdChallan";
+    }
+    void damagedStatementIsClosed()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, button);
+        frmRMain &w = *m_window;
+        const QString path = write(statementFile(StatementSpec()));
+        expectBox(kDataReadingOver);
+        load(path);
+        AMD_VERIFY_BOXES();
+        const qint64 page
+            = gDb.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), table).toLongLong();
+        QVERIFY(page > 1);
+        const QString dataPath = platform::ProgramFolder::file(kDataFile);
+        const auto fileBytes = [&dataPath] {
+            QFile f(dataPath);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        {
+            QFile f(dataPath);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek((page - 1) * 4096 + 1024));
+            QCOMPARE(f.write(QByteArray(64, '\x5a')), qint64(64));
+        }
+
+        const ExpectedBox damaged { QStringLiteral("The statement database is damaged. Restore it from its backup or "
+                                                   "load the consolidated file again."),
+                                    ui::Ok, ui::NoIcon, QStringLiteral("Formivo") };
+        expectBox(kAlreadyMade);
+        if (button.isEmpty())
+            expectBox(damaged);
+        load(path);
+        AMD_VERIFY_BOXES();
+        const QByteArray before = fileBytes();
+        if (!button.isEmpty()) {
+            QVERIFY(gDb.isOpen());
+            expectBox(damaged);
+            // A screen left open would keep the test waiting: it is closed, and the test fails.
+            QTimer guard;
+            guard.setSingleShot(true);
+            connect(&guard, &QTimer::timeout, this, [] {
+                if (QWidget *modal = QApplication::activeModalWidget())
+                    modal->close();
+            });
+            guard.start(5000);
+            QTest::mouseClick(control<QPushButton>(&w, qPrintable(button)), Qt::LeftButton);
+            QVERIFY2(guard.isActive(), "the screen stayed open");
+            AMD_VERIFY_BOXES();
+        }
+        QTRY_COMPARE(w.shownIdentity().tan, QString());
+        QVERIFY(!gDb.isOpen());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(control<QGroupBox>(&w, "fmMain")->isHidden());
+        QCOMPARE(control<QLineEdit>(&w, "txtOrgFVU")->text(), QString());
+        QVERIFY(control<QPushButton>(&w, "cmdDelete")->isHidden());
+        QVERIFY(!control<QFrame>(&w, "fmHelp")->isHidden());
+        QVERIFY(!w.mFileAccepted);
+        QVERIFY(gDataFileName.isEmpty());
+        w.close();
+        QVERIFY(ui::testing::shown().isEmpty());
+        QVERIFY(fileBytes() == before);
+
+        // The window goes on: the next load of a sound file works.
+        removeStatementDatabases();
+        m_window = std::make_unique<frmRMain>();
+        m_window->show();
+        expectBox(kDataReadingOver);
+        load(path);
+        AMD_VERIFY_BOXES();
+        QVERIFY(gDb.isOpen());
     }
 
     // After a failed load the status line names the line at which the load stopped.

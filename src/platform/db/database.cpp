@@ -15,8 +15,16 @@ Error::Error(int code, const QString &message)
 {
 }
 
+bool isDamaged(int rc)
+{
+    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+}
+
 QString inPlainWords(int rc, const QString &engineText)
 {
+    if (isDamaged(rc))
+        return QStringLiteral("The statement database is damaged. Restore it from its backup or load the "
+                              "consolidated file again.");
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -28,10 +36,6 @@ QString inPlainWords(int rc, const QString &engineText)
     case SQLITE_READONLY:
     case SQLITE_PERM:
         return QStringLiteral("The statement database cannot be written. Please assign full rights to its folder.");
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return QStringLiteral("The statement database is damaged. Restore it from its backup or load the "
-                              "consolidated file again.");
     default:
         return engineText;
     }

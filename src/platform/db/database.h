@@ -23,6 +23,8 @@ namespace platform::db {
 // engine's terse text (`rc` is the engine's result code). Other failures (a statement the program got wrong)
 // keep the engine's text.
 QString inPlainWords(int rc, const QString &engineText);
+// True when the engine's result code `rc` says the database file itself is damaged (or is no database).
+bool isDamaged(int rc);
 
 class Error : public std::runtime_error
 {
