@@ -26,8 +26,6 @@
 
 namespace amendara::deductee {
 
-using amendara::EditRefused;
-
 inline const QString kUsedByOthers
     = QStringLiteral("TDS  Deposited for this challan has been Used for Other transactions.");
 

@@ -1308,7 +1308,7 @@ bool DeducteeScreen::SaveDeductee()
             edit.add(mChallanSerial, mNewDDSrNo, correction, is115BAC);
         else
             edit.modify(mDeducteeModel->rowIdAt(row), correction, is115BAC);
-    } catch (const deductee::EditRefused &refused) {
+    } catch (const EditRefused &refused) {
         platform::ui::msgBox(refused.text(), platform::ui::OkOnly, platform::ui::Critical, QString(), this);
         return false;
     } catch (...) {
@@ -1419,7 +1419,7 @@ void DeducteeScreen::deleteDeductee(int row)
     deductee::DeducteeEdit::Removed removed = deductee::DeducteeEdit::Removed::MarkedDeleted;
     try {
         removed = edit.remove(rowId, kept);
-    } catch (const deductee::EditRefused &refused) {
+    } catch (const EditRefused &refused) {
         msgBox(refused.text(), OkOnly, Critical, QString(), this);
         return;
     } catch (...) {
@@ -1446,7 +1446,7 @@ void DeducteeScreen::undeleteDeductee(int row)
         if (msgBox(QStringLiteral("Do you want to UnDelete This record"), YesNo, Question, QString(), this) != Yes)
             return;
         edit.undelete(rowId);
-    } catch (const deductee::EditRefused &refused) {
+    } catch (const EditRefused &refused) {
         msgBox(refused.text(), OkOnly, Critical, QString(), this);
         return;
     } catch (...) {
