@@ -59,8 +59,7 @@ bool correctedBookEntryOpen(const StatementKind &kind, const QString &submittedP
     return !kind.is24Q() && !kind.from(2013) && !penalPlaceholder;
 }
 
-DeducteeSnapshot snapshotFromRecord(const CorrectionRecord &record, const DeducteeCheckInput &input,
-                                    const ShownFacts &shown)
+DeducteeSnapshot snapshotBesideBoxes(const DeducteeCheckInput &input)
 {
     DeducteeSnapshot s;
     s.kind = input.kind;
@@ -74,6 +73,13 @@ DeducteeSnapshot snapshotFromRecord(const CorrectionRecord &record, const Deduct
     s.challanSection = input.challanSection;
     s.ddSrNo = input.ddSrNo;
     s.docNo = input.docNo;
+    return s;
+}
+
+DeducteeSnapshot snapshotFromRecord(const CorrectionRecord &record, const DeducteeCheckInput &input,
+                                    const ShownFacts &shown)
+{
+    DeducteeSnapshot s = snapshotBesideBoxes(input);
 
     const bool noSubmitted = input.adding || record.mode == CorrectionMode::Added;
     const QStringList &checked = checkedBoxes();

@@ -56,12 +56,16 @@ int correctedTaxDecimals(const StatementKind &kind);
 // submitted at the penal rate (reason "C") with a placeholder for its PAN.
 bool correctedBookEntryOpen(const StatementKind &kind, const QString &submittedPan, const QString &submittedReason);
 
+// A snapshot of no box yet: what the screen knows beside its boxes (`input`), the statement's dates (gFinYearStart,
+// gQuarterStart, gQuarterEnd) and today's date from the program's clock.
+DeducteeSnapshot snapshotBesideBoxes(const DeducteeCheckInput &input);
+
 // The snapshot the screen shows for `record` (a Deductee record; an added one or one being added shows no
 // submitted value): each registry field's submitted and corrected value in its two boxes as a box shows it
 // (amounts plain, dates dd/MM/yyyy, the nature and country in the wording of `shown`); the total tax deducted
 // as the frame works it out (the corrected TdsAmt when the record gives one); the balance panel of `shown`;
 // every box open but the corrected book entry, which follows correctedBookEntryOpen. The statement's dates
-// and today's date are read as snapshotFromForm reads them; the facts are left empty (readCheckFacts).
+// and today's date are read by snapshotBesideBoxes; the facts are left empty (readCheckFacts).
 DeducteeSnapshot snapshotFromRecord(const CorrectionRecord &record, const DeducteeCheckInput &input,
                                     const ShownFacts &shown);
 

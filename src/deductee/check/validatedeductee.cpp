@@ -2,8 +2,6 @@
 
 #include "checkfacts.h"
 #include "main/routines.h"
-#include "main/settings.h"
-#include "platform/clock.h"
 #include "platform/db/database.h"
 #include "platform/ui/widgets.h"
 
@@ -31,18 +29,7 @@ void show(const CheckMessage &message, QWidget *form)
 
 DeducteeSnapshot snapshotFromForm(const QWidget *form, const DeducteeCheckInput &input)
 {
-    DeducteeSnapshot s;
-    s.kind = input.kind;
-    s.finYearStart = gFinYearStart;
-    s.quarterStart = gQuarterStart;
-    s.quarterEnd = gQuarterEnd;
-    s.today = platform::clock::today();
-    s.adding = input.adding;
-    s.prevTaxDeposited = input.prevTaxDeposited;
-    s.period = input.period;
-    s.challanSection = input.challanSection;
-    s.ddSrNo = input.ddSrNo;
-    s.docNo = input.docNo;
+    DeducteeSnapshot s = snapshotBesideBoxes(input);
     for (const QString &name : checkedBoxes()) {
         const QWidget *control = form->findChild<const QWidget *>(name);
         if (!control)
