@@ -9,9 +9,9 @@
 #include "platform/programfolder.h"
 #include "statementfixture.h"
 #include "testmain.h"
+#include "testworkbook.h"
 
 #include <QTemporaryDir>
-#include <xlsxwriter.h>
 
 using namespace amendara;
 using namespace amendara::imports;
@@ -53,20 +53,8 @@ QString makeWorkbook(const QString &dir, const QList<Cells> &rows, const QString
     worksheet_write_string(data, 0, 0, "Action", nullptr);
     lxw_worksheet *target = welcomeActive ? front : data;
     for (int r = 0; r < rows.size(); ++r) {
-        for (auto it = rows[r].cbegin(); it != rows[r].cend(); ++it) {
-            const lxw_row_t row = lxw_row_t(r + 1);
-            const lxw_col_t column = lxw_col_t(columnNumber(it.key()) - 1);
-            const QVariant &v = it.value();
-            if (v.typeId() == QMetaType::Double) {
-                worksheet_write_number(target, row, column, v.toDouble(), nullptr);
-            } else if (v.typeId() == QMetaType::QDate) {
-                const QDate d = v.toDate();
-                lxw_datetime when { d.year(), d.month(), d.day(), 0, 0, 0 };
-                worksheet_write_datetime(target, row, column, &when, dates);
-            } else if (v.isValid()) {
-                worksheet_write_string(target, row, column, v.toString().toUtf8().constData(), nullptr);
-            }
-        }
+        for (auto it = rows[r].cbegin(); it != rows[r].cend(); ++it)
+            writeCell(target, r + 2, columnNumber(it.key()), it.value(), dates);
     }
     worksheet_activate(target);
     if (workbook_close(book) != LXW_NO_ERROR)

@@ -204,4 +204,13 @@ void DeducteeEdit::undelete(qint64 tranRowId)
     transaction.commit();
 }
 
+CorrectionRecord keptOnDelete(const CorrectionRecord &row)
+{
+    CorrectionRecord kept(fields::Table::Deductee);
+    for (const char *key :
+         { "CountryOfRemit", "NatureOfRemit", "EmailIdDeductee", "ContactDeductee", "AddressDeductee", "TINDeductee" })
+        kept.setCorrected(QLatin1StringView(key), row.inForceText(QLatin1StringView(key)));
+    return kept;
+}
+
 } // namespace amendara::deductee

@@ -29,6 +29,9 @@ namespace amendara::deductee {
 inline const QString kUsedByOthers
     = QStringLiteral("TDS  Deposited for this challan has been Used for Other transactions.");
 
+// The values a deleted remittance keeps (the `kept` of remove): those in force of `row`.
+CorrectionRecord keptOnDelete(const CorrectionRecord &row);
+
 class DeducteeEdit
 {
 public:

@@ -61,16 +61,6 @@ const CellBinding layout27Q[] = {
     { 28, "TINDeductee", Take::Text },
 };
 
-// The values a deleted remittance keeps: those in force.
-CorrectionRecord keptOnDelete(const CorrectionRecord &row)
-{
-    CorrectionRecord kept(fields::Table::Deductee);
-    for (const char *key :
-         { "CountryOfRemit", "NatureOfRemit", "EmailIdDeductee", "ContactDeductee", "AddressDeductee", "TINDeductee" })
-        kept.setCorrected(k(key), row.inForceText(k(key)));
-    return kept;
-}
-
 // The deductee code no column gives, for an addition: 1 (a company) for a PAN whose fourth letter is C, else 2;
 // Form 24Q has none.
 QString deducteeCode(const QString &pan, const StatementKind &kind)

@@ -1,0 +1,301 @@
+#include "twosheetimport.h"
+
+#include "deductee/check/deducteecheck.h"
+#include "deductee/check/recordsnapshot.h"
+#include "deducteeedit.h"
+#include "deducteesave.h"
+#include "import/cellbinding.h"
+#include "main/statementstore.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "workbook/workbook.h"
+
+namespace amendara::deductee {
+
+using imports::CellBinding;
+using imports::ImportSession;
+using imports::Take;
+
+namespace {
+
+const QString kAdditionSheet = QStringLiteral("Deductee_Addition");
+const QString kModificationSheet = QStringLiteral("Deductee_Modification");
+
+const HeaderBox kAdditionBoxes[] = {
+    { "(412)", nullptr, HeaderBox::Code },
+    { "(413)", "txtRPanRef", HeaderBox::Code },
+    { "(414)", "cmbRCode", HeaderBox::Code },
+    { "(415)", "txtRPan", HeaderBox::Code },
+    { "(416)", "txtRCoName", HeaderBox::Code },
+    { "(418)", "mskRPayDate", HeaderBox::Code },
+    { "(419)", "txtRGross", HeaderBox::Code },
+    { "(420)", "txtRPaid", HeaderBox::Code },
+    { "(422)", "mskRDEDDate", HeaderBox::Code },
+    { "(423)", "txtRRate", HeaderBox::Code },
+    { "Reason for Non-deduction", "cmbRSpl", HeaderBox::NameBegins },
+    { "Certificate number issued by the Assessing Officer", "txtRCertNo", HeaderBox::NameBegins },
+    { "Gross", "txtRPurchase", HeaderBox::NameExact },
+    { "Tds", "txtRTds", HeaderBox::NameBegins },
+    { "Surcharge", "txtRSurcharge", HeaderBox::NameBegins },
+    { "Education Cess", "txtREduCess", HeaderBox::NameBegins },
+};
+
+// The corrected columns of a modification row; an empty cell leaves the submitted value in force.
+const CellBinding kModificationColumns[] = {
+    { 3, "PanRef", Take::Unchanged },     { 5, "Status", Take::Unchanged },      { 8, "Pan", Take::Unchanged },
+    { 10, "PartyName", Take::Unchanged }, { 14, "DocDt", Take::Unchanged },      { 16, "DocAmt", Take::Unchanged },
+    { 18, "GrossAmt", Take::Unchanged },  { 20, "SurAmt", Take::Unchanged },     { 22, "EduCess", Take::Unchanged },
+    { 24, "TaxAllot", Take::Unchanged },  { 26, "TdsAmt", Take::Unchanged },     { 28, "DedDt", Take::Unchanged },
+    { 30, "TdsRate", Take::Unchanged },   { 32, "SplSection", Take::Unchanged },
+};
+constexpr int kSerialColumn = 1, kChallanColumn = 2, kPanRefColumn = 3, kKindColumn = 6, kPanColumn = 8,
+              kPaidDateColumn = 14, kAmountPaidColumn = 16, kTotalDeductedColumn = 26;
+
+QLatin1StringView k(const char *key)
+{
+    return QLatin1StringView(key);
+}
+
+bool selects(const HeaderBox &rule, const QString &header)
+{
+    const QLatin1StringView text(rule.header);
+    switch (rule.match) {
+    case HeaderBox::Code:
+        return header.right(5) == text;
+    case HeaderBox::NameBegins:
+        return header.startsWith(text, Qt::CaseInsensitive);
+    case HeaderBox::NameExact:
+        return header.compare(text, Qt::CaseInsensitive) == 0;
+    }
+    return false;
+}
+
+// The text a list box takes from a cell: the deductee code 1 or 2, else the list's first entry; a reason the
+// list offers, else its blank entry.
+QString listText(const char *box, const workbook::Cell &cell)
+{
+    const QString text = cell.valueAsText().trimmed();
+    if (qstrcmp(box, "cmbRCode") == 0)
+        return text == QLatin1String("2") ? text : QStringLiteral("1");
+    static const QStringList reasons { QStringLiteral("A"), QStringLiteral("B"),   QStringLiteral("C"),
+                                       QStringLiteral("S"), QStringLiteral("T"),   QStringLiteral("Y"),
+                                       QStringLiteral("Z"), QStringLiteral("NONE") };
+    return reasons.contains(text.toUpper()) ? text.toUpper() : QString();
+}
+
+double val(const QString &text)
+{
+    return platform::vbVal(text);
+}
+
+// The short check of an imported addition on its boxes; the refusal's text, or nothing.
+std::optional<QString> additionRefusal(const SavedBoxes &b, const StatementKind &kind)
+{
+    const QString gross = b.text("txtRGross"), total = b.text("txtTot"), paid = b.text("txtRPaid");
+    const QString pan = b.text("txtRPan"), reason = b.text("cmbRSpl"), cert = b.text("txtRCertNo").trimmed();
+    if (gross.isEmpty() && val(b.text("txtGross")) < val(total))
+        return QStringLiteral("Invalid Tds Amt");
+    if (!gross.isEmpty() && !kind.is24Q() && val(gross) < val(total))
+        return QStringLiteral("Invalid Amount Paid/Credited");
+    if (kind.is26Q() && isPlaceholderPan(pan) && b.text("txtRPanRef").isEmpty())
+        return QStringLiteral("Pan. Ref. No. should not be empty");
+    if (val(total) != val(paid))
+        return QStringLiteral("Total tax deposited is not matching with Total tax deducted");
+    if (kind.from(2013)) {
+        if (reason == QLatin1String("A") && cert.isEmpty())
+            return QStringLiteral("[Certificate No.by AO] is compulsory if [Reason for Non. Ded.] is 'A'.");
+        if (reason != QLatin1String("A") && !cert.isEmpty())
+            return QStringLiteral("if [Reason for Non. Ded.] is 'A' then [Certificate No.by AO] is mandatory. ");
+        if (reason == QLatin1String("A") && cert.size() != 10)
+            return QStringLiteral("Certificate No.by AO cannot be less then 10 digits.");
+    }
+    if (!kind.is27EQ() && reason == QLatin1String("C") && !isPlaceholderPan(pan))
+        return QStringLiteral("Flag is C applicable to invalid PAN only.");
+    return std::nullopt;
+}
+
+QDate quarterEnd(const StatementKind &kind)
+{
+    return kind.quarter == 4 ? QDate(kind.year + 1, 3, 31)
+                             : QDate(kind.year, 3 + 3 * kind.quarter, 1).addMonths(1).addDays(-1);
+}
+
+class TwoSheetImport
+{
+public:
+    TwoSheetImport(ImportSession &session, const workbook::Sheet &rows)
+        : m_session(session)
+        , m_store(session.store())
+        , m_kind(session.kind())
+        , m_edit(m_store)
+        , m_rows(rows)
+    {
+    }
+
+    void addRows(const workbook::Sheet &headerSheet, const QString &period, int lastRow)
+    {
+        const std::optional<CorrectionRecord> challan = m_store.challan(period);
+        if (!challan)
+            m_session.refuse(QList<int>(), QStringLiteral("Select the challan the deductees are added to."));
+        const int scanned = m_kind.is24Q() ? 18 : 19;
+        qint64 serial = m_edit.nextSerial(period, m_kind.consolidated);
+        for (int row = 2; row <= lastRow; ++row, ++serial) {
+            m_session.beginRow(row);
+            SavedBoxes boxes;
+            QString sheetSerial;
+            for (int column = 1; column <= scanned; ++column) {
+                const QString header = headerSheet.text(1, column);
+                const workbook::Cell &cell = m_rows.cell(row, column);
+                for (const HeaderBox &rule : kAdditionBoxes) {
+                    if (!selects(rule, header))
+                        continue;
+                    if (!rule.box)
+                        sheetSerial = cell.valueAsText();
+                    else if (rule.box[0] == 'c')
+                        boxes.texts.insert(QLatin1String(rule.box), listText(rule.box, cell));
+                    else
+                        boxes.texts.insert(QLatin1String(rule.box), cell.valueAsText());
+                }
+            }
+            const TaxBoxes tax { boxes.text("txtRTds"),
+                                 boxes.text("txtRSurcharge"),
+                                 boxes.text("txtREduCess"),
+                                 QString(),
+                                 QString(),
+                                 QString() };
+            boxes.texts.insert(QStringLiteral("txtTot"), displayText(QVariant::fromValue(calcTotalTax(tax))));
+            boxes.texts.insert(QStringLiteral("cmbRBookEntry"), QStringLiteral("N"));
+            boxes.texts.insert(QStringLiteral("cmbTdsCode_1"), challan->submittedText(k("TdsCd")));
+            if (const std::optional<QString> refusal = additionRefusal(boxes, m_kind))
+                m_session.refuse(QStringLiteral("deductee Serial No. '%1': %2").arg(sheetSerial, *refusal));
+            CorrectionRecord addition(fields::Table::Deductee);
+            setSavedColumns(addition, boxes, m_kind, true);
+            m_edit.add(period, serial, addition);
+            m_session.countStored();
+        }
+    }
+
+    void modifyRows(int lastRow)
+    {
+        static const fields::Field serialField { "DDSrNo", "DDSrNo", "DDSrNo", fields::Type::Integer };
+        for (int row = 2; row <= lastRow; ++row) {
+            m_session.beginRow(row);
+            QString error;
+            const qint64 serial
+                = imports::takeCell(m_rows.cell(row, kSerialColumn), Take::WholeNumber, serialField, &error)
+                      .toLongLong();
+            if (!error.isEmpty())
+                m_session.refuse(QStringLiteral("column A: %1.").arg(error));
+            const QString period = m_rows.text(row, kChallanColumn);
+            const std::optional<qint64> tranRow = m_store.deducteeRowId(period, serial);
+            const std::optional<CorrectionRecord> current
+                = tranRow ? m_store.deductee(*tranRow) : std::optional<CorrectionRecord>();
+            if (!current)
+                m_session.refuse(QStringLiteral("the statement has no deductee of serial %1 in challan %2.")
+                                     .arg(serial)
+                                     .arg(period));
+            checkRow(row, *current);
+            const QString kind = m_rows.text(row, kKindColumn).toUpper();
+            if (kind == QLatin1String("MODIFY")) {
+                CorrectionRecord correction(fields::Table::Deductee);
+                imports::bindRow(correction, m_rows, row, kModificationColumns, m_kind);
+                if (current->mode == CorrectionMode::Deleted)
+                    m_edit.undelete(*tranRow);
+                m_edit.modify(*tranRow, correction);
+            } else if (kind == QLatin1String("DELETE")) {
+                if (current->mode != CorrectionMode::Deleted)
+                    m_edit.remove(*tranRow, keptOnDelete(*current));
+            } else {
+                m_session.skip(row);
+                continue;
+            }
+            m_session.countStored();
+        }
+    }
+
+private:
+    // The row checks of a modification row, on its cells and the deductee's values in force.
+    void checkRow(int row, const CorrectionRecord &current)
+    {
+        const QString pan = m_rows.text(row, kPanColumn), panRef = m_rows.text(row, kPanRefColumn);
+        if (!pan.isEmpty()) {
+            if (!ValidatePan(pan))
+                m_session.refuse(QStringLiteral("Invalid PAN"));
+            if (!panRef.isEmpty() && panRef.size() != 10)
+                m_session.refuse(QStringLiteral("Pan. Ref. No. should be 10 Letters"));
+        }
+        const workbook::Cell &paidCell = m_rows.cell(row, kAmountPaidColumn);
+        const workbook::Cell &totalCell = m_rows.cell(row, kTotalDeductedColumn);
+        // A deductee marked deleted is undeleted by its correction: its submitted values are the ones in force.
+        const bool deleted = current.mode == CorrectionMode::Deleted;
+        const auto inForce = [&current, deleted](const char *key) {
+            return val(displayText(deleted ? current.submitted(k(key)) : current.inForce(k(key))));
+        };
+        const double total = totalCell.isEmpty() ? inForce("TdsAmt") : val(totalCell.valueAsText());
+        if (paidCell.isEmpty()) {
+            if (inForce("DocAmt") < total)
+                m_session.refuse(QStringLiteral("Invalid Tds Amt"));
+        } else if (!m_kind.is24Q() && val(paidCell.valueAsText()) < total) {
+            m_session.refuse(QStringLiteral("Invalid Amount Paid/Credited"));
+        }
+        const workbook::Cell &dateCell = m_rows.cell(row, kPaidDateColumn);
+        if (!dateCell.isEmpty()) {
+            const QDate paid = dateCell.kind == workbook::CellKind::Date
+                ? dateCell.date
+                : QDate::fromString(dateCell.valueAsText().trimmed(), QStringLiteral("dd/MM/yyyy"));
+            if (!paid.isValid() || paid > quarterEnd(m_kind) || paid > platform::clock::today()
+                || paid < QDate(m_kind.year, 4, 1))
+                m_session.refuse(QStringLiteral("Invalid Date"));
+        }
+        if (!paidCell.isEmpty() && val(paidCell.valueAsText()) == 0)
+            m_session.refuse(QStringLiteral("Zero is not allowed in [Amount Paid/Credited]."));
+    }
+
+    ImportSession &m_session;
+    StatementStore &m_store;
+    const StatementKind &m_kind;
+    DeducteeEdit m_edit;
+    const workbook::Sheet &m_rows;
+};
+
+} // namespace
+
+std::span<const HeaderBox> additionBoxes()
+{
+    return kAdditionBoxes;
+}
+
+imports::ImportWork twoSheetImport(const QString &path, const QString &period)
+{
+    return [path, period](ImportSession &session) {
+        QString error;
+        const std::unique_ptr<workbook::Workbook> book = workbook::Workbook::open(path, &error);
+        if (!book)
+            session.refuse(QList<int>(), error);
+        const workbook::Sheet *found = nullptr;
+        for (int i = 0; i < book->sheetCount() && !found; ++i) {
+            const QString name = book->sheet(i).name();
+            if (name == kAdditionSheet || name == kModificationSheet)
+                found = &book->sheet(i);
+        }
+        const workbook::Sheet &rows = book->sheet(book->activeSheetIndex());
+        const StatementKind &kind = session.kind();
+        const QString code = rows.text(1, 1).right(5);
+        if ((kind.is24Q() && code != QLatin1String("(313)"))
+            || ((kind.is26Q() || kind.is27Q()) && code != QLatin1String("(412)")))
+            session.refuse(QList<int>(), QStringLiteral("Select Correct Excel Sheet"));
+        if (!found)
+            session.refuse(QList<int>(), QStringLiteral("Wrong Excel File"));
+        int lastRow = 1;
+        while (lastRow < rows.rowCount() && !rows.cell(lastRow + 1, 1).isEmpty())
+            ++lastRow;
+        session.setSheet(rows.name(), lastRow - 1);
+        TwoSheetImport import(session, rows);
+        if (found->name() == kAdditionSheet)
+            import.addRows(*found, period, lastRow);
+        else
+            import.modifyRows(lastRow);
+    };
+}
+
+} // namespace amendara::deductee

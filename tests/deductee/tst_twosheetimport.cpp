@@ -1,0 +1,347 @@
+// The two-sheet deductee import: the workbooks refused as a whole (the form's code in A1, no sheet of either
+// name), the first sheet of either name deciding the kind, the addition columns told by header codes and names,
+// the row checks of modifications, what Modify and Delete store, and a refused row storing nothing.
+
+#include "deductee/edit/twosheetimport.h"
+#include "deducteefixture.h"
+#include "main/settings.h"
+#include "platform/clock.h"
+#include "platform/programfolder.h"
+#include "testmain.h"
+#include "testworkbook.h"
+
+#include <QTemporaryDir>
+
+using namespace amendara;
+using namespace amendara::imports;
+using namespace deducteetest;
+
+namespace {
+
+// Cells by (row, column), as writeCell takes them.
+using Cells = QMap<QPair<int, int>, QVariant>;
+struct TestSheet
+{
+    QString name;
+    Cells cells;
+};
+
+// A workbook of `sheets`, saved with sheet `active` selected.
+QString makeWorkbook(const QString &dir, const QList<TestSheet> &sheets, int active)
+{
+    static int serial = 0;
+    const QString path = dir + QStringLiteral("/twosheet%1.xlsx").arg(++serial);
+    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    lxw_format *dates = workbook_add_format(book);
+    format_set_num_format(dates, "dd/mm/yyyy");
+    for (int s = 0; s < sheets.size(); ++s) {
+        lxw_worksheet *sheet = workbook_add_worksheet(book, sheets[s].name.toUtf8().constData());
+        for (auto it = sheets[s].cells.cbegin(); it != sheets[s].cells.cend(); ++it)
+            writeCell(sheet, it.key().first, it.key().second, it.value(), dates);
+        if (s == active)
+            worksheet_activate(sheet);
+    }
+    if (workbook_close(book) != LXW_NO_ERROR)
+        qFatal("the test workbook could not be written");
+    return path;
+}
+
+ImportResult import(const QString &path, const QString &period = QStringLiteral("1"))
+{
+    const ImportTarget target { gDb.path(), platform::ProgramFolder::databasePassword(),
+                                StatementKind::fromSettings() };
+    return runImport(target, deductee::twoSheetImport(path, period));
+}
+
+// The headers of an addition sheet of Form 26Q, A to S.
+Cells additionHeaders()
+{
+    const char *headers[] = { "Deductee Sr. No. (412)",
+                              "PAN Ref No (413)",
+                              "Deductee Code (414)",
+                              "PAN of the deductee (415)",
+                              "Name of the deductee (416)",
+                              "Section (417)",
+                              "Date of payment (418)",
+                              "Amount paid (419)",
+                              "Total tax deposited (420)",
+                              "Total tax deducted (421)",
+                              "Date of deduction (422)",
+                              "Tds rate of deduction (423)",
+                              "Reason for Non-deduction / lower deduction",
+                              "Certificate number issued by the Assessing Officer u/s 197",
+                              "Gross",
+                              "Tds",
+                              "Surcharge",
+                              "Education Cess",
+                              "Gross Amount" };
+    Cells cells;
+    for (int i = 0; i < int(std::size(headers)); ++i)
+        cells.insert({ 1, i + 1 }, QString::fromLatin1(headers[i]));
+    return cells;
+}
+
+// An addition row at sheet row `row`: serial, code 2, PAN, name, paid 15/07/2023, amount 10000, tax 1000 (TDS
+// 1000 deducted on 15/07/2023 at rate 10).
+void additionRow(Cells &cells, int row, double serial, const QString &name)
+{
+    const QDate paid(2023, 7, 15);
+    const QList<QVariant> values { serial,    QString(), 2.0,       QStringLiteral("ABCPE1234F"),
+                                   name,      QString(), paid,      10000.0,
+                                   1000.0,    1000.0,    paid,      10.0,
+                                   QString(), QString(), QString(), 1000.0 };
+    for (int i = 0; i < values.size(); ++i) {
+        if (!(values[i].typeId() == QMetaType::QString && values[i].toString().isEmpty()))
+            cells.insert({ row, i + 1 }, values[i]);
+    }
+}
+
+// A modification row at sheet row `row` of deductee `serial` of challan 1, of `kind`, with the cells `more`
+// by column.
+void modificationRow(Cells &cells, int row, double serial, const QString &kind, const QMap<int, QVariant> &more = {})
+{
+    cells.insert({ row, 1 }, serial);
+    cells.insert({ row, 2 }, QStringLiteral("1"));
+    cells.insert({ row, 6 }, kind);
+    for (auto it = more.cbegin(); it != more.cend(); ++it)
+        cells.insert({ row, it.key() }, it.value());
+}
+
+Cells modificationSheet(const QString &a1 = QStringLiteral("Deductee Sr. No. (412)"))
+{
+    return Cells { { { 1, 1 }, a1 } };
+}
+
+// The first column of every row of `sql` on gDb, as text.
+QStringList texts(const QString &sql)
+{
+    QStringList out;
+    platform::db::Statement st = gDb.prepare(sql);
+    while (st.next())
+        out << st.text(0);
+    return out;
+}
+
+QStringList revisedRows()
+{
+    return texts(QStringLiteral(
+        "SELECT Period || ' ' || DDSrNo || ' ' || ifnull(Mode, '-') || ' ' || ifnull(PartyName, '-') || ' ' ||"
+        " ifnull(DocAmt / 10000, '-') || ' ' || ifnull(TdsAmt / 10000, '-') || ' ' || ifnull(TaxAllot / 10000, '-')"
+        " FROM RTran ORDER BY Period, DDSrNo, rowid"));
+}
+
+} // namespace
+
+class TestTwoSheetImport : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    // Challan 1 of a Q2 2023-24 statement of `form` (deposit 50000) with submitted rows 1 to 3.
+    void prepare(const QString &form = QStringLiteral("26Q"))
+    {
+        clearStatement();
+        setStatement(form, QStringLiteral("2023-2024"), QStringLiteral("Q2"));
+        addChallan(QStringLiteral("1"), { { "TdsAmt", 50000 * 10000LL }, { "NilChln", "N" }, { "TdsCd", "94C" } });
+        addDeductees(QStringLiteral("1"), 3);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        openStatement();
+        platform::clock::setNow(QDateTime(QDate(2024, 1, 10), QTime(10, 0)));
+    }
+    void cleanupTestCase() { gDb.close(); }
+
+    // A1 of the sheet the workbook was saved on must end with the form's code; then a sheet of either name
+    // must exist, named exactly.
+    void workbookRefusals_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("a1");
+        QTest::addColumn<QString>("sheetName");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("26Q, code of 24Q") << "26Q"
+                                          << "Sr. No. (313)"
+                                          << "Deductee_Modification"
+                                          << "Select Correct Excel Sheet";
+        QTest::newRow("26Q, code of 24Q, no sheet") << "26Q"
+                                                    << "(313)"
+                                                    << "Sheet1"
+                                                    << "Select Correct Excel Sheet";
+        QTest::newRow("24Q, code of 26Q") << "24Q"
+                                          << "(412)"
+                                          << "Deductee_Modification"
+                                          << "Select Correct Excel Sheet";
+        QTest::newRow("24Q") << "24Q"
+                             << "Sr. No. (313)"
+                             << "Deductee_Modification" << QString();
+        QTest::newRow("27Q") << "27Q"
+                             << "(412)"
+                             << "Deductee_Modification" << QString();
+        QTest::newRow("27EQ, any A1") << "27EQ"
+                                      << "anything"
+                                      << "Deductee_Modification" << QString();
+        QTest::newRow("another letter case") << "26Q"
+                                             << "(412)"
+                                             << "deductee_addition"
+                                             << "Wrong Excel File";
+    }
+    void workbookRefusals()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, a1);
+        QFETCH(QString, sheetName);
+        QFETCH(QString, refusal);
+        prepare(form);
+        const ImportResult result
+            = import(makeWorkbook(dir.path(), { TestSheet { sheetName, modificationSheet(a1) } }, 0));
+        QCOMPARE(result.imported(), refusal.isEmpty());
+        if (!refusal.isEmpty())
+            QCOMPARE(result.failureText(), refusal);
+    }
+
+    // The first sheet of either name decides the kind; the rows and A1 come from the sheet saved active.
+    void firstMatchingSheetWins()
+    {
+        prepare();
+        Cells rows = modificationSheet();
+        modificationRow(rows, 2, 2, QStringLiteral("delete"));
+        const ImportResult result = import(makeWorkbook(
+            dir.path(),
+            { TestSheet { QStringLiteral("Notes"), rows }, TestSheet { QStringLiteral("Deductee_Modification"), {} },
+              TestSheet { QStringLiteral("Deductee_Addition"), additionHeaders() } },
+            0));
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(revisedRows(), QStringList { "1 2 D - 0 0 0" });
+    }
+
+    // Additions go to the chosen challan at its next serials, their columns told by the header code or the
+    // beginning of the header's name: a "Tds ... (423)" header gives both the rate and the TDS. A row starts
+    // from empty boxes: nothing of the row before is carried into it.
+    void additions()
+    {
+        prepare();
+        Cells rows = additionHeaders();
+        rows.insert({ 1, 12 }, QStringLiteral("Tds rate of deduction (423)"));
+        additionRow(rows, 2, 7, QStringLiteral("ANIL"));
+        additionRow(rows, 3, 8, QStringLiteral("BINA"));
+        rows.insert({ 3, 3 }, 3.0); // a deductee code the list lacks: its first entry
+        rows.insert({ 2, 13 }, QStringLiteral("b"));
+        rows.insert({ 2, 2 }, QStringLiteral("ABCDE1234F"));
+        const ImportResult result
+            = import(makeWorkbook(dir.path(), { TestSheet { QStringLiteral("Deductee_Addition"), rows } }, 0));
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(result.storedRows, 2);
+        QCOMPARE(revisedRows(), (QStringList { "1 4 A ANIL 10000 1000 1000", "1 5 A BINA 10000 1000 1000" }));
+        const QStringList stored = texts(QStringLiteral(
+            "SELECT ifnull(PanRef, '-') || ' ' || Status || ' ' || Pan || ' ' || DocDt || ' ' || DedDt || ' ' ||"
+            " TdsRate || ' ' || ifnull(nullif(SplSection, ''), '-') || ' ' || (GrossAmt / 10000) FROM RTran"
+            " ORDER BY DDSrNo"));
+        QCOMPARE(stored,
+                 (QStringList { "ABCDE1234F 2 ABCPE1234F 2023-07-15 2023-07-15 10.0 B 1000",
+                                "- 1 ABCPE1234F 2023-07-15 2023-07-15 10.0 - 1000" }));
+    }
+
+    // An addition is checked once filled: a refusal names the row's deductee serial and stores nothing.
+    void refusedAddition()
+    {
+        prepare();
+        Cells rows = additionHeaders();
+        additionRow(rows, 2, 7, QStringLiteral("ANIL"));
+        additionRow(rows, 3, 8, QStringLiteral("BINA"));
+        rows.insert({ 3, 9 }, 900.0); // deposited differs from deducted
+        const ImportResult result
+            = import(makeWorkbook(dir.path(), { TestSheet { QStringLiteral("Deductee_Addition"), rows } }, 0));
+        QCOMPARE(result.outcome, ImportResult::Outcome::Refused);
+        QCOMPARE(result.refusedRows, QList<int> { 3 });
+        QVERIFY2(result.failureText().contains(QLatin1String("deductee Serial No. '8': Total tax deposited is not "
+                                                             "matching with Total tax deducted")),
+                 qPrintable(result.failureText()));
+        QVERIFY(revisedRows().isEmpty());
+    }
+
+    // The row checks of a modification row, in order; a refused row stores nothing of the workbook.
+    void modificationChecks_data()
+    {
+        QTest::addColumn<QVariantMap>("cells"); // by column number
+        QTest::addColumn<QString>("refusal");
+        const auto cells = [](std::initializer_list<std::pair<int, QVariant>> list) {
+            QVariantMap m;
+            for (const auto &[column, value] : list)
+                m.insert(QString::number(column), value);
+            return m;
+        };
+        QTest::newRow("placeholder PAN") << cells({ { 8, "PANNOTAVBL" } }) << QString();
+        QTest::newRow("PAN of 9") << cells({ { 8, "ABCPE1234" } }) << "Invalid PAN";
+        QTest::newRow("PAN reference of 9")
+            << cells({ { 8, "ABCPE1234F" }, { 3, "123456789" } }) << "Pan. Ref. No. should be 10 Letters";
+        QTest::newRow("empty PAN reference") << cells({ { 8, "ABCPE1234F" } }) << QString();
+        QTest::newRow("amount paid below the tax")
+            << cells({ { 16, 10.0 }, { 26, 20.0 } }) << "Invalid Amount Paid/Credited";
+        QTest::newRow("submitted amount below the tax") << cells({ { 26, 500.0 } }) << "Invalid Tds Amt";
+        QTest::newRow("quarter's last day") << cells({ { 14, QDate(2023, 9, 30) } }) << QString();
+        QTest::newRow("after the quarter") << cells({ { 14, QDate(2023, 10, 1) } }) << "Invalid Date";
+        QTest::newRow("year's first day") << cells({ { 14, QDate(2023, 4, 1) } }) << QString();
+        QTest::newRow("before the year") << cells({ { 14, QDate(2023, 3, 31) } }) << "Invalid Date";
+        QTest::newRow("not a date") << cells({ { 14, "31/02/2023" } }) << "Invalid Date";
+        QTest::newRow("zero amount") << cells({ { 16, 0.0 }, { 26, 0.0 } })
+                                     << "Zero is not allowed in [Amount Paid/Credited].";
+    }
+    void modificationChecks()
+    {
+        QFETCH(QVariantMap, cells);
+        QFETCH(QString, refusal);
+        prepare();
+        QMap<int, QVariant> more;
+        for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+            more.insert(it.key().toInt(), it.value());
+        Cells rows = modificationSheet();
+        modificationRow(rows, 2, 1, QStringLiteral("Modify"), { { 10, QStringLiteral("FIRST") } });
+        modificationRow(rows, 3, 2, QStringLiteral("MODIFY"), more);
+        const ImportResult result
+            = import(makeWorkbook(dir.path(), { TestSheet { QStringLiteral("Deductee_Modification"), rows } }, 0));
+        if (refusal.isEmpty()) {
+            QVERIFY2(result.imported(), qPrintable(result.failureText()));
+            QCOMPARE(result.storedRows, 2);
+            return;
+        }
+        QCOMPARE(result.failureText(),
+                 QStringLiteral("Row 3 of sheet \"Deductee_Modification\": %1\r\nNothing was imported.").arg(refusal));
+        QVERIFY(revisedRows().isEmpty());
+    }
+
+    // Modify: a new correction is an update, a deleted deductee is undeleted and updated, an added one stays
+    // added; Delete leaves one row marked deleted with no amounts; another kind is read, not imported.
+    void modifyAndDelete()
+    {
+        prepare();
+        addRTran(QStringLiteral("1"), 2, QStringLiteral("D"), { { "DocAmt", 0 }, { "TaxAllot", 0 } });
+        addRTran(QStringLiteral("1"), 3, QStringLiteral("U"), { { "PartyName", "EARLIER" } });
+        addTran(QStringLiteral("1"), 4, QStringLiteral("ADDED"));
+        addRTran(QStringLiteral("1"), 4, QStringLiteral("A"), { { "PartyName", "ADDED" } });
+        Cells rows = modificationSheet();
+        modificationRow(rows, 2, 1, QStringLiteral("Modify"), { { 10, QStringLiteral("NEW") } });
+        modificationRow(rows, 3, 2, QStringLiteral("modify"), { { 10, QStringLiteral("BACK") } });
+        modificationRow(rows, 4, 4, QStringLiteral("Modify"), { { 10, QStringLiteral("RENAMED") } });
+        modificationRow(rows, 5, 3, QStringLiteral("DELETE"));
+        modificationRow(rows, 6, 1, QStringLiteral("Change"));
+        const ImportResult result
+            = import(makeWorkbook(dir.path(), { TestSheet { QStringLiteral("Deductee_Modification"), rows } }, 0));
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(result.storedRows, 4);
+        QCOMPARE(result.skippedRows, QList<int> { 6 });
+        const QStringList revised = revisedRows();
+        QCOMPARE(revised.size(), 4);
+        QVERIFY2(revised[0].startsWith(QLatin1String("1 1 U NEW ")), qPrintable(revised[0]));
+        QVERIFY2(revised[1].startsWith(QLatin1String("1 2 U BACK ")), qPrintable(revised[1]));
+        QCOMPARE(revised[2], QStringLiteral("1 3 D EARLIER 0 0 0"));
+        QVERIFY2(revised[3].startsWith(QLatin1String("1 4 A RENAMED ")), qPrintable(revised[3]));
+        QVERIFY(gDb.scalar(QStringLiteral("SELECT DedDt IS NULL FROM RTran WHERE DDSrNo = 3")).toBool());
+    }
+};
+
+AMENDARA_TEST(TestTwoSheetImport)
+#include "tst_twosheetimport.moc"
