@@ -73,6 +73,8 @@ public:
     QVariant corrected(QLatin1StringView key) const { return m_corrected.value(key); }
     void setSubmitted(QLatin1StringView key, const QVariant &value) { m_submitted.insert(QString(key), value); }
     void setCorrected(QLatin1StringView key, const QVariant &value) { m_corrected.insert(QString(key), value); }
+    // The keys given a submitted value (Null included), which adding a submitted row writes.
+    QStringList submittedKeys() const { return m_submitted.keys(); }
     // The keys given a corrected value (Null included), which a save writes.
     QStringList correctedKeys() const { return m_corrected.keys(); }
     void clearCorrected() { m_corrected.clear(); }

@@ -730,4 +730,49 @@ void StatementStore::saveCorrection(CorrectionRecord &record)
     }
 }
 
+qint64 StatementStore::addSubmittedRow(const CorrectionRecord &row, const QList<QPair<QString, QVariant>> &ownColumns)
+{
+    const fields::TableInfo &info = fields::tableInfo(row.table());
+    const QString table = QLatin1String(info.submittedTable);
+    QStringList names;
+    QList<std::pair<QVariant, std::optional<fields::Type>>> values; // an own column's value is bound as given
+    for (const QString &key : row.submittedKeys()) {
+        const QByteArray k = key.toLatin1();
+        const fields::Field *f = anyField(row.table(), QLatin1StringView(k));
+        if (!f || !f->submitted)
+            throw std::invalid_argument("no submitted column for this key");
+        names << quoted(f->submitted);
+        values.append({ row.submitted(QLatin1StringView(k)), f->type });
+    }
+    if (!ownColumns.isEmpty()) {
+        // Columns the database has beyond the statement's: named by the caller's code, checked to be there.
+        const QStringList present = m_db.columns(table);
+        for (const auto &[column, value] : ownColumns) {
+            if (!present.contains(column, Qt::CaseInsensitive))
+                throw std::invalid_argument("no such column in this table");
+            names << QLatin1Char('"') + column + QLatin1Char('"');
+            values.append({ value, std::nullopt });
+        }
+    }
+    std::optional<Transaction> transaction;
+    if (!m_db.inTransaction())
+        transaction.emplace(m_db);
+    QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
+                                        .arg(table, names.join(u','), QStringLiteral(",?").repeated(names.size() - 1));
+    Statement st = m_db.prepare(sql);
+    for (int i = 0; i < values.size(); ++i) {
+        const auto &[value, type] = values.at(i);
+        if (type)
+            bindValue(st, i + 1, value, *type);
+        else
+            st.bind(i + 1, value);
+    }
+    st.exec();
+    const qint64 rowId = m_db.lastInsertRowId();
+    if (transaction)
+        transaction->commit();
+    return rowId;
+}
+
 } // namespace amendara

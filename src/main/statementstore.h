@@ -252,6 +252,15 @@ public:
     // for a key the registry does not know or that has no corrected column.
     void saveCorrection(CorrectionRecord &record);
 
+    // Adds a row to the submitted table of the record's table (Challan, Tran ...) holding the record's submitted
+    // values by registry key (every key must name a field with a submitted column, whatever the statement's
+    // year), and `ownColumns` by name: columns that a database of its own carries beyond the statement's (the
+    // wizard's working database), each checked to be a column of that table, their values bound as given. Keys
+    // and columns not given keep the table's defaults. One INSERT, in the caller's transaction when one is open;
+    // returns the new row's rowid. Throws platform::db::Error, or std::invalid_argument for an unknown key or
+    // column.
+    qint64 addSubmittedRow(const CorrectionRecord &row, const QList<QPair<QString, QVariant>> &ownColumns = {});
+
     // --- PAN and reason updates, party by party ----------------------------------------------------------
 
     // A query over the parties, in the order they are listed. Deductees: each distinct name and PAN of Tran

@@ -25,6 +25,7 @@ class frmCreateFile;
 class frmCreateFileFVU3;
 class frmCSIFile;
 class frmWelcome;
+class frmReadChallan;
 
 template<typename... Forms> struct FormList
 {
@@ -33,8 +34,9 @@ template<typename... Forms> struct FormList
     template<typename F> static void forEach(F &&f) { (f.template operator()<Forms>(), ...); }
 };
 
-using ProgramForms = FormList<frmSplash, frmRMain, frmDeductor, frmChallanDetails, frmChallanDetailsFVU3, frmImport,
-                              frmTransFVU3, frmTrans, frmPan, frmSalary, frmSalary1314, frmSalary1819,
-                              frmImportSalaryDetails, frmCreateFile, frmCreateFileFVU3, frmCSIFile, frmWelcome>;
+using ProgramForms
+    = FormList<frmSplash, frmRMain, frmDeductor, frmChallanDetails, frmChallanDetailsFVU3, frmImport, frmTransFVU3,
+               frmTrans, frmPan, frmSalary, frmSalary1314, frmSalary1819, frmImportSalaryDetails, frmCreateFile,
+               frmCreateFileFVU3, frmCSIFile, frmWelcome, frmReadChallan>;
 
 } // namespace amendara

@@ -23,6 +23,7 @@ void cancelWizard()
     s.challanSheet = nullptr;
     s.deductorSheet = nullptr;
     s.workbook.reset();
+    s.database.reset();
     EndProgram();
 }
 

@@ -3,6 +3,7 @@
 // workbook it verified, and what its steps hand on to one another. They are the wizard's own: the wizard never
 // reads or changes the settings of the statement open in the main window, and keeps its own database handle.
 
+#include "platform/db/database.h"
 #include "platform/text.h"
 #include "workbook/workbook.h"
 
@@ -48,6 +49,8 @@ struct Settings
 
     // --- Challan step -----------------------------------------------------------------------------------
     platform::Currency batchChallanTotal; // running total of the challans read; the step never resets it
+    // The working database, left open by the challan step for the steps after it; the wizard's own handle.
+    std::unique_ptr<platform::db::Database> database;
 };
 
 // The wizard's one set of settings for the run.
@@ -58,7 +61,7 @@ void resetSettings();
 } // namespace amendara::wizard
 
 namespace amendara::wizard {
-// The wizard's Cancel: releases what the wizard holds (its error listing, its workbook, its working
-// database), whatever of it was ever opened, then ends the program.
+// The wizard's Cancel: releases what the wizard holds (its workbook, its working database), whatever of it was
+// ever opened, then ends the program.
 void cancelWizard();
 } // namespace amendara::wizard

@@ -26,6 +26,7 @@
 #include "window/frmRMain.h"
 #include "window/frmSplash.h"
 #include "window/programforms.h"
+#include "wizard/frmReadChallan.h"
 #include "wizard/frmWelcome.h"
 #include "writer/frmCSIFile.h"
 #include "writer/frmCreateFile.h"
@@ -77,6 +78,11 @@ const RuntimeText kRuntimeTexts[] = {
       "27A_SMPL12345S_27EQ_Q4_200910.pdf" },
     { "amendara::frmPan", "cmdExit", "&Cancel" },
     { "amendara::frmWelcome", "cmdCancel", "&Create" },
+    { "amendara::frmReadChallan", "lblExcelFile",
+      "/home/accountant/Documents/TDS returns 2005-06/Challan corrections for Q2 of Form 26Q.xlsx" },
+    { "amendara::frmReadChallan", "lblSrNo", "1000000" },
+    { "amendara::frmReadChallan", "lblTdsAmt", "888888888888.88" },
+    { "amendara::frmReadChallan", "lblChlnSrNo", "1000000" },
     { "amendara::frmWelcome", "lblRegular", "200506,27EQ,Q4,MUMA12345B, SHREE GANESH CONSTRUCTION AND INFRA PVT LTD" },
     { "amendara::frmWelcome", "lblRevised1", "200506,27EQ,Q4,MUMA12345B, SHREE GANESH CONSTRUCTION AND INFRA PVT LTD" },
     { "amendara::frmPan", "lblDeducteeName",

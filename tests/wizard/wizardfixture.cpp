@@ -93,6 +93,31 @@ QStringList regularStatement()
              deductee(1, QStringLiteral("ABCPE1237F"), QStringLiteral("ASHA RAO")) };
 }
 
+QStringList challanRow(int serial, const QString &amount)
+{
+    return { QString::number(serial),
+             "94C",
+             amount,
+             "",
+             "",
+             "",
+             "",
+             amount,
+             "123456",
+             "0510308",
+             "15/06/2005",
+             "12345",
+             "N",
+             "",
+             "",
+             "",
+             "N",
+             "",
+             "",
+             "",
+             "" };
+}
+
 bool writeLines(const QString &path, const QStringList &lines)
 {
     QFile f(path);

@@ -30,6 +30,10 @@ QString deductee(int serial, const QString &pan, const QString &name);
 // the first with three deductees.
 QStringList regularStatement();
 
+// A correct row of a CHALLAN sheet: the serial, section 94C, TDS `amount` making the total, a cheque, a BSR code, a
+// date of deposit, a challan number, no book entry, no mode, NIL indicator "N".
+QStringList challanRow(int serial, const QString &amount = QStringLiteral("1000"));
+
 // Writes the lines (CRLF) to `path`; false when it cannot.
 bool writeLines(const QString &path, const QStringList &lines);
 
