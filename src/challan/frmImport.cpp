@@ -44,6 +44,9 @@ void frmImport::showEvent(QShowEvent *event)
 
 void frmImport::Form_Load()
 {
+    // The statement wizard's icon; reading it loads the wizard's start screen hidden.
+    if (const QIcon icon = wizardWindowIcon(); !icon.isNull())
+        setWindowIcon(icon);
     CenterForm(this);
     ui->lblWait->hide();
 }

@@ -373,6 +373,24 @@ void EndProgram()
     QCoreApplication::exit(0);
 }
 
+namespace {
+std::function<QIcon()> &wizardIconSource()
+{
+    static std::function<QIcon()> source;
+    return source;
+}
+} // namespace
+
+void setWizardIconSource(std::function<QIcon()> source)
+{
+    wizardIconSource() = std::move(source);
+}
+
+QIcon wizardWindowIcon()
+{
+    return wizardIconSource() ? wizardIconSource()() : QIcon();
+}
+
 void FixDateFormat()
 {
     // Dates are read and written as dd/MM/yyyy by the program itself whatever the system's format, so no

@@ -5,6 +5,7 @@
 
 #include "platform/ui/widgets.h"
 
+#include <QIcon>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -105,6 +106,12 @@ void OpenBlog();
 // window's closing steps run), the statement database is closed, then the application exits. The caller
 // returns at once after the call.
 void FixDateFormat();
+
+// The window icon that the challan workbook import takes: the statement wizard's start screen's, whose first
+// read loads that screen hidden (and runs its load once per run). The program's start names where it comes from;
+// a null icon until then.
+void setWizardIconSource(std::function<QIcon()> source);
+QIcon wizardWindowIcon();
 
 // Ends the program properly: closes every window, closes gDb when still open, then leaves the event loop.
 void EndProgram();

@@ -4,6 +4,9 @@ class QApplication;
 
 namespace amendara {
 
+// Lets the windows that take the statement wizard's icon reach the wizard (which no screen includes).
+void connectWizardEntry();
+
 // Shows the splash window and runs the program until its last window closes; returns the exit code.
 int runStartup(QApplication &app);
 

@@ -113,6 +113,11 @@ frmWelcome &frmWelcome::loaded()
     return *form;
 }
 
+bool frmWelcome::exists()
+{
+    return theForm() != nullptr;
+}
+
 void frmWelcome::release()
 {
     theForm().reset();

@@ -31,6 +31,8 @@ public:
 
     // The form of the run, loaded (hidden) at the first call; its Load runs then and only then.
     static frmWelcome &loaded();
+    // The form of the run has been loaded.
+    static bool exists();
     // Releases the form of the run (at the program's end; it never keeps the program running).
     static void release();
 

@@ -1,10 +1,14 @@
+#include "challan/frmImport.h"
 #include "controls.h"
+#include "main/routines.h"
 #include "platform/ui/messagebox.h"
 #include "testmain.h"
 #include "window/frmRMain.h"
 #include "window/frmSplash.h"
 #include "window/renameolddata.h"
+#include "window/startup.h"
 #include "windowfixture.h"
+#include "wizard/frmWelcome.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -166,6 +170,26 @@ private slots:
         main->close();
         QTRY_VERIFY(!mainAlive);
         QVERIFY(platform::ui::testing::shown().isEmpty());
+    }
+
+    // The challan import takes the statement wizard's icon, which loads the wizard's start screen hidden: the
+    // one way the program reaches the wizard.
+    void importLoadsTheWizardHidden()
+    {
+        frmWelcome::release();
+        connectWizardEntry();
+        QVERIFY(!frmWelcome::exists());
+        {
+            frmImport import;
+            import.show();
+            QVERIFY(frmWelcome::exists());
+            QVERIFY(!frmWelcome::loaded().isVisible());
+            QVERIFY(frmWelcome::loaded().isLoaded());
+            QCOMPARE(import.windowIcon().cacheKey(), frmWelcome::loaded().windowIcon().cacheKey());
+        }
+        QVERIFY(platform::ui::testing::shown().isEmpty()); // the date-format check asks nothing
+        frmWelcome::release();
+        setWizardIconSource({});
     }
 };
 
