@@ -7,14 +7,17 @@
 #include "main/settings.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
+#include "seams.h"
 #include "testmain.h"
 #include "testworkbook.h"
 
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 using namespace amendara;
 using namespace amendara::imports;
 using namespace deducteetest;
+namespace ui = platform::ui;
 
 namespace {
 
@@ -340,6 +343,38 @@ private slots:
         QCOMPARE(revised[2], QStringLiteral("1 3 D EARLIER 0 0 0"));
         QVERIFY2(revised[3].startsWith(QLatin1String("1 4 A RENAMED ")), qPrintable(revised[3]));
         QVERIFY(gDb.scalar(QStringLiteral("SELECT DedDt IS NULL FROM RTran WHERE DDSrNo = 3")).toBool());
+    }
+
+    // The screen's entry, which nothing in the program starts: an empty path is asked for, a workbook refused
+    // as a whole empties the path and leaves the screen open, a completed import closes it.
+    void screenEntry()
+    {
+        prepare();
+        const auto screen = showScreen();
+        QDialog *f = screen.get();
+        screen->lstChallan_ItemClick(0);
+        auto *path = child<QLineEdit>(f, QStringLiteral("txtExcelSheet"));
+        path->clear();
+        amendara::test::expectBox(QStringLiteral("Please Select a Excel Sheet"));
+        screen->ImportModificationSheets();
+        AMD_VERIFY_BOXES();
+
+        path->setText(makeWorkbook(dir.path(), { TestSheet { QStringLiteral("Sheet1"), modificationSheet() } }, 0));
+        amendara::test::expectBox(QStringLiteral("Wrong Excel File"));
+        screen->ImportModificationSheets();
+        AMD_VERIFY_BOXES();
+        QVERIFY(path->text().isEmpty());
+        QVERIFY(f->isVisible());
+
+        Cells rows = additionHeaders();
+        additionRow(rows, 2, 7, QStringLiteral("ANIL"));
+        path->setText(makeWorkbook(dir.path(), { TestSheet { QStringLiteral("Deductee_Addition"), rows } }, 0));
+        amendara::test::expectBox(
+            amendara::test::ExpectedBox { QStringLiteral("Process Completed"), ui::Ok, ui::Information, QString() });
+        screen->ImportModificationSheets();
+        AMD_VERIFY_BOXES();
+        QVERIFY(!f->isVisible());
+        QCOMPARE(revisedRows(), QStringList { "1 4 A ANIL 10000 1000 1000" });
     }
 };
 

@@ -6,6 +6,7 @@
 #include "deductee/edit/deducteeedit.h"
 #include "deductee/edit/deducteeimport.h"
 #include "deductee/edit/deducteesave.h"
+#include "deductee/edit/twosheetimport.h"
 #include "deducteecodes.h"
 #include "deducteeentry.h"
 #include "deducteepages.h"
@@ -1508,6 +1509,32 @@ void DeducteeScreen::cmdBrowse_Click()
 
 // The workbook is imported as a whole or not at all, off this thread with its progress shown; then the
 // challan shown is listed again, so that its imported rows show.
+void DeducteeScreen::ImportModificationSheets()
+{
+    const QString path = ui->txtExcelSheet->text();
+    if (path.isEmpty()) {
+        platform::ui::msgBox(QStringLiteral("Please Select a Excel Sheet"), platform::ui::OkOnly, platform::ui::NoIcon,
+                             QString(), this);
+        ui->txtExcelSheet->setFocus();
+        return;
+    }
+    const imports::ImportTarget target { gDb.path(), platform::ProgramFolder::databasePassword(), mKind };
+    const imports::ImportResult result = imports::runImportShowingProgress(
+        this, QStringLiteral("Import From Excel"), target, deductee::twoSheetImport(path, mChallanSerial));
+    if (!result.imported()) {
+        if (result.outcome == imports::ImportResult::Outcome::Stopped)
+            return;
+        platform::ui::msgBox(result.failureText(), platform::ui::OkOnly, platform::ui::Exclamation, QString(), this);
+        if (result.outcome == imports::ImportResult::Outcome::Refused && result.refusedRows.isEmpty()) {
+            ui->txtExcelSheet->clear();
+            ui->txtExcelSheet->setFocus();
+        }
+        return;
+    }
+    platform::ui::msgBox(deductee::kProcessCompleted, platform::ui::OkOnly, platform::ui::Information, QString(), this);
+    QDialog::done(QDialog::Rejected);
+}
+
 void DeducteeScreen::cmdOK_Click()
 {
     if (deductee::workbookLayout(mKind.formNo).empty())

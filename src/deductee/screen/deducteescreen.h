@@ -80,6 +80,12 @@ public:
     // The challan's totals: deposited, used by its deductees as corrected so far, and the TIN system's figures.
     void ShowChallanBalance();
 
+    // The two-sheet workbook import (deductee/edit/twosheetimport.h) of the workbook named in the frame "Import
+    // From Excel", its additions going to the challan listed. Nothing in the program starts it. A completed
+    // import says "Process Completed" and closes the screen; a refused one says why and leaves the screen open,
+    // a workbook refused as a whole with its path emptied.
+    void ImportModificationSheets();
+
     // The edit values a save and its record check share.
     int addMode() const { return mAddMode; } // -1 while a deductee is added, 0 otherwise
     qint64 newDDSrNo() const { return mNewDDSrNo; } // the serial of the deductee being added
