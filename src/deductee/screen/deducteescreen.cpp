@@ -1507,25 +1507,29 @@ void DeducteeScreen::cmdBrowse_Click()
         ui->txtExcelSheet->setText(QDir::toNativeSeparators(path));
 }
 
-// The workbook is imported as a whole or not at all, off this thread with its progress shown; then the
-// challan shown is listed again, so that its imported rows show.
-void DeducteeScreen::ImportModificationSheets()
+std::optional<imports::ImportResult>
+DeducteeScreen::importChosenWorkbook(const std::function<imports::ImportWork(const QString &)> &work)
 {
     const QString path = ui->txtExcelSheet->text();
     if (path.isEmpty()) {
         platform::ui::msgBox(QStringLiteral("Please Select a Excel Sheet"), platform::ui::OkOnly, platform::ui::NoIcon,
                              QString(), this);
         ui->txtExcelSheet->setFocus();
-        return;
+        return std::nullopt;
     }
     const imports::ImportTarget target { gDb.path(), platform::ProgramFolder::databasePassword(), mKind };
-    const imports::ImportResult result = imports::runImportShowingProgress(
-        this, QStringLiteral("Import From Excel"), target, deductee::twoSheetImport(path, mChallanSerial));
-    if (!result.imported()) {
-        if (result.outcome == imports::ImportResult::Outcome::Stopped)
-            return;
-        platform::ui::msgBox(result.failureText(), platform::ui::OkOnly, platform::ui::Exclamation, QString(), this);
-        if (result.outcome == imports::ImportResult::Outcome::Refused && result.refusedRows.isEmpty()) {
+    return imports::runImportShowingProgress(this, QStringLiteral("Import From Excel"), target, work(path));
+}
+
+void DeducteeScreen::ImportModificationSheets()
+{
+    const std::optional<imports::ImportResult> result
+        = importChosenWorkbook([this](const QString &path) { return deductee::twoSheetImport(path, mChallanSerial); });
+    if (!result || result->outcome == imports::ImportResult::Outcome::Stopped)
+        return;
+    if (!result->imported()) {
+        platform::ui::msgBox(result->failureText(), platform::ui::OkOnly, platform::ui::Exclamation, QString(), this);
+        if (result->outcome == imports::ImportResult::Outcome::Refused && result->refusedRows.isEmpty()) {
             ui->txtExcelSheet->clear();
             ui->txtExcelSheet->setFocus();
         }
@@ -1535,20 +1539,16 @@ void DeducteeScreen::ImportModificationSheets()
     QDialog::done(QDialog::Rejected);
 }
 
+// The workbook is imported as a whole or not at all, off this thread with its progress shown; then the
+// challan shown is listed again, so that its imported rows show.
 void DeducteeScreen::cmdOK_Click()
 {
     if (deductee::workbookLayout(mKind.formNo).empty())
         return;
-    const QString path = ui->txtExcelSheet->text();
-    if (path.isEmpty()) {
-        platform::ui::msgBox(QStringLiteral("Please Select a Excel Sheet"), platform::ui::OkOnly, platform::ui::NoIcon,
-                             QString(), this);
-        ui->txtExcelSheet->setFocus();
+    const std::optional<imports::ImportResult> imported = importChosenWorkbook(&deductee::workbookImport);
+    if (!imported)
         return;
-    }
-    const imports::ImportTarget target { gDb.path(), platform::ProgramFolder::databasePassword(), mKind };
-    const imports::ImportResult result = imports::runImportShowingProgress(this, QStringLiteral("Import From Excel"),
-                                                                           target, deductee::workbookImport(path));
+    const imports::ImportResult &result = *imported;
     if (!result.imported()) {
         if (result.outcome != imports::ImportResult::Outcome::Stopped)
             platform::ui::msgBox(result.failureText(), platform::ui::OkOnly, platform::ui::Critical, QString(), this);

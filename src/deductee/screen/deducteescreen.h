@@ -10,13 +10,16 @@
 // and gDb. The lists are views over models: a challan's deductees are never read one query per row, and
 // every list row carries its Tran row's DocNo.
 
+#include "import/importrun.h"
 #include "main/statementkind.h"
 #include "main/statementstore.h"
 #include "platform/text.h"
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QSortFilterProxyModel;
 
@@ -131,6 +134,10 @@ protected:
     void reject() override;
 
 private:
+    // Runs the import `work` makes for the workbook named in the frame "Import From Excel", its progress shown;
+    // nothing, after asking for one, when no workbook is named.
+    std::optional<imports::ImportResult>
+    importChosenWorkbook(const std::function<imports::ImportWork(const QString &)> &work);
     void Form_Load();
     void applyDesignState();
     void hideSectionRows();
