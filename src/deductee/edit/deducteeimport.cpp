@@ -79,8 +79,10 @@ CorrectionRecord additionOf(const CorrectionRecord &values, const StatementKind 
     for (const QString &key : values.correctedKeys()) {
         const QByteArray name = key.toLatin1();
         if (const fields::Field *field = fields::findField(fields::Table::Deductee, k(name.constData()), kind)) {
+            // A box holds a text, an empty one too.
+            const QString text = values.correctedText(k(name.constData()));
             if (field->correctedControl)
-                boxes.texts.insert(QLatin1String(field->correctedControl), values.correctedText(k(name.constData())));
+                boxes.texts.insert(QLatin1String(field->correctedControl), text.isNull() ? QStringLiteral("") : text);
         }
     }
     boxes.texts.insert(QStringLiteral("cmbRBookEntry"), QStringLiteral("N"));

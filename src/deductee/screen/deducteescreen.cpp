@@ -1558,6 +1558,9 @@ void DeducteeScreen::cmdOK_Click()
                          this);
     if (ui->lstChallan->currentIndex().isValid())
         refreshChallan(std::nullopt);
+    // The frame stays open, and the edit buttons closed, until Cancel.
+    for (QWidget *button : { ui->cmdAdd, ui->cmdModify, ui->cmdDelete })
+        button->setEnabled(false);
 }
 
 void DeducteeScreen::cmdCancel_Click()
