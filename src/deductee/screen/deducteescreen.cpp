@@ -4,6 +4,7 @@
 #include "deductee/check/recordsnapshot.h"
 #include "deductee/check/validatedeductee.h"
 #include "deductee/edit/deducteeedit.h"
+#include "deductee/edit/deducteeexport.h"
 #include "deductee/edit/deducteeimport.h"
 #include "deductee/edit/deducteesave.h"
 #include "deductee/edit/twosheetimport.h"
@@ -190,6 +191,7 @@ void DeducteeScreen::attachForm(Ui::frmTransFVU3 *form)
     connect(ui->cmdBrowse, &QPushButton::clicked, this, &DeducteeScreen::cmdBrowse_Click);
     connect(ui->cmdOk, &QPushButton::clicked, this, &DeducteeScreen::cmdOK_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &DeducteeScreen::cmdCancel_Click);
+    connect(ui->cmdExport, &QPushButton::clicked, this, &DeducteeScreen::cmdExport_Click);
     connect(ui->cmbTdsCode_0, &QComboBox::currentIndexChanged, this, &DeducteeScreen::cmbTdsCode_Click);
     connect(ui->cmbTdsCode_1, &QComboBox::currentIndexChanged, this, &DeducteeScreen::cmbTdsCode_Click);
     connect(ui->cmbRSpl, &QComboBox::currentIndexChanged, this, &DeducteeScreen::cmbRSpl_Change);
@@ -276,6 +278,7 @@ void DeducteeScreen::applyDesignState()
                                                               ui->lblIs115BAC,
                                                               ui->cmbIs115BAC,
                                                               ui->cmdReadExcel,
+                                                              ui->cmdExport,
                                                               ui->fmSelectExcel,
                                                               ui->frmAdditionalDetail,
                                                               ui->Label16,
@@ -1569,6 +1572,26 @@ void DeducteeScreen::cmdCancel_Click()
     ui->txtExcelSheet->clear();
     for (QWidget *button : { ui->cmdAdd, ui->cmdModify, ui->cmdDelete })
         button->setEnabled(true);
+}
+
+void DeducteeScreen::cmdExport_Click()
+{
+    if (mChallanSerial.isEmpty())
+        return;
+    const QString suggested
+        = QDir(QDir::homePath()).filePath(QStringLiteral("Deductees of challan %1.xlsx").arg(mChallanSerial));
+    QString path = platform::ui::getSaveFileName(this, QStringLiteral("Export for Modify"), suggested,
+                                                 QStringLiteral("Excel workbooks (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
+    QString error;
+    if (deductee::exportChallanRows(gDb, mChallanSerial, path, &error) < 0) {
+        platform::ui::msgBox(error, platform::ui::OkOnly, platform::ui::Critical, QString(), this);
+        return;
+    }
+    platform::shell::openPath(path);
 }
 
 } // namespace amendara

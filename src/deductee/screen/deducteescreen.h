@@ -108,6 +108,9 @@ public slots:
     void cmdBrowse_Click();
     void cmdOK_Click();
     void cmdCancel_Click();
+    // "Export for Modify" (hidden; nothing shows it): the submitted rows of the selected challan into a new
+    // workbook where the user chooses, then opened.
+    void cmdExport_Click();
 
     // The rows that follow the section codes shown, the caption and additional details of a corrected reason,
     // the codes of a chosen nature of remittance and country, and the additional-details frame.
