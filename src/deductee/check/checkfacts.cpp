@@ -36,7 +36,8 @@ std::optional<QString> challanSerial(const QString &text)
 
 } // namespace
 
-DeducteeFacts readCheckFacts(platform::db::Database &db, const DeducteeSnapshot &s)
+DeducteeFacts readCheckFacts(platform::db::Database &db, const DeducteeSnapshot &s,
+                             std::optional<Currency> deducteeTotal)
 {
     using namespace Qt::StringLiterals;
     DeducteeFacts facts;
@@ -77,7 +78,9 @@ DeducteeFacts readCheckFacts(platform::db::Database &db, const DeducteeSnapshot 
             facts.reported26A = DeducteeFacts::Locked26A { reported.text(0), reported.currency(1) };
     }
 
-    if (const std::optional<QString> serial = challanSerial(s.period))
+    if (deducteeTotal)
+        facts.deducteeTotal = *deducteeTotal;
+    else if (const std::optional<QString> serial = challanSerial(s.period))
         facts.deducteeTotal = store.deducteeTaxTotal(*serial);
     facts.challanHasAddedRows = exists(
         db, QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND Mode = %1 LIMIT 1").arg(added), s.period);

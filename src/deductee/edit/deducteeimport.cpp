@@ -145,19 +145,47 @@ private:
     QHash<QString, QString> m_natures, m_countries;
 };
 
+// A challan rows are imported into, read once: its section and balance panel. The deposits of its deductees
+// are kept up to date with every row the import stores, so that each row is checked against the balance the
+// rows before it left, without reading the whole challan again.
+struct ChallanState
+{
+    QString section; // as submitted
+    Currency deposited, allocatable, used;
+
+    ShownFacts shown() const
+    {
+        const auto plain = [](Currency amount) { return displayText(QVariant::fromValue(amount)); };
+        ShownFacts facts;
+        facts.deposited = plain(deposited);
+        facts.usedByDeductees = plain(used);
+        facts.allocatable = plain(allocatable);
+        facts.balance = plain(allocatable - used);
+        return facts;
+    }
+};
+
+// The deposit a deductee row counts with in its challan's total: the corrected one, else the submitted one;
+// none 0.
+Currency depositInForce(const CorrectionRecord &row)
+{
+    const QVariant deposit = row.inForce(k("TaxAllot"));
+    return deposit.canConvert<Currency>() ? deposit.value<Currency>() : Currency();
+}
+
 // The record check of the screen's Save on `shown` (the row as the screen would show it with the sheet's
 // values typed in); a refusal or a question refuses the row. The PAN goes in capitals, as the check leaves it.
-void check(ImportSession &session, Wordings &wordings, const CorrectionRecord &shown, const DeducteeCheckInput &input,
-           CorrectionRecord &correction)
+void check(ImportSession &session, Wordings &wordings, const ChallanState &challan, const CorrectionRecord &shown,
+           const DeducteeCheckInput &input, CorrectionRecord &correction)
 {
     platform::db::Database &db = session.database();
-    ShownFacts facts = readBalancePanel(session.store(), input.period);
+    ShownFacts facts = challan.shown();
     facts.submittedNature = wordings.nature(db, shown.submittedText(k("NatureOfRemit")));
     facts.correctedNature = wordings.nature(db, shown.correctedText(k("NatureOfRemit")));
     facts.submittedCountry = wordings.country(db, shown.submittedText(k("CountryOfRemit")));
     facts.correctedCountry = wordings.country(db, shown.correctedText(k("CountryOfRemit")));
     DeducteeSnapshot snapshot = snapshotFromRecord(shown, input, facts);
-    snapshot.facts = readCheckFacts(db, snapshot);
+    snapshot.facts = readCheckFacts(db, snapshot, challan.used);
     const CheckResult result = checkDeductee(snapshot);
     if (result.outcome != CheckResult::Passed)
         session.refuse(result.message ? result.message->text : QStringLiteral("The record check refused the row."));
@@ -188,6 +216,12 @@ public:
             m_session.refuse(m_orphans,
                              QStringLiteral("the statement has no challan, or no deductee, of the serials "
                                             "in column C and column B."));
+        // The deposits kept per challan are those the statement now holds.
+        for (auto it = m_challans.cbegin(); it != m_challans.cend(); ++it) {
+            if (it->used != m_store.deducteeTaxTotal(it.key()))
+                throw std::runtime_error("the deposits of challan " + it.key().toStdString()
+                                         + " differ from those kept during the import");
+        }
     }
 
 private:
@@ -206,9 +240,9 @@ private:
             return;
         }
         const QString period = sheet.text(row, kChallanColumn);
-        const std::optional<CorrectionRecord> challan = m_store.challan(period);
+        ChallanState *challan = challanOf(period);
         const qint64 tranRow = adding ? 0 : m_store.deducteeRowId(period, serial).value_or(0);
-        if (!challan || !challan->hasSubmittedRow || (!adding && tranRow == 0)) {
+        if (!challan || (!adding && tranRow == 0)) {
             m_orphans.append(row);
             return;
         }
@@ -219,11 +253,12 @@ private:
         input.kind = m_kind;
         input.adding = adding;
         input.period = period;
-        input.challanSection = challan->submittedText(k("TdsCd"));
+        input.challanSection = challan->section;
         if (adding) {
             CorrectionRecord addition = additionOf(values, m_kind, input.challanSection);
-            check(m_session, m_wordings, addition, input, addition);
+            check(m_session, m_wordings, *challan, addition, input, addition);
             m_edit.add(period, m_edit.nextSerial(period, m_kind.consolidated), addition);
+            challan->used += depositInForce(addition);
         } else {
             const std::optional<CorrectionRecord> current = m_store.deductee(tranRow);
             if (!current) {
@@ -232,6 +267,7 @@ private:
             }
             if (kind == QLatin1String("Delete")) {
                 m_edit.remove(tranRow, keptOnDelete(*current));
+                challan->used -= depositInForce(*current);
             } else {
                 CorrectionRecord correction = correctionOf(values, *current);
                 CorrectionRecord shown = *current;
@@ -241,13 +277,28 @@ private:
                 }
                 input.ddSrNo = QString::number(serial);
                 input.docNo = current->submittedText(k("DocNo"));
-                const QVariant deposit = current->inForce(k("TaxAllot"));
-                input.prevTaxDeposited = deposit.canConvert<Currency>() ? deposit.value<Currency>() : Currency();
-                check(m_session, m_wordings, shown, input, correction);
+                input.prevTaxDeposited = depositInForce(*current);
+                check(m_session, m_wordings, *challan, shown, input, correction);
                 m_edit.modify(tranRow, correction);
+                challan->used += depositInForce(shown) - input.prevTaxDeposited;
             }
         }
         m_session.countStored();
+    }
+
+    // The challan of that serial (matched as text); null when the statement has none.
+    ChallanState *challanOf(const QString &period)
+    {
+        auto it = m_challans.find(period);
+        if (it == m_challans.end()) {
+            const std::optional<CorrectionRecord> challan = m_store.challan(period);
+            if (!challan || !challan->hasSubmittedRow)
+                return nullptr;
+            it = m_challans.insert(period,
+                                   ChallanState { challan->submittedText(k("TdsCd")), challanDeposit(*challan),
+                                                  challanAllocatable(*challan), m_store.deducteeTaxTotal(period) });
+        }
+        return &*it;
     }
 
     ImportSession &m_session;
@@ -257,6 +308,7 @@ private:
     std::span<const CellBinding> m_layout;
     QList<int> m_orphans;
     Wordings m_wordings;
+    QHash<QString, ChallanState> m_challans;
 };
 
 } // namespace
