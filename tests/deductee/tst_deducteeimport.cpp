@@ -10,7 +10,9 @@
 #include "statementfixture.h"
 #include "testmain.h"
 #include "testworkbook.h"
+#include "workbook/workbook.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace amendara;
@@ -154,7 +156,12 @@ class TestDeducteeImport : public QObject
     }
 
 private slots:
-    void initTestCase() { openStatement(); }
+    void initTestCase()
+    {
+        openStatement();
+        workbook::setXlsReaderProgram(qEnvironmentVariable("AMENDARA_BINARY_DIR")
+                                      + QStringLiteral("/src/app/amendara-xlsread"));
+    }
     void cleanupTestCase() { gDb.close(); }
 
     void eachFormAndKindOfRow_data()
@@ -316,6 +323,34 @@ private slots:
         QVERIFY2(result.failureText().startsWith(message), qPrintable(result.failureText()));
         QVERIFY(result.failureText().endsWith(QLatin1String("Nothing was imported.")));
         QCOMPARE(test::dumpDatabase(gDb), before);
+    }
+
+    // An .xls workbook (read in a process of its own) is imported the same way; its rows come from its first
+    // sheet, the one such a file is read as saved on.
+    void anXlsWorkbook()
+    {
+        prepare(QStringLiteral("26Q"));
+        const QString path = dir.filePath(QStringLiteral("modify.xls"));
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     { QStringLiteral("-c"),
+                       QStringLiteral("import sys, datetime, xlwt\n"
+                                      "book = xlwt.Workbook()\n"
+                                      "data = book.add_sheet('Deductee')\n"
+                                      "book.add_sheet('Welcome').write(2, 6, '26Q')\n"
+                                      "dates = xlwt.easyxf(num_format_str='DD/MM/YYYY')\n"
+                                      "data.write(0, 0, 'Action')\n"
+                                      "row = {0: 'Modify', 1: 2, 2: '1', 6: 'ABCPE1234F', 7: 'ANIL', 9: '15/07/2023',\n"
+                                      "       10: 10000, 11: 1000, 12: 0, 13: 0, 15: 1000, 17: 10}\n"
+                                      "for column, value in row.items(): data.write(1, column, value)\n"
+                                      "data.write(1, 16, datetime.date(2023, 7, 15), dates)\n"
+                                      "book.save(sys.argv[1])\n"),
+                       path });
+        QVERIFY2(python.waitForFinished(60000) && python.exitCode() == 0, python.readAllStandardError().constData());
+        const ImportResult result = import(path);
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(result.sheet, QStringLiteral("Deductee"));
+        QCOMPARE(revisedRows(), QStringList { "1 2 1000002 U ANIL 10000 1000" });
     }
 
     void aFileNoWorkbookIsRefused()
