@@ -632,6 +632,11 @@ void keyTemplate(const QString &templatePath)
     checked = stamp();
 }
 
+void keyUnkeyedDatabase(const QString &path)
+{
+    rekeyFile(path, QString(), platform::ProgramFolder::databasePassword());
+}
+
 bool OpenStatementDatabase(Database &db, const QString &fileName)
 {
     try {

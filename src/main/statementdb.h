@@ -38,6 +38,10 @@ void openKeyed(platform::db::Database &db, const QString &path);
 // password in a run; nothing to do while the setting is the shipped password. Throws platform::db::Error.
 void keyTemplate(const QString &templatePath);
 
+// Keys the database at `path`, written without a password, with the database password setting, re-keying it
+// as openKeyed does (a complete keyed copy renamed over it). Throws platform::db::Error.
+void keyUnkeyedDatabase(const QString &path);
+
 // Copies the template to a new file (0600) of a name no other build shares, beside `target`, where a statement
 // database is built before it is renamed to `target`. Returns its path; empty after telling the user why
 // (a template that cannot be read, a folder that may not be written, a full disk).

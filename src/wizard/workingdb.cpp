@@ -83,6 +83,18 @@ void openWorkingDatabase(Database &db, const QString &path)
     openKeyed(db, path);
 }
 
+bool setWizardDbPassword(Database &db, const QString &path)
+{
+    try {
+        keyUnkeyedDatabase(path);
+    } catch (const platform::db::Error &e) {
+        if (platform::db::isBusy(e.code()))
+            return false;
+    }
+    openWorkingDatabase(db, path);
+    return true;
+}
+
 void emptyWorkingTables(Database &db)
 {
     for (const char *table : { "tran", "challan", "payee", "parameter" })

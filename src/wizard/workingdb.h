@@ -31,6 +31,12 @@ bool copyWorkingTemplate();
 
 // Opens Form.sys into `db` with the database password setting. Throws platform::db::Error.
 void openWorkingDatabase(platform::db::Database &db, const QString &path = workingDatabasePath());
+// Keys a working database written without a password with the database password setting, then opens it into
+// `db`. A database another connection holds is left as it is and nothing is opened (false); any other failure
+// of the keying (a database keyed already, for one) is passed over, and the open says what is wrong.
+// Nothing in the program calls it: a working database is always made from the keyed template.
+bool setWizardDbPassword(platform::db::Database &db, const QString &path = workingDatabasePath());
+
 // Empties tran, challan, payee and parameter, in this order (in the caller's transaction when one is open).
 void emptyWorkingTables(platform::db::Database &db);
 

@@ -167,6 +167,37 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM challan")).toInt(), 0);
     }
 
+    // A working database written without a password is keyed with the setting and opened, its rows kept; one
+    // that another connection holds is left as it is.
+    void unkeyedWorkingDatabaseKeyed()
+    {
+        const QString path = platform::ProgramFolder::file(QStringLiteral("Plain.sys"));
+        QFile::remove(path);
+        {
+            Database plain;
+            plain.open(path, QString(), true);
+            plain.exec(QStringLiteral("CREATE TABLE challan (Period TEXT); INSERT INTO challan VALUES ('000007')"));
+            Database holder; // holds the file while the password is set: nothing changes
+            holder.open(path, QString());
+            holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            Database db;
+            QVERIFY(!setWizardDbPassword(db, path));
+            QVERIFY(!db.isOpen());
+            holder.exec(QStringLiteral("ROLLBACK"));
+        }
+        Database db;
+        QVERIFY(setWizardDbPassword(db, path));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Period FROM challan")).toString(), QStringLiteral("000007"));
+        db.close();
+        Database plain;
+        QVERIFY_THROWS_EXCEPTION(platform::db::Error, plain.open(path, QString()));
+        // Keyed already: passed over, and the database opens with the password.
+        QVERIFY(setWizardDbPassword(db, path));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM challan")).toInt(), 1);
+        db.close();
+        QFile::remove(path);
+    }
+
     void wizardColumnsOfOlderTemplates()
     {
         Database db;

@@ -20,6 +20,11 @@ bool isDamaged(int rc)
     return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
 }
 
+bool isBusy(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
 QString inPlainWords(int rc, const QString &engineText)
 {
     if (isDamaged(rc))

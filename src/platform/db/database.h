@@ -25,6 +25,8 @@ namespace platform::db {
 QString inPlainWords(int rc, const QString &engineText);
 // True when the engine's result code `rc` says the database file itself is damaged (or is no database).
 bool isDamaged(int rc);
+// True when `rc` says another connection holds the database locked.
+bool isBusy(int rc);
 
 class Error : public std::runtime_error
 {
