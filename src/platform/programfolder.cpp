@@ -3,6 +3,7 @@
 #include "platform/privatefiles.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -202,13 +203,34 @@ void ProgramFolder::setSetting(const QString &key, const QVariant &value)
     settings.sync();
 }
 
-QString ProgramFolder::databasePassword()
+namespace {
+
+// A secret setting: the program folder's copy of the settings wins; the shipped settings file supplies the
+// default.
+QString secretSetting(const QString &key)
 {
-    // The program folder's copy of the settings wins; the shipped settings file supplies the default.
-    const QVariant own = setting(PasswordKey);
+    const QVariant own = ProgramFolder::setting(key);
     if (own.isValid())
         return asText(own);
-    return shippedDatabasePassword();
+    return asText(readSetting(ProgramFolder::bundledResourcesPath() + QLatin1Char('/') + SettingsFileName, key));
+}
+
+} // namespace
+
+QString ProgramFolder::databasePassword()
+{
+    return secretSetting(PasswordKey);
+}
+
+bool ProgramFolder::secretMatches(const QString &key, const QString &typed)
+{
+    // Digests of equal length, compared without stopping at the first difference.
+    const QByteArray a = QCryptographicHash::hash(secretSetting(key).toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray b = QCryptographicHash::hash(typed.toUtf8(), QCryptographicHash::Sha256);
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return difference == 0;
 }
 
 QString ProgramFolder::shippedDatabasePassword()

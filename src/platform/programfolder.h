@@ -51,6 +51,10 @@ public:
     static QVariant setting(const QString &key, const QVariant &defaultValue = QVariant());
     static void setSetting(const QString &key, const QVariant &value);
     static QString databasePassword();
+    // Whether `typed` is the secret setting `key` (the program folder's value, else the shipped settings
+    // file's), compared in constant time: how much of it matched cannot be told from how long the answer takes.
+    // The secret itself never leaves this class.
+    static bool secretMatches(const QString &key, const QString &typed);
     // The password the program ships with (the bundled settings file's), which keys the bundled template and
     // every database made before the setting named another one.
     static QString shippedDatabasePassword();

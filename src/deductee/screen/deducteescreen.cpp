@@ -280,6 +280,7 @@ void DeducteeScreen::applyDesignState()
                                                               ui->cmdReadExcel,
                                                               ui->cmdExport,
                                                               ui->fmSelectExcel,
+                                                              ui->fraPassword,
                                                               ui->frmAdditionalDetail,
                                                               ui->Label16,
                                                               ui->Combo1,
@@ -1095,6 +1096,24 @@ void DeducteeScreen::ShowChallanBalance()
             ui->txtNsdlBal->setText(displayText(QVariant::fromValue(tin->pendingBalance)));
             ui->txtDedAnnexAmt->setText(displayText(QVariant::fromValue(tin->deducteeAnnexAmount)));
         }
+    } catch (...) {
+        ShowError();
+    }
+}
+
+void DeducteeScreen::lstDeducteeRefresh()
+{
+    if (!mStore || mChallanSerial.isEmpty())
+        return;
+    try {
+        const qint64 rows = mStore->deducteeCount(mChallanSerial);
+        if (rows == 0)
+            return; // no row to show
+        setEditing(false);
+        if (rows == 1)
+            lstChallan_ItemClick(ui->lstChallan->currentIndex().row()); // listed with its first row shown
+        else
+            refreshChallan(mStore->deducteeRowId(mChallanSerial, mNewDDSrNo));
     } catch (...) {
         ShowError();
     }

@@ -82,6 +82,9 @@ public:
     void lstDeductee_ItemClick();
     // The challan's totals: deposited, used by its deductees as corrected so far, and the TIN system's figures.
     void ShowChallanBalance();
+    // Lists the challan again with the deductee last added shown: its only row, else the row of serial
+    // newDDSrNo(); the screen browsing. Nothing in the program calls it.
+    void lstDeducteeRefresh();
 
     // The two-sheet workbook import (deductee/edit/twosheetimport.h) of the workbook named in the frame "Import
     // From Excel", its additions going to the challan listed. Nothing in the program starts it. A completed
@@ -106,7 +109,7 @@ public slots:
     // The frame "Import From Excel" opens: the workbook's path, "...." to choose it, "&Ok" to import it and
     // "&Cancel" to close the frame.
     void cmdBrowse_Click();
-    void cmdOK_Click();
+    virtual void cmdOK_Click();
     void cmdCancel_Click();
     // "Export for Modify" (hidden; nothing shows it): the submitted rows of the selected challan into a new
     // workbook where the user chooses, then opened.
@@ -130,6 +133,10 @@ protected:
     DeducteeScreen(deductee::Generation generation, QWidget *parent);
     // Connects the handlers to the controls of the form the derived class built with its setupUi.
     void attachForm(Ui::frmTransFVU3 *form);
+    // The statement shown and the challan whose deductees are listed (its Period; empty for none).
+    const StatementKind &statementKind() const { return mKind; }
+    const QString &listedChallan() const { return mChallanSerial; }
+    const deductee::ScreenTraits &traits() const { return mTraits; }
 
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

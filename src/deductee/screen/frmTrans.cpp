@@ -1,6 +1,14 @@
 #include "frmTrans.h"
 
+#include "deductee/edit/olderdeducteeimport.h"
+#include "deducteecodes.h"
+#include "import/importdialog.h"
+#include "main/settings.h"
+#include "platform/programfolder.h"
+#include "platform/ui/messagebox.h"
 #include "ui_frmTransFVU3.h"
+
+#include <QMouseEvent>
 
 namespace amendara {
 
@@ -15,9 +23,105 @@ frmTrans::frmTrans(QWidget *parent)
     ui->cmdReadExcel->setText(QStringLiteral("Read From Excel"));
     // The older form has no reason-code help.
     ui->cmdValid69Help->hide();
+    ui->txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    ui->fraPassword->adjustSize();
     attachForm(ui.get());
+    ui->cmdAdd->installEventFilter(this);
+    connect(ui->cmdPassOK, &QPushButton::clicked, this, &frmTrans::cmdPassOK_Click);
+    connect(ui->txtPassword, &QLineEdit::returnPressed, this, &frmTrans::cmdPassOK_Click);
 }
 
 frmTrans::~frmTrans() = default;
+
+const QString &frmTrans::accessCodeSetting()
+{
+    static const QString key = QStringLiteral("deductee/accessCode");
+    return key;
+}
+
+bool frmTrans::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->cmdAdd && event->type() == QEvent::MouseButtonPress)
+        cmdAdd_MouseDown(static_cast<QMouseEvent *>(event)->button());
+    return DeducteeScreen::eventFilter(watched, event);
+}
+
+void frmTrans::cmdAdd_MouseDown(Qt::MouseButton button)
+{
+    if (button != Qt::RightButton)
+        return; // the left button's click is Add
+    // Over the list, beside the buttons.
+    const QPoint at = ui->cmdAdd->mapTo(this, QPoint(0, 0));
+    ui->fraPassword->move(qMax(0, at.x()), qMax(0, at.y() - ui->fraPassword->height() - 4));
+    ui->fraPassword->show();
+    ui->fraPassword->raise();
+    ui->txtPassword->setFocus();
+}
+
+void frmTrans::cmdPassOK_Click()
+{
+    // Neither the code nor what was typed is logged or shown.
+    if (platform::ProgramFolder::secretMatches(accessCodeSetting(), ui->txtPassword->text().trimmed())) {
+        ui->txtPassword->clear();
+        ui->fraPassword->hide();
+        ui->cmdReadExcel->show();
+        return;
+    }
+    platform::ui::msgBox(QStringLiteral("Invalid Password! Please try again!"), platform::ui::OkOnly,
+                         platform::ui::NoIcon, QString(), this);
+    ui->txtPassword->setFocus();
+}
+
+void frmTrans::cmdOK_Click()
+{
+    using namespace platform::ui;
+    if (listedChallan().isEmpty())
+        return; // no challan to add to
+    const QString path = ui->txtExcelSheet->text();
+    if (path.isEmpty()) {
+        msgBox(QStringLiteral("Please Select a Excel Sheet"), OkOnly, NoIcon, QString(), this);
+        ui->txtExcelSheet->setFocus();
+        return;
+    }
+    const StatementKind &kind = statementKind();
+    const deductee::OlderImportLists lists { traits().correctedCodes(kind), deductee::bookEntryCodes(),
+                                             traits().correctedRemarks(kind) };
+    const imports::ImportTarget target { gDb.path(), platform::ProgramFolder::databasePassword(), kind };
+    const imports::ImportResult result = imports::runImportShowingProgress(
+        this, QStringLiteral("Read From Excel"), target, deductee::olderWorkbookImport(path, listedChallan(), lists));
+    using Outcome = imports::ImportResult::Outcome;
+    if (result.imported()) {
+        ui->fmSelectExcel->hide();
+        msgBox(QStringLiteral("Process Completed"), OkOnly, NoIcon, QString(), this);
+        close();
+        return;
+    }
+    if (result.outcome == Outcome::Stopped)
+        return; // the frame stays, with its workbook, for another try
+    const bool wholeWorkbook = result.refusedRows.isEmpty() && result.failedRow == 0;
+    if (wholeWorkbook && result.reason == deductee::kOverChallanAmount) {
+        msgBox(result.reason, OkOnly, Critical, QString(), this);
+        ui->fmSelectExcel->hide();
+        ui->cmdReadExcel->hide();
+        for (QWidget *button : { ui->cmdAdd, ui->cmdModify, ui->cmdDelete, ui->cmdExit })
+            button->setEnabled(true);
+        return;
+    }
+    if (wholeWorkbook && (result.reason == deductee::kWrongFormSheet || result.reason == deductee::kNoDeducteeSheet)) {
+        msgBox(result.reason, OkOnly, NoIcon, QString(), this);
+        ui->txtExcelSheet->clear();
+        ui->txtExcelSheet->setFocus();
+        return;
+    }
+    msgBox(result.failureText(), OkOnly, Critical, QString(), this);
+    if (wholeWorkbook)
+        return; // not a workbook to read: the frame stays for another
+    // A refused row: nothing of the workbook was stored, and the screen browses the challan as before.
+    ui->fmSelectExcel->hide();
+    if (ui->lstDeductee->currentIndex().isValid())
+        lstDeductee_ItemClick();
+    else
+        ui->cmdAdd->setEnabled(true);
+}
 
 } // namespace amendara
