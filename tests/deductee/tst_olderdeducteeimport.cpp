@@ -12,12 +12,12 @@
 #include "platform/programfolder.h"
 #include "seams.h"
 #include "testmain.h"
+#include "testworkbook.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <xlsxwriter.h>
 
 using namespace amendara;
 using namespace deducteetest;
@@ -54,20 +54,8 @@ QString makeWorkbook(const QString &dir, const QList<SheetSpec> &sheets, int act
     for (int s = 0; s < sheets.size(); ++s) {
         lxw_worksheet *sheet = workbook_add_worksheet(book, sheets[s].name.toUtf8().constData());
         for (int r = 0; r < sheets[s].rows.size(); ++r) {
-            for (auto it = sheets[s].rows[r].cbegin(); it != sheets[s].rows[r].cend(); ++it) {
-                const lxw_row_t row = lxw_row_t(r);
-                const lxw_col_t column = lxw_col_t(columnNumber(it.key()) - 1);
-                const QVariant &v = it.value();
-                if (v.typeId() == QMetaType::Double) {
-                    worksheet_write_number(sheet, row, column, v.toDouble(), nullptr);
-                } else if (v.typeId() == QMetaType::QDate) {
-                    const QDate d = v.toDate();
-                    lxw_datetime when { d.year(), d.month(), d.day(), 0, 0, 0 };
-                    worksheet_write_datetime(sheet, row, column, &when, dates);
-                } else if (v.isValid()) {
-                    worksheet_write_string(sheet, row, column, v.toString().toUtf8().constData(), nullptr);
-                }
-            }
+            for (auto it = sheets[s].rows[r].cbegin(); it != sheets[s].rows[r].cend(); ++it)
+                writeCell(sheet, r + 1, columnNumber(it.key()), it.value(), dates);
         }
         if (s == active)
             worksheet_activate(sheet);
