@@ -137,6 +137,10 @@ protected:
     const StatementKind &statementKind() const { return mKind; }
     const QString &listedChallan() const { return mChallanSerial; }
     const deductee::ScreenTraits &traits() const { return mTraits; }
+    // Runs the import `work` makes for the workbook named in the frame "Import From Excel", its progress shown;
+    // nothing, after asking for one, when no workbook is named.
+    std::optional<imports::ImportResult>
+    importChosenWorkbook(const std::function<imports::ImportWork(const QString &)> &work);
 
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -144,10 +148,6 @@ protected:
     void reject() override;
 
 private:
-    // Runs the import `work` makes for the workbook named in the frame "Import From Excel", its progress shown;
-    // nothing, after asking for one, when no workbook is named.
-    std::optional<imports::ImportResult>
-    importChosenWorkbook(const std::function<imports::ImportWork(const QString &)> &work);
     void Form_Load();
     void applyDesignState();
     void hideSectionRows();

@@ -2,8 +2,6 @@
 
 #include "deductee/edit/olderdeducteeimport.h"
 #include "deducteecodes.h"
-#include "import/importdialog.h"
-#include "main/settings.h"
 #include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
 #include "ui_frmTransFVU3.h"
@@ -77,18 +75,14 @@ void frmTrans::cmdOK_Click()
     using namespace platform::ui;
     if (listedChallan().isEmpty())
         return; // no challan to add to
-    const QString path = ui->txtExcelSheet->text();
-    if (path.isEmpty()) {
-        msgBox(QStringLiteral("Please Select a Excel Sheet"), OkOnly, NoIcon, QString(), this);
-        ui->txtExcelSheet->setFocus();
-        return;
-    }
     const StatementKind &kind = statementKind();
     const deductee::OlderImportLists lists { traits().correctedCodes(kind), deductee::bookEntryCodes(),
                                              traits().correctedRemarks(kind) };
-    const imports::ImportTarget target { gDb.path(), platform::ProgramFolder::databasePassword(), kind };
-    const imports::ImportResult result = imports::runImportShowingProgress(
-        this, QStringLiteral("Read From Excel"), target, deductee::olderWorkbookImport(path, listedChallan(), lists));
+    const std::optional<imports::ImportResult> imported = importChosenWorkbook(
+        [&](const QString &path) { return deductee::olderWorkbookImport(path, listedChallan(), lists); });
+    if (!imported)
+        return;
+    const imports::ImportResult &result = *imported;
     using Outcome = imports::ImportResult::Outcome;
     if (result.imported()) {
         ui->fmSelectExcel->hide();
