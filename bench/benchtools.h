@@ -1,12 +1,15 @@
 #pragma once
-// Small helpers the benchmarks share: the statement schema in a new database, resident memory, times and the
-// bare query.
+// Small helpers the benchmarks share: the statement schema in a new database, resident memory, times, the
+// bare query and keys pressed on a list until it is painted.
 // AMENDARA_SOURCE_DIR is defined by each benchmark's build rule.
 
 #include "platform/db/database.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QTableView>
 #include <cstdio>
 #include <cstdlib>
 
@@ -80,6 +83,20 @@ inline qint64 readBare(platform::db::Statement &st)
 inline double ms(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// A key pressed on `widget`, handled before this returns.
+inline void press(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+// The last visible row of the view once painted.
+inline int lastPaintedRow(QTableView &table)
+{
+    table.grab();
+    return table.rowAt(table.viewport()->height() - 1);
 }
 
 } // namespace amendara::bench

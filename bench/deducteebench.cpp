@@ -3,10 +3,11 @@
 // "older", a statement of 2009-10 on the older screen, which lists a challan whole (1,000,000 rows in 1 challan).
 // Times, beside a floor measured in the same run (the page's query alone, bare: every row stepped and every
 // column read through the engine's own calls):
-//   - choosing a challan until its first rows and first deductee show;
-//   - the whole page listed in the view (what scrolling to its end reads);
+//   - choosing a challan until its first rows and first deductee show and the list's first screen is painted;
+//   - Ctrl+End in the list until the page's last row is painted (pressed again while the list has rows to fetch);
+//   - the page shown, the two together, against the floor ("ratio: R");
 //   - showing a chosen row far down the page (corrected or not), and the challan's balance panel worked out again;
-// and prints the memory the listed page takes (resident size before and after).
+// and prints the memory the shown page takes (resident size before and after).
 //
 //   deducteebench [ROWS=1000000] [CHALLANS=5] [older]
 //
@@ -31,7 +32,9 @@
 #include <cstdio>
 
 using namespace amendara;
+using amendara::bench::lastPaintedRow;
 using amendara::bench::ms;
+using amendara::bench::press;
 using amendara::bench::residentMb;
 
 namespace {
@@ -121,7 +124,8 @@ int main(int argc, char **argv)
         return ms(t);
     };
 
-    double worstChoose = 0, worstList = 0, worstFloor = 0, worstRow = 0, worstPanel = 0, growth = 0;
+    double worstChoose = 0, worstEnd = 0, worstShown = 0, worstFloor = 0, worstRow = 0, worstPanel = 0, growth = 0;
+    bool reached = true;
     for (int pass = 0; pass < 2; ++pass) {
         for (int c = challans - 1; c >= 0; --c) {
             const double before = residentMb();
@@ -132,10 +136,15 @@ int main(int argc, char **argv)
                 screen.lstChallan_ItemClick(c);
             else
                 challanList->setCurrentIndex(challanList->model()->index(c, 0));
+            list->grab();
             const double choose = ms(t);
-            while (model->canFetchMore(QModelIndex()))
-                model->fetchMore(QModelIndex());
-            const double listed = ms(t);
+            // Ctrl+End until the last row of the page is painted.
+            t.restart();
+            do
+                press(list, Qt::Key_End, Qt::ControlModifier);
+            while (model->canFetchMore(QModelIndex()));
+            reached = reached && lastPaintedRow(*list) == model->rowCount() - 1;
+            const double end = ms(t);
             if (model->rowCount() != perChallan) {
                 std::fprintf(stderr, "the list holds %d rows\n", model->rowCount());
                 return 1;
@@ -158,20 +167,27 @@ int main(int argc, char **argv)
             worstPanel = std::max(worstPanel, panel);
             if (pass == 1) {
                 worstChoose = std::max(worstChoose, choose);
-                worstList = std::max(worstList, listed);
+                worstEnd = std::max(worstEnd, end);
+                worstShown = std::max(worstShown, choose + end);
                 worstFloor = std::max(worstFloor, plain);
             }
         }
     }
-    std::printf("challan of %lld rows chosen, first rows and first deductee shown: %.1f ms\n", perChallan, worstChoose);
-    std::printf("whole page of %lld rows listed: %.1f ms (floor, the page's query alone: %.1f ms)\n", perChallan,
-                worstList, worstFloor);
+    if (!reached) {
+        std::fprintf(stderr, "Ctrl+End missed the last row\n");
+        return 1;
+    }
+    std::printf("challan of %lld rows chosen, first deductee shown and first screen painted: %.1f ms\n", perChallan,
+                worstChoose);
+    std::printf("Ctrl+End until the last row is painted: %.1f ms\n", worstEnd);
+    std::printf("page shown (the two together): %.1f ms (floor, the page's query alone: %.1f ms)\n", worstShown,
+                worstFloor);
     std::printf("a chosen row shown with its correction (rows %lld and %lld): %.1f ms; the challan's balance panel "
                 "worked out again: %.1f ms\n",
                 perChallan * 3 / 4, perChallan * 3 / 4 + 1, worstRow, worstPanel);
-    std::printf("memory: resident size grows by at most %.1f MB when a page is listed (%lld rows x %d columns)\n",
+    std::printf("memory: resident size grows by at most %.1f MB when a page is shown (%lld rows x %d columns)\n",
                 growth, perChallan, int(columns.size()));
-    std::printf("ratio: %.2f\n", worstList / std::max(worstFloor, 0.001));
+    std::printf("ratio: %.2f\n", worstShown / std::max(worstFloor, 0.001));
     screen.close();
     gDb.close();
     return 0;

@@ -25,14 +25,15 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QTableView>
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
 
 using namespace amendara;
+using amendara::bench::lastPaintedRow;
 using amendara::bench::ms;
+using amendara::bench::press;
 using amendara::bench::residentKb;
 
 namespace {
@@ -101,19 +102,6 @@ double floorMs(sqlite3 *db, const QString &period, const QList<PageColumn> &colu
     benchSink = sink;
     *rows = n;
     return elapsed;
-}
-
-void press(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
-{
-    QKeyEvent event(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(widget, &event);
-}
-
-// The last visible row of the view once painted.
-int lastPaintedRow(QTableView &table)
-{
-    table.grab();
-    return table.rowAt(table.viewport()->height() - 1);
 }
 
 } // namespace

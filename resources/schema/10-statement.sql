@@ -78,6 +78,8 @@ CREATE TABLE Tran (
     Is115BAC TEXT
 );
 CREATE INDEX Tran_DocNo ON Tran (DocNo);
+-- An added deductee takes the largest DocNo read as a number, plus 1: read from the end of this index.
+CREATE INDEX Tran_DocNoNumber ON Tran (CAST(DocNo AS INTEGER));
 CREATE INDEX Tran_Period ON Tran (Period, DDSrNo);
 -- The challan screens sum a challan's deposited tax on every challan shown: read from the index alone.
 CREATE INDEX Tran_PeriodTax ON Tran (Period, TaxAllot);

@@ -267,9 +267,9 @@ void rebuildVersionInfo(Database &db)
     db.exec(QStringLiteral("ALTER TABLE VersionInfo_rebuilt RENAME TO VersionInfo"));
 }
 
-// The indexes that keep the main window's counts and the correction file's look-ups from reading whole tables,
-// each as the template holds it. A statement database made before one of them existed, or with an older form of
-// it, gets it when it is loaded again; one already in this form is left alone.
+// The indexes that keep the main window's counts, the correction file's look-ups and the number of an added
+// deductee from reading whole tables, each as the template holds it. A statement database made before one of them
+// existed, or with an older form of it, gets it when it is loaded again; one already in this form is left alone.
 struct CountIndex
 {
     const char *table, *name, *definition; // %1 stands for the Form 26A mode letter
@@ -285,6 +285,7 @@ const CountIndex kCountIndexes[] = {
       "Tran_InvalidPan",
       "CREATE INDEX Tran_InvalidPan ON Tran (IsPanValid, PartyRef, DocNo) WHERE IsPanValid = 0",
       { "IsPanValid", "PartyRef", "DocNo" } },
+    { "Tran", "Tran_DocNoNumber", "CREATE INDEX Tran_DocNoNumber ON Tran (CAST(DocNo AS INTEGER))", { "DocNo" } },
     { "Salary", "Salary_Mode", "CREATE INDEX Salary_Mode ON Salary (Mode)", { "Mode" } },
     { "Salary",
       "Salary_NewPan",

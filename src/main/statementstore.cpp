@@ -584,7 +584,10 @@ std::optional<qint64> StatementStore::lastDeducteeSerial(const QString &period)
 
 QString StatementStore::nextDeducteeDocNo()
 {
-    const QVariant last = m_db.scalar(QStringLiteral("SELECT max(CAST(DocNo AS INTEGER)) FROM Tran"));
+    // Ordered rather than max(): the engine reads the largest from the end of the index on this expression
+    // only when asked for it in order (nulls come last).
+    const QVariant last = m_db.scalar(
+        QStringLiteral("SELECT CAST(DocNo AS INTEGER) FROM Tran ORDER BY CAST(DocNo AS INTEGER) DESC LIMIT 1"));
     return QString::number(last.isNull() ? 1 : last.toLongLong() + 1);
 }
 

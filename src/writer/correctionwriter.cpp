@@ -313,15 +313,22 @@ Currency CorrectionWriter::challanTotal(BatchType type)
             sum += QLatin1String(" + ");
         sum += QStringLiteral("COALESCE(SUM(COALESCE(b.%1, a.%1)), 0)").arg(c);
     }
+    // The joined table is read as a copy that carries each row's serial, kept from being merged into the join
+    // (LIMIT -1 OFFSET 0): the engine then indexes the copy by serial, and each challan finds its match there
+    // instead of reading the whole table again.
+    const auto bySerial = [](const QString &table) {
+        return QStringLiteral("(SELECT CAST(Period AS INTEGER) AS Serial, * FROM %1 LIMIT -1 OFFSET 0)").arg(table);
+    };
     QString from;
     if (type == BatchType::C9) {
         // Added challans carry their amounts in their revised rows; the submitted stub adds nothing.
-        from = QStringLiteral(" FROM RChallan b LEFT JOIN Challan a ON ") + sql::serialOf(QStringLiteral("a.Period"))
-            + QStringLiteral(" = ") + sql::serialOf(QStringLiteral("b.Period")) + QStringLiteral(" WHERE b.zEzaMode = ")
-            + modeSql(CorrectionMode::Added);
+        from = QStringLiteral(" FROM RChallan b LEFT JOIN ") + bySerial(QStringLiteral("Challan"))
+            + QStringLiteral(" a ON a.Serial = ") + sql::serialOf(QStringLiteral("b.Period"))
+            + QStringLiteral(" WHERE b.zEzaMode = ") + modeSql(CorrectionMode::Added);
     } else {
-        from = QStringLiteral(" FROM Challan a LEFT JOIN RChallan b ON ") + sql::serialOf(QStringLiteral("a.Period"))
-            + QStringLiteral(" = ") + sql::serialOf(QStringLiteral("b.Period")) + QStringLiteral(" WHERE ");
+        from = QStringLiteral(" FROM Challan a LEFT JOIN ") + bySerial(QStringLiteral("RChallan"))
+            + QStringLiteral(" b ON b.Serial = ") + sql::serialOf(QStringLiteral("a.Period"))
+            + QStringLiteral(" WHERE ");
         // C3 counts the submitted challans with deductee corrections; the stubs of added challans have no
         // nil-challan mark and drop out.
         from += sql::serialOf(QStringLiteral("a.Period")) + QStringLiteral(" IN (")

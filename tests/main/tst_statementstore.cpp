@@ -134,6 +134,25 @@ private slots:
         }
     }
 
+    // An added deductee's DocNo: the largest DocNo read as a number, plus 1, found at the end of its index
+    // rather than by reading every row (an import adds thousands, each on a million-row statement).
+    void nextDeducteeDocNo()
+    {
+        Statement s;
+        StatementStore store(s.db, k26Q);
+        QCOMPARE(store.nextDeducteeDocNo(), QStringLiteral("1")); // "D1" and the like read as 0
+        s.db.exec(QStringLiteral("INSERT INTO Tran (Period, DocNo) VALUES ('1', '9'), ('1', '10'), ('1', NULL), "
+                                 "('1', '4x'), ('2', '099')"));
+        test::QueryPlans plans;
+        plans.watch(s.db);
+        QCOMPARE(store.nextDeducteeDocNo(), QStringLiteral("100"));
+        const QString plan = plans.planOf(QStringLiteral("CAST(DocNo AS INTEGER)"));
+        QVERIFY2(plan.contains(QLatin1String("USING INDEX Tran_DocNoNumber")) && !plan.contains(u"TEMP B-TREE"),
+                 qPrintable(plan));
+        s.db.exec(QStringLiteral("DELETE FROM Tran"));
+        QCOMPARE(store.nextDeducteeDocNo(), QStringLiteral("1"));
+    }
+
     void changeCountsOfAnEmptyOrOlderDatabase()
     {
         Statement s;

@@ -101,6 +101,9 @@ private slots:
               "COVERING INDEX Tran_InvalidPan (IsPanValid=? AND PartyRef=?)" },
             // the rows reported in Form 26A, read once from their index alone
             { "SELECT DDSrNo, Period FROM Tran WHERE UpdMode", "COVERING INDEX Tran_UpdModeF" },
+            // the challan total of a batch: each challan's correction found by its serial, not by a read of
+            // every corrected challan (the challan tables are too small for the check above to see)
+            { "LEFT JOIN (SELECT CAST(Period AS INTEGER) AS Serial", "AUTOMATIC COVERING INDEX (Serial=?)" },
         };
         for (const auto &lookUp : lookUps) {
             const QString plan = plans.planOf(QString::fromLatin1(lookUp.query));
