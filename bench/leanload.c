@@ -15,7 +15,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
 
 enum { MaxFields = 64 };
 
@@ -223,10 +222,17 @@ int main(int argc, char **argv)
     run(db, indexes);
     run(db, "COMMIT");
     sqlite3_close(db);
-    /* The floor's own peak memory: the parent's count of its children starts from the copy of itself that
-     * each child is before it runs this program. */
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    printf("%ld %ld\n", rows, usage.ru_maxrss);
+    /* The floor's own peak memory: the peak of this program's own memory map (the system's count of a process's
+     * peak keeps that of the copy of its parent it started as, the loader's). */
+    long peakKb = 0;
+    FILE *status = fopen("/proc/self/status", "r");
+    if (status) {
+        char text[256];
+        while (fgets(text, sizeof text, status))
+            if (sscanf(text, "VmHWM: %ld", &peakKb) == 1)
+                break;
+        fclose(status);
+    }
+    printf("%ld %ld\n", rows, peakKb);
     return 0;
 }

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <optional>
+#include <thread>
 
 namespace amendara::writer {
 
@@ -77,21 +79,78 @@ bool isStatementForm(const QString &form)
 
 // A damaged page may lie where the build reads nothing; a file written from such a database could carry
 // anything. The engine's quick check reads every page.
-void requireSoundDatabase(platform::db::Database &db)
+QString quickCheckProblem(platform::db::Database &db)
 {
-    QString problem;
     try {
         platform::db::Statement check = db.prepare(QStringLiteral("PRAGMA quick_check"));
-        if (check.next())
-            problem = check.text(0);
+        return check.next() ? check.text(0) : QString();
     } catch (const platform::db::Error &e) {
-        problem = e.message();
+        return e.message();
     }
-    // The engine's list of damaged pages means nothing to the user: one sentence says what to do.
-    if (problem != QLatin1String("ok"))
-        throw WriteError(QStringLiteral("The correction file could not be created: the statement database is damaged. "
-                                        "Restore it from its backup or load the consolidated file again."));
 }
+
+// The quick check reads the whole statement database, the records only the corrected rows: the check runs on
+// a connection of its own beside the build, and the file takes its name only once the check has passed. A
+// database that another connection holds in a write, or that a second connection cannot open for a reason
+// other than damage, is checked on the build's own connection when the records are written.
+class SoundnessCheck
+{
+public:
+    explicit SoundnessCheck(platform::db::Database &db)
+        : m_db(db)
+    {
+        if (db.inTransaction()) {
+            m_inline = true;
+            return;
+        }
+        m_thread = std::thread([this, beside = db.beside()] {
+            platform::db::Database reader;
+            try {
+                reader.open(beside);
+            } catch (const platform::db::Error &e) {
+                if (platform::db::isDamaged(e.code()))
+                    m_problem = e.message();
+                else
+                    m_inline = true;
+                return;
+            }
+            m_problem = quickCheckProblem(reader);
+        });
+    }
+    ~SoundnessCheck() { wait(); }
+    SoundnessCheck(const SoundnessCheck &) = delete;
+    SoundnessCheck &operator=(const SoundnessCheck &) = delete;
+
+    // Whether the database is damaged; waits for the check.
+    bool damaged()
+    {
+        wait();
+        if (m_inline) {
+            m_problem = quickCheckProblem(m_db);
+            m_inline = false;
+        }
+        return m_problem != QLatin1String("ok");
+    }
+    // The user's message of a damaged database.
+    static WriteError damage()
+    {
+        // The engine's list of damaged pages means nothing to the user: one sentence says what to do.
+        return WriteError(QStringLiteral("The correction file could not be created: the statement database is "
+                                         "damaged. Restore it from its backup or load the consolidated file again."));
+    }
+
+private:
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    platform::db::Database &m_db;
+    std::thread m_thread;
+    bool m_inline = false; // the check is left to the build's own connection
+    QString m_problem;
+};
 
 // Deductee corrections with reason "A" need the certificate number issued by the assessing officer.
 void noticeMissingCertificates(platform::db::Database &db, const StatementContext &ctx)
@@ -114,6 +173,17 @@ CreateFileResult createCorrectionFile(platform::db::Database &db, const Statemen
 {
     CreateFileResult result;
     gBatchCount = 0;
+    std::optional<SoundnessCheck> check;
+    // A failure met while the check ran is told as the damage when the check finds the database damaged.
+    const auto refuse = [&check](const QString &message, bool failure) {
+        gBatchCount = 0;
+        if (check && check->damaged())
+            msgBox(SoundnessCheck::damage().message(), platform::ui::OkOnly, platform::ui::Critical);
+        else if (failure)
+            showFailure(message);
+        else
+            msgBox(message, platform::ui::OkOnly, platform::ui::Critical);
+    };
     try {
         const BatchPlan plan = planBatches(db, ctx);
         noticeMissingCertificates(db, ctx);
@@ -127,19 +197,19 @@ CreateFileResult createCorrectionFile(platform::db::Database &db, const Statemen
             throw WriteError(QStringLiteral("The correction file could not be created: the form \"%1\" is not "
                                             "24Q, 26Q, 27Q or 27EQ.")
                                  .arg(cleanFieldText(ctx.formNo)));
-        requireSoundDatabase(db);
+        check.emplace(db);
         const DeductorRow deductor = readDeductorRow(db, ctx.cancelStatement);
         const OutputPaths paths = outputPaths(programFolder, deductor.value("coname"), deductor.value("Tan"), ctx);
         if (!platform::makePrivateFolders(programFolder, paths.formFolder)) {
-            showFailure(
-                QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(paths.formFolder)));
+            refuse(QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(paths.formFolder)),
+                   true);
             return result;
         }
 
         // The file is written under a temporary name and takes its own name only when it is complete.
         QSaveFile file(paths.txtPath);
         if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(platform::PrivateFileMode)) {
-            showFailure(file.errorString());
+            refuse(file.errorString(), true);
             return result;
         }
         platform::Latin1LineWriter out(&file);
@@ -149,6 +219,8 @@ CreateFileResult createCorrectionFile(platform::db::Database &db, const Statemen
                     QStringLiteral("The correction file could not be created.\n\n%1").arg(file.errorString()));
         });
         writer.write(plan);
+        if (check->damaged())
+            throw SoundnessCheck::damage();
         // The new file replaces the old one in a single step: until then the old file stands, whatever fails.
         if (!platform::commitComplete(file)) {
             showFailure(file.errorString());
@@ -174,16 +246,13 @@ CreateFileResult createCorrectionFile(platform::db::Database &db, const Statemen
             gCsiRequired = true;
         gChallanUpdated = writer.challanUpdated();
     } catch (const WriteError &e) {
-        gBatchCount = 0;
-        msgBox(e.message(), platform::ui::OkOnly, platform::ui::Critical);
+        refuse(e.message(), false);
         return CreateFileResult();
     } catch (const platform::db::Error &e) {
-        gBatchCount = 0;
-        showFailure(e.message());
+        refuse(e.message(), true);
         return CreateFileResult();
     } catch (const std::exception &e) {
-        gBatchCount = 0;
-        showFailure(QString::fromLocal8Bit(e.what()));
+        refuse(QString::fromLocal8Bit(e.what()), true);
         return CreateFileResult();
     }
     msgBox(QStringLiteral("File Successfully Created"), platform::ui::OkOnly);

@@ -429,8 +429,10 @@ Database::~Database()
 Database::Database(Database &&other) noexcept
     : m_db(std::exchange(other.m_db, nullptr))
     , m_path(std::move(other.m_path))
+    , m_key(std::move(other.m_key))
 {
     other.m_path.clear();
+    other.m_key.clear();
 }
 
 Database &Database::operator=(Database &&other) noexcept
@@ -439,7 +441,9 @@ Database &Database::operator=(Database &&other) noexcept
         close();
         m_db = std::exchange(other.m_db, nullptr);
         m_path = std::move(other.m_path);
+        m_key = std::move(other.m_key);
         other.m_path.clear();
+        other.m_key.clear();
     }
     return *this;
 }
@@ -506,6 +510,20 @@ void Database::open(const QString &path, const QString &key, bool create, int bu
     sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
     m_db = db;
     m_path = path;
+    m_key = k;
+}
+
+Database::Beside Database::beside() const
+{
+    Beside beside;
+    beside.path = m_path;
+    beside.key = m_key;
+    return beside;
+}
+
+void Database::open(const Beside &beside, int busyTimeoutMs)
+{
+    open(beside.path, QString::fromUtf8(beside.key), false, busyTimeoutMs);
 }
 
 void Database::checkWritable()
@@ -521,6 +539,7 @@ void Database::close()
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         m_path.clear();
+        m_key.clear();
     }
 }
 
@@ -653,6 +672,7 @@ void Database::rekey(const QString &key)
     const int rc = sqlite3_rekey(m_db, k.constData(), int(k.size()));
     if (rc != SQLITE_OK)
         raise(m_db, rc, QStringLiteral("Cannot change the database key"));
+    m_key = k;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -149,6 +149,16 @@ public:
     // another connection holds it locked for longer than `busyTimeoutMs` (which every later statement waits
     // as well), and with SQLITE_READONLY when the file cannot be written.
     void open(const QString &path, const QString &key, bool create = false, int busyTimeoutMs = 5000);
+    // What another connection to the database open here needs (its file and key), taken on this connection's
+    // thread and opened on another: a long read beside this connection's work.
+    class Beside
+    {
+        friend class Database;
+        QString path;
+        QByteArray key;
+    };
+    Beside beside() const;
+    void open(const Beside &beside, int busyTimeoutMs = 5000);
     // Throws Error when the database cannot be written (a folder without rights for the journal, a full disk):
     // makes a change and rolls it back. No transaction may be open.
     void checkWritable();
@@ -192,6 +202,7 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     QString m_path;
+    QByteArray m_key;
 };
 
 // BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless commit() ran (also when unwinding).
