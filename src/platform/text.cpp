@@ -110,6 +110,12 @@ bool isDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// What Val passes over before and inside a number: blanks, tabs and line feeds.
+bool isValBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
 } // namespace
 
 Currency Currency::parse(QStringView text, bool *ok)
@@ -226,13 +232,8 @@ ValPrefix valPrefix(QStringView text)
     ValPrefix p;
     qsizetype i = 0;
     const qsizetype n = text.size();
-    auto skipBlanks = [&]() {
-        while (i < n
-               && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t') || text[i] == QLatin1Char('\n')
-                   || text[i] == QLatin1Char('\r')))
-            ++i;
-    };
-    skipBlanks();
+    while (i < n && isValBlank(text[i]))
+        ++i;
     QString out;
     if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
         if (text[i] == QLatin1Char('-'))
@@ -242,7 +243,7 @@ ValPrefix valPrefix(QStringView text)
     bool digits = false, point = false;
     for (; i < n; ++i) {
         const QChar c = text[i];
-        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+        if (isValBlank(c))
             continue; // Val ignores blanks, tabs and line feeds inside the number
         if (isDigit(c)) {
             out += c;
@@ -277,18 +278,12 @@ ValPrefix valPrefix(QStringView text)
     return p;
 }
 
-} // namespace
-
-namespace {
-
 // VB's "&H1F" and "&O17": hexadecimal and octal digits, blanks between them ignored. False when the text does
 // not start with either prefix.
 bool radixValue(QStringView text, double &value)
 {
     qsizetype i = 0;
-    while (i < text.size()
-           && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t') || text[i] == QLatin1Char('\n')
-               || text[i] == QLatin1Char('\r')))
+    while (i < text.size() && isValBlank(text[i]))
         ++i;
     if (i + 1 < text.size() && text[i] == QLatin1Char('&')) {
         const QChar kind = text[i + 1].toUpper();
@@ -297,9 +292,9 @@ bool radixValue(QStringView text, double &value)
             double v = 0;
             for (qsizetype j = i + 2; j < text.size(); ++j) {
                 const QChar c = text[j];
-                if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+                if (isValBlank(c))
                     continue;
-                const int digit = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
+                const int digit = isDigit(c) ? c.unicode() - '0'
                     : (base == 16 && c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F'))
                     ? c.toUpper().unicode() - 'A' + 10
                     : -1;
