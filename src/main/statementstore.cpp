@@ -757,12 +757,11 @@ qint64 StatementStore::addSubmittedRow(const CorrectionRecord &row, const QList<
             values.append({ value, std::nullopt });
         }
     }
-    std::optional<Transaction> transaction;
-    if (!m_db.inTransaction())
-        transaction.emplace(m_db);
-    QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
-                                        .arg(table, names.join(u','), QStringLiteral(",?").repeated(names.size() - 1));
+    // One statement: it stands or fails whole, in the caller's transaction when one is open.
+    const QString sql = names.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
+              .arg(table, names.join(u','), QStringLiteral(",?").repeated(names.size() - 1));
     Statement st = m_db.prepare(sql);
     for (int i = 0; i < values.size(); ++i) {
         const auto &[value, type] = values.at(i);
@@ -772,10 +771,7 @@ qint64 StatementStore::addSubmittedRow(const CorrectionRecord &row, const QList<
             st.bind(i + 1, value);
     }
     st.exec();
-    const qint64 rowId = m_db.lastInsertRowId();
-    if (transaction)
-        transaction->commit();
-    return rowId;
+    return m_db.lastInsertRowId();
 }
 
 } // namespace amendara
