@@ -25,6 +25,10 @@ QString storedSerial(const QString &period)
     return ok ? QString::number(serial) : period;
 }
 
+// What a deleted remittance keeps: its country, nature and contacts.
+constexpr const char *kKeptOnDelete[]
+    = { "CountryOfRemit", "NatureOfRemit", "EmailIdDeductee", "ContactDeductee", "AddressDeductee", "TINDeductee" };
+
 } // namespace
 
 DeducteeEdit::DeducteeEdit(StatementStore &store)
@@ -169,8 +173,7 @@ DeducteeEdit::Removed DeducteeEdit::remove(qint64 tranRowId, const CorrectionRec
     deleted.setCorrected(k("DedDt"), QVariant());
     const StatementKind &kind = m_store.kind();
     if (kind.is27Q() && kind.from(2013)) {
-        for (const char *key : { "CountryOfRemit", "NatureOfRemit", "EmailIdDeductee", "ContactDeductee",
-                                 "AddressDeductee", "TINDeductee" })
+        for (const char *key : kKeptOnDelete)
             deleted.setCorrected(k(key), kept.correctedText(k(key)));
     }
     write(row, deleted, CorrectionMode::Deleted);
@@ -207,9 +210,8 @@ void DeducteeEdit::undelete(qint64 tranRowId)
 CorrectionRecord keptOnDelete(const CorrectionRecord &row)
 {
     CorrectionRecord kept(fields::Table::Deductee);
-    for (const char *key :
-         { "CountryOfRemit", "NatureOfRemit", "EmailIdDeductee", "ContactDeductee", "AddressDeductee", "TINDeductee" })
-        kept.setCorrected(QLatin1StringView(key), row.inForceText(QLatin1StringView(key)));
+    for (const char *key : kKeptOnDelete)
+        kept.setCorrected(k(key), row.inForceText(k(key)));
     return kept;
 }
 
