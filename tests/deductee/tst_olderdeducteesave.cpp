@@ -74,6 +74,17 @@ void typeAddedRow(QWidget *f, const QString &pan, const QString &code, const QSt
     type(f, "txtRRate", QStringLiteral("10"));
 }
 
+// The row of serial 1 modified as a user does it: one box typed, the book entry the check asks for chosen, saved.
+void modifyFirstRow(QWidget *f, const char *box, const QString &text)
+{
+    chooseRow(f, 1);
+    click(f, "cmdModify");
+    type(f, box, text);
+    pick(f, "cmbRBookEntry", QStringLiteral("Y"));
+    test::expectBox(QStringLiteral("Record Updated Successfully"));
+    click(f, "cmdAdd");
+}
+
 const Row kSubmitted { { "Pan", "AAAPA1111A" },   { "GrossAmt", 100 * Rs },  { "SurAmt", 0 },   { "EduCess", 0 },
                        { "TdsAmt", 100 * Rs },    { "TaxAllot", 100 * Rs },  { "Status", 1 },   { "DocAmt", 1000 * Rs },
                        { "DocDt", "2009-10-04" }, { "DedDt", "2009-10-05" }, { "PaidCr", "N" }, { "TdsRate", 10.0 },
@@ -165,12 +176,7 @@ private slots:
         QCOMPARE(revised(QStringLiteral("103"), "PaidCr"), QStringLiteral("N"));
         QCOMPARE(child<QLineEdit>(f, QStringLiteral("txtTotDed"))->text(), QStringLiteral("700"));
 
-        chooseRow(f, 1);
-        click(f, "cmdModify");
-        type(f, "txtRCoName", QStringLiteral("First Renamed"));
-        pick(f, "cmbRBookEntry", QStringLiteral("Y"));
-        test::expectBox(QStringLiteral("Record Updated Successfully"));
-        click(f, "cmdAdd");
+        modifyFirstRow(f, "txtRCoName", QStringLiteral("First Renamed"));
         AMD_VERIFY_BOXES();
         QCOMPARE(revised(QStringLiteral("101"), "Mode"), QStringLiteral("U"));
         QCOMPARE(revised(QStringLiteral("101"), "PartyName"), QStringLiteral("First Renamed"));
@@ -178,12 +184,7 @@ private slots:
         for (const char *untouched : { "DocAmt", "GrossAmt", "TdsAmt", "TaxAllot", "Pan", "DedDt" })
             QCOMPARE(revised(QStringLiteral("101"), untouched), QStringLiteral("<null>"));
 
-        chooseRow(f, 1);
-        click(f, "cmdModify");
-        type(f, "txtRSurcharge", QStringLiteral("10"));
-        pick(f, "cmbRBookEntry", QStringLiteral("Y"));
-        test::expectBox(QStringLiteral("Record Updated Successfully"));
-        click(f, "cmdAdd");
+        modifyFirstRow(f, "txtRSurcharge", QStringLiteral("10"));
         AMD_VERIFY_BOXES();
         QCOMPARE(revised(QStringLiteral("101"), "Mode"), QStringLiteral("U"));
         QCOMPARE(revised(QStringLiteral("101"), "SurAmt"), QString::number(10 * Rs));
