@@ -1,11 +1,11 @@
 #include "renameolddata.h"
 
-#include "main/statementdb.h"
 #include "platform/db/database.h"
 #include "platform/programfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <sqlite3.h>
 
 namespace amendara {
 namespace {
@@ -24,14 +24,22 @@ QString yearSuffix(const QString &year)
 
 QString statementYear(const QString &path)
 {
-    try {
-        platform::db::Database db;
-        openKeyed(db, path);
-        return db.scalar(QStringLiteral("SELECT Year FROM Parameter")).toString();
-    } catch (const platform::db::Error &) {
-        // Not a statement database of ours (other password, no Parameter table, not a database at all).
-        return {};
+    // Only looked at: a database still keyed with the shipped password is read with it as it is, and re-keyed
+    // when it is next opened for use rather than copied whole while the program starts.
+    const QString key = platform::ProgramFolder::databasePassword();
+    const QString shipped = platform::ProgramFolder::shippedDatabasePassword();
+    for (const QString &k : { key, shipped }) {
+        try {
+            platform::db::Database db;
+            db.open(path, k);
+            return db.scalar(QStringLiteral("SELECT Year FROM Parameter")).toString();
+        } catch (const platform::db::Error &e) {
+            // Not a statement database of ours (other password, no Parameter table, not a database at all).
+            if ((e.code() & 0xff) != SQLITE_NOTADB || shipped.isEmpty() || shipped == key)
+                return {};
+        }
     }
+    return {};
 }
 
 } // namespace

@@ -123,6 +123,22 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT Year FROM Parameter")).toString(), QStringLiteral("1999-2000"));
     }
 
+    // With a password of its own set, a database still keyed with the shipped one is named by its year as it is:
+    // it is re-keyed when it is next opened for use, not copied whole while the program starts.
+    void renameLeavesTheShippedKey()
+    {
+        QTemporaryDir dir;
+        writeStatementFile(dir.filePath("ABCD12345E26QQ3.data"), QStringLiteral("year:2023-2024"));
+        const QString shipped = platform::ProgramFolder::databasePassword();
+        platform::ProgramFolder::setSetting(QStringLiteral("database/password"), QStringLiteral("a key of our own"));
+        RenameOldDataFiles(dir.path());
+        platform::ProgramFolder::setSetting(QStringLiteral("database/password"), shipped);
+        QCOMPARE(filesIn(dir.path()), QStringList { "ABCD12345E26QQ3-2324.data" });
+        platform::db::Database db;
+        db.open(dir.filePath("ABCD12345E26QQ3-2324.data"), shipped);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Year FROM Parameter")).toString(), QStringLiteral("2023-2024"));
+    }
+
     // The two pages, then the main window; the second Proceed brings old names in the program folder up to
     // date on the way.
     void proceedTwiceOpensTheMainWindow()
