@@ -491,7 +491,7 @@ void Database::open(const QString &path, const QString &key, bool create, int bu
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
         const QString name = QFileInfo(path).fileName();
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        if (isBusy(rc))
             throw Error(SQLITE_BUSY,
                         QStringLiteral("The statement database %1 is in use by another program").arg(name));
         if ((rc & 0xff) == SQLITE_CORRUPT)
