@@ -155,7 +155,7 @@ void frmPan::Form_Load()
 void frmPan::FillPartyList()
 {
     platform::db::Statement parties = mStore->parties(mMode);
-    mParties->append(parties, mMode == PartyCorrection::EmployeePan);
+    mParties->list(parties, mMode == PartyCorrection::EmployeePan);
 }
 
 void frmPan::MarkChangedParties()
@@ -188,7 +188,7 @@ void frmPan::cmdSearch_Click()
     try {
         mParties->clear();
         platform::db::Statement parties = mStore->parties(mMode, value);
-        mParties->append(parties, mMode == PartyCorrection::EmployeePan);
+        mParties->list(parties, mMode == PartyCorrection::EmployeePan);
     } catch (...) {
         ShowError();
     }

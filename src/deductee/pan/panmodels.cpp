@@ -3,15 +3,18 @@
 #include <QColor>
 #include <QFont>
 #include <QSet>
+#include <string_view>
 
 namespace amendara::pan {
 
 namespace {
 
-// A hash of a name and PAN, cheap enough for every listed party.
-size_t partyHash(QStringView name, QStringView pan, bool nameNull, bool panNull)
+// The engine's order of texts: Null before any text, texts by their bytes.
+int compareText(QByteArrayView a, bool aNull, QByteArrayView b, bool bNull)
 {
-    return qHash(name) ^ (qHash(pan) * 31) ^ (nameNull ? 1 : 0) ^ (panNull ? 2 : 0);
+    if (aNull || bNull)
+        return int(bNull) - int(aNull);
+    return std::string_view(a.data(), std::size_t(a.size())).compare(std::string_view(b.data(), std::size_t(b.size())));
 }
 
 const QColor kMarked(0, 0, 255); // &H00FF0000
@@ -37,6 +40,13 @@ PartyListModel::PartyListModel(QObject *parent)
 void PartyListModel::clear()
 {
     beginResetModel();
+    clearRows();
+    endResetModel();
+}
+
+void PartyListModel::clearRows()
+{
+    m_inKeyOrder = true;
     m_names.clear();
     m_pans.clear();
     m_nameEnd.clear();
@@ -44,28 +54,50 @@ void PartyListModel::clear()
     m_flags.clear();
     m_salRecNo.clear();
     m_salaryRowId.clear();
-    endResetModel();
 }
 
-void PartyListModel::append(platform::db::Statement &parties, bool employees)
+bool PartyListModel::Stored::before(const Stored &other) const
+{
+    const int names = compareText(name, nameNull, other.name, other.nameNull);
+    return names != 0 ? names < 0 : compareText(pan, panNull, other.pan, other.panNull) < 0;
+}
+
+size_t PartyListModel::Stored::hash() const
+{
+    return qHash(name) ^ (qHash(pan) * 31) ^ (nameNull ? 1 : 0) ^ (panNull ? 2 : 0);
+}
+
+QByteArray PartyListModel::Stored::key() const
+{
+    QByteArray key;
+    key.reserve(name.size() + pan.size() + 3);
+    key += nameNull ? '\x01' : '\x02';
+    key += name;
+    key += '\0';
+    key += panNull ? '\x01' : '\x02';
+    key += pan;
+    return key;
+}
+
+void PartyListModel::list(platform::db::Statement &parties, bool employees)
 {
     beginResetModel();
-    // A failing query keeps the parties read before it.
     struct EndReset
     {
         PartyListModel *model;
         ~EndReset() { model->endResetModel(); }
     } endReset { this };
+    clearRows();
     while (parties.next()) {
         quint8 flags = 0;
         if (parties.isNull(0))
             flags |= NameNull;
         else
-            m_names += parties.text(0);
+            m_names.append(parties.utf8(0), parties.bytes(0));
         if (parties.isNull(1))
             flags |= PanNull;
         else
-            m_pans += parties.text(1);
+            m_pans.append(parties.utf8(1), parties.bytes(1));
         m_nameEnd.push_back(quint32(m_names.size()));
         m_panEnd.push_back(quint32(m_pans.size()));
         if (employees) {
@@ -75,6 +107,9 @@ void PartyListModel::append(platform::db::Statement &parties, bool employees)
             m_salaryRowId.push_back(parties.int64(3));
         }
         m_flags.push_back(flags);
+        const int row = int(m_flags.size()) - 1;
+        if (m_inKeyOrder && row > 0 && !stored(row - 1).before(stored(row)))
+            m_inKeyOrder = false;
     }
 }
 
@@ -82,45 +117,71 @@ void PartyListModel::mark(const QList<PartyKey> &corrected)
 {
     if (corrected.isEmpty() || m_flags.empty())
         return;
-    // Most parties differ by hash alone; a matching hash is confirmed on the texts.
-    QSet<QString> keys;
-    QSet<size_t> hashes;
-    for (const PartyKey &k : corrected) {
-        keys.insert(partyKeyText(k.name, k.pan));
-        hashes.insert(partyHash(k.name, k.pan, k.name.isNull(), k.pan.isNull()));
+    const int rows = rowCount();
+    if (m_inKeyOrder) {
+        // Each corrected party looked up where the order puts it.
+        for (const PartyKey &k : corrected) {
+            const QByteArray name = k.name.toUtf8(), pan = k.pan.toUtf8();
+            const Stored party { name, pan, k.name.isNull(), k.pan.isNull() };
+            int first = 0, count = rows;
+            while (count > 0) {
+                const int half = count / 2;
+                if (stored(first + half).before(party)) {
+                    first += half + 1;
+                    count -= half + 1;
+                } else {
+                    count = half;
+                }
+            }
+            if (first < rows && !party.before(stored(first)))
+                m_flags[std::size_t(first)] |= Marked;
+        }
+    } else {
+        // Most parties differ by hash alone; a matching hash is confirmed on the texts.
+        QSet<QByteArray> keys;
+        QSet<size_t> hashes;
+        for (const PartyKey &k : corrected) {
+            const QByteArray name = k.name.toUtf8(), pan = k.pan.toUtf8();
+            const Stored party { name, pan, k.name.isNull(), k.pan.isNull() };
+            keys.insert(party.key());
+            hashes.insert(party.hash());
+        }
+        for (int row = 0; row < rows; ++row) {
+            const Stored party = stored(row);
+            if (hashes.contains(party.hash()) && keys.contains(party.key()))
+                m_flags[std::size_t(row)] |= Marked;
+        }
     }
-    for (int row = 0; row < rowCount(); ++row) {
-        quint8 &flags = m_flags[std::size_t(row)];
-        const QStringView name = slice(m_names, m_nameEnd, row), pan = slice(m_pans, m_panEnd, row);
-        const bool nameNull = flags & NameNull, panNull = flags & PanNull;
-        if (hashes.contains(partyHash(name, pan, nameNull, panNull))
-            && keys.contains(partyKeyText(name, pan, nameNull, panNull)))
-            flags |= Marked;
-    }
-    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), { Qt::ForegroundRole, Qt::FontRole });
+    emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1), { Qt::ForegroundRole, Qt::FontRole });
 }
 
-QStringView PartyListModel::slice(const QString &pool, const std::vector<quint32> &ends, int row) const
+QByteArrayView PartyListModel::slice(const QByteArray &pool, const std::vector<quint32> &ends, int row)
 {
     const quint32 begin = row == 0 ? 0 : ends[std::size_t(row) - 1];
-    return QStringView(pool).mid(begin, ends[std::size_t(row)] - begin);
+    return QByteArrayView(pool).sliced(begin, ends[std::size_t(row)] - begin);
+}
+
+PartyListModel::Stored PartyListModel::stored(int row) const
+{
+    const quint8 flags = m_flags[std::size_t(row)];
+    return Stored { slice(m_names, m_nameEnd, row), slice(m_pans, m_panEnd, row), bool(flags & NameNull),
+                    bool(flags & PanNull) };
 }
 
 PartyKey PartyListModel::party(int row) const
 {
     const quint8 flags = m_flags[std::size_t(row)];
-    return PartyKey { flags & NameNull ? QString() : slice(m_names, m_nameEnd, row).toString(),
-                      flags & PanNull ? QString() : slice(m_pans, m_panEnd, row).toString() };
+    return PartyKey { flags & NameNull ? QString() : name(row), flags & PanNull ? QString() : pan(row) };
 }
 
 QString PartyListModel::name(int row) const
 {
-    return slice(m_names, m_nameEnd, row).toString();
+    return QString::fromUtf8(slice(m_names, m_nameEnd, row));
 }
 
 QString PartyListModel::pan(int row) const
 {
-    return slice(m_pans, m_panEnd, row).toString();
+    return QString::fromUtf8(slice(m_pans, m_panEnd, row));
 }
 
 QString PartyListModel::salRecNo(int row) const

@@ -1,7 +1,8 @@
 #pragma once
 // The two lists of the PAN and reason screen. The party list holds every name and PAN of a statement (a bank's
-// statement has hundreds of thousands) read by one query into shared text pools, never a string object per
-// cell; the grid holds the rows of the chosen party with their correction cells.
+// statement has hundreds of thousands) read by one query into shared pools of the UTF-8 bytes the engine
+// returned, made into a string only for the cell painted or the party chosen; the grid holds the rows of the
+// chosen party with their correction cells.
 
 #include "panrules.h"
 
@@ -20,9 +21,9 @@ public:
     explicit PartyListModel(QObject *parent = nullptr);
 
     void clear();
-    // Appends the parties of a query of StatementStore::parties: name, PAN and, for employees, SalRecNo and the
-    // Salary rowid.
-    void append(platform::db::Statement &parties, bool employees);
+    // Lists the parties of a query of StatementStore::parties in place of those listed: name, PAN and, for
+    // employees, SalRecNo and the Salary rowid. A failing query keeps the parties read before it.
+    void list(platform::db::Statement &parties, bool employees);
     // Blue bold type for the listed parties that have one of these names with its PAN; marks are only added.
     void mark(const QList<PartyKey> &corrected);
 
@@ -40,12 +41,27 @@ public:
 
 private:
     enum Flag : quint8 { NameNull = 1, PanNull = 2, SalRecNoNull = 4, Marked = 8 };
-    QStringView slice(const QString &pool, const std::vector<quint32> &ends, int row) const;
+    // A listed party as stored: its name and PAN as UTF-8 bytes, either of them possibly Null.
+    struct Stored
+    {
+        QByteArrayView name, pan;
+        bool nameNull = false, panNull = false;
+        // In the engine's order of parties grouped by name and PAN: Null before any text, texts by their bytes.
+        bool before(const Stored &other) const;
+        size_t hash() const;
+        QByteArray key() const; // one text for both, a Null apart from an empty text
+    };
+    static QByteArrayView slice(const QByteArray &pool, const std::vector<quint32> &ends, int row);
+    Stored stored(int row) const;
+    void clearRows();
 
-    QString m_names, m_pans; // the texts of all rows, one after the other
+    QByteArray m_names, m_pans; // the UTF-8 texts of all rows, one after the other
     std::vector<quint32> m_nameEnd, m_panEnd;
     std::vector<quint8> m_flags;
     std::vector<qint64> m_salRecNo, m_salaryRowId;
+    // Every row comes after the one before it in the engine's order (the deductees' grouped list): a corrected
+    // party is then looked up by halving, not found by reading every listed party.
+    bool m_inKeyOrder = true;
 };
 
 class PartyGridModel : public QAbstractTableModel

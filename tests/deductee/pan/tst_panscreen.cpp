@@ -94,6 +94,20 @@ QStringList marked(QWidget *form)
     return out;
 }
 
+// The marked rows as "row:name|PAN".
+QStringList markedRows(QWidget *form)
+{
+    QStringList out;
+    QAbstractItemModel *model = list(form)->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(Qt::FontRole).value<QFont>().bold())
+            out << QString::number(row) + u':' + index.data().toString() + u'|'
+                    + model->index(row, 1).data().toString();
+    }
+    return out;
+}
+
 QStringList headers(QTableView *view)
 {
     QStringList out;
@@ -279,6 +293,39 @@ private slots:
         QCOMPARE(grid(screen.get())->model()->rowCount(), 0);
         QCOMPARE(listed(screen.get()).size(), 6);
         QCOMPARE(marked(screen.get()), QStringList());
+    }
+
+    // Marks follow the stored texts, a Null apart from an empty text and names beyond ASCII by their bytes, in
+    // the deductees' list in name order and in the employees' list in table order alike.
+    void marksOfEveryKindOfParty_data()
+    {
+        QTest::addColumn<PartyCorrection>("mode");
+        QTest::addColumn<QByteArray>("changes");
+        QTest::addColumn<QStringList>("marks");
+        QTest::newRow("deductees")
+            << PartyCorrection::DeducteePan
+            << QByteArray("INSERT INTO Tran (Period, DDSrNo, DocNo, PartyName, Pan, PartyRef) VALUES "
+                          "('1', 7, '61', NULL, 'ABCPN1234N', 'ABCPN5555N'), ('1', 8, '62', 'ANIL', NULL, NULL), "
+                          "('1', 9, '63', 'ANIL', '', 'ABCPA5555A'), ('1', 10, '64', 'ANILA', '', NULL), "
+                          "('1', 11, '65', char(201) || 'MILE', 'ABCPE9999E', 'ABCPE5555E');"
+                          "UPDATE Tran SET PartyRef = 'ABCPD5555D' WHERE DocNo = '42';")
+            << QStringList { "0:|ABCPN1234N", "2:ANIL|", "6:DEV|", "7:ESHA|ABCPE1234E",
+                             QString::fromUtf8("10:\u00c9MILE|ABCPE9999E") };
+        QTest::newRow("employees")
+            << PartyCorrection::EmployeePan
+            << QByteArray("INSERT INTO Salary (SalRecNo, Mode, EmpName, EmpPan, NewPAN) VALUES "
+                          "(4, NULL, NULL, 'ABCPN1234N', 'ABCPN5555N'), (5, NULL, char(201) || 'MILE', '', "
+                          "'ABCPE5555E'), (6, NULL, char(201) || 'MILE', NULL, NULL), (7, NULL, 'ANIL', "
+                          "'ABCPA1234A', NULL);")
+            << QStringList { "2:|ABCPN1234N", QString::fromUtf8("3:\u00c9MILE|") };
+    }
+    void marksOfEveryKindOfParty()
+    {
+        QFETCH(PartyCorrection, mode);
+        QFETCH(QByteArray, changes);
+        auto screen = open(mode, mode == PartyCorrection::EmployeePan ? QStringLiteral("24Q") : QStringLiteral("26Q"),
+                           QStringLiteral("2023-2024"), QStringLiteral("Q4"), changes.constData());
+        QTEST(markedRows(screen.get()), "marks");
     }
 
     void partyGrid()
