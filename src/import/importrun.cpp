@@ -76,13 +76,17 @@ QString ImportResult::skippedText() const
     return QStringLiteral("Rows not imported: %1.").arg(rowList(skippedRows, 50));
 }
 
-ImportSession::ImportSession(platform::db::Database &db, StatementStore &store, std::function<void(int, int)> progress,
+ImportSession::ImportSession(StatementStore &store, std::function<void(int, int)> progress,
                              std::function<bool()> stopAsked)
-    : m_db(db)
-    , m_store(store)
+    : m_store(store)
     , m_progress(std::move(progress))
     , m_stopAsked(std::move(stopAsked))
 {
+}
+
+platform::db::Database &ImportSession::database()
+{
+    return m_store.database();
 }
 
 const StatementKind &ImportSession::kind() const
@@ -135,15 +139,15 @@ public:
         try {
             db.open(target.databasePath, target.key);
             StatementStore store(db, target.kind);
-            session.reset(new ImportSession(db, store, progress, [] { return g_stopAsked.load(); }));
-            platform::db::Transaction transaction(db);
+            session.reset(new ImportSession(store, progress, [] { return g_stopAsked.load(); }));
+            StatementStore::Batch workbook(store);
             work(*session);
             if (g_beforeCommit)
                 g_beforeCommit();
             const std::lock_guard<std::mutex> lock(g_commitLock);
             if (g_stopAsked)
                 throw Stopped {};
-            transaction.commit();
+            workbook.commit();
             result.storedRows = session->m_stored;
             result.skippedRows = session->m_skipped;
         } catch (const Stopped &) {

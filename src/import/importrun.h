@@ -16,8 +16,8 @@
 //   }, progressView);
 //
 // The work runs on the import's thread: it may use only the session's store (and services made on it) and its
-// own data, never a widget or the GUI's connection. The edit services' own transactions nest inside the
-// import's as savepoints, so each change still checks and writes exactly as from a screen.
+// own data, never a widget or the GUI's connection. The workbook is one StatementStore::Batch: the edit services'
+// own transactions nest inside it as savepoints, so each change still checks and writes exactly as from a screen.
 
 #include "main/statementkind.h"
 
@@ -91,7 +91,8 @@ struct ImportResult
 class ImportSession
 {
 public:
-    platform::db::Database &database() { return m_db; }
+    // The store's connection, for the reads the record checks make.
+    platform::db::Database &database();
     StatementStore &store() { return m_store; }
     const StatementKind &kind() const;
 
@@ -109,10 +110,8 @@ public:
 
 private:
     friend class ImportRunner;
-    ImportSession(platform::db::Database &db, StatementStore &store, std::function<void(int, int)> progress,
-                  std::function<bool()> stopAsked);
+    ImportSession(StatementStore &store, std::function<void(int, int)> progress, std::function<bool()> stopAsked);
 
-    platform::db::Database &m_db;
     StatementStore &m_store;
     std::function<void(int, int)> m_progress;
     std::function<bool()> m_stopAsked;

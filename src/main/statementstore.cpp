@@ -136,6 +136,16 @@ StatementStore::StatementStore(Database &db, const StatementKind &kind)
 {
 }
 
+StatementStore::Batch::Batch(StatementStore &store)
+    : m_transaction(store.m_db)
+{
+}
+
+void StatementStore::Batch::commit()
+{
+    m_transaction.commit();
+}
+
 // --- Rows in force ------------------------------------------------------------------------------------------
 
 std::optional<CorrectionRecord> StatementStore::deductor()

@@ -146,6 +146,21 @@ public:
     platform::db::Database &database() { return m_db; }
     const StatementKind &kind() const { return m_kind; }
 
+    // --- A change made of many --------------------------------------------------------------------------
+
+    // One change made of many (a whole workbook, a wizard step): the store's writes and the edit services'
+    // changes made while it is open join it, each still checking and writing as on its own, and none is kept
+    // until commit(). Left without commit() (a refused row, a failure, a stop) it rolls all of them back.
+    class Batch
+    {
+    public:
+        explicit Batch(StatementStore &store);
+        void commit();
+
+    private:
+        platform::db::Transaction m_transaction;
+    };
+
     // --- Rows in force ------------------------------------------------------------------------------------
 
     // The deductor block: the first row of Parameter as submitted and the first row of RParameter as

@@ -348,6 +348,33 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, store.saveCorrection(d));
     }
 
+    void aBatchKeepsItsChangesOnlyWhenCommitted()
+    {
+        Statement s;
+        StatementStore store(s.db, k26Q);
+        const QString before = test::dumpDatabase(s.db);
+        const auto rename = [&](const char *name) {
+            CorrectionRecord d = *store.deductor();
+            d.setCorrected(k("coname"), QString::fromLatin1(name));
+            store.saveCorrection(d);
+        };
+        {
+            StatementStore::Batch batch(store);
+            rename("FIRST");
+            rename("SECOND");
+            QVERIFY(s.db.inTransaction());
+        }
+        QCOMPARE(test::dumpDatabase(s.db), before);
+        QVERIFY(!s.db.inTransaction());
+
+        StatementStore::Batch batch(store);
+        rename("FIRST");
+        rename("SECOND");
+        batch.commit();
+        QVERIFY(!s.db.inTransaction());
+        QCOMPARE(store.deductor()->correctedText(k("coname")), QStringLiteral("SECOND"));
+    }
+
     void savingChallanDeductorAndSalary()
     {
         Statement s;
