@@ -124,6 +124,28 @@ const RuntimeText kNeverShown[] = {
     { "amendara::frmRMain", "chkDownloadedFVU", nullptr },
 };
 
+// Frames the program shows over a form's lists while the user works in it: each is shown for the checks, and it
+// must not cover any other widget the form shows.
+const RuntimeText kShownWhileWorking[] = {
+    { "amendara::frmTransFVU3", "fmSelectExcel", nullptr },
+    { "amendara::frmTrans", "fmSelectExcel", nullptr },
+    { "amendara::frmTrans", "fraPassword", nullptr },
+};
+
+// The widgets of `window` shown now that `frame` covers, but for its own and those it lies in.
+QStringList covered(QWidget *window, QWidget *frame)
+{
+    const QRect area(frame->mapTo(window, QPoint(0, 0)), frame->size());
+    QStringList out;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) || w == frame || frame->isAncestorOf(w) || w->isAncestorOf(frame) || w->isWindow())
+            continue;
+        if (area.intersects(QRect(w->mapTo(window, QPoint(0, 0)), w->size())))
+            out << QStringLiteral("%1 covers %2").arg(frame->objectName(), w->objectName());
+    }
+    return out;
+}
+
 bool neverShown(const QString &form, const QWidget *w)
 {
     for (const RuntimeText &t : kNeverShown)
@@ -378,7 +400,20 @@ private slots:
                 }
             }
         };
+        QList<QWidget *> frames;
+        for (const RuntimeText &t : kShownWhileWorking) {
+            if (form != QLatin1String(t.form))
+                continue;
+            frames << window->findChild<QWidget *>(QLatin1String(t.widget));
+            QVERIFY2(frames.last(), t.widget);
+            frames.last()->setVisible(true);
+        }
         placeAll();
+        // A frame shown after its layout was placed is placed again, now that the column gives it its room.
+        for (QWidget *frame : std::as_const(frames)) {
+            frame->layout()->invalidate();
+            placeAll();
+        }
         for (const RuntimeText &t : kRuntimeTexts) {
             if (form != QLatin1String(t.form))
                 continue;
@@ -404,6 +439,8 @@ private slots:
             }
         };
         check(window.get());
+        for (QWidget *frame : std::as_const(frames))
+            misfits << covered(window.get(), frame);
         // The pages of a stack that the window does not show at first (panels brought up over a frame).
         for (QStackedWidget *stack : window->findChildren<QStackedWidget *>()) {
             const int first = stack->currentIndex();

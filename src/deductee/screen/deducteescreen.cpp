@@ -1515,7 +1515,6 @@ void DeducteeScreen::cmdValid69OK_Click()
 void DeducteeScreen::cmdReadExcel_Click()
 {
     ui->fmSelectExcel->show();
-    ui->fmSelectExcel->raise();
     ui->txtExcelSheet->clear();
     for (QWidget *button : { ui->cmdAdd, ui->cmdModify, ui->cmdDelete })
         button->setEnabled(false);

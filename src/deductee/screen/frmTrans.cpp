@@ -22,7 +22,6 @@ frmTrans::frmTrans(QWidget *parent)
     // The older form has no reason-code help.
     ui->cmdValid69Help->hide();
     ui->txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    ui->fraPassword->adjustSize();
     attachForm(ui.get());
     ui->cmdAdd->installEventFilter(this);
     connect(ui->cmdPassOK, &QPushButton::clicked, this, &frmTrans::cmdPassOK_Click);
@@ -48,11 +47,8 @@ void frmTrans::cmdAdd_MouseDown(Qt::MouseButton button)
 {
     if (button != Qt::RightButton)
         return; // the left button's click is Add
-    // Over the list, beside the buttons.
-    const QPoint at = ui->cmdAdd->mapTo(this, QPoint(0, 0));
-    ui->fraPassword->move(qMax(0, at.x()), qMax(0, at.y() - ui->fraPassword->height() - 4));
+    // Above the buttons, the lists giving it room.
     ui->fraPassword->show();
-    ui->fraPassword->raise();
     ui->txtPassword->setFocus();
 }
 
