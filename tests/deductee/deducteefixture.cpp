@@ -1,6 +1,7 @@
 #include "deducteefixture.h"
 
 #include "main/settings.h"
+#include "platform/clock.h"
 #include "statementfixture.h"
 
 #include <QComboBox>
@@ -85,6 +86,16 @@ void clearStatement()
 {
     gDb.exec(QStringLiteral("DELETE FROM Challan; DELETE FROM RChallan; DELETE FROM Tran; DELETE FROM RTran;"
                             " DELETE FROM RangeDD"));
+}
+
+void olderStatement()
+{
+    clearStatement();
+    gConsolidatedFile = false;
+    setStatement(QStringLiteral("26Q"), QStringLiteral("2009-2010"), QStringLiteral("Q3"));
+    platform::clock::setNow(QDateTime(QDate(2010, 1, 20), QTime(10, 0)));
+    const qint64 deposited = 1000 * 10000; // rupees in stored ten-thousandths
+    addChallan(QStringLiteral("1"), { { "TdsCd", "94C" }, { "TdsAmt", deposited }, { "NilChln", "N" } });
 }
 
 bool shown(QWidget *form, const char *name)

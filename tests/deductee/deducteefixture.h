@@ -31,6 +31,9 @@ void addTran(const QString &period, int serial, const QString &name, const Row &
 void addRTran(const QString &period, int serial, const QString &mode, const Row &more = {});
 // Empties Challan, RChallan, Tran, RTran and RangeDD.
 void clearStatement();
+// The statement of the older screen's save and import tests: emptied, a 26Q statement of 2009-10 Q3 that is
+// not consolidated, the clock at 20/01/2010 10:00, and challan 1 under 94C with 1000 deposited.
+void olderStatement();
 
 // The screen, shown (so its load runs): the newer one, or the older frmTrans.
 template<typename Form = amendara::frmTransFVU3> std::unique_ptr<Form> showScreen()
@@ -39,6 +42,16 @@ template<typename Form = amendara::frmTransFVU3> std::unique_ptr<Form> showScree
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
         qFatal("the deductee screen did not show");
+    return form;
+}
+
+// The screen shown and made the active window, for keys typed into it.
+template<typename Form = amendara::frmTransFVU3> std::unique_ptr<Form> showActiveScreen()
+{
+    auto form = showScreen<Form>();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qFatal("the deductee screen is not active");
     return form;
 }
 

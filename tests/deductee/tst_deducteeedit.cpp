@@ -127,11 +127,7 @@ class TestDeducteeEdit : public QObject
         addChallan(QStringLiteral("1"), { { "TdsCd", "94C" }, { "TdsAmt", 5000 * Rs }, { "NilChln", "N" } });
         for (int serial = 1; serial <= rows; ++serial)
             addRow(QStringLiteral("1"), serial, QStringLiteral("PAYEE %1").arg(serial));
-        auto screen = showScreen();
-        screen->activateWindow();
-        if (!QTest::qWaitForWindowActive(screen.get()))
-            qFatal("the deductee screen is not active");
-        return screen;
+        return showActiveScreen();
     }
 
 private slots:

@@ -197,11 +197,7 @@ private slots:
     {
         ui::testing::reset();
         test::clearExpectedBoxes();
-        clearStatement();
-        gConsolidatedFile = false;
-        setStatement(QStringLiteral("26Q"), QStringLiteral("2009-2010"), QStringLiteral("Q3"));
-        platform::clock::setNow(QDateTime(QDate(2010, 1, 20), QTime(10, 0)));
-        addChallan(QStringLiteral("1"), { { "TdsCd", "94C" }, { "TdsAmt", 1000 * Rs }, { "NilChln", "N" } });
+        olderStatement();
     }
     void cleanup()
     {
