@@ -4,6 +4,7 @@
 
 #include "deductee/edit/deducteeimport.h"
 #include "deducteefixture.h"
+#include "deducteetyping.h"
 #include "import/importdialog.h"
 #include "main/settings.h"
 #include "pictures.h"
@@ -14,9 +15,7 @@
 #include "testmain.h"
 #include "writer/correctionwriter.h"
 
-#include <QComboBox>
 #include <QFile>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -35,19 +34,6 @@ constexpr qint64 Rs = 10000;
 void click(QWidget *form, const char *name)
 {
     QTest::mouseClick(child<QPushButton>(form, QLatin1String(name)), Qt::LeftButton);
-}
-
-void type(QWidget *form, const char *name, const QString &text)
-{
-    QWidget *w = child(form, QLatin1String(name));
-    if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        combo->setCurrentIndex(combo->findText(text));
-        return;
-    }
-    w->setFocus();
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        edit->selectAll();
-    QTest::keyClicks(w, text);
 }
 
 // A 26Q statement of 2023-24 Q2: challan 1 under 94C with 5000 deposited and three submitted rows.
@@ -160,15 +146,6 @@ class TestDeducteeImportScreen : public QObject
 
     QTemporaryDir dir;
 
-    std::unique_ptr<frmTransFVU3> screen()
-    {
-        auto form = showScreen();
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qFatal("the deductee screen is not active");
-        return form;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -197,16 +174,16 @@ private slots:
 
     void theButtonNeedsTheMarkerFile()
     {
-        QVERIFY(shown(screen().get(), "cmdReadExcel"));
+        QVERIFY(shown(showActiveScreen().get(), "cmdReadExcel"));
         QFile::remove(markerFile());
-        QVERIFY(!shown(screen().get(), "cmdReadExcel"));
+        QVERIFY(!shown(showActiveScreen().get(), "cmdReadExcel"));
     }
 
     // The frame: an empty path is refused, a workbook is imported and the challan's list shows its row; Cancel
     // gives the edit buttons back.
     void importThroughTheFrame()
     {
-        auto form = screen();
+        auto form = showActiveScreen();
         QWidget *f = form.get();
         click(f, "cmdReadExcel");
         QVERIFY(shown(f, "fmSelectExcel"));
@@ -236,19 +213,12 @@ private slots:
     void anImportedAdditionIsATypedOne()
     {
         {
-            auto form = screen();
+            auto form = showActiveScreen();
             QWidget *f = form.get();
             click(f, "cmdAdd");
-            type(f, "txtRPan", QStringLiteral("ABCPN1234N"));
-            type(f, "cmbRCode", QStringLiteral("2"));
-            type(f, "txtRCoName", QStringLiteral("NEW PAYEE"));
-            type(f, "mskRPayDate", QStringLiteral("12082023"));
-            type(f, "txtRGross", QStringLiteral("5000"));
-            type(f, "txtRTds", QStringLiteral("500"));
-            type(f, "txtRPaid", QStringLiteral("500"));
-            type(f, "mskRDEDDate", QStringLiteral("12082023"));
-            type(f, "txtRRate", QStringLiteral("10"));
-            type(f, "cmbTdsCode_1", QStringLiteral("94C"));
+            test::typeAddedDeductee(f,
+                                    { QStringLiteral("ABCPN1234N"), QStringLiteral("NEW PAYEE"),
+                                      QStringLiteral("12082023"), QStringLiteral("5000"), QStringLiteral("500") });
             expectBox(QStringLiteral("Record Updated Successfully"));
             click(f, "cmdAdd");
             AMD_VERIFY_BOXES();

@@ -4,6 +4,7 @@
 // the golden file.
 
 #include "deductee/screen/frmTransFVU3.h"
+#include "deducteetyping.h"
 #include "goldenfile.h"
 #include "main/settings.h"
 #include "platform/clock.h"
@@ -14,9 +15,6 @@
 #include "window/frmRMain.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -50,22 +48,6 @@ void choose(QWidget *form, const char *list, int row)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
 }
 
-// Types into a correction box as the user would (a list: the entry chosen).
-void type(QWidget *form, const char *name, const QString &text)
-{
-    QWidget *w = child(form, name);
-    if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        combo->setCurrentIndex(combo->findText(text));
-        return;
-    }
-    w->setFocus();
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        edit->selectAll();
-    else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
-        plain->selectAll();
-    QTest::keyClicks(w, text);
-}
-
 // On the deductee screen the main window opens next: challan 1 loses its second deductee and gains a new one
 // for what that one had deposited; the second deductee of challan 2 gets a new name.
 void correctDeducteesOnTheScreen(bool *done)
@@ -83,23 +65,16 @@ void correctDeducteesOnTheScreen(bool *done)
         click(screen, "cmdDelete");
 
         click(screen, "cmdAdd");
-        type(screen, "txtRPan", QStringLiteral("ABCPN5555N"));
-        type(screen, "cmbRCode", QStringLiteral("2"));
-        type(screen, "txtRCoName", QStringLiteral("SAMPLE PAYEE SIX"));
-        type(screen, "mskRPayDate", QStringLiteral("15052023"));
-        type(screen, "txtRGross", QStringLiteral("100000"));
-        type(screen, "txtRTds", QStringLiteral("10000"));
-        type(screen, "txtRPaid", QStringLiteral("10000"));
-        type(screen, "mskRDEDDate", QStringLiteral("15052023"));
-        type(screen, "txtRRate", QStringLiteral("10"));
-        type(screen, "cmbTdsCode_1", QStringLiteral("94C"));
+        typeAddedDeductee(screen,
+                          { QStringLiteral("ABCPN5555N"), QStringLiteral("SAMPLE PAYEE SIX"),
+                            QStringLiteral("15052023"), QStringLiteral("100000"), QStringLiteral("10000") });
         expectBox(QStringLiteral("Record Updated Successfully"));
         click(screen, "cmdAdd");
 
         choose(screen, "lstChallan", 1);
         choose(screen, "lstDeductee", 1);
         click(screen, "cmdModify");
-        type(screen, "txtRCoName", QStringLiteral("SAMPLE PAYEE FIVE LIMITED"));
+        typeInto(screen, "txtRCoName", QStringLiteral("SAMPLE PAYEE FIVE LIMITED"));
         expectBox(QStringLiteral("Record Updated Successfully"));
         click(screen, "cmdAdd");
 
