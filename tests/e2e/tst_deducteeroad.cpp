@@ -120,7 +120,8 @@ private slots:
                      .toString(),
                  QStringLiteral("ADU"));
         // The writer asks about the PAN the department does not know, still unknown.
-        compareWithGolden(QStringLiteral("26Q-Q1-deductees.txt"), { { kUnknownPan, ui::No, {}, {} } });
+        compareWithGolden(QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/tests/e2e/golden/26Q-Q1-deductees.txt"),
+                          { { kUnknownPan, ui::No, {}, {} } });
         main->close();
     }
 };

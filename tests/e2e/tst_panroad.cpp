@@ -113,7 +113,7 @@ private slots:
         QVERIFY(done);
         QCOMPARE(gDb.scalar(QStringLiteral("SELECT PartyRef FROM Tran WHERE Pan = 'PANNOTAVBL'")).toString(),
                  QStringLiteral("ABCPT3333T"));
-        compareWithGolden(QStringLiteral("26Q-Q1-deductee-pan.txt"));
+        compareWithGolden(QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/tests/e2e/golden/26Q-Q1-deductee-pan.txt"));
         main->close();
     }
 
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(done);
         QCOMPARE(gDb.scalar(QStringLiteral("SELECT NewPAN FROM Salary WHERE EmpPan = 'ABCPF2222F'")).toString(),
                  QStringLiteral("ABCPF7777F"));
-        compareWithGolden(QStringLiteral("24Q-Q4-employee-pan.txt"));
+        compareWithGolden(QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/tests/e2e/golden/24Q-Q4-employee-pan.txt"));
         main->close();
     }
 };

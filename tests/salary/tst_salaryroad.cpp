@@ -5,6 +5,7 @@
 // screen again with the imported record listed, which is opened, modified and saved there before the file is
 // written.
 
+#include "goldenfile.h"
 #include "main/settings.h"
 #include "pictures.h"
 #include "platform/clock.h"
@@ -18,7 +19,6 @@
 #include "testpaths.h"
 #include "window/frmRMain.h"
 #include "workbook/workbookwriter.h"
-#include "writer/createfile.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,12 +38,6 @@ namespace {
 const QString kFixture = QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/tests/fixtures/24Q-Q4-2023-24.tds");
 const QString kGolden = QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/tests/salary/golden/24Q-Q4-added-and-deleted.txt");
 const QString kImportedGolden = QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/tests/salary/golden/24Q-Q4-imported.txt");
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 template<typename T = QWidget> T *child(QWidget *form, const char *name)
 {
@@ -76,27 +70,6 @@ void clickRow(QWidget *screen, int row)
     auto *list = child<QTreeView>(screen, "lstSalary");
     const QModelIndex index = list->model()->index(row, 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-}
-
-// Compares the correction file written from the open statement with a golden file (AMENDARA_UPDATE_GOLDEN=1
-// writes it).
-void compareWithGolden(const QString &golden)
-{
-    expectBox(QStringLiteral("File Successfully Created"));
-    const writer::CreateFileResult result
-        = writer::createCorrectionFile(gDb, writer::statementContextFromSettings(), platform::ProgramFolder::path());
-    AMD_VERIFY_BOXES();
-    QVERIFY(result.batchCount > 0);
-    QByteArray written = readFile(result.paths.txtPath);
-    written.replace("\r\n", "\n").replace(writer::preparingUtility().toLatin1(), "@UTILITY@");
-    if (qEnvironmentVariableIntValue("AMENDARA_UPDATE_GOLDEN") == 1) {
-        QFile out(golden);
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(written);
-    }
-    const QList<QByteArray> want = readFile(golden).split('\n'), got = written.split('\n');
-    for (int i = 0; i < qMax(want.size(), got.size()); ++i)
-        QCOMPARE(got.value(i), want.value(i));
 }
 
 std::unique_ptr<frmRMain> loadFixture()
@@ -184,14 +157,7 @@ class TestSalaryRoad : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        prepareProgramFolder();
-        platform::clock::setNow(QDateTime(QDate(2024, 7, 5), QTime(14, 30, 15)));
-        platform::ProgramFolder::setSetting(QStringLiteral("version/address"), QString());
-        QFile cert(platform::ProgramFolder::file(QStringLiteral("NSDL-Root.cer")));
-        QVERIFY(cert.open(QIODevice::WriteOnly));
-    }
+    void initTestCase() { prepareRoad(); }
     void cleanupTestCase()
     {
         resetStatementSettings();

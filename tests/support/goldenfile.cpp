@@ -4,7 +4,6 @@
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "statementfixture.h"
-#include "testpaths.h"
 #include "writer/correctionwriter.h"
 #include "writer/createfile.h"
 
@@ -32,7 +31,7 @@ void prepareRoad()
     QVERIFY(cert.open(QIODevice::WriteOnly));
 }
 
-void compareWithGolden(const QString &name, const QList<ExpectedBox> &before)
+void compareWithGolden(const QString &golden, const QList<ExpectedBox> &before)
 {
     for (const ExpectedBox &box : before)
         expectBox(box);
@@ -43,7 +42,6 @@ void compareWithGolden(const QString &name, const QList<ExpectedBox> &before)
     QVERIFY(result.batchCount > 0);
     QByteArray written = readFile(result.paths.txtPath);
     written.replace("\r\n", "\n").replace(writer::preparingUtility().toLatin1(), "@UTILITY@");
-    const QString golden = QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/tests/e2e/golden/") + name;
     if (qEnvironmentVariableIntValue("AMENDARA_UPDATE_GOLDEN") == 1) {
         QFile out(golden);
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -1,8 +1,7 @@
 #pragma once
 // The roads through the whole program: their program folder, and the correction file written from the open
-// statement against a golden file of tests/e2e/golden, where lines end LF and the preparing utility is named
-// "@UTILITY@", so a new program version does not change it. AMENDARA_UPDATE_GOLDEN=1 writes the golden file
-// instead.
+// statement against a golden file, where lines end LF and the preparing utility is named "@UTILITY@", so a new
+// program version does not change it. AMENDARA_UPDATE_GOLDEN=1 writes the golden file instead.
 
 #include "seams.h"
 
@@ -16,7 +15,7 @@ namespace amendara::test {
 void prepareRoad();
 
 // Writes the correction file now (the boxes `before` and then its "File Successfully Created" box answered)
-// and compares it line by line with tests/e2e/golden/<name>; the test fails at the first line that differs.
-void compareWithGolden(const QString &name, const QList<ExpectedBox> &before = {});
+// and compares it line by line with the golden file at `golden`; the test fails at the first line that differs.
+void compareWithGolden(const QString &golden, const QList<ExpectedBox> &before = {});
 
 } // namespace amendara::test
