@@ -87,10 +87,7 @@ const workbook::Sheet *challanSheet(const workbook::Workbook &book, const QStrin
 
 int lastDataRow(const workbook::Sheet &sheet)
 {
-    int row = 2;
-    while (row <= sheet.rowCount() && !sheet.cell(row, Marker).isEmpty())
-        ++row;
-    return row - 1;
+    return sheet.lastFilledRow(Marker);
 }
 
 ChallanSheetRow readCheckedCells(const workbook::Sheet &sheet, int row)

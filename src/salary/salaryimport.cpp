@@ -208,10 +208,7 @@ CorrectionRecord storedRecord(const CorrectionRecord &record, Layout layout, con
 void importSalaryRows(imports::ImportSession &session, const workbook::Sheet &sheet, const Context &context,
                       qint64 floor, std::optional<Finding> *failedCheck)
 {
-    int last = 2;
-    while (last <= sheet.rowCount() && !sheet.cell(last, kAction).isEmpty())
-        ++last;
-    --last;
+    const int last = sheet.lastFilledRow(kAction);
     session.setSheet(sheet.name(), last - 1);
     const Layout layout = layoutForYear(context.startYear());
     SalaryEdit edit(session.store(), layout);

@@ -93,6 +93,14 @@ QStringList Sheet::headers() const
     return out;
 }
 
+int Sheet::lastFilledRow(int column) const
+{
+    int row = 1;
+    while (row < m_rowCount && !cell(row + 1, column).isEmpty())
+        ++row;
+    return row;
+}
+
 double Sheet::columnSum(int column, int firstRow, int lastRow) const
 {
     double sum = 0;

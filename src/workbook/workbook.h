@@ -51,6 +51,9 @@ public:
     QStringList headers() const;
     // The spreadsheet's SUM over one column from `firstRow` to `lastRow` (numbers and dates; text ignored).
     double columnSum(int column, int firstRow, int lastRow) const;
+    // The last row of the data under the header row: the row before the first, from row 2 down, whose cell in
+    // `column` is empty (1 when row 2's is).
+    int lastFilledRow(int column) const;
 
     // For the readers.
     explicit Sheet(QString name)

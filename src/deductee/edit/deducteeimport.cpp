@@ -340,9 +340,7 @@ imports::ImportWork workbookImport(const QString &path)
                 session.refuse(QList<int>(), QStringLiteral("Please Select Valid File Format for ") + formNo);
         }
         const workbook::Sheet &sheet = book->sheet(book->activeSheetIndex());
-        int lastRow = 1;
-        while (lastRow < sheet.rowCount() && !sheet.cell(lastRow + 1, kKindColumn).isEmpty())
-            ++lastRow;
+        const int lastRow = sheet.lastFilledRow(kKindColumn);
         session.setSheet(sheet.name(), lastRow - 1);
         RowImport(session, layout).run(sheet, lastRow);
     };

@@ -235,9 +235,7 @@ imports::ImportWork olderWorkbookImport(const QString &path, const QString &peri
         if (!headers)
             session.refuse(QList<int>(), kNoDeducteeSheet);
 
-        int lastRow = 1;
-        while (lastRow < sheet.rowCount() && !sheet.cell(lastRow + 1, 1).isEmpty())
-            ++lastRow;
+        const int lastRow = sheet.lastFilledRow(1);
         session.setSheet(sheet.name(), lastRow - 1);
         OlderRows(session, period, lists).run(sheet, lastRow, olderBindings(headers->headers(), formNo));
     };

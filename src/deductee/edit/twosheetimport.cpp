@@ -286,9 +286,7 @@ imports::ImportWork twoSheetImport(const QString &path, const QString &period)
             session.refuse(QList<int>(), QStringLiteral("Select Correct Excel Sheet"));
         if (!found)
             session.refuse(QList<int>(), QStringLiteral("Wrong Excel File"));
-        int lastRow = 1;
-        while (lastRow < rows.rowCount() && !rows.cell(lastRow + 1, 1).isEmpty())
-            ++lastRow;
+        const int lastRow = rows.lastFilledRow(1);
         session.setSheet(rows.name(), lastRow - 1);
         TwoSheetImport import(session, rows);
         if (found->name() == kAdditionSheet)
