@@ -78,13 +78,15 @@ platform::Currency currencyOf(double value)
 class OlderRows
 {
 public:
-    OlderRows(ImportSession &session, const QString &period, const OlderImportLists &lists)
+    OlderRows(ImportSession &session, const QString &period, const OlderImportLists &lists, const ShownFacts &panel)
         : m_session(session)
         , m_store(session.store())
         , m_kind(session.kind())
         , m_edit(m_store)
         , m_period(period)
         , m_lists(lists)
+        , m_panel(panel)
+        , m_used(platform::vbValCurrency(panel.usedByDeductees))
     {
     }
 
@@ -101,7 +103,11 @@ public:
             serial = serial == 0 ? m_edit.nextSerial(m_period, m_kind.consolidated) : serial + 1;
             m_edit.add(m_period, serial, added);
             m_session.countStored();
+            countDeposit(added);
         }
+        // The deposits kept for the panel are those the statement now holds.
+        if (lastRow >= 2 && m_used != platform::vbValCurrency(readBalancePanel(m_store, m_period).usedByDeductees))
+            throw std::runtime_error("the deposits of the challan differ from those kept during the import");
     }
 
 private:
@@ -157,6 +163,14 @@ private:
         return record;
     }
 
+    // The balance panel once a row is stored: its deposit is used, the balance less by as much.
+    void countDeposit(const CorrectionRecord &added)
+    {
+        m_used += platform::vbValCurrency(added.correctedText(k("TaxAllot")));
+        m_panel.usedByDeductees = displayText(QVariant::fromValue(m_used));
+        m_panel.balance = displayText(QVariant::fromValue(platform::vbValCurrency(m_panel.allocatable) - m_used));
+    }
+
     // The older record check of the screen's Save on the row as the screen would show it; it asks no question,
     // so anything but a pass refuses the row with the check's message.
     void check(const CorrectionRecord &added)
@@ -166,7 +180,7 @@ private:
         input.adding = true;
         input.period = m_period;
         input.challanSection = m_section;
-        DeducteeSnapshot snapshot = snapshotFromRecord(added, input, readBalancePanel(m_store, m_period));
+        DeducteeSnapshot snapshot = snapshotFromRecord(added, input, m_panel);
         snapshot.facts = readCheckFacts(m_session.database(), snapshot);
         const OlderCheckResult result = checkOlderDeductee(std::move(snapshot));
         if (result.outcome != OlderCheckResult::Passed)
@@ -181,6 +195,8 @@ private:
     QString m_period;
     const OlderImportLists &m_lists;
     QString m_section;
+    ShownFacts m_panel; // the challan's balance panel as the screen would show it now
+    platform::Currency m_used;
 };
 
 } // namespace
@@ -237,7 +253,7 @@ imports::ImportWork olderWorkbookImport(const QString &path, const QString &peri
 
         const int lastRow = sheet.lastFilledRow(1);
         session.setSheet(sheet.name(), lastRow - 1);
-        OlderRows(session, period, lists).run(sheet, lastRow, olderBindings(headers->headers(), formNo));
+        OlderRows(session, period, lists, panel).run(sheet, lastRow, olderBindings(headers->headers(), formNo));
     };
 }
 
