@@ -137,25 +137,34 @@ public:
         const std::optional<CorrectionRecord> challan = m_store.challan(period);
         if (!challan)
             m_session.refuse(QList<int>(), QStringLiteral("Select the challan the deductees are added to."));
+        // The box each column fills, told by the header sheet's headers once for every row.
+        struct Filled
+        {
+            int column;
+            const char *box; // none: the sheet's serial of the row
+        };
+        QList<Filled> filled;
         const int scanned = m_kind.is24Q() ? 18 : 19;
+        for (int column = 1; column <= scanned; ++column) {
+            const QString header = headerSheet.text(1, column);
+            for (const HeaderBox &rule : kAdditionBoxes) {
+                if (selects(rule, header))
+                    filled.append({ column, rule.box });
+            }
+        }
         qint64 serial = m_edit.nextSerial(period, m_kind.consolidated);
         for (int row = 2; row <= lastRow; ++row, ++serial) {
             m_session.beginRow(row);
             SavedBoxes boxes;
             QString sheetSerial;
-            for (int column = 1; column <= scanned; ++column) {
-                const QString header = headerSheet.text(1, column);
-                const workbook::Cell &cell = m_rows.cell(row, column);
-                for (const HeaderBox &rule : kAdditionBoxes) {
-                    if (!selects(rule, header))
-                        continue;
-                    if (!rule.box)
-                        sheetSerial = cell.valueAsText();
-                    else if (rule.box[0] == 'c')
-                        boxes.texts.insert(QLatin1String(rule.box), listText(rule.box, cell));
-                    else
-                        boxes.texts.insert(QLatin1String(rule.box), cell.valueAsText());
-                }
+            for (const Filled &f : std::as_const(filled)) {
+                const workbook::Cell &cell = m_rows.cell(row, f.column);
+                if (!f.box)
+                    sheetSerial = cell.valueAsText();
+                else if (f.box[0] == 'c')
+                    boxes.texts.insert(QLatin1String(f.box), listText(f.box, cell));
+                else
+                    boxes.texts.insert(QLatin1String(f.box), cell.valueAsText());
             }
             const TaxBoxes tax { boxes.text("txtRTds"),
                                  boxes.text("txtRSurcharge"),
