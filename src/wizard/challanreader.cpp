@@ -1,8 +1,8 @@
 #include "wizard/challanreader.h"
 
 #include "main/routines.h"
-#include "main/statementstore.h"
 #include "wizard/workingdb.h"
+#include "wizard/workingstore.h"
 
 #include <QElapsedTimer>
 
@@ -31,24 +31,21 @@ ChallanReadResult readChallanSheet(const ChallanReadInput &input, const std::ato
     result.counts = input.counts;
     result.batchTotal = input.batchTotal;
     auto db = std::make_unique<Database>();
-    std::optional<platform::db::Transaction> transaction;
+    // The batch outlives the store, whose queries are done with before it rolls back.
+    std::optional<StatementStore::Batch> batch;
+    std::optional<WorkingStore> store;
     try {
         openWorkingDatabase(*db, input.databasePath);
-        transaction.emplace(*db);
-        emptyWorkingTables(*db);
+        store.emplace(*db, input.kind);
+        batch.emplace(*store);
+        store->emptyTables();
     } catch (...) {
         result.failure = currentError().description();
         return result;
     }
     result.opened = true;
 
-    StatementStore store(*db, input.kind);
-    platform::db::Statement stored = db->prepare(QStringLiteral("SELECT 1 FROM challan WHERE Period = ? LIMIT 1"));
-    ChallanChecker checker(input.statement, [&stored](const QString &period) {
-        stored.reset();
-        stored.bind(1, period);
-        return stored.next();
-    });
+    ChallanChecker checker(input.statement, [&store](const QString &period) { return store->hasChallan(period); });
     checker.setReadSerial(input.readSerial);
     checker.setCounts(input.counts);
     checker.setBatchTotal(input.batchTotal);
@@ -70,9 +67,9 @@ ChallanReadResult readChallanSheet(const ChallanReadInput &input, const std::ato
             const RowVerdict verdict = checker.validateRow(cells);
             if (verdict.rejected) {
                 if (!platform::vbTrimmed(cells.at(0)).isEmpty())
-                    saveRejectedRow(store, cells.at(0));
+                    store->addRejectedChallan(cells.at(0));
             } else {
-                saveChallanRow(store, cells);
+                store->addChallanRow(cells);
             }
             ++result.rowsRead;
             if (verdict.hasError || !input.errorRowsOnly)
@@ -91,10 +88,10 @@ ChallanReadResult readChallanSheet(const ChallanReadInput &input, const std::ato
     result.errors = checker.takeErrors();
     if (stop.load()) {
         result.stopped = true;
-        return result; // the transaction rolls back
+        return result; // the batch rolls back
     }
     try {
-        transaction->commit();
+        batch->commit();
     } catch (...) {
         result.failure = currentError().description();
         return result;

@@ -1,7 +1,7 @@
 #pragma once
 // The challan step's reading: every row of the CHALLAN sheet checked (challanchecks.h) and stored in the
-// working database (workingdb.h), in one transaction on a connection of its own, so that it can run off the
-// user-interface thread. A stop asked for between two rows rolls everything back.
+// working database by its store (workingstore.h), in one batch on a connection of its own, so that it can run
+// off the user-interface thread. A stop asked for between two rows rolls everything back.
 
 #include "main/statementkind.h"
 #include "platform/db/database.h"

@@ -2,10 +2,10 @@
 // start, keyed and private, emptied; and the challan rows stored through the statement store.
 
 #include "main/statementdb.h"
-#include "main/statementstore.h"
 #include "platform/programfolder.h"
 #include "testmain.h"
 #include "wizard/workingdb.h"
+#include "wizard/workingstore.h"
 #include "wizardfixture.h"
 
 #include <QFile>
@@ -67,8 +67,8 @@ private slots:
         {
             Database db;
             openWorkingDatabase(db);
-            StatementStore store(db, kind());
-            saveChallanRow(store, row(1));
+            WorkingStore store(db, kind());
+            store.addChallanRow(row(1));
             db.exec(QStringLiteral("INSERT INTO Payee (acname) VALUES ('X')"));
         }
         QVERIFY(QFile::remove(wizardTemplatePath()));
@@ -76,7 +76,7 @@ private slots:
         Database db;
         openWorkingDatabase(db);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM challan")).toInt(), 1);
-        emptyWorkingTables(db);
+        WorkingStore(db, kind()).emptyTables();
         for (const char *table : { "tran", "challan", "payee", "parameter" })
             QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt(), 0);
     }
@@ -124,8 +124,8 @@ private slots:
         QVERIFY(copyWorkingTemplate());
         Database db;
         openWorkingDatabase(db);
-        StatementStore store(db, kind());
-        saveChallanRow(store, cells);
+        WorkingStore store(db, kind());
+        store.addChallanRow(cells);
         const QVariant stored = db.scalar(QStringLiteral("SELECT \"%1\" FROM challan").arg(column));
         if (value.isNull())
             QVERIFY2(stored.isNull(), qPrintable(stored.toString()));
@@ -138,8 +138,8 @@ private slots:
         QVERIFY(ensureWizardTemplate() && copyWorkingTemplate());
         Database db;
         openWorkingDatabase(db);
-        StatementStore store(db, kind());
-        saveRejectedRow(store, QStringLiteral("7"));
+        WorkingStore store(db, kind());
+        store.addRejectedChallan(QStringLiteral("7"));
         platform::db::Statement st = db.prepare(QStringLiteral("SELECT * FROM challan"));
         QVERIFY(st.next());
         for (int c = 0; c < st.columnCount(); ++c) {
@@ -157,7 +157,7 @@ private slots:
         QVERIFY(ensureWizardTemplate() && copyWorkingTemplate());
         Database db;
         openWorkingDatabase(db);
-        StatementStore store(db, kind());
+        WorkingStore store(db, kind());
         CorrectionRecord r(fields::Table::Challan);
         r.setSubmitted(QLatin1StringView("Period"), QStringLiteral("000001"));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
@@ -204,10 +204,11 @@ private slots:
         db.open(QStringLiteral(":memory:"), QString(), true);
         db.exec(QStringLiteral("CREATE TABLE Payee (glcd TEXT); CREATE TABLE challan (Period TEXT);"
                                "CREATE TABLE Tran (DocNo TEXT)"));
-        addWizardColumns(db);
+        WorkingStore::addOlderTemplateColumns(db);
         QVERIFY(db.columnExists(QStringLiteral("Tran"), QStringLiteral("DedDt")));
         QVERIFY(db.columnExists(QStringLiteral("challan"), QStringLiteral("NILChln")));
-        QVERIFY_THROWS_EXCEPTION(platform::db::Error, addWizardColumns(db)); // the first column exists already
+        QVERIFY_THROWS_EXCEPTION(platform::db::Error,
+                                 WorkingStore::addOlderTemplateColumns(db)); // the first column exists already
     }
 };
 
