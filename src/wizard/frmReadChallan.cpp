@@ -6,6 +6,7 @@
 #include "platform/programfolder.h"
 #include "platform/shell.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/widgets.h"
 #include "ui_frmReadChallan.h"
 #include "wizard/challangrid.h"
 #include "wizard/challanreader.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QThread>
+#include <algorithm>
 
 namespace amendara {
 
@@ -31,6 +33,8 @@ StatementKind wizardKind(const wizard::Settings &s)
     return StatementKind::fromCodes(form, s.finYearCode, s.quarter, false, false);
 }
 
+constexpr int kGridColumnWidth = 76;
+
 } // namespace
 
 frmReadChallan::frmReadChallan(QWidget *parent)
@@ -42,7 +46,7 @@ frmReadChallan::frmReadChallan(QWidget *parent)
     m_grid = new wizard::ChallanGridModel(this);
     ui->flxChallan->setModel(m_grid);
     ui->flxChallan->verticalHeader()->hide();
-    ui->flxChallan->horizontalHeader()->setDefaultSectionSize(76);
+    ui->flxChallan->horizontalHeader()->setDefaultSectionSize(kGridColumnWidth);
     for (int c = wizard::kChallanSheetColumns; c < wizard::kChallanGridColumns; ++c)
         ui->flxChallan->setColumnHidden(c, true);
     connect(ui->cmdNext, &QPushButton::clicked, this, &frmReadChallan::cmdNext_Click);
@@ -81,7 +85,7 @@ void frmReadChallan::Form_Activate()
     wizard::Settings &s = wizard::settings();
     ui->cmdNext->setEnabled(false);
     setWindowIcon(wizard::startScreenIcon());
-    ui->lblExcelFile->setText(s.excelFilePath);
+    setElidedText(ui->lblExcelFile, s.excelFilePath);
     ui->lblDetails_0->setText(QStringLiteral(" In this step TDS Challan entries will be read. If any invalid ")
                               + QStringLiteral(" wrong entries found , the same will appear in the table below :"));
     CenterForm(this);
@@ -151,6 +155,7 @@ void frmReadChallan::finishReading(wizard::ChallanReadResult &result)
     ui->lblTdsAmt->setText(s.batchChallanTotal.toString());
     ui->prgRead->setValue(ui->prgRead->maximum());
     m_grid->setRows(std::move(result.rows));
+    fitGridColumns();
     m_errors = std::move(result.errors);
     showCounts();
     if (m_grid->rowCount() > 0)
@@ -191,6 +196,17 @@ void frmReadChallan::finishReading(wizard::ChallanReadResult &result)
         ui->cmdNext->setEnabled(true);
     }
     emit readingFinished();
+}
+
+void frmReadChallan::fitGridColumns()
+{
+    // Each column of the sheet as wide as its heading and its longest value among the rows the view measures
+    // (those in sight and up to a thousand more), never narrower than the grid's own width.
+    QAbstractItemView *grid = ui->flxChallan;
+    QHeaderView *header = ui->flxChallan->horizontalHeader();
+    for (int c = 0; c < wizard::kChallanSheetColumns; ++c)
+        ui->flxChallan->setColumnWidth(
+            c, std::max({ kGridColumnWidth, grid->sizeHintForColumn(c), header->sectionSizeHint(c) }));
 }
 
 void frmReadChallan::showCounts()

@@ -57,6 +57,7 @@ private:
     void Form_Load();
     void showProgress(qint64 rowsRead, qint64 rowsInSheet, qint64 serial, platform::Currency total);
     void finishReading(wizard::ChallanReadResult &result);
+    void fitGridColumns();
     void showCounts();
     void WriteErrorSheet();
     void stopReading();

@@ -18,7 +18,9 @@
 #include "wizard/workingdb.h"
 #include "wizardfixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -44,10 +46,13 @@ class TestChallanStep : public QObject
     int m_made = 0;
     int m_ends = 0;
 
-    // Verifies a 26Q workbook with these challan rows, as the start screen's Verify would.
-    void verify(const QList<QStringList> &rows, bool asRecords = false)
+    // Verifies a 26Q workbook with these challan rows, as the start screen's Verify would; in `folder` of the
+    // test's folder when one is named.
+    void verify(const QList<QStringList> &rows, bool asRecords = false, const QString &folder = QString())
     {
-        const QString path = m_dir.filePath(QStringLiteral("tds%1.xlsx").arg(++m_made));
+        QVERIFY(folder.isEmpty() || QDir(m_dir.path()).mkpath(folder));
+        const QString path = m_dir.filePath((folder.isEmpty() ? QString() : folder + u'/')
+                                            + QStringLiteral("tds%1.xlsx").arg(++m_made));
         QString error;
         QVERIFY2(!wizardfixture::makeWorkbook(path,
                                               { SheetSpec { QStringLiteral("CHALLAN"), 21, rows },
@@ -105,9 +110,19 @@ private slots:
         QStringList badSection = good(3);
         badSection[1] = "94Z";
         QStringList nilWrong = good(5, "0");
-        verify({ good(1), mismatch, badSection, good(4), nilWrong });
+        // A workbook deep in folders of long names: its path is longer than the window is wide.
+        const QString folder = QStringLiteral("Quarterly TDS statements of every branch office/Financial year "
+                                              "2005-2006 corrections/Second quarter July to September/Form 26Q "
+                                              "challan corrections as sent by the bank");
+        verify({ good(1), mismatch, badSection, good(4), nilWrong }, false, folder);
         frmReadChallan form;
         run(form);
+        // The path is cut in its middle: its start and the workbook's name show, the whole path in the tip.
+        auto *path = control<QLabel>(&form, "lblExcelFile");
+        QCOMPARE(path->toolTip(), wizard::settings().excelFilePath);
+        QVERIFY(path->text().startsWith(m_dir.path().left(5)));
+        QVERIFY(path->text().endsWith(QFileInfo(wizard::settings().excelFilePath).fileName()));
+        QVERIFY(path->fontMetrics().horizontalAdvance(path->text()) <= path->contentsRect().width() - path->indent());
         auto *grid = control<QTableView>(&form, "flxChallan");
         QCOMPARE(grid->model()->rowCount(), 3); // only the rows with errors
         QCOMPARE(grid->model()->index(0, 7).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
@@ -135,6 +150,24 @@ private slots:
         form.Form_Activate();
         QVERIFY(!form.isVisible());
         QVERIFY(!form.reading());
+    }
+
+    // The grid's columns widen to the longest values read: no amount or number is cut short.
+    void longValuesFitTheirColumns()
+    {
+        QStringList wide = good(1, QStringLiteral("123456789012"));
+        wide[1] = "94Z"; // a row with an error, so that the grid keeps it
+        wide[8] = "123456789012345";
+        verify({ wide });
+        frmReadChallan form;
+        run(form);
+        auto *grid = control<QTableView>(&form, "flxChallan");
+        QCOMPARE(grid->model()->rowCount(), 1);
+        for (int c = 0; c < wizard::kChallanSheetColumns; ++c) {
+            const QString text = grid->model()->index(0, c).data().toString();
+            QVERIFY2(grid->fontMetrics().horizontalAdvance(text) < grid->columnWidth(c), qPrintable(text));
+        }
+        QVERIFY(savePicture(&form, QStringLiteral("wizard-challan-wide")));
     }
 
     void correctSheet()

@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -327,6 +328,14 @@ QString shownText(const QWidget *box)
     if (const auto *plain = qobject_cast<const QPlainTextEdit *>(box))
         return plain->toPlainText();
     return box ? box->property("text").toString() : QString();
+}
+
+void setElidedText(QLabel *label, const QString &text)
+{
+    const int room = label->contentsRect().width() - 2 * label->margin() - qMax(label->indent(), 0);
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideMiddle, room);
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
 }
 
 DateBox::DateBox(QWidget *parent)

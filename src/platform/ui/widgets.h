@@ -7,6 +7,7 @@
 #include <QObject>
 #include <functional>
 
+class QLabel;
 class QWidget;
 
 namespace platform::ui {
@@ -37,6 +38,10 @@ void setFocusLater(QWidget *widget);
 // The text a box shows: a date box "" when empty, else dd/MM/yyyy; a line edit or a plain text box its text;
 // a list its chosen entry; any other widget its "text" property.
 QString shownText(const QWidget *box);
+
+// Shows `text` on one line of `label`, cut in the middle with "..." when the label is too narrow for it (a
+// long path keeps its start and its file name); the whole text is then the label's tool tip.
+void setElidedText(QLabel *label, const QString &text);
 
 // A date box with the mask 99/99/9999 that may also be left empty.
 class DateBox : public QLineEdit
