@@ -5,52 +5,37 @@
 namespace amendara::wizard {
 
 ChallanGridModel::ChallanGridModel(QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_headings(challanGridHeadings())
+    : RowListModel(challanGridHeadings(), parent)
 {
 }
 
 void ChallanGridModel::setRows(QList<GridRow> rows)
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    QVector<QStringList> cells;
+    cells.reserve(rows.size());
+    m_marked.clear();
+    m_marked.reserve(rows.size());
+    for (GridRow &r : rows) {
+        cells << std::move(r.cells);
+        m_marked << std::move(r.marked);
+    }
+    RowListModel::setRows(std::move(cells));
 }
 
 void ChallanGridModel::clear()
 {
-    setRows({});
-}
-
-int ChallanGridModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int ChallanGridModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : kChallanGridColumns;
+    m_marked.clear();
+    RowListModel::clear();
 }
 
 QVariant ChallanGridModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (role == Qt::BackgroundRole) {
+        if (index.isValid() && index.row() < m_marked.size() && m_marked.at(index.row()).contains(index.column()))
+            return QColor(255, 255, 0);
         return QVariant();
-    const GridRow &r = m_rows.at(index.row());
-    if (role == Qt::DisplayRole)
-        return r.cells.value(index.column());
-    if (role == Qt::BackgroundRole && r.marked.contains(index.column()))
-        return QColor(255, 255, 0);
-    return QVariant();
-}
-
-QVariant ChallanGridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    if (orientation == Qt::Horizontal)
-        return m_headings.value(section);
-    return section + 1;
+    }
+    return RowListModel::data(index, role);
 }
 
 } // namespace amendara::wizard
