@@ -258,15 +258,17 @@ void frmWelcome::CmdOrg_Click()
 {
     chooseFile(ui->txtOrgFVU, true);
     ReadRegularFvuFile();
-    fillChallanList();
     hideLamps();
 }
 
 void frmWelcome::ReadRegularFvuFile()
 {
+    // The list shows the file chosen last, not what an earlier choice left in it.
+    m_challans->clear();
     const QString path = ui->txtOrgFVU->text();
     if (path.trimmed().isEmpty())
         return;
+    // Read once for both its summary and its challan list.
     QString error;
     const std::optional<QStringList> lines = wizard::readFvuLines(path, &error);
     if (!lines) {
@@ -274,6 +276,9 @@ void frmWelcome::ReadRegularFvuFile()
         return;
     }
     applyRegularSummary(wizard::readRegularFvu(*lines, false));
+    m_challans->setRows(wizard::fvuChallanRows(*lines));
+    if (m_challans->rowCount() > 0)
+        ui->lstFvuChallan->selectRow(0);
 }
 
 void frmWelcome::applyRegularSummary(const wizard::RegularSummary &summary)
@@ -293,21 +298,6 @@ void frmWelcome::applyRegularSummary(const wizard::RegularSummary &summary)
         ui->lblRegular->setToolTip(summary.caption());
         ui->lblRegular->show();
     }
-}
-
-void frmWelcome::fillChallanList()
-{
-    // The list shows the file chosen last, not what an earlier choice left in it.
-    m_challans->clear();
-    const std::optional<QStringList> lines = wizard::readFvuLines(ui->txtOrgFVU->text(), nullptr);
-    if (!lines)
-        return;
-    QVector<QStringList> rows;
-    for (const QStringList &row : wizard::fvuChallanRows(*lines))
-        rows << row;
-    m_challans->setRows(rows);
-    if (!rows.isEmpty())
-        ui->lstFvuChallan->selectRow(0);
 }
 
 void frmWelcome::FillChallanFields(int row)
@@ -370,10 +360,7 @@ void frmWelcome::cmdModifyDed_Click()
     const std::optional<QStringList> lines = wizard::readFvuLines(ui->txtOrgFVU->text(), nullptr);
     if (!lines)
         return;
-    QVector<QStringList> rows;
-    for (const QStringList &r : wizard::fvuDeducteeRows(*lines, serial))
-        rows << r;
-    m_deductees->setRows(rows);
+    m_deductees->setRows(wizard::fvuDeducteeRows(*lines, serial));
 }
 
 void frmWelcome::Command6_Click()

@@ -65,10 +65,10 @@ private:
     void cmbTdsCode_Click();
     void CmbFinYear_Change();
     bool chooseFile(QWidget *box, bool statementFile);
+    // Reads the regular file chosen: its summary and its challan list.
     void ReadRegularFvuFile();
     // The regular file's values into the wizard's settings, as far as they were read, and its summary shown.
     void applyRegularSummary(const wizard::RegularSummary &summary);
-    void fillChallanList();
     void verifyStatementFiles();
     void verifyWorkbook();
     void setPanelShown(Panel panel, bool shown);

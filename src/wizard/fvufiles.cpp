@@ -12,6 +12,16 @@ QString at(const QStringList &f, int i)
 {
     return i < f.size() ? f.at(i) : QString();
 }
+// The record type of a statement line (index 1), read without cutting the whole line: the lists look at every
+// line of a file that can hold a great many deductee records.
+QStringView recordType(QStringView line)
+{
+    const qsizetype start = line.indexOf(u'^');
+    if (start < 0)
+        return {};
+    const qsizetype end = line.indexOf(u'^', start + 1);
+    return end < 0 ? line.mid(start + 1) : line.mid(start + 1, end - start - 1);
+}
 int highestIndex(const QStringList &f)
 {
     return int(f.size()) - 1;
@@ -211,9 +221,9 @@ QList<QStringList> fvuChallanRows(const QStringList &lines)
 {
     QList<QStringList> rows;
     for (const QString &line : lines) {
-        const QStringList f = platform::splitCaret(line);
-        if (at(f, 1) != QLatin1String("CD"))
+        if (recordType(line) != QLatin1String("CD"))
             continue;
+        const QStringList f = platform::splitCaret(line);
         rows << QStringList { at(f, 3),  at(f, 20), at(f, 26), fvuDate(at(f, 17)), at(f, 11), at(f, 15),
                               at(f, 21), at(f, 22), at(f, 23), at(f, 24),          at(f, 25), at(f, 35) };
     }
@@ -225,13 +235,13 @@ QList<QStringList> fvuDeducteeRows(const QStringList &lines, qint64 serial)
     QList<QStringList> rows;
     bool inChallan = false;
     for (const QString &line : lines) {
-        const QStringList f = platform::splitCaret(line);
-        const QString type = at(f, 1);
+        const QStringView type = recordType(line);
         if (type == QLatin1String("CD")) {
             if (inChallan)
                 break;
-            inChallan = qint64(platform::vbVal(at(f, 3))) == serial;
+            inChallan = qint64(platform::vbVal(at(platform::splitCaret(line), 3))) == serial;
         } else if (type == QLatin1String("DD") && inChallan) {
+            const QStringList f = platform::splitCaret(line);
             rows << QStringList { at(f, 4),           at(f, 9),  at(f, 12), at(f, 21), at(f, 16),
                                   at(f, 7),           at(f, 13), at(f, 14), at(f, 15), fvuDate(at(f, 22)),
                                   fvuDate(at(f, 23)), at(f, 25), at(f, 29) };
