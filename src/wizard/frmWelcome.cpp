@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "platform/shell.h"
+#include "platform/text.h"
 #include "platform/ui/listmodel.h"
 #include "platform/ui/messagebox.h"
 #include "ui_frmWelcome.h"
@@ -142,7 +143,7 @@ void frmWelcome::Form_Load()
     // program never ends here.
     const QDate today = platform::clock::today();
     wizard::settings().errorRowsOnly = true;
-    if (wizard::checkShortDate(wizard::programShortDate(today), today) != wizard::ShortDateVerdict::Correct)
+    if (wizard::checkShortDate(platform::toDayFirst(today), today) != wizard::ShortDateVerdict::Correct)
         return;
     ui->cmbTdsCode->clear();
     ui->cmbTdsCode->addItems({ QStringLiteral("Form 27Q"), QStringLiteral("Form 26Q"), QStringLiteral("Form 24Q"),

@@ -15,12 +15,6 @@ bool isNumeric(QStringView text);
 // The value of a cell: the number at its start (VB's Val: blanks skipped, 0 when there is none).
 double cellValue(QStringView text);
 
-// The program's own short-date form: it reads and writes dates as dd/MM/yyyy whatever the system's format.
-inline QString programShortDate(const QDate &d)
-{
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
 // What the start screen's date-format check makes of `shown`, today's date written in a short-date form.
 enum class ShortDateVerdict {
     Correct, // two-digit day, "/", two-digit month, "/", four-digit year

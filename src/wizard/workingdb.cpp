@@ -27,13 +27,8 @@ bool ensureWizardTemplate()
     const QString target = wizardTemplatePath();
     if (QFileInfo::exists(target))
         return true;
+    // The copy keys the statement template first, telling the user why when it cannot be used.
     const QString base = platform::ProgramFolder::file(templateFileName());
-    try {
-        if (QFileInfo::exists(base))
-            keyTemplate(base);
-    } catch (const platform::db::Error &) {
-        // The copy below tells the user why the template cannot be used.
-    }
     const QString building = copyTemplateForBuild(base, target);
     if (building.isEmpty())
         return false;

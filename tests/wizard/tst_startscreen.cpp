@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "platform/shell.h"
+#include "platform/text.h"
 #include "seams.h"
 #include "testmain.h"
 #include "wizard/frmWelcome.h"
@@ -88,7 +89,7 @@ private slots:
         QFETCH(QString, format);
         QFETCH(QDate, today);
         QTEST(int(wizard::checkShortDate(today.toString(format), today)), "verdict");
-        QCOMPARE(wizard::checkShortDate(wizard::programShortDate(today), today), wizard::ShortDateVerdict::Correct);
+        QCOMPARE(wizard::checkShortDate(platform::toDayFirst(today), today), wizard::ShortDateVerdict::Correct);
     }
 
     void loadFillsTheLists()
