@@ -114,6 +114,9 @@ CREATE INDEX RTran_DocNo ON RTran (DocNo);
 CREATE INDEX RTran_Period ON RTran (Period, DDSrNo);
 -- The main window counts the corrections of each mode at every refresh: read from the index alone.
 CREATE INDEX RTran_Mode ON RTran (Mode, SplSection);
+-- The deductee check asks on every save whether the challan, or the serial, has an added deductee: answered
+-- from the few added rows, not by reading every correction of the challan.
+CREATE INDEX RTran_Added ON RTran (Period, DDSrNo) WHERE Mode = 'A';
 
 -- Salary details (Annexure II of Form 24Q), marked in place by Mode. The columns of every statement year.
 CREATE TABLE Salary (

@@ -267,16 +267,21 @@ void rebuildVersionInfo(Database &db)
     db.exec(QStringLiteral("ALTER TABLE VersionInfo_rebuilt RENAME TO VersionInfo"));
 }
 
-// The indexes that keep the main window's counts, the correction file's look-ups and the number of an added
-// deductee from reading whole tables, each as the template holds it. A statement database made before one of them
-// existed, or with an older form of it, gets it when it is loaded again; one already in this form is left alone.
+// The indexes that keep the main window's counts, the correction file's look-ups, the deductee check's questions
+// about added rows and the number of an added deductee from reading whole tables, each as the template holds it.
+// A statement database made before one of them existed, or with an older form of it, gets it when it is loaded
+// again; one already in this form is left alone.
 struct CountIndex
 {
-    const char *table, *name, *definition; // %1 stands for the Form 26A mode letter
+    const char *table, *name, *definition; // %1 stands for the Form 26A mode letter, %2 for the added one
     std::initializer_list<const char *> columns;
 };
 const CountIndex kCountIndexes[] = {
     { "RTran", "RTran_Mode", "CREATE INDEX RTran_Mode ON RTran (Mode, SplSection)", { "Mode", "SplSection" } },
+    { "RTran",
+      "RTran_Added",
+      "CREATE INDEX RTran_Added ON RTran (Period, DDSrNo) WHERE Mode = %2",
+      { "Period", "DDSrNo", "Mode" } },
     { "Tran",
       "Tran_UpdModeF",
       "CREATE INDEX Tran_UpdModeF ON Tran (Period, DDSrNo, UpdMode) WHERE UpdMode = %1",
@@ -307,8 +312,9 @@ void indexForCounts(Database &db)
         if (!complete)
             continue;
         const QString name = QString::fromLatin1(index.name);
-        const QString definition
-            = QString::fromLatin1(index.definition).replace(QLatin1String("%1"), modeSql(CorrectionMode::Reported26A));
+        const QString definition = QString::fromLatin1(index.definition)
+                                       .replace(QLatin1String("%1"), modeSql(CorrectionMode::Reported26A))
+                                       .replace(QLatin1String("%2"), modeSql(CorrectionMode::Added));
         current.bind(1, name);
         const bool same = current.next() && current.text(0) == definition;
         current.reset(); // no statement may be running while the index is dropped

@@ -550,6 +550,28 @@ Currency StatementStore::deducteeTaxTotal(const QString &period)
     return st.currency(0);
 }
 
+QHash<QString, Currency> StatementStore::deducteeTaxTotals()
+{
+    // The five terms of deducteeTaxTotal, each summed per challan, then added up per challan.
+    Statement st = m_db.prepare(
+        QStringLiteral(
+            "SELECT Period, sum(amount) FROM ("
+            " SELECT Period, sum(TaxAllot) AS amount FROM Tran GROUP BY Period"
+            " UNION ALL SELECT t.Period, -sum(t.TaxAllot) FROM (SELECT DISTINCT DocNo FROM RTran WHERE Mode = %1) u"
+            "  CROSS JOIN Tran t ON t.DocNo = u.DocNo GROUP BY t.Period"
+            " UNION ALL SELECT d.Period, -sum(t.TaxAllot) FROM (SELECT DISTINCT Period, DocNo FROM RTran"
+            "  WHERE Mode = %2) d CROSS JOIN Tran t ON t.DocNo = d.DocNo GROUP BY d.Period"
+            " UNION ALL SELECT Period, sum(TaxAllot) FROM RTran WHERE Mode = %3 GROUP BY Period"
+            " UNION ALL SELECT r.Period, sum(coalesce(r.TaxAllot, t.TaxAllot)) FROM RTran r"
+            "  LEFT JOIN Tran t ON t.DocNo = r.DocNo WHERE r.Mode = %1 GROUP BY r.Period"
+            ") WHERE Period IS NOT NULL GROUP BY Period")
+            .arg(modeSql(CorrectionMode::Updated), modeSql(CorrectionMode::Deleted), modeSql(CorrectionMode::Added)));
+    QHash<QString, Currency> totals;
+    while (st.next())
+        totals.insert(st.text(0), st.currency(1));
+    return totals;
+}
+
 std::optional<StatementStore::TinAmounts> StatementStore::challanTinAmounts(const QString &period)
 {
     Statement st = m_db.prepare(QStringLiteral("SELECT coalesce(PendingBalance, 0), coalesce(DeducteeAnnexAmt, 0)"

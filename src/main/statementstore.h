@@ -13,6 +13,7 @@
 #include "platform/db/database.h"
 #include "platform/text.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -224,6 +225,10 @@ public:
     // value in force, nothing for a row marked deleted, and each added row with its own value. A Null amount
     // or an empty sum counts 0.
     platform::Currency deducteeTaxTotal(const QString &period);
+    // deducteeTaxTotal of every challan, by its serial as stored, in one pass over the statement (a challan
+    // without deductees or corrections is left out): for work that needs the totals of many challans, where one
+    // call per challan would read every correction of the statement each time.
+    QHash<QString, platform::Currency> deducteeTaxTotals();
     // PendingBalance and DeducteeAnnexAmt of the challan as the TIN system reported them (Null as 0); nothing
     // when Challan has no such row.
     struct TinAmounts

@@ -11,6 +11,7 @@
 #include "main/settings.h"
 #include "platform/clock.h"
 #include "platform/ui/widgets.h"
+#include "queryplans.h"
 #include "seams.h"
 #include "testmain.h"
 
@@ -1133,6 +1134,22 @@ private slots:
         gDb.exec(QStringLiteral("UPDATE RParameter SET Status = 'K'"));
         QCOMPARE(readCheckFacts(gDb, selection(QStringLiteral("2"), {}, {})).deductorCategory,
                  std::optional(QStringLiteral("K")));
+
+        // A challan's shared facts kept by the caller (an import) are taken as they are, without reading the
+        // challan; whether the challan or the serial has an added row is read from the added rows' own index,
+        // not from every correction of the challan.
+        ChallanFacts kept;
+        kept.deducteeTotal = Currency::fromUnits(5);
+        kept.nilChallan = true;
+        test::QueryPlans plans;
+        plans.watch(gDb);
+        f = readCheckFacts(gDb, selection(QStringLiteral("1"), QStringLiteral("4"), QStringLiteral("14")), &kept);
+        QCOMPARE(f.deducteeTotal, Currency::fromUnits(5));
+        QVERIFY(f.nilChallan && !f.allocatable && !f.deductorCategory);
+        QVERIFY(f.addedRowFound && f.challanHasAddedRows);
+        QVERIFY(plans.planOf(QStringLiteral("FROM Challan")).isEmpty());
+        const QString added = plans.planOf(QStringLiteral("Mode = 'A'"));
+        QVERIFY2(added.count(QLatin1String("RTran_Added")) == 2, qPrintable(added));
     }
 
     // Save's one call: the boxes it shows in order, Yes and No to a question, the boxes it rewrites, the

@@ -242,6 +242,31 @@ private slots:
         QCOMPARE(store.challan(QStringLiteral("1"))->inForceText(k("TdsSur")), QStringLiteral("50"));
     }
 
+    // The deposits of a challan's deductees in force, one challan at a time and every challan in one pass: each
+    // submitted row once (an updated one with its corrected value, else the submitted one), nothing for a deleted
+    // one, each added row; a correction made under another challan's serial counts there.
+    void deducteeTaxTotals()
+    {
+        Statement s;
+        s.db.exec(QStringLiteral(
+            "UPDATE Tran SET TaxAllot = CAST(substr(DocNo, 2) AS INTEGER) * 1000000 WHERE DocNo <> 'D4';"
+            "UPDATE RTran SET TaxAllot = 2500000 WHERE DocNo = 'D2';"
+            "UPDATE RTran SET TaxAllot = 400000 WHERE DocNo = 'D4';"
+            "UPDATE RTran SET TaxAllot = 90000 WHERE DocNo = 'D9';"
+            "INSERT INTO RTran (Period, DDSrNo, DocNo, Mode, TaxAllot) VALUES ('1', 6, 'D6', 'U', 6500000),"
+            " ('1', 2, 'D2', 'U', 9990000)"));
+        StatementStore store(s.db, k26Q);
+        const QHash<QString, Currency> totals = store.deducteeTaxTotals();
+        // Challan 1: 1100 submitted, less 600 updated (D1, D2, D3) and 500 deleted (D5), plus 40 added (D4), plus
+        // the updated rows in force: D1 100 and D3 300 as submitted, D2 250 and 999, D6 650 moved in.
+        QCOMPARE(store.deducteeTaxTotal(QStringLiteral("1")), Currency::fromUnits(2339));
+        // Challan 2: its one row (D6) is updated under challan 1; the added D9 counts 9.
+        QCOMPARE(store.deducteeTaxTotal(QStringLiteral("2")), Currency::fromUnits(9));
+        QCOMPARE(totals.keys().size(), 2);
+        for (const QString &period : totals.keys())
+            QCOMPARE(totals.value(period), store.deducteeTaxTotal(period));
+    }
+
     void deducteeInForce_data()
     {
         QTest::addColumn<QString>("docNo");

@@ -36,12 +36,32 @@ std::optional<QString> challanSerial(const QString &text)
 
 } // namespace
 
-DeducteeFacts readCheckFacts(platform::db::Database &db, const DeducteeSnapshot &s,
-                             std::optional<Currency> deducteeTotal)
+ChallanFacts readChallanFacts(platform::db::Database &db, const StatementKind &kind, const QString &period,
+                              std::optional<Currency> deducteeTotal)
 {
     using namespace Qt::StringLiterals;
+    ChallanFacts facts;
+    StatementStore store(db, kind);
+    if (deducteeTotal)
+        facts.deducteeTotal = *deducteeTotal;
+    else if (const std::optional<QString> serial = challanSerial(period))
+        facts.deducteeTotal = store.deducteeTaxTotal(*serial);
+    if (const std::optional<CorrectionRecord> challan = store.challan(period)) {
+        if (challan->hasSubmittedRow)
+            facts.allocatable = challanAllocatable(*challan);
+        // On older statements only the challan's correction makes it a nil challan for this rule.
+        const QVariant nil = kind.olderScreens() ? challan->corrected("NilChln"_L1) : challan->inForce("NilChln"_L1);
+        facts.nilChallan = nil.toString() == QLatin1String("Y");
+    }
+    const QString category = store.deductorCategoryInForce();
+    if (!category.isNull())
+        facts.deductorCategory = category;
+    return facts;
+}
+
+DeducteeFacts readCheckFacts(platform::db::Database &db, const DeducteeSnapshot &s, const ChallanFacts *challan)
+{
     DeducteeFacts facts;
-    StatementStore store(db, s.kind);
     const QVariant serial = serialValue(s.ddSrNo);
     const QString added = modeSql(CorrectionMode::Added);
 
@@ -78,24 +98,13 @@ DeducteeFacts readCheckFacts(platform::db::Database &db, const DeducteeSnapshot 
             facts.reported26A = DeducteeFacts::Locked26A { reported.text(0), reported.currency(1) };
     }
 
-    if (deducteeTotal)
-        facts.deducteeTotal = *deducteeTotal;
-    else if (const std::optional<QString> serial = challanSerial(s.period))
-        facts.deducteeTotal = store.deducteeTaxTotal(*serial);
+    const ChallanFacts shared = challan ? *challan : readChallanFacts(db, s.kind, s.period);
+    facts.deducteeTotal = shared.deducteeTotal;
+    facts.allocatable = shared.allocatable;
+    facts.nilChallan = shared.nilChallan;
+    facts.deductorCategory = shared.deductorCategory;
     facts.challanHasAddedRows = exists(
         db, QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND Mode = %1 LIMIT 1").arg(added), s.period);
-
-    if (const std::optional<CorrectionRecord> challan = store.challan(s.period)) {
-        if (challan->hasSubmittedRow)
-            facts.allocatable = challanAllocatable(*challan);
-        // On older statements only the challan's correction makes it a nil challan for this rule.
-        const QVariant nil = s.kind.olderScreens() ? challan->corrected("NilChln"_L1) : challan->inForce("NilChln"_L1);
-        facts.nilChallan = nil.toString() == QLatin1String("Y");
-    }
-
-    const QString category = store.deductorCategoryInForce();
-    if (!category.isNull())
-        facts.deductorCategory = category;
 
     const auto listed = [&db](const QString &nature) {
         return nature.isEmpty()

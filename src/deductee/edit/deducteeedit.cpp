@@ -120,13 +120,24 @@ DeducteeEdit::Added DeducteeEdit::add(const QString &period, qint64 ddSrNo, cons
 void DeducteeEdit::modify(qint64 tranRowId, const CorrectionRecord &correction, const QString &is115BAC)
 {
     Transaction transaction(m_store.database());
-    const CorrectionRecord row = current(tranRowId);
+    modifyRow(current(tranRowId), correction, is115BAC);
+    transaction.commit();
+}
+
+void DeducteeEdit::modify(const CorrectionRecord &row, const CorrectionRecord &correction, const QString &is115BAC)
+{
+    Transaction transaction(m_store.database());
+    modifyRow(row, correction, is115BAC);
+    transaction.commit();
+}
+
+void DeducteeEdit::modifyRow(const CorrectionRecord &row, const CorrectionRecord &correction, const QString &is115BAC)
+{
     if (row.mode == CorrectionMode::Deleted)
         throw EditRefused(QStringLiteral("A deleted deductee cannot be modified. UnDelete it first."));
     write(row, correction, CorrectionMode::Updated);
     if (!is115BAC.isEmpty())
-        m_store.setDeducteeIs115BAC(tranRowId, is115BAC);
-    transaction.commit();
+        m_store.setDeducteeIs115BAC(row.submittedRowId, is115BAC);
 }
 
 std::optional<QString> DeducteeEdit::removeRefusal(qint64 tranRowId, const CorrectionRecord &kept)

@@ -60,6 +60,9 @@ public:
     // Stores the correction of the deductee of Tran row `tranRowId`. Refused for a row marked deleted.
     // `is115BAC` ("Y" or "N"), when given, goes to the Tran row.
     void modify(qint64 tranRowId, const CorrectionRecord &correction, const QString &is115BAC = QString());
+    // The same for `row`, the deductee in force as the caller has just read it (StatementStore::deductee) inside
+    // the transaction it holds open: an import that reads each row for its record check reads it once.
+    void modify(const CorrectionRecord &row, const CorrectionRecord &correction, const QString &is115BAC = QString());
 
     // Why the deductee of Tran row `tranRowId` may not be deleted now, with `kept` (the values a deleted row of
     // Form 27Q from 2013-14 keeps: CountryOfRemit and NatureOfRemit codes, the contacts): the refusal's text;
@@ -78,6 +81,7 @@ public:
 
 private:
     CorrectionRecord current(qint64 tranRowId);
+    void modifyRow(const CorrectionRecord &row, const CorrectionRecord &correction, const QString &is115BAC);
     void write(const CorrectionRecord &row, const CorrectionRecord &correction, CorrectionMode newMode);
 
     StatementStore &m_store;

@@ -145,23 +145,26 @@ private:
     QHash<QString, QString> m_natures, m_countries;
 };
 
-// A challan rows are imported into, read once: its section and balance panel. The deposits of its deductees
-// are kept up to date with every row the import stores, so that each row is checked against the balance the
-// rows before it left, without reading the whole challan again.
+// A challan rows are imported into, read once: its section, its balance panel and the facts of the record check
+// that its rows share. The deposits of its deductees (facts.deducteeTotal) are kept up to date with every row the
+// import stores, so that each row is checked against the balance the rows before it left, without reading the
+// whole challan again.
 struct ChallanState
 {
     QString section; // as submitted
-    Currency deposited, allocatable, used;
+    Currency deposited;
+    ChallanFacts facts;
 
     ShownFacts shown() const
     {
         const auto plain = [](Currency amount) { return displayText(QVariant::fromValue(amount)); };
-        ShownFacts facts;
-        facts.deposited = plain(deposited);
-        facts.usedByDeductees = plain(used);
-        facts.allocatable = plain(allocatable);
-        facts.balance = plain(allocatable - used);
-        return facts;
+        const Currency allocatable = facts.allocatable.value_or(Currency());
+        ShownFacts shown;
+        shown.deposited = plain(deposited);
+        shown.usedByDeductees = plain(facts.deducteeTotal);
+        shown.allocatable = plain(allocatable);
+        shown.balance = plain(allocatable - facts.deducteeTotal);
+        return shown;
     }
 };
 
@@ -185,7 +188,7 @@ void check(ImportSession &session, Wordings &wordings, const ChallanState &chall
     facts.submittedCountry = wordings.country(db, shown.submittedText(k("CountryOfRemit")));
     facts.correctedCountry = wordings.country(db, shown.correctedText(k("CountryOfRemit")));
     DeducteeSnapshot snapshot = snapshotFromRecord(shown, input, facts);
-    snapshot.facts = readCheckFacts(db, snapshot, challan.used);
+    snapshot.facts = readCheckFacts(db, snapshot, &challan.facts);
     const CheckResult result = checkDeductee(snapshot);
     if (result.outcome != CheckResult::Passed)
         session.refuse(result.message ? result.message->text : QStringLiteral("The record check refused the row."));
@@ -208,6 +211,8 @@ public:
 
     void run(const workbook::Sheet &sheet, int lastRow)
     {
+        // Every challan's deposits read in one pass before any row is stored; a challan's rows change only its own.
+        m_totals = m_store.deducteeTaxTotals();
         for (int row = 2; row <= lastRow; ++row) {
             m_session.beginRow(row);
             importRow(sheet, row);
@@ -217,8 +222,9 @@ public:
                              QStringLiteral("the statement has no challan, or no deductee, of the serials "
                                             "in column C and column B."));
         // The deposits kept per challan are those the statement now holds.
+        const QHash<QString, Currency> totals = m_store.deducteeTaxTotals();
         for (auto it = m_challans.cbegin(); it != m_challans.cend(); ++it) {
-            if (it->used != m_store.deducteeTaxTotal(it.key()))
+            if (it->facts.deducteeTotal != totals.value(it.key()))
                 throw std::runtime_error("the deposits of challan " + it.key().toStdString()
                                          + " differ from those kept during the import");
         }
@@ -258,7 +264,7 @@ private:
             CorrectionRecord addition = additionOf(values, m_kind, input.challanSection);
             check(m_session, m_wordings, *challan, addition, input, addition);
             m_edit.add(period, m_edit.nextSerial(period, m_kind.consolidated), addition);
-            challan->used += depositInForce(addition);
+            challan->facts.deducteeTotal += depositInForce(addition);
         } else {
             const std::optional<CorrectionRecord> current = m_store.deductee(tranRow);
             if (!current) {
@@ -267,7 +273,7 @@ private:
             }
             if (kind == QLatin1String("Delete")) {
                 m_edit.remove(tranRow, keptOnDelete(*current));
-                challan->used -= depositInForce(*current);
+                challan->facts.deducteeTotal -= depositInForce(*current);
             } else {
                 CorrectionRecord correction = correctionOf(values, *current);
                 CorrectionRecord shown = *current;
@@ -279,8 +285,8 @@ private:
                 input.docNo = current->submittedText(k("DocNo"));
                 input.prevTaxDeposited = depositInForce(*current);
                 check(m_session, m_wordings, *challan, shown, input, correction);
-                m_edit.modify(tranRow, correction);
-                challan->used += depositInForce(shown) - input.prevTaxDeposited;
+                m_edit.modify(*current, correction);
+                challan->facts.deducteeTotal += depositInForce(shown) - input.prevTaxDeposited;
             }
         }
         m_session.countStored();
@@ -294,9 +300,10 @@ private:
             const std::optional<CorrectionRecord> challan = m_store.challan(period);
             if (!challan || !challan->hasSubmittedRow)
                 return nullptr;
-            it = m_challans.insert(period,
-                                   ChallanState { challan->submittedText(k("TdsCd")), challanDeposit(*challan),
-                                                  challanAllocatable(*challan), m_store.deducteeTaxTotal(period) });
+            it = m_challans.insert(
+                period,
+                ChallanState { challan->submittedText(k("TdsCd")), challanDeposit(*challan),
+                               readChallanFacts(m_session.database(), m_kind, period, m_totals.value(period)) });
         }
         return &*it;
     }
@@ -308,6 +315,7 @@ private:
     std::span<const CellBinding> m_layout;
     QList<int> m_orphans;
     Wordings m_wordings;
+    QHash<QString, Currency> m_totals; // every challan's deposits per deductee before the import
     QHash<QString, ChallanState> m_challans;
 };
 
