@@ -21,16 +21,21 @@ QString upperTrim(const QString &text)
     return platform::vbTrim(text).toUpper();
 }
 
-// The section codes each form code accepts (compared exactly).
-QStringList sectionsOf(const QString &formNo)
+// The section codes each form code accepts (compared exactly); made once, not for every row.
+const QStringList &sectionsOf(const QString &formNo)
 {
+    static const QStringList form26 { "94L", "94J", "94I", "94H", "94G", "94F", "4EE",
+                                      "94D", "94C", "4BB", "94B", "94A", "194", "193" };
+    static const QStringList form27 { "96A", "195", "96B", "96C", "96D", "94E" };
+    static const QStringList form27E { "B", "A", "C", "D", "E", "F", "G", "H" };
+    static const QStringList none;
     if (formNo == QLatin1String("26"))
-        return { "94L", "94J", "94I", "94H", "94G", "94F", "4EE", "94D", "94C", "4BB", "94B", "94A", "194", "193" };
+        return form26;
     if (formNo == QLatin1String("27"))
-        return { "96A", "195", "96B", "96C", "96D", "94E" };
+        return form27;
     if (formNo == QLatin1String("27E"))
-        return { "B", "A", "C", "D", "E", "F", "G", "H" };
-    return {};
+        return form27E;
+    return none;
 }
 
 QString amountTitle(int column)
@@ -144,7 +149,7 @@ void ChallanChecker::columnChlnSrNo(const QStringList &cells)
 
 void ChallanChecker::columnSection(const QStringList &cells)
 {
-    const QStringList accepted = sectionsOf(m_statement.formNo);
+    const QStringList &accepted = sectionsOf(m_statement.formNo);
     if (accepted.isEmpty())
         return; // a form code without a list is not judged
     if (!accepted.contains(cell(cells, 1)))

@@ -191,10 +191,6 @@ WorkbookVerdict checkWorkbook(const WorkbookChoice &choice, Settings &s)
     return v;
 }
 
-} // namespace amendara::wizard
-
-namespace amendara::wizard {
-
 WorkbookVerdict verifyWorkbook(const WorkbookChoice &choice, Settings &s)
 {
     if (std::optional<WorkbookVerdict> early = takeWorkbookChoice(choice, s))
