@@ -1,5 +1,6 @@
 #include "wizard/frmWelcome.h"
 
+#include "main/appversion.h"
 #include "main/routines.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
@@ -41,15 +42,6 @@ void setColumns(QTableView *view, const QList<int> &widths)
         else if (widths.at(c) > 0)
             view->setColumnWidth(c, widths.at(c));
     }
-}
-
-QString versionText()
-{
-    // "Version: " major "." minor and revision with nothing between them.
-    const QStringList parts = QCoreApplication::applicationVersion().split(u'.');
-    if (parts.size() < 3)
-        return QStringLiteral("Version: ") + QCoreApplication::applicationVersion();
-    return QStringLiteral("Version: ") + parts.at(0) + u'.' + parts.at(1) + parts.at(2) + u' ';
 }
 
 } // namespace
@@ -132,7 +124,8 @@ QIcon wizard::startScreenIcon()
 void frmWelcome::Form_Load()
 {
     m_loaded = true;
-    ui->lblVersion->setText(versionText());
+    ui->lblVersion->setText(QStringLiteral("Version: ") + currentVersionText() + u' '
+                            + QLatin1String(kVersionComments));
     ui->cmbStatus->clear();
     ui->cmbStatus->addItems({ QStringLiteral("Others"), QStringLiteral("Govt.") });
     ui->cmbStatus->setCurrentIndex(0);

@@ -78,6 +78,7 @@ const RuntimeText kRuntimeTexts[] = {
       "27A_SMPL12345S_27EQ_Q4_200910.pdf" },
     { "amendara::frmPan", "cmdExit", "&Cancel" },
     { "amendara::frmWelcome", "cmdCancel", "&Create" },
+    { "amendara::frmWelcome", "lblVersion", "Version: 3.66 Dated 29-06-2024" },
     { "amendara::frmReadChallan", "lblExcelFile",
       "/home/accountant/Documents/TDS returns 2005-06/Challan corrections for Q2 of Form 26Q.xlsx" },
     { "amendara::frmReadChallan", "lblSrNo", "1000000" },

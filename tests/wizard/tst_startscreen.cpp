@@ -105,6 +105,7 @@ private slots:
         QCOMPARE(front()->objectName(), QStringLiteral("fmMain"));
         QVERIFY(wizard::settings().errorRowsOnly);
         QVERIFY(control<QLabel>(m_form, "lblSerialNo")->text().isEmpty());
+        QCOMPARE(control<QLabel>(m_form, "lblVersion")->text(), QStringLiteral("Version: 3.66 Dated 29-06-2024"));
         QVERIFY(control<QLabel>(m_form, "lblDetails_0")->text().contains(QLatin1String("created  an EXCEL")));
     }
 

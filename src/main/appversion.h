@@ -1,5 +1,6 @@
 #pragma once
-// The program's version as the main window shows it and the online version check compares it.
+// The program's version as the main window and the statement wizard show it and the online version check
+// compares it.
 
 #include <QString>
 
