@@ -11,7 +11,10 @@ namespace amendara::test {
 inline bool savePicture(QWidget *widget, const QString &name)
 {
     const QString folder = qEnvironmentVariable("AMENDARA_PICTURES");
-    return folder.isEmpty() || widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    if (folder.isEmpty())
+        return true;
+    // Made here, so several test programs can be pointed at a folder that does not exist yet.
+    return QDir().mkpath(folder) && widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace amendara::test
