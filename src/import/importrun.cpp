@@ -3,6 +3,7 @@
 #include "main/editrefused.h"
 #include "main/statementstore.h"
 #include "platform/db/database.h"
+#include "workbook/workbook.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -92,6 +93,15 @@ platform::db::Database &ImportSession::database()
 const StatementKind &ImportSession::kind() const
 {
     return m_store.kind();
+}
+
+std::unique_ptr<workbook::Workbook> ImportSession::openWorkbook(const QString &path)
+{
+    QString error;
+    std::unique_ptr<workbook::Workbook> book = workbook::Workbook::open(path, &error);
+    if (!book)
+        refuse(QList<int>(), error);
+    return book;
 }
 
 void ImportSession::setSheet(const QString &name, int rows)

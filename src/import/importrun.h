@@ -25,6 +25,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace platform::db {
@@ -33,6 +34,10 @@ class Database;
 
 namespace amendara {
 class StatementStore;
+}
+
+namespace workbook {
+class Workbook;
 }
 
 namespace amendara::imports {
@@ -96,6 +101,9 @@ public:
     StatementStore &store() { return m_store; }
     const StatementKind &kind() const;
 
+    // The workbook at `path`, read whole; one that cannot be read refuses the import as a whole with the
+    // reader's reason.
+    std::unique_ptr<workbook::Workbook> openWorkbook(const QString &path);
     // The sheet the rows come from (named by the messages) and how many rows the work will begin.
     void setSheet(const QString &name, int rows);
     // Work on sheet row `row` begins: throws when the user asked to stop; tells the progress now and then.

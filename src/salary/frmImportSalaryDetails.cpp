@@ -90,10 +90,7 @@ void frmImportSalaryDetails::ImportSalaryRows()
     const imports::ImportResult result = imports::runImportShowingProgress(
         this, windowTitle(), { gDb.path(), platform::ProgramFolder::databasePassword(), StatementKind::fromSettings() },
         [&](imports::ImportSession &session) {
-            QString error;
-            const std::unique_ptr<workbook::Workbook> book = workbook::Workbook::open(path, &error);
-            if (!book)
-                session.refuse(QList<int>(), error);
+            const std::unique_ptr<workbook::Workbook> book = session.openWorkbook(path);
             const workbook::Sheet *sheet = salary::salarySheet(*book, chosen);
             if (!sheet)
                 session.refuse(QList<int>(), QStringLiteral("The workbook has no sheet \"%1\".").arg(chosen));

@@ -337,10 +337,7 @@ imports::ImportWork workbookImport(const QString &path)
     return [path](ImportSession &session) {
         const QString formNo = session.kind().formNo;
         const std::span<const CellBinding> layout = workbookLayout(formNo);
-        QString error;
-        const std::unique_ptr<workbook::Workbook> book = workbook::Workbook::open(path, &error);
-        if (!book)
-            session.refuse(QList<int>(), error);
+        const std::unique_ptr<workbook::Workbook> book = session.openWorkbook(path);
         // A sheet named exactly "Welcome" names the form the workbook was made for.
         for (int i = 0; i < book->sheetCount(); ++i) {
             const workbook::Sheet &sheet = book->sheet(i);

@@ -226,10 +226,7 @@ imports::ImportWork olderWorkbookImport(const QString &path, const QString &peri
 {
     return [path, period, lists](ImportSession &session) {
         const QString formNo = session.kind().formNo;
-        QString error;
-        const std::unique_ptr<workbook::Workbook> book = workbook::Workbook::open(path, &error);
-        if (!book)
-            session.refuse(QList<int>(), error);
+        const std::unique_ptr<workbook::Workbook> book = session.openWorkbook(path);
         const workbook::Sheet &sheet = book->sheet(book->activeSheetIndex());
         // The headers: a sheet of exactly this name, whichever sheet the workbook opens on.
         const workbook::Sheet *headers = nullptr;

@@ -277,10 +277,7 @@ std::span<const HeaderBox> additionBoxes()
 imports::ImportWork twoSheetImport(const QString &path, const QString &period)
 {
     return [path, period](ImportSession &session) {
-        QString error;
-        const std::unique_ptr<workbook::Workbook> book = workbook::Workbook::open(path, &error);
-        if (!book)
-            session.refuse(QList<int>(), error);
+        const std::unique_ptr<workbook::Workbook> book = session.openWorkbook(path);
         const workbook::Sheet *found = nullptr;
         for (int i = 0; i < book->sheetCount() && !found; ++i) {
             const QString name = book->sheet(i).name();
