@@ -40,6 +40,12 @@ const Column kColumns[] = {
     { 33, "Certificate No.", "CertNo", Kind::Identifier },
 };
 
+// An amount as the number a workbook cell holds.
+double asNumber(platform::Currency amount)
+{
+    return double(amount.raw()) / double(platform::Currency::Scale);
+}
+
 } // namespace
 
 int exportChallanRows(platform::db::Database &db, const QString &period, const QString &path, QString *error)
@@ -67,10 +73,10 @@ int exportChallanRows(platform::db::Database &db, const QString &period, const Q
     while (rows.next()) {
         ++row;
         int index = 0;
-        double tax = 0;
+        platform::Currency tax; // summed exactly, written as a number once
         for (const Column &c : kColumns) {
             if (!c.tranColumn) {
-                out.writeNumber(sheet, row, c.column, tax, CellStyle::Amount);
+                out.writeNumber(sheet, row, c.column, asNumber(tax), CellStyle::Amount);
                 continue;
             }
             const int i = index++;
@@ -92,10 +98,10 @@ int exportChallanRows(platform::db::Database &db, const QString &period, const Q
                 break;
             case Kind::Amount: {
                 // An empty amount is 0, also in the total.
-                const double amount = double(rows.currency(i).raw()) / double(platform::Currency::Scale);
+                const platform::Currency amount = rows.currency(i);
                 if (c.column == 17 || c.column == 19 || c.column == 21)
                     tax += amount;
-                out.writeNumber(sheet, row, c.column, amount, CellStyle::Amount);
+                out.writeNumber(sheet, row, c.column, asNumber(amount), CellStyle::Amount);
                 break;
             }
             }
