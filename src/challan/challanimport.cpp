@@ -137,10 +137,11 @@ std::optional<Message> checkChallanRow(const ChallanSheetRow &row)
     return std::nullopt;
 }
 
-CorrectionRecord challanRowCorrection(const workbook::Sheet &sheet, int row, const Layout &layout)
+CorrectionRecord challanRowCorrection(const workbook::Sheet &sheet, int row, const Layout &layout,
+                                      const imports::RowBinding &binding)
 {
     CorrectionRecord bound(fields::Table::Challan);
-    imports::bindRow(bound, sheet, row, kBindings, kindOf(layout));
+    binding.bind(bound, sheet, row);
     // The identifiers as the checks read them, with the zeros a number cell lost. A book entry's number is its
     // transfer voucher, which the screen keeps (and the statement file carries) apart from a bank challan's
     // serial.
@@ -164,13 +165,14 @@ void importChallanRows(imports::ImportSession &session, const workbook::Sheet &s
     session.setSheet(sheet.name(), last - 1);
     const bool consolidated = session.kind().consolidated;
     ChallanEdit edit(session.database(), layout);
+    const imports::RowBinding binding(fields::Table::Challan, kBindings, kindOf(layout));
     for (int row = 2; row <= last; ++row) {
         session.beginRow(row);
         if (std::optional<Message> failed = checkChallanRow(readCheckedCells(sheet, row))) {
             *failedCheck = failed;
             session.refuse(failed->text);
         }
-        edit.add(challanRowCorrection(sheet, row, layout), consolidated, floor);
+        edit.add(challanRowCorrection(sheet, row, layout, binding), consolidated, floor);
         session.countStored();
     }
 }

@@ -55,9 +55,11 @@ ChallanSheetRow readCheckedCells(const workbook::Sheet &sheet, int row);
 // The import's checks of a row, in order; the message of the first that fails, none when the row passes.
 std::optional<Message> checkChallanRow(const ChallanSheetRow &row);
 
-// The correction the row gives, by registry key, as the challan screen stores it for the same boxes. Throws
-// imports::RowsRefused naming the row for a cell its field cannot take.
-CorrectionRecord challanRowCorrection(const workbook::Sheet &sheet, int row, const Layout &layout);
+// The correction the row gives, by registry key, as the challan screen stores it for the same boxes (`binding`:
+// challanSheetBindings() made ready for the statement). Throws imports::RowsRefused naming the row for a cell its
+// field cannot take.
+CorrectionRecord challanRowCorrection(const workbook::Sheet &sheet, int row, const Layout &layout,
+                                      const imports::RowBinding &binding);
 
 // The import's work on the session's statement: each row checked, bound and added through the challan edit
 // service under the next serial (on a consolidated statement not below `floor`, the statement's lowest serial for

@@ -121,28 +121,40 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
     return QVariant();
 }
 
-void bindRow(CorrectionRecord &record, const workbook::Sheet &sheet, int row, std::span<const CellBinding> bindings,
-             const StatementKind &kind)
+RowBinding::RowBinding(fields::Table table, std::span<const CellBinding> bindings, const StatementKind &kind)
 {
+    m_bound.reserve(bindings.size());
     for (const CellBinding &binding : bindings) {
+        if (const fields::Field *field = fields::findField(table, QLatin1StringView(binding.key), kind))
+            m_bound.push_back({ binding, field });
+    }
+}
+
+void RowBinding::bind(CorrectionRecord &record, const workbook::Sheet &sheet, int row) const
+{
+    for (const Bound &bound : m_bound) {
+        const CellBinding &binding = bound.binding;
+        const fields::Field *field = bound.field;
         const QLatin1StringView key(binding.key);
-        const fields::Field *field = fields::findField(record.table(), key, kind);
-        if (!field)
-            continue;
         QString error;
         const QVariant value = takeCell(sheet.cell(row, binding.column), binding.take, *field, &error);
-        const QString column = columnLetters(binding.column);
         if (!error.isEmpty())
-            throw RowsRefused({ row }, QStringLiteral("column %1: %2.").arg(column, error));
+            throw RowsRefused({ row }, QStringLiteral("column %1: %2.").arg(columnLetters(binding.column), error));
         const int width = binding.width > 0 ? binding.width : field->width;
         if (field->type == fields::Type::Text && width > 0 && value.toString().size() > width)
             throw RowsRefused({ row },
                               QStringLiteral("column %1 holds %2 characters; it takes at most %3.")
-                                  .arg(column)
+                                  .arg(columnLetters(binding.column))
                                   .arg(value.toString().size())
                                   .arg(width));
         record.setCorrected(key, value);
     }
+}
+
+void bindRow(CorrectionRecord &record, const workbook::Sheet &sheet, int row, std::span<const CellBinding> bindings,
+             const StatementKind &kind)
+{
+    RowBinding(record.table(), bindings, kind).bind(record, sheet, row);
 }
 
 } // namespace amendara::imports

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <span>
+#include <vector>
 
 namespace workbook {
 struct Cell;
@@ -39,8 +40,26 @@ QString columnLetters(int column);
 // on success, else why the cell cannot be taken (the caller names the row).
 QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &field, QString *error);
 
-// Sets the corrected value of every binding whose field the statement has (table `record.table()`) from row
-// `row` of `sheet`. Throws RowsRefused naming the row when a cell cannot be taken or a text passes its width.
+// A binding table made ready for the rows of one sheet: each binding's field looked up once in the registry,
+// the bindings whose field the statement does not have left out.
+class RowBinding
+{
+public:
+    RowBinding(fields::Table table, std::span<const CellBinding> bindings, const StatementKind &kind);
+    // Sets the corrected value of every binding from row `row` of `sheet` (record of the binding's table).
+    // Throws RowsRefused naming the row when a cell cannot be taken or a text passes its width.
+    void bind(CorrectionRecord &record, const workbook::Sheet &sheet, int row) const;
+
+private:
+    struct Bound
+    {
+        CellBinding binding;
+        const fields::Field *field;
+    };
+    std::vector<Bound> m_bound;
+};
+
+// One row bound by a binding table made ready for it alone (RowBinding::bind), for table `record.table()`.
 void bindRow(CorrectionRecord &record, const workbook::Sheet &sheet, int row, std::span<const CellBinding> bindings,
              const StatementKind &kind);
 

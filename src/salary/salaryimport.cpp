@@ -172,20 +172,28 @@ Action actionOf(const QString &columnA)
     return Action::None;
 }
 
-CorrectionRecord addedRecordOfRow(const workbook::Sheet &sheet, int row, const Context &context)
+AddedRecords::AddedRecords(const Context &context)
+    : m_finYear(context.finYear)
+    , m_binding(fields::Table::Salary, kBindings, context.kind())
 {
-    const StatementKind kind = context.kind();
-    // A value for a field the statement's year does not have would be lost: the row is refused instead.
     for (const CellBinding &binding : kBindings) {
-        if (!fields::findField(fields::Table::Salary, QLatin1StringView(binding.key), kind)
-            && holdsValue(sheet.cell(row, binding.column)))
+        if (!fields::findField(fields::Table::Salary, QLatin1StringView(binding.key), context.kind()))
+            m_unplaced << binding;
+    }
+}
+
+CorrectionRecord AddedRecords::ofRow(const workbook::Sheet &sheet, int row) const
+{
+    // A value for a field the statement's year does not have would be lost: the row is refused instead.
+    for (const CellBinding &binding : m_unplaced) {
+        if (holdsValue(sheet.cell(row, binding.column)))
             throw imports::RowsRefused(
                 { row },
                 QStringLiteral("column %1 (%2) has no place in a statement of %3.")
-                    .arg(imports::columnLetters(binding.column), QLatin1String(binding.key), context.finYear));
+                    .arg(imports::columnLetters(binding.column), QLatin1String(binding.key), m_finYear));
     }
     CorrectionRecord record(fields::Table::Salary);
-    imports::bindRow(record, sheet, row, kBindings, kind);
+    m_binding.bind(record, sheet, row);
     const QVariant category = record.corrected(kCategory);
     if (!category.isNull())
         record.setCorrected(kCategory, category.toString().left(1));
@@ -212,6 +220,7 @@ void importSalaryRows(imports::ImportSession &session, const workbook::Sheet &sh
     session.setSheet(sheet.name(), last - 1);
     const Layout layout = layoutForYear(context.startYear());
     SalaryEdit edit(session.store(), layout);
+    const AddedRecords added(context);
     const auto refuse = [&](const Finding &finding) {
         *failedCheck = finding;
         session.refuse(finding.message);
@@ -220,7 +229,7 @@ void importSalaryRows(imports::ImportSession &session, const workbook::Sheet &sh
         session.beginRow(row);
         switch (actionOf(sheet.text(row, kAction))) {
         case Action::Add: {
-            const CorrectionRecord record = addedRecordOfRow(sheet, row, context);
+            const CorrectionRecord record = added.ofRow(sheet, row);
             const Snapshot shown = snapshotFromRecord(record, layout, context);
             if (const Finding finding = checkRecord(shown, layout, context); !finding.passed())
                 refuse(finding);

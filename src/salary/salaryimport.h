@@ -48,10 +48,21 @@ enum class Action {
 };
 Action actionOf(const QString &columnA);
 
-// The record an add row gives, by registry key, with its texts as the workbook holds them (the check reads them
-// as the screen's boxes). Throws imports::RowsRefused naming the row for a cell its field cannot take, or for a
-// value in a column whose field this statement's year does not have.
-CorrectionRecord addedRecordOfRow(const workbook::Sheet &sheet, int row, const Context &context);
+// The records the add rows of a sheet give, the sheet's bindings made ready once for the statement's year.
+class AddedRecords
+{
+public:
+    explicit AddedRecords(const Context &context);
+    // The record add row `row` gives, by registry key, with its texts as the workbook holds them (the check reads
+    // them as the screen's boxes). Throws imports::RowsRefused naming the row for a cell its field cannot take, or
+    // for a value in a column whose field this statement's year does not have.
+    CorrectionRecord ofRow(const workbook::Sheet &sheet, int row) const;
+
+private:
+    QString m_finYear;
+    imports::RowBinding m_binding;
+    QList<imports::CellBinding> m_unplaced; // the bindings whose field the statement's year does not have
+};
 
 // The values a save stores for a record that passed the check: what the screen stores for the boxes that show it,
 // and the fields the layout shows in no box.

@@ -92,12 +92,18 @@ public:
 
     void run(const workbook::Sheet &sheet, int lastRow, const QList<CellBinding> &bindings)
     {
+        // Each binding whose field the statement has, made ready once for every row.
+        std::vector<Placed> placed;
+        for (const CellBinding &binding : bindings) {
+            if (fields::findField(fields::Table::Deductee, k(binding.key), m_kind))
+                placed.push_back({ binding, imports::RowBinding(fields::Table::Deductee, { &binding, 1 }, m_kind) });
+        }
         const std::optional<CorrectionRecord> challan = m_store.challan(m_period);
         m_section = challan ? challan->submittedText(k("TdsCd")) : QString();
         qint64 serial = 0;
         for (int row = 2; row <= lastRow; ++row) {
             m_session.beginRow(row);
-            const CorrectionRecord added = addition(sheet, row, bindings);
+            const CorrectionRecord added = addition(sheet, row, placed);
             check(added);
             // The rows take consecutive serials from the one the challan's next deductee takes.
             serial = serial == 0 ? m_edit.nextSerial(m_period, m_kind.consolidated) : serial + 1;
@@ -111,20 +117,24 @@ public:
     }
 
 private:
+    struct Placed
+    {
+        CellBinding binding;
+        imports::RowBinding cell;
+    };
+
     // The row as the screen's Save stores it from boxes holding the row's cells: each field of a binding (an
     // empty cell an empty box), the total tax deducted worked out as the frame works it out.
-    CorrectionRecord addition(const workbook::Sheet &sheet, int row, const QList<CellBinding> &bindings)
+    CorrectionRecord addition(const workbook::Sheet &sheet, int row, const std::vector<Placed> &placed)
     {
         CorrectionRecord values(fields::Table::Deductee);
         QHash<QString, int> columns; // the column that gave each field its value
-        for (const CellBinding &binding : bindings) {
-            if (!fields::findField(fields::Table::Deductee, k(binding.key), m_kind))
-                continue;
-            if (sheet.cell(row, binding.column).isEmpty())
-                values.setCorrected(k(binding.key), emptyCellValue(binding.key));
+        for (const Placed &p : placed) {
+            if (sheet.cell(row, p.binding.column).isEmpty())
+                values.setCorrected(k(p.binding.key), emptyCellValue(p.binding.key));
             else
-                imports::bindRow(values, sheet, row, std::span<const CellBinding>(&binding, 1), m_kind);
-            columns.insert(QLatin1String(binding.key), binding.column);
+                p.cell.bind(values, sheet, row);
+            columns.insert(QLatin1String(p.binding.key), p.binding.column);
         }
         const auto text = [&values](const char *key) { return values.correctedText(k(key)); };
         const auto inList = [&](const char *key, const QStringList &entries) {

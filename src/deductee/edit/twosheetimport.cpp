@@ -129,6 +129,7 @@ public:
         , m_kind(session.kind())
         , m_edit(m_store)
         , m_rows(rows)
+        , m_modification(fields::Table::Deductee, kModificationColumns, m_kind)
     {
     }
 
@@ -207,7 +208,7 @@ public:
             const QString kind = m_rows.text(row, kKindColumn).toUpper();
             if (kind == QLatin1String("MODIFY")) {
                 CorrectionRecord correction(fields::Table::Deductee);
-                imports::bindRow(correction, m_rows, row, kModificationColumns, m_kind);
+                m_modification.bind(correction, m_rows, row);
                 if (current->mode == CorrectionMode::Deleted)
                     m_edit.undelete(*tranRow);
                 m_edit.modify(*tranRow, correction);
@@ -265,6 +266,7 @@ private:
     const StatementKind &m_kind;
     DeducteeEdit m_edit;
     const workbook::Sheet &m_rows;
+    const imports::RowBinding m_modification; // the columns of a modification row
 };
 
 } // namespace
