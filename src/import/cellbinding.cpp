@@ -19,13 +19,12 @@ QString columnLetters(int column)
     return letters;
 }
 
-namespace {
-
-// An amount from a number, to the ten-thousandth.
-Currency currencyOf(double value)
+Currency amountOf(double value)
 {
     return Currency::fromRaw(qint64(std::llround(value * double(Currency::Scale))));
 }
+
+namespace {
 
 QDate dateOf(const workbook::Cell &cell)
 {
@@ -111,7 +110,7 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
                 return QVariant();
             }
             if (field.type == fields::Type::Currency)
-                return QVariant::fromValue(currencyOf(value));
+                return QVariant::fromValue(amountOf(value));
             if (field.type == fields::Type::Integer)
                 return qint64(platform::vbCLng(value));
             return value;

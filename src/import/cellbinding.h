@@ -5,6 +5,7 @@
 
 #include "main/correction.h"
 #include "main/statementkind.h"
+#include "platform/text.h"
 
 #include <QString>
 #include <span>
@@ -35,6 +36,8 @@ struct CellBinding
 
 // "A", "V", "AB" for 1, 22, 28.
 QString columnLetters(int column);
+// The amount a cell's number stands for, to the ten-thousandth.
+platform::Currency amountOf(double value);
 
 // The value `cell` gives `field` as `take` says; a null QVariant for an empty Unchanged cell. Empty `error`
 // on success, else why the cell cannot be taken (the caller names the row).

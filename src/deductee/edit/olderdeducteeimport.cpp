@@ -8,8 +8,6 @@
 #include "main/statementstore.h"
 #include "workbook/workbook.h"
 
-#include <cmath>
-
 namespace amendara::deductee {
 
 using imports::CellBinding;
@@ -68,11 +66,6 @@ std::optional<CellBinding> bindingByName(const QString &header)
 QVariant emptyCellValue(const char *key)
 {
     return qstrcmp(key, "Status") == 0 ? QVariant(QStringLiteral("1")) : QVariant();
-}
-
-platform::Currency currencyOf(double value)
-{
-    return platform::Currency::fromRaw(qint64(std::llround(value * double(platform::Currency::Scale))));
 }
 
 class OlderRows
@@ -247,8 +240,9 @@ imports::ImportWork olderWorkbookImport(const QString &path, const QString &peri
 
         // Column O against what the challan has left, down to the last used row.
         const ShownFacts panel = readBalancePanel(session.store(), period);
-        const platform::Currency columnO
-            = sheet.rowCount() >= 2 ? currencyOf(sheet.columnSum(15, 2, sheet.rowCount())) : platform::Currency();
+        const platform::Currency columnO = sheet.rowCount() >= 2
+            ? imports::amountOf(sheet.columnSum(15, 2, sheet.rowCount()))
+            : platform::Currency();
         if (columnO + platform::vbValCurrency(panel.usedByDeductees) > platform::vbValCurrency(panel.deposited))
             session.refuse(QList<int>(), kOverChallanAmount);
         const QString formCode = sheet.text(1, 1).right(5);
