@@ -2,7 +2,8 @@
 // have ROWS_PER_PARTY rows, a few hundred of them with a corrected PAN, on the PAN screen. Times, beside a floor
 // measured in the same run:
 //   - opening the screen: every party listed and the corrected ones marked, beside the party query alone (every
-//     row stepped and every column read through the engine's own calls);
+//     row stepped and every column read through the engine's own calls), a second screen of the process and
+//     the first one (which also takes the process's memory for the list for the first time);
 //   - choosing a party until its rows show in the grid, beside the party's query alone;
 //   - a search that lists a tenth of the parties, beside its query alone;
 // and prints the memory the listed parties take (resident size before and after).
@@ -94,7 +95,7 @@ int main(int argc, char **argv)
     StatementStore store(gDb, StatementKind::fromSettings());
 
     double worstOpen = 0, worstOpenFloor = 0, worstChoose = 0, worstChooseFloor = 0, worstSearch = 0,
-           worstSearchFloor = 0, growth = 0;
+           worstSearchFloor = 0, growth = 0, firstOpen = 0, firstOpenFloor = 0;
     qint64 listed = 0, found = 0;
     for (int pass = 0; pass < 2; ++pass) {
         frmPan screen;
@@ -146,6 +147,10 @@ int main(int argc, char **argv)
         if (searchCount != found)
             return 1;
         growth = std::max(growth, after - before);
+        if (pass == 0) {
+            firstOpen = open;
+            firstOpenFloor = openFloor;
+        }
         if (pass == 1) {
             worstOpen = open;
             worstOpenFloor = openFloor;
@@ -159,6 +164,9 @@ int main(int argc, char **argv)
     std::printf("screen opened, %lld parties listed and marked: %.1f ms (floor, the party query alone: %.1f ms; "
                 "ratio %.2f)\n",
                 listed, worstOpen, worstOpenFloor, worstOpen / std::max(worstOpenFloor, 0.001));
+    // The first opening also pays for the memory the process takes for the first time.
+    std::printf("the first opening in the process: %.1f ms (floor %.1f ms; ratio %.2f)\n", firstOpen, firstOpenFloor,
+                firstOpen / std::max(firstOpenFloor, 0.001));
     std::printf("a party chosen, its %d rows in the grid: %.2f ms (floor, its query alone: %.2f ms)\n", perParty,
                 worstChoose, worstChooseFloor);
     std::printf("search listing %lld parties: %.1f ms (floor, its query alone: %.1f ms; ratio %.2f)\n", found,

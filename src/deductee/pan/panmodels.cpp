@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QFont>
 #include <QSet>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <string_view>
 
 namespace amendara::pan {
@@ -30,6 +33,49 @@ QFont markedFont()
 
 } // namespace
 
+// --- Text pool ----------------------------------------------------------------------------------------------
+
+void TextPool::append(const char *bytes, qsizetype size)
+{
+    const quint64 previous = m_ends.empty() ? 0 : m_ends.back();
+    quint64 start = previous;
+    if (size > 0) {
+        if (quint64(size) > BlockSize - (previous & InBlock))
+            start = (previous | InBlock) + 1;
+        const quint64 end = start + quint64(size);
+        if (end > std::numeric_limits<quint32>::max())
+            throw std::length_error("more text than a list holds");
+        if (end > quint64(m_blocks.size()) << BlockBits) {
+            // A text longer than a block that starts where no block was made yet leaves that block unused.
+            while (m_blocks.size() < (start >> BlockBits))
+                m_blocks.push_back(nullptr);
+            const quint64 blocks = ((end - 1) >> BlockBits) - (start >> BlockBits) + 1;
+            // Not filled with zeros: memory is only taken as the texts are written into it.
+            m_owned.push_back(std::make_unique_for_overwrite<char[]>(blocks << BlockBits));
+            for (quint64 b = 0; b < blocks; ++b)
+                m_blocks.push_back(m_owned.back().get() + (b << BlockBits));
+        }
+        std::memcpy(m_blocks[start >> BlockBits] + (start & InBlock), bytes, std::size_t(size));
+    }
+    m_ends.push_back(quint32(start + quint64(size)));
+}
+
+QByteArrayView TextPool::at(std::size_t i) const
+{
+    const quint64 end = m_ends[i], previous = i == 0 ? 0 : m_ends[i - 1];
+    const quint64 start = end - previous <= BlockSize - (previous & InBlock) ? previous : (previous | InBlock) + 1;
+    if (start == end)
+        return QByteArrayView();
+    return QByteArrayView(m_blocks[start >> BlockBits] + (start & InBlock), qsizetype(end - start));
+}
+
+void TextPool::clear()
+{
+    m_ends.clear();
+    m_blocks.clear();
+    m_owned.clear();
+}
+
 // --- Party list ---------------------------------------------------------------------------------------------
 
 PartyListModel::PartyListModel(QObject *parent)
@@ -49,8 +95,6 @@ void PartyListModel::clearRows()
     m_inKeyOrder = true;
     m_names.clear();
     m_pans.clear();
-    m_nameEnd.clear();
-    m_panEnd.clear();
     m_flags.clear();
     m_salRecNo.clear();
     m_salaryRowId.clear();
@@ -92,14 +136,13 @@ void PartyListModel::list(platform::db::Statement &parties, bool employees)
         quint8 flags = 0;
         if (parties.isNull(0))
             flags |= NameNull;
-        else
-            m_names.append(parties.utf8(0), parties.bytes(0));
         if (parties.isNull(1))
             flags |= PanNull;
-        else
-            m_pans.append(parties.utf8(1), parties.bytes(1));
-        m_nameEnd.push_back(quint32(m_names.size()));
-        m_panEnd.push_back(quint32(m_pans.size()));
+        // The bytes are read after the text: that call makes the text of a value that is stored as a number.
+        const char *name = parties.utf8(0);
+        m_names.append(name, parties.bytes(0));
+        const char *pan = parties.utf8(1);
+        m_pans.append(pan, parties.bytes(1));
         if (employees) {
             if (parties.isNull(2))
                 flags |= SalRecNoNull;
@@ -155,16 +198,10 @@ void PartyListModel::mark(const QList<PartyKey> &corrected)
     emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1), { Qt::ForegroundRole, Qt::FontRole });
 }
 
-QByteArrayView PartyListModel::slice(const QByteArray &pool, const std::vector<quint32> &ends, int row)
-{
-    const quint32 begin = row == 0 ? 0 : ends[std::size_t(row) - 1];
-    return QByteArrayView(pool).sliced(begin, ends[std::size_t(row)] - begin);
-}
-
 PartyListModel::Stored PartyListModel::stored(int row) const
 {
     const quint8 flags = m_flags[std::size_t(row)];
-    return Stored { slice(m_names, m_nameEnd, row), slice(m_pans, m_panEnd, row), bool(flags & NameNull),
+    return Stored { m_names.at(std::size_t(row)), m_pans.at(std::size_t(row)), bool(flags & NameNull),
                     bool(flags & PanNull) };
 }
 
@@ -176,12 +213,12 @@ PartyKey PartyListModel::party(int row) const
 
 QString PartyListModel::name(int row) const
 {
-    return QString::fromUtf8(slice(m_names, m_nameEnd, row));
+    return QString::fromUtf8(m_names.at(std::size_t(row)));
 }
 
 QString PartyListModel::pan(int row) const
 {
-    return QString::fromUtf8(slice(m_pans, m_panEnd, row));
+    return QString::fromUtf8(m_pans.at(std::size_t(row)));
 }
 
 QString PartyListModel::salRecNo(int row) const

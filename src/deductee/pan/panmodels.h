@@ -7,10 +7,35 @@
 #include "panrules.h"
 
 #include <QAbstractTableModel>
+#include <QByteArrayView>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace amendara::pan {
+
+// Texts kept one after the other in blocks that never move once written, each told by its number: a list of
+// hundreds of thousands of names grows without copying what it holds (a copy would take all of that memory a
+// second time, which costs more than reading the names).
+class TextPool
+{
+public:
+    static constexpr int BlockBits = 20; // blocks of 1 MB
+    static constexpr quint64 BlockSize = quint64(1) << BlockBits;
+
+    void append(const char *bytes, qsizetype size);
+    QByteArrayView at(std::size_t i) const;
+    std::size_t size() const { return m_ends.size(); }
+    void clear();
+
+private:
+    static constexpr quint64 InBlock = BlockSize - 1;
+    // Where a text ends in the pool's addresses. A text that does not fit in what is left of its block starts at
+    // the next block; one longer than a block takes blocks of its own.
+    std::vector<quint32> m_ends;
+    std::vector<char *> m_blocks; // the start of each block of the addresses
+    std::vector<std::unique_ptr<char[]>> m_owned;
+};
 
 class PartyListModel : public QAbstractTableModel
 {
@@ -51,12 +76,10 @@ private:
         size_t hash() const;
         QByteArray key() const; // one text for both, a Null apart from an empty text
     };
-    static QByteArrayView slice(const QByteArray &pool, const std::vector<quint32> &ends, int row);
     Stored stored(int row) const;
     void clearRows();
 
-    QByteArray m_names, m_pans; // the UTF-8 texts of all rows, one after the other
-    std::vector<quint32> m_nameEnd, m_panEnd;
+    TextPool m_names, m_pans; // the UTF-8 texts of all rows, a Null as an empty text
     std::vector<quint8> m_flags;
     std::vector<qint64> m_salRecNo, m_salaryRowId;
     // Every row comes after the one before it in the engine's order (the deductees' grouped list): a corrected

@@ -1,6 +1,7 @@
 // The rules of the PAN and reason screen by table: the PAN test, the reason test, what a keystroke in a reason
 // or certificate cell does, and the checks of a save.
 
+#include "deductee/pan/panmodels.h"
 #include "deductee/pan/panrules.h"
 #include "platform/text.h"
 #include "platform/ui/messagebox.h"
@@ -203,6 +204,33 @@ private slots:
     }
 
     // The first failing row and rule wins; the PAN modes upper-case every new PAN up to the one refused.
+    // The party list's texts: each read back as written, also around and across the pool's blocks, empty ones
+    // between, and texts longer than a block, whether they start at a block's start or within one.
+    void textPool()
+    {
+        const qsizetype block = qsizetype(TextPool::BlockSize);
+        const QList<qsizetype> sizes { 0, 1,         10, 1000,      block - 1011, block, 0,         block + 1,
+                                       3, 3 * block, 7,  block - 7, 2 * block,    0,     block - 1, 1,
+                                       1, 200000,    0,  12,        block };
+        TextPool pool;
+        for (int round = 0; round < 2; ++round) {
+            pool.clear();
+            QList<QByteArray> written;
+            for (int i = 0; i < 3; ++i) {
+                for (const qsizetype size : sizes) {
+                    QByteArray text(size, Qt::Uninitialized);
+                    for (qsizetype j = 0; j < size; ++j)
+                        text[j] = char('a' + (written.size() + j) % 26);
+                    pool.append(text.constData(), text.size());
+                    written << text;
+                }
+            }
+            QCOMPARE(pool.size(), std::size_t(written.size()));
+            for (int i = 0; i < written.size(); ++i)
+                QVERIFY2(pool.at(std::size_t(i)) == written.at(i), qPrintable(QString::number(i)));
+        }
+    }
+
     void saveChecks()
     {
         const StatementKind k2023 = kind("26Q", 2023), k2012 = kind("26Q", 2012);
