@@ -8,10 +8,12 @@
 #include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 namespace amendara::bench {
@@ -31,6 +33,18 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The command line of a benchmark given a statement file first (the program's name comes before it); ends the
+// run with `usage` when the file is not given. Called once the application object is made.
+inline QStringList statementArguments(const char *usage)
+{
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        std::exit(2);
+    }
+    return args;
+}
 
 // The loader's window, without a screen.
 class BenchWindow : public LoaderWindow

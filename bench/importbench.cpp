@@ -197,11 +197,7 @@ int main(int argc, char **argv)
 {
     bench::BenchHome home;
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: importbench STATEMENT.tds [ROWS=100000] [ROUNDS=2]\n");
-        return 2;
-    }
+    const QStringList args = bench::statementArguments("importbench STATEMENT.tds [ROWS=100000] [ROUNDS=2]");
     const int count = args.size() > 2 ? args.at(2).toInt() : 100000;
     const int rounds = args.size() > 3 ? args.at(3).toInt() : 2;
     if (!bench::loadStatement(args.at(1)))

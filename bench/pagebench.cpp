@@ -110,11 +110,7 @@ int main(int argc, char **argv)
 {
     bench::BenchHome home;
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: pagebench FILE.tds [PAGE_ROWS] [ROUNDS]\n");
-        return 2;
-    }
+    const QStringList args = bench::statementArguments("pagebench FILE.tds [PAGE_ROWS] [ROUNDS]");
     const QString tds = QFileInfo(args.at(1)).absoluteFilePath();
     const int pageRows = args.size() > 2 ? args.at(2).toInt() : PageModel::PageSize;
     const int rounds = args.size() > 3 ? std::max(2, args.at(3).toInt()) : 5;

@@ -65,11 +65,7 @@ int main(int argc, char **argv)
 {
     bench::BenchHome home;
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: refreshbench FILE.tds [CORRECTIONS]\n");
-        return 2;
-    }
+    const QStringList args = bench::statementArguments("refreshbench FILE.tds [CORRECTIONS]");
     const QString tds = QFileInfo(args.at(1)).absoluteFilePath();
     const qint64 corrections = args.size() > 2 ? args.at(2).toLongLong() : 100000;
 

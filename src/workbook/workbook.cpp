@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace workbook {
@@ -118,8 +119,11 @@ void Sheet::set(int row, int column, Cell cell)
     if (int(m_rows.size()) < row)
         m_rows.resize(size_t(row));
     auto &cells = m_rows[size_t(row - 1)];
-    if (int(cells.size()) < column)
+    if (int(cells.size()) < column) {
+        // Cells come left to right: a row takes the width of the rows before it at once.
+        cells.reserve(size_t(std::max(column, m_columnCount)));
         cells.resize(size_t(column));
+    }
     cells[size_t(column - 1)] = std::move(cell);
     m_rowCount = std::max(m_rowCount, row);
     m_columnCount = std::max(m_columnCount, column);

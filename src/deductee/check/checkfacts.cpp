@@ -17,15 +17,6 @@ QVariant serialValue(const QString &text)
     return ok ? QVariant(serial) : QVariant();
 }
 
-bool exists(platform::db::Database &db, const QString &sql, const QVariant &first, const QVariant &second = {})
-{
-    Statement st = db.prepare(sql);
-    st.bind(1, first);
-    if (second.isValid())
-        st.bind(2, second);
-    return st.next();
-}
-
 // A challan serial as the statement stores it ("12" for " 12"); nothing when the text holds none.
 std::optional<QString> challanSerial(const QString &text)
 {
@@ -59,60 +50,110 @@ ChallanFacts readChallanFacts(platform::db::Database &db, const StatementKind &k
     return facts;
 }
 
-DeducteeFacts readCheckFacts(platform::db::Database &db, const DeducteeSnapshot &s, const ChallanFacts *challan)
+// Each query prepared on its first use and run again for every later row.
+struct CheckFactsReader::Queries
 {
+    std::optional<Statement> addedRow, deposit, status, reported, challanAdded, nature;
+};
+
+CheckFactsReader::CheckFactsReader(platform::db::Database &db)
+    : m_db(db)
+    , m_queries(std::make_unique<Queries>())
+{
+}
+
+CheckFactsReader::~CheckFactsReader() = default;
+
+namespace {
+
+Statement &query(platform::db::Database &db, std::optional<Statement> &slot, const QString &sql)
+{
+    if (slot)
+        slot->reset();
+    else
+        slot.emplace(db.prepare(sql));
+    return *slot;
+}
+
+} // namespace
+
+DeducteeFacts CheckFactsReader::read(const DeducteeSnapshot &s, const ChallanFacts *challan)
+{
+    // Every query is reset once read, so that none stays open between two rows.
+    const auto found = [](Statement &st) {
+        const bool row = st.next();
+        st.reset();
+        return row;
+    };
     DeducteeFacts facts;
     const QVariant serial = serialValue(s.ddSrNo);
     const QString added = modeSql(CorrectionMode::Added);
 
     if (!s.adding) {
-        facts.addedRowFound = exists(
-            db,
-            QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND DDSrNo = ?2 AND Mode = %1 LIMIT 1").arg(added),
-            s.period, serial);
+        facts.addedRowFound
+            = found(query(m_db, m_queries->addedRow,
+                          QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND DDSrNo = ?2 AND Mode = %1 LIMIT 1")
+                              .arg(added))
+                        .bind(1, s.period)
+                        .bind(2, serial));
 
         // The row's deposit in force; a row without one counts 0.
-        Statement deposit = db.prepare(
+        Statement &deposit = query(
+            m_db, m_queries->deposit,
             QStringLiteral("SELECT COALESCE(b.TaxAllot, a.TaxAllot) FROM Tran a LEFT JOIN RTran b ON b.DocNo = a.DocNo"
                            " WHERE a.DocNo = ? ORDER BY a.rowid, b.rowid LIMIT 1"));
         deposit.bind(1, s.docNo);
         if (deposit.next())
             facts.currentDeposit = deposit.currency(0);
+        deposit.reset();
 
         // The PAN whose status is asked: the corrected one when the submitted PAN is unknown (not on older
         // statements) or missing.
         const QString submittedPan = s.text(box::txtPan);
         const bool unknown = submittedPan == QLatin1String("PANNOTAVBL") && !s.kind.olderScreens();
         const QString pan = unknown || submittedPan.isEmpty() ? s.text(box::txtRPan).toUpper() : submittedPan;
-        Statement status = db.prepare(QStringLiteral(
-            "SELECT IsPanValid FROM Tran WHERE Period = ?1 AND DDSrNo = ?2 AND Pan = ?3 ORDER BY rowid LIMIT 1"));
+        Statement &status = query(m_db, m_queries->status,
+                                  QStringLiteral("SELECT IsPanValid FROM Tran WHERE Period = ?1 AND DDSrNo = ?2 AND "
+                                                 "Pan = ?3 ORDER BY rowid LIMIT 1"));
         status.bind(1, s.period).bind(2, serial).bind(3, pan);
         if (status.next() && !status.isNull(0))
             facts.panValid = status.int64(0) != 0;
+        status.reset();
 
-        Statement reported = db.prepare(QStringLiteral("SELECT Pan, TdsAmt FROM Tran WHERE Period = ?1 AND DDSrNo = ?2 "
-                                                       "AND UpdMode = %1 ORDER BY rowid LIMIT 1")
-                                            .arg(modeSql(CorrectionMode::Reported26A)));
+        Statement &reported = query(m_db, m_queries->reported,
+                                    QStringLiteral("SELECT Pan, TdsAmt FROM Tran WHERE Period = ?1 AND DDSrNo = ?2 "
+                                                   "AND UpdMode = %1 ORDER BY rowid LIMIT 1")
+                                        .arg(modeSql(CorrectionMode::Reported26A)));
         reported.bind(1, s.period).bind(2, serial);
         if (reported.next())
             facts.reported26A = DeducteeFacts::Locked26A { reported.text(0), reported.currency(1) };
+        reported.reset();
     }
 
-    const ChallanFacts shared = challan ? *challan : readChallanFacts(db, s.kind, s.period);
+    const ChallanFacts shared = challan ? *challan : readChallanFacts(m_db, s.kind, s.period);
     facts.deducteeTotal = shared.deducteeTotal;
     facts.allocatable = shared.allocatable;
     facts.nilChallan = shared.nilChallan;
     facts.deductorCategory = shared.deductorCategory;
-    facts.challanHasAddedRows = exists(
-        db, QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND Mode = %1 LIMIT 1").arg(added), s.period);
+    facts.challanHasAddedRows
+        = found(query(m_db, m_queries->challanAdded,
+                      QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND Mode = %1 LIMIT 1").arg(added))
+                    .bind(1, s.period));
 
-    const auto listed = [&db](const QString &nature) {
+    const auto listed = [&](const QString &nature) {
         return nature.isEmpty()
-            || exists(db, QStringLiteral("SELECT 1 FROM RemittNatureNew WHERE Nature = ? LIMIT 1"), nature);
+            || found(query(m_db, m_queries->nature,
+                           QStringLiteral("SELECT 1 FROM RemittNatureNew WHERE Nature = ? LIMIT 1"))
+                         .bind(1, nature));
     };
     facts.submittedNatureListed = listed(s.text(box::cmbNatureOfRemit));
     facts.correctedNatureListed = listed(s.text(box::cmbrNatureOfRemit));
     return facts;
+}
+
+DeducteeFacts readCheckFacts(platform::db::Database &db, const DeducteeSnapshot &s, const ChallanFacts *challan)
+{
+    return CheckFactsReader(db).read(s, challan);
 }
 
 } // namespace amendara::deductee

@@ -4,6 +4,8 @@
 
 #include "deducteecheck.h"
 
+#include <memory>
+
 namespace platform::db {
 class Database;
 }
@@ -32,5 +34,24 @@ ChallanFacts readChallanFacts(platform::db::Database &db, const StatementKind &k
 // when the database cannot answer.
 DeducteeFacts readCheckFacts(platform::db::Database &db, const DeducteeSnapshot &snapshot,
                              const ChallanFacts *challan = nullptr);
+
+// readCheckFacts for row after row on one connection (an import): each query is prepared once and run again for
+// every row.
+class CheckFactsReader
+{
+public:
+    explicit CheckFactsReader(platform::db::Database &db);
+    ~CheckFactsReader();
+    CheckFactsReader(const CheckFactsReader &) = delete;
+    CheckFactsReader &operator=(const CheckFactsReader &) = delete;
+
+    DeducteeFacts read(const DeducteeSnapshot &snapshot, const ChallanFacts *challan = nullptr);
+
+private:
+    struct Queries;
+
+    platform::db::Database &m_db;
+    std::unique_ptr<Queries> m_queries;
+};
 
 } // namespace amendara::deductee

@@ -66,7 +66,7 @@ DeducteeSnapshot snapshotBesideBoxes(const DeducteeCheckInput &input)
     s.finYearStart = gFinYearStart;
     s.quarterStart = gQuarterStart;
     s.quarterEnd = gQuarterEnd;
-    s.today = platform::clock::today();
+    s.today = input.today.isValid() ? input.today : platform::clock::today();
     s.adding = input.adding;
     s.prevTaxDeposited = input.prevTaxDeposited;
     s.period = input.period;

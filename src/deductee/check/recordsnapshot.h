@@ -21,6 +21,7 @@ struct DeducteeCheckInput
     QString challanSection; // the selected challan's section code ("Tds Code" of the challan list)
     QString ddSrNo; // the selected deductee's serial (empty while adding)
     QString docNo; // the selected deductee's DocNo (empty while adding)
+    QDate today {}; // the day the check takes as today (an import's: the day it started); invalid: the clock's
 };
 
 // What the screen shows beside a deductee's own values, which the check reads too.

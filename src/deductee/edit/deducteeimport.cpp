@@ -5,6 +5,7 @@
 #include "deducteeedit.h"
 #include "deducteesave.h"
 #include "main/statementstore.h"
+#include "platform/clock.h"
 #include "platform/db/database.h"
 #include "workbook/workbook.h"
 
@@ -178,8 +179,8 @@ Currency depositInForce(const CorrectionRecord &row)
 
 // The record check of the screen's Save on `shown` (the row as the screen would show it with the sheet's
 // values typed in); a refusal or a question refuses the row. The PAN goes in capitals, as the check leaves it.
-void check(ImportSession &session, Wordings &wordings, const ChallanState &challan, const CorrectionRecord &shown,
-           const DeducteeCheckInput &input, CorrectionRecord &correction)
+void check(ImportSession &session, Wordings &wordings, CheckFactsReader &reader, const ChallanState &challan,
+           const CorrectionRecord &shown, const DeducteeCheckInput &input, CorrectionRecord &correction)
 {
     platform::db::Database &db = session.database();
     ShownFacts facts = challan.shown();
@@ -188,7 +189,7 @@ void check(ImportSession &session, Wordings &wordings, const ChallanState &chall
     facts.submittedCountry = wordings.country(db, shown.submittedText(k("CountryOfRemit")));
     facts.correctedCountry = wordings.country(db, shown.correctedText(k("CountryOfRemit")));
     DeducteeSnapshot snapshot = snapshotFromRecord(shown, input, facts);
-    snapshot.facts = readCheckFacts(db, snapshot, &challan.facts);
+    snapshot.facts = reader.read(snapshot, &challan.facts);
     const CheckResult result = checkDeductee(snapshot);
     if (result.outcome != CheckResult::Passed)
         session.refuse(result.message ? result.message->text : QStringLiteral("The record check refused the row."));
@@ -206,6 +207,8 @@ public:
         , m_kind(session.kind())
         , m_edit(m_store)
         , m_layout(layout)
+        , m_facts(session.database())
+        , m_today(platform::clock::today())
     {
     }
 
@@ -260,9 +263,10 @@ private:
         input.adding = adding;
         input.period = period;
         input.challanSection = challan->section;
+        input.today = m_today;
         if (adding) {
             CorrectionRecord addition = additionOf(values, m_kind, input.challanSection);
-            check(m_session, m_wordings, *challan, addition, input, addition);
+            check(m_session, m_wordings, m_facts, *challan, addition, input, addition);
             m_edit.add(period, m_edit.nextSerial(period, m_kind.consolidated), addition);
             challan->facts.deducteeTotal += depositInForce(addition);
         } else {
@@ -284,7 +288,7 @@ private:
                 input.ddSrNo = QString::number(serial);
                 input.docNo = current->submittedText(k("DocNo"));
                 input.prevTaxDeposited = depositInForce(*current);
-                check(m_session, m_wordings, *challan, shown, input, correction);
+                check(m_session, m_wordings, m_facts, *challan, shown, input, correction);
                 m_edit.modify(*current, correction);
                 challan->facts.deducteeTotal += depositInForce(shown) - input.prevTaxDeposited;
             }
@@ -315,6 +319,8 @@ private:
     std::span<const CellBinding> m_layout;
     QList<int> m_orphans;
     Wordings m_wordings;
+    CheckFactsReader m_facts;
+    QDate m_today; // the day every row is checked on
     QHash<QString, Currency> m_totals; // every challan's deposits per deductee before the import
     QHash<QString, ChallanState> m_challans;
 };
