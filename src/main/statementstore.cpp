@@ -781,7 +781,10 @@ qint64 StatementStore::addSubmittedRow(const CorrectionRecord &row, const QList<
     }
     if (!ownColumns.isEmpty()) {
         // Columns the database has beyond the statement's: named by the caller's code, checked to be there.
-        const QStringList present = m_db.columns(table);
+        auto known = m_tableColumns.find(table);
+        if (known == m_tableColumns.end())
+            known = m_tableColumns.insert(table, m_db.columns(table));
+        const QStringList &present = *known;
         for (const auto &[column, value] : ownColumns) {
             if (!present.contains(column, Qt::CaseInsensitive))
                 throw std::invalid_argument("no such column in this table");

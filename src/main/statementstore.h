@@ -275,10 +275,10 @@ public:
     // Adds a row to the submitted table of the record's table (Challan, Tran ...) holding the record's submitted
     // values by registry key (every key must name a field with a submitted column, whatever the statement's
     // year), and `ownColumns` by name: columns that a database of its own carries beyond the statement's (the
-    // wizard's working database), each checked to be a column of that table, their values bound as given. Keys
-    // and columns not given keep the table's defaults. One INSERT, in the caller's transaction when one is open;
-    // returns the new row's rowid. Throws platform::db::Error, or std::invalid_argument for an unknown key or
-    // column.
+    // wizard's working database), each checked to be a column of that table (whose columns the store reads once),
+    // their values bound as given. Keys and columns not given keep the table's defaults. One INSERT, in the
+    // caller's transaction when one is open; returns the new row's rowid. Throws platform::db::Error, or
+    // std::invalid_argument for an unknown key or column.
     qint64 addSubmittedRow(const CorrectionRecord &row, const QList<QPair<QString, QVariant>> &ownColumns = {});
 
     // --- PAN and reason updates, party by party ----------------------------------------------------------
@@ -312,6 +312,8 @@ public:
 private:
     platform::db::Database &m_db;
     StatementKind m_kind;
+    // The columns of the tables that addSubmittedRow was given columns of a database's own for, read once.
+    QHash<QString, QStringList> m_tableColumns;
 };
 
 } // namespace amendara
