@@ -4,6 +4,7 @@
 #include "packagecopy.h"
 #include "platform/shell.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/widgets.h"
 #include "productsearch.h"
 
 #include <QApplication>
@@ -97,12 +98,6 @@ QString breakablePath(const QString &path)
     QString text = QDir::toNativeSeparators(path);
     text.replace(QLatin1Char('/'), QStringLiteral("/") + zeroWidthSpace);
     return text;
-}
-
-void showElided(QLabel *label, const QString &text)
-{
-    label->setToolTip(text);
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width()));
 }
 
 } // namespace
@@ -482,7 +477,7 @@ void frmUpgrade::cmdNext_Click()
                     pathLabel,
                     [pathLabel, path] {
                         if (pathLabel)
-                            showElided(pathLabel, QDir::toNativeSeparators(path));
+                            platform::ui::setElidedText(pathLabel, QDir::toNativeSeparators(path));
                     },
                     Qt::QueuedConnection);
             });
@@ -624,7 +619,7 @@ void frmUpgrade::CopyUpgradeFiles()
         gProductPath = ticked;
     }
     ui->cmdNext->setText(QStringLiteral("U&pgrade"));
-    showElided(ui->lblPath, QStringLiteral("Updating Files"));
+    platform::ui::setElidedText(ui->lblPath, QStringLiteral("Updating Files"));
     ui->lblPath->repaint();
     ui->lstFolder->hide();
     showFinalPath(gProductPath);
@@ -646,7 +641,7 @@ void frmUpgrade::CopyUpgradeFiles()
     const CopyOutcome outcome = copyPackage(request, [this](int i, int n, const QString &name) {
         ui->lblProgrerss->setText(progressText(i, n));
         ui->lblProgrerss->repaint();
-        showElided(ui->lblFileName, name);
+        platform::ui::setElidedText(ui->lblFileName, name);
         ui->lblFileName->repaint();
     });
     for (const QString &note : outcome.notes)
