@@ -80,6 +80,7 @@ public:
         , m_lists(lists)
         , m_panel(panel)
         , m_used(platform::vbValCurrency(panel.usedByDeductees))
+        , m_facts(session.database())
     {
     }
 
@@ -93,6 +94,7 @@ public:
         }
         const std::optional<CorrectionRecord> challan = m_store.challan(m_period);
         m_section = challan ? challan->submittedText(k("TdsCd")) : QString();
+        m_challan = readChallanFacts(m_session.database(), m_kind, m_period);
         qint64 serial = 0;
         for (int row = 2; row <= lastRow; ++row) {
             m_session.beginRow(row);
@@ -169,7 +171,9 @@ private:
     // The balance panel once a row is stored: its deposit is used, the balance less by as much.
     void countDeposit(const CorrectionRecord &added)
     {
-        m_used += platform::vbValCurrency(added.correctedText(k("TaxAllot")));
+        const platform::Currency deposit = platform::vbValCurrency(added.correctedText(k("TaxAllot")));
+        m_used += deposit;
+        m_challan.deducteeTotal += deposit;
         m_panel.usedByDeductees = displayText(QVariant::fromValue(m_used));
         m_panel.balance = displayText(QVariant::fromValue(platform::vbValCurrency(m_panel.allocatable) - m_used));
     }
@@ -184,7 +188,7 @@ private:
         input.period = m_period;
         input.challanSection = m_section;
         DeducteeSnapshot snapshot = snapshotFromRecord(added, input, m_panel);
-        snapshot.facts = readCheckFacts(m_session.database(), snapshot);
+        snapshot.facts = m_facts.read(snapshot, &m_challan);
         const OlderCheckResult result = checkOlderDeductee(std::move(snapshot));
         if (result.outcome != OlderCheckResult::Passed)
             m_session.refuse(result.message ? result.message->text
@@ -200,6 +204,8 @@ private:
     QString m_section;
     ShownFacts m_panel; // the challan's balance panel as the screen would show it now
     platform::Currency m_used;
+    CheckFactsReader m_facts;
+    ChallanFacts m_challan; // the check's facts of the challan, read once; its deposits kept as m_used is
 };
 
 } // namespace
