@@ -85,7 +85,7 @@ void bindCell(Statement &st, int index, const Cell &c)
     case Cell::Date: {
         // "yyyy-MM-dd", written directly: the general date formatting costs more than a row's insert.
         int y = 0, m = 0, d = 0;
-        QDate::fromJulianDay(c.i).getDate(&y, &m, &d);
+        civilDateOf(c.i, y, m, d);
         char text[10];
         const auto put = [&text](int at, int value, int width) {
             for (int i = width - 1; i >= 0; --i, value /= 10)

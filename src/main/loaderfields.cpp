@@ -181,6 +181,27 @@ qint32 convertWhole32(QStringView text)
     return whole32(convertNumber(text), text);
 }
 
+qint64 julianDayOf(int year, int month, int day)
+{
+    static constexpr int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    if (year < 1 || month < 1 || month > 12 || day < 1)
+        return 0;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (day > days[month - 1] + (month == 2 && leap ? 1 : 0))
+        return 0;
+    const qint64 a = (14 - month) / 12, y = year + 4800 - a, m = month + 12 * a - 3;
+    return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
+
+void civilDateOf(qint64 julianDay, int &year, int &month, int &day)
+{
+    const qint64 a = julianDay + 32044, b = (4 * a + 3) / 146097, c = a - 146097 * b / 4;
+    const qint64 d = (4 * c + 3) / 1461, e = c - 1461 * d / 4, m = (5 * e + 2) / 153;
+    day = int(e - (153 * m + 2) / 5 + 1);
+    month = int(m + 3 - 12 * (m / 10));
+    year = int(100 * b + d - 4800 + m / 10);
+}
+
 QDate convertDate(QStringView text, bool yearToEnd)
 {
     const auto number = [&](qsizetype from, qsizetype length) {
@@ -198,10 +219,13 @@ QDate convertDate(QStringView text, bool yearToEnd)
     const qsizetype yearLength = yearToEnd ? text.size() - 4 : 4;
     if (yearLength > 4)
         throw BadInput(QStringLiteral("not a date: \"%1\"").arg(text));
-    const QDate d(number(4, yearLength), number(2, 2), number(0, 2));
-    if (!d.isValid())
+    // The digits are checked against the calendar directly: the calendar's own conversions cost more than a
+    // row's insert. The Gregorian calendar throughout, and no year 0, as a QDate has it.
+    const int year = number(4, yearLength), month = number(2, 2), day = number(0, 2);
+    const qint64 julianDay = julianDayOf(year, month, day);
+    if (julianDay == 0)
         throw BadInput(QStringLiteral("not a date: \"%1\"").arg(text));
-    return d;
+    return QDate::fromJulianDay(julianDay);
 }
 
 QString convertText(QStringView text, int width)

@@ -91,6 +91,11 @@ qint32 convertWhole32(QStringView text);
 // A text that gives no calendar date is bad input.
 QDate convertDate(QStringView text, bool yearToEnd = false);
 
+// The Julian day of a Gregorian calendar date (years from 1, as QDate counts them), 0 when there is no such
+// date; and back, for days from the year 1 on.
+qint64 julianDayOf(int year, int month, int day);
+void civilDateOf(qint64 julianDay, int &year, int &month, int &day);
+
 // A text column of at most `width` characters (0: no limit); a longer text is bad input.
 QString convertText(QStringView text, int width = 0);
 // The same check, giving the text itself.
