@@ -82,10 +82,64 @@ bool isPlainDecimal(QStringView text)
     return true;
 }
 
+// The common shapes of a statement's numbers, read at once: up to 15 digits, or an amount of up to 15 digits
+// with a minus sign and up to four decimals. Each gives exactly what the general readings give for the same
+// text; any other text is left to them (false).
+bool readDigits(QStringView text, qint64 &value)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 15)
+        return false;
+    const char16_t *p = text.utf16();
+    qint64 v = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned digit = unsigned(p[i]) - u'0';
+        if (digit > 9)
+            return false;
+        v = v * 10 + digit;
+    }
+    value = v;
+    return true;
+}
+
+bool readPlainAmount(QStringView text, Currency &amount)
+{
+    const char16_t *p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const bool negative = n > 0 && p[0] == u'-';
+    if (negative)
+        ++i;
+    qint64 whole = 0;
+    const qsizetype wholeStart = i;
+    for (; i < n && unsigned(p[i]) - u'0' <= 9; ++i)
+        whole = whole * 10 + (p[i] - u'0');
+    const qsizetype wholeDigits = i - wholeStart;
+    if (wholeDigits == 0 || wholeDigits > 15 || whole >= std::numeric_limits<qint64>::max() / Currency::Scale - 1)
+        return false;
+    qint64 frac = 0;
+    int fracDigits = 0;
+    if (i < n && p[i] == u'.') {
+        for (++i; i < n && unsigned(p[i]) - u'0' <= 9 && fracDigits < 5; ++i, ++fracDigits)
+            frac = frac * 10 + (p[i] - u'0');
+        if (fracDigits == 0 || fracDigits > 4)
+            return false;
+    }
+    if (i != n)
+        return false;
+    for (; fracDigits < 4; ++fracDigits)
+        frac *= 10;
+    const qint64 raw = whole * Currency::Scale + frac;
+    amount = Currency::fromRaw(negative ? -raw : raw);
+    return true;
+}
+
 } // namespace
 
 double readNumber(QStringView text)
 {
+    if (qint64 digits = 0; readDigits(text, digits))
+        return double(digits);
     if (isPlainDecimal(text) && text.size() < 64) {
         char digits[64];
         qsizetype n = 0;
@@ -104,6 +158,8 @@ double readNumber(QStringView text)
 
 Currency readAmount(QStringView text)
 {
+    if (Currency plain; readPlainAmount(text, plain))
+        return plain;
     if (isPlainDecimal(text)) {
         bool ok = false;
         const Currency c = Currency::parse(text, &ok);
