@@ -1,8 +1,12 @@
 #include "main/loaderfields.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace amendara::loader {
 
@@ -20,10 +24,25 @@ void Record::assign(QString &&line)
     m_line.swap(line);
     m_starts.clear();
     m_starts.push_back(0);
-    const QChar *data = m_line.constData();
+    const char16_t *data = reinterpret_cast<const char16_t *>(m_line.constData());
     const int n = int(m_line.size());
-    for (int i = 0; i < n; ++i) {
-        if (data[i] == QLatin1Char('^'))
+    int i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time; most of a record's characters are no caret.
+    const __m128i caret = _mm_set1_epi16(short(u'^'));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        // Two mask bits for each caret found.
+        unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, caret)));
+        while (found != 0) {
+            m_starts.push_back(i + int(std::countr_zero(found)) / 2 + 1);
+            found &= found - 1;
+            found &= found - 1;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (data[i] == u'^')
             m_starts.push_back(i + 1);
     }
 }

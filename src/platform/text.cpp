@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -473,7 +476,17 @@ void assignLatin1(QString &line, const char *bytes, qsizetype size)
     line.resize(size);
     char16_t *out = reinterpret_cast<char16_t *>(line.data());
     const auto *in = reinterpret_cast<const uchar *>(bytes);
-    std::copy(in, in + size, out);
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: widening is most of what reading a line costs.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
+    }
+#endif
+    std::copy(in + i, in + size, out + i);
 }
 } // namespace
 
