@@ -22,10 +22,15 @@ BadInput::BadInput(const QString &reason)
 void Record::assign(QString &&line)
 {
     m_line.swap(line);
-    m_starts.clear();
-    m_starts.push_back(0);
     const char16_t *data = reinterpret_cast<const char16_t *>(m_line.constData());
     const int n = int(m_line.size());
+    // Room for a field at every character and the end mark; the vector only grows, so a file of a million
+    // lines sizes it once.
+    if (m_starts.size() < size_t(n) + 2)
+        m_starts.resize(size_t(n) + 2);
+    int *starts = m_starts.data();
+    int count = 0;
+    starts[count++] = 0;
     int i = 0;
 #if defined(__SSE2__)
     // Eight characters at a time; most of a record's characters are no caret.
@@ -35,7 +40,7 @@ void Record::assign(QString &&line)
         // Two mask bits for each caret found.
         unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, caret)));
         while (found != 0) {
-            m_starts.push_back(i + int(std::countr_zero(found)) / 2 + 1);
+            starts[count++] = i + int(std::countr_zero(found)) / 2 + 1;
             found &= found - 1;
             found &= found - 1;
         }
@@ -43,8 +48,11 @@ void Record::assign(QString &&line)
 #endif
     for (; i < n; ++i) {
         if (data[i] == u'^')
-            m_starts.push_back(i + 1);
+            starts[count++] = i + 1;
     }
+    // The last field ends where a field after it would start, one past the line's end.
+    starts[count] = n + 1;
+    m_count = count;
 }
 
 void Record::missingField(int oneBased) const

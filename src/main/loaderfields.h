@@ -35,7 +35,7 @@ public:
     void assign(QString &&line);
     void assign(const QString &line) { assign(QString(line)); }
 
-    int count() const { return int(m_starts.size()); }
+    int count() const { return m_count; }
     const QString &line() const { return m_line; }
     // The field's text; throws BadInput when the record is shorter.
     QStringView field(int oneBased) const
@@ -50,7 +50,7 @@ public:
         if (oneBased < 1 || oneBased > count())
             return {};
         const int start = m_starts[size_t(oneBased - 1)];
-        const int end = oneBased < count() ? m_starts[size_t(oneBased)] - 1 : int(m_line.size());
+        const int end = m_starts[size_t(oneBased)] - 1;
         return QStringView(m_line.constData() + start, end - start);
     }
     // Throws BadInput when the record has fewer than `fields` fields.
@@ -59,7 +59,9 @@ public:
 private:
     [[noreturn]] void missingField(int oneBased) const;
     QString m_line;
-    std::vector<int> m_starts; // start of each field; each ends one before the next start
+    // Start of each field, then the end mark one past the line's end; each field ends one before the next start.
+    std::vector<int> m_starts;
+    int m_count = 0;
 };
 
 // --- Tests on field texts --------------------------------------------------------------------------------
