@@ -108,7 +108,7 @@ class RowInserter
 public:
     RowInserter(Database &db, const TableLayout &layout)
         : m_statement(db.prepare(insertSql(layout)))
-        , m_boundNull(layout.columns.size(), true)
+        , m_boundNull(layout.columns.size(), 1)
     {
     }
 
@@ -121,7 +121,7 @@ public:
             const bool null = row[i].kind == Cell::Null;
             if (!null || !m_boundNull[i])
                 bindCell(m_statement, int(i) + 1, row[i]);
-            m_boundNull[i] = null;
+            m_boundNull[i] = char(null);
         }
         m_statement.exec();
     }
@@ -139,7 +139,7 @@ private:
     }
 
     Statement m_statement;
-    std::vector<bool> m_boundNull; // parameters bound to NULL (all, before the first row)
+    std::vector<char> m_boundNull; // parameters bound to NULL (all, before the first row)
 };
 
 // Lines of the file, as the line reader will give them; a line longer than any record stops the load before the

@@ -287,25 +287,23 @@ void civilDateOf(qint64 julianDay, int &year, int &month, int &day)
 
 QDate convertDate(QStringView text, bool yearToEnd)
 {
+    // A year of more than four digits is no calendar date the columns can hold.
+    const qsizetype yearLength = yearToEnd ? text.size() - 4 : 4;
+    bool ok = yearLength > 0 && yearLength <= 4 && text.size() >= 4 + yearLength;
+    const char16_t *p = text.utf16();
     const auto number = [&](qsizetype from, qsizetype length) {
-        if (from + length > text.size() || length <= 0)
-            throw BadInput(QStringLiteral("not a date: \"%1\"").arg(text));
         int v = 0;
-        for (QChar c : text.sliced(from, length)) {
-            if (!isDigit(c))
-                throw BadInput(QStringLiteral("not a date: \"%1\"").arg(text));
-            v = v * 10 + (c.unicode() - '0');
+        for (qsizetype i = from; ok && i < from + length; ++i) {
+            const unsigned digit = unsigned(p[i]) - u'0';
+            ok = digit <= 9;
+            v = v * 10 + int(digit);
         }
         return v;
     };
-    // A year of more than four digits is no calendar date the columns can hold.
-    const qsizetype yearLength = yearToEnd ? text.size() - 4 : 4;
-    if (yearLength > 4)
-        throw BadInput(QStringLiteral("not a date: \"%1\"").arg(text));
     // The digits are checked against the calendar directly: the calendar's own conversions cost more than a
     // row's insert. The Gregorian calendar throughout, and no year 0, as a QDate has it.
-    const int year = number(4, yearLength), month = number(2, 2), day = number(0, 2);
-    const qint64 julianDay = julianDayOf(year, month, day);
+    const int day = number(0, 2), month = number(2, 2), year = number(4, yearLength);
+    const qint64 julianDay = ok ? julianDayOf(year, month, day) : 0;
     if (julianDay == 0)
         throw BadInput(QStringLiteral("not a date: \"%1\"").arg(text));
     return QDate::fromJulianDay(julianDay);
