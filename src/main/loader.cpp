@@ -253,26 +253,26 @@ private:
     {
         m_record.require(2);
         const QStringView type = m_record.field(2);
-        if (type == u"FH") {
+        if (isWord(type, "FH")) {
             m_batchCount = fileHeaderBatchCount(m_record);
-        } else if (type == u"BH") {
+        } else if (isWord(type, "BH")) {
             batchHeader();
-        } else if (type == u"CD") {
+        } else if (isWord(type, "CD")) {
             mapChallan(m_record, m_kind, m_challan);
             m_challans.insert(m_challan);
-        } else if (type == u"DD") {
+        } else if (isWord(type, "DD")) {
             mapDeductee(m_record, m_kind, m_deductee);
             m_deductees.insert(m_deductee);
-        } else if (type == u"SD") {
+        } else if (isWord(type, "SD")) {
             flushSalary();
             m_result.lastSdLineNo = mapSalaryDetail(m_record, m_kind, m_salary);
             m_result.hasSalaryDetail = true;
             m_salaryPending = true;
-        } else if (type == u"S16" || type == u"C6A") {
+        } else if (isWord(type, "S16") || isWord(type, "C6A")) {
             // Section records complete the row of the salary detail record before them.
             if (!m_salaryPending)
                 throw BadInput(QStringLiteral("a salary section record before any salary detail record"));
-            if (type == u"S16")
+            if (isWord(type, "S16"))
                 applySection16(m_record, m_salary);
             else
                 applyChapterVIA(m_record, m_kind, m_salary);

@@ -12,6 +12,7 @@
 #include <QStringView>
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace amendara::loader {
@@ -70,6 +71,18 @@ private:
 inline bool isBlank(QStringView text)
 {
     return platform::vbTrimmed(text).isEmpty();
+}
+
+// The text is exactly the given ASCII word: compared in place, as the record loop does for every line's type.
+inline bool isWord(QStringView text, std::string_view word)
+{
+    if (size_t(text.size()) != word.size())
+        return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (text[qsizetype(i)] != QLatin1Char(word[i]))
+            return false;
+    }
+    return true;
 }
 
 // --- Conversions ------------------------------------------------------------------------------------------

@@ -258,10 +258,10 @@ void mapChallan(const Record &cd, const StatementKind &kind, ChallanRow &row)
 void mapDeductee(const Record &dd, const StatementKind &kind, TranRow &row)
 {
     using namespace tran;
-    const bool f24Q = kind.formNo == u"24Q";
-    const bool f27Q = kind.formNo == u"27Q";
-    const bool f27EQ = kind.formNo == u"27EQ";
-    const bool f26Or27Q = kind.formNo == u"26Q" || f27Q;
+    const bool f24Q = isWord(kind.formNo, "24Q");
+    const bool f27Q = isWord(kind.formNo, "27Q");
+    const bool f27EQ = isWord(kind.formNo, "27EQ");
+    const bool f26Or27Q = isWord(kind.formNo, "26Q") || f27Q;
     const bool oneCrore = f26Or27Q && kind.year >= 2019 && kind.quarter >= 2;
     const bool fourNF = f26Or27Q && kind.year >= 2020 && kind.quarter >= 2;
 
