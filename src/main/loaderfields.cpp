@@ -129,6 +129,38 @@ bool readDigits(QStringView text, qint64 &value)
     return true;
 }
 
+// A minus sign, digits, a point and digits, fifteen digits in all: the digits as one whole number are exact in a
+// double, and so is the power of ten, so their one division is rounded as the decimal itself is, just as
+// from_chars rounds it.
+bool readPlainDecimal(QStringView text, double &value)
+{
+    const char16_t *p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const bool negative = n > 0 && p[0] == u'-';
+    if (negative)
+        ++i;
+    quint64 digits = 0; // wraps past 19 digits, which are refused below
+    int count = 0, decimals = 0;
+    for (; i < n && unsigned(p[i]) - u'0' <= 9; ++i, ++count)
+        digits = digits * 10 + quint64(p[i] - u'0');
+    if (count == 0)
+        return false;
+    if (i < n && p[i] == u'.') {
+        for (++i; i < n && unsigned(p[i]) - u'0' <= 9; ++i, ++count, ++decimals)
+            digits = digits * 10 + quint64(p[i] - u'0');
+        if (decimals == 0)
+            return false;
+    }
+    if (i != n || count > 15)
+        return false;
+    static constexpr double powers[]
+        = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+    const double v = double(digits) / powers[decimals];
+    value = negative ? -v : v;
+    return true;
+}
+
 bool readPlainAmount(QStringView text, Currency &amount)
 {
     const char16_t *p = text.utf16();
@@ -167,6 +199,8 @@ double readNumber(QStringView text)
 {
     if (qint64 digits = 0; readDigits(text, digits))
         return double(digits);
+    if (double plain = 0; readPlainDecimal(text, plain))
+        return plain;
     if (isPlainDecimal(text) && text.size() < 64) {
         char digits[64];
         qsizetype n = 0;
