@@ -206,7 +206,7 @@ public:
         , m_store(session.store())
         , m_kind(session.kind())
         , m_edit(m_store)
-        , m_layout(layout)
+        , m_binding(fields::Table::Deductee, layout, m_kind)
         , m_facts(session.database())
         , m_today(platform::clock::today())
     {
@@ -256,7 +256,7 @@ private:
             return;
         }
         CorrectionRecord values(fields::Table::Deductee);
-        imports::bindRow(values, sheet, row, m_layout, m_kind);
+        m_binding.bind(values, sheet, row);
 
         DeducteeCheckInput input;
         input.kind = m_kind;
@@ -316,7 +316,7 @@ private:
     StatementStore &m_store;
     const StatementKind &m_kind;
     DeducteeEdit m_edit;
-    std::span<const CellBinding> m_layout;
+    imports::RowBinding m_binding; // the layout's fields looked up once for every row of the sheet
     QList<int> m_orphans;
     Wordings m_wordings;
     CheckFactsReader m_facts;
