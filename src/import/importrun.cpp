@@ -148,10 +148,6 @@ public:
         std::unique_ptr<ImportSession> session;
         try {
             db.open(target.databasePath, target.key);
-            // An import looks rows up all over the statement (by serial, by document number, by PAN) beside the
-            // rows it changes; with the default cache of 2 MB those lookups push out the pages the changes use,
-            // and every page read again is decrypted again. The cache is a bound, filled only as pages are read.
-            db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
             StatementStore store(db, target.kind);
             session.reset(new ImportSession(store, progress, [] { return g_stopAsked.load(); }));
             StatementStore::Batch workbook(store);
