@@ -586,14 +586,27 @@ std::optional<StatementStore::TinAmounts> StatementStore::challanTinAmounts(cons
 
 namespace {
 
-std::optional<qint64> firstRowId(Database &db, const char *table, const QString &period, qint64 ddSrNo)
+// The first row of `table` with that challan serial and deductee serial.
+Statement firstRowIdQuery(Database &db, const char *table)
 {
-    Statement st
-        = db.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE Period = ? AND DDSrNo = ? ORDER BY rowid LIMIT 1")
-                         .arg(QLatin1String(table)));
+    return db.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE Period = ? AND DDSrNo = ? ORDER BY rowid LIMIT 1")
+                          .arg(QLatin1String(table)));
+}
+
+// Runs a firstRowIdQuery for one row and resets it, so that it stays open no longer than the lookup.
+std::optional<qint64> runFirstRowId(Statement &st, const QString &period, qint64 ddSrNo)
+{
     st.bind(1, period);
     st.bind(2, ddSrNo);
-    return st.next() ? std::optional<qint64>(st.int64(0)) : std::nullopt;
+    const std::optional<qint64> found = st.next() ? std::optional<qint64>(st.int64(0)) : std::nullopt;
+    st.reset();
+    return found;
+}
+
+std::optional<qint64> firstRowId(Database &db, const char *table, const QString &period, qint64 ddSrNo)
+{
+    Statement st = firstRowIdQuery(db, table);
+    return runFirstRowId(st, period, ddSrNo);
 }
 
 } // namespace
@@ -601,6 +614,16 @@ std::optional<qint64> firstRowId(Database &db, const char *table, const QString 
 std::optional<qint64> StatementStore::deducteeRowId(const QString &period, qint64 ddSrNo)
 {
     return firstRowId(m_db, "Tran", period, ddSrNo);
+}
+
+StatementStore::DeducteeRowIds::DeducteeRowIds(StatementStore &store)
+    : m_query(firstRowIdQuery(store.m_db, "Tran"))
+{
+}
+
+std::optional<qint64> StatementStore::DeducteeRowIds::find(const QString &period, qint64 ddSrNo)
+{
+    return runFirstRowId(m_query, period, ddSrNo);
 }
 
 std::optional<qint64> StatementStore::deducteeCorrectionRowId(const QString &period, qint64 ddSrNo)

@@ -244,6 +244,16 @@ public:
     // The rowid of the first Tran row, or of the first RTran row (any mode), of the challan with this serial.
     std::optional<qint64> deducteeRowId(const QString &period, qint64 ddSrNo);
     std::optional<qint64> deducteeCorrectionRowId(const QString &period, qint64 ddSrNo);
+    // deducteeRowId for row after row (an import): the query prepared once and run again for every serial.
+    class DeducteeRowIds
+    {
+    public:
+        explicit DeducteeRowIds(StatementStore &store);
+        std::optional<qint64> find(const QString &period, qint64 ddSrNo);
+
+    private:
+        platform::db::Statement m_query;
+    };
     // The highest DDSrNo of the challan's Tran rows; nothing when it has none.
     std::optional<qint64> lastDeducteeSerial(const QString &period);
     // The DocNo an added deductee gets: the largest DocNo of Tran read as a number, plus 1 ("1" for none).

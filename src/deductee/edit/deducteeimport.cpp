@@ -207,6 +207,7 @@ public:
         , m_kind(session.kind())
         , m_edit(m_store)
         , m_binding(fields::Table::Deductee, layout, m_kind)
+        , m_rowIds(m_store)
         , m_facts(session.database())
         , m_today(platform::clock::today())
     {
@@ -250,7 +251,7 @@ private:
         }
         const QString period = sheet.text(row, kChallanColumn);
         ChallanState *challan = challanOf(period);
-        const qint64 tranRow = adding ? 0 : m_store.deducteeRowId(period, serial).value_or(0);
+        const qint64 tranRow = adding ? 0 : m_rowIds.find(period, serial).value_or(0);
         if (!challan || (!adding && tranRow == 0)) {
             m_orphans.append(row);
             return;
@@ -317,6 +318,7 @@ private:
     const StatementKind &m_kind;
     DeducteeEdit m_edit;
     imports::RowBinding m_binding; // the layout's fields looked up once for every row of the sheet
+    StatementStore::DeducteeRowIds m_rowIds;
     QList<int> m_orphans;
     Wordings m_wordings;
     CheckFactsReader m_facts;
