@@ -169,12 +169,15 @@ bool readPlainAmount(QStringView text, Currency &amount)
     const bool negative = n > 0 && p[0] == u'-';
     if (negative)
         ++i;
-    qint64 whole = 0;
+    quint64 digits = 0; // wraps past 19 digits, which are refused below
     const qsizetype wholeStart = i;
     for (; i < n && unsigned(p[i]) - u'0' <= 9; ++i)
-        whole = whole * 10 + (p[i] - u'0');
+        digits = digits * 10 + quint64(p[i] - u'0');
     const qsizetype wholeDigits = i - wholeStart;
-    if (wholeDigits == 0 || wholeDigits > 15 || whole >= std::numeric_limits<qint64>::max() / Currency::Scale - 1)
+    if (wholeDigits == 0 || wholeDigits > 15)
+        return false;
+    const qint64 whole = qint64(digits);
+    if (whole >= std::numeric_limits<qint64>::max() / Currency::Scale - 1)
         return false;
     qint64 frac = 0;
     int fracDigits = 0;
