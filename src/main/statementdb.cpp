@@ -644,6 +644,17 @@ void keyUnkeyedDatabase(const QString &path)
     rekeyFile(path, QString(), platform::ProgramFolder::databasePassword());
 }
 
+void addOwnTextColumns(Database &db, std::span<const OwnColumn> columns)
+{
+    StepTransaction step(db);
+    for (const OwnColumn &c : columns) {
+        if (!db.columnExists(QLatin1String(c.table), QLatin1String(c.column)))
+            db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT")
+                        .arg(QLatin1String(c.table), QLatin1String(c.column)));
+    }
+    step.commit();
+}
+
 bool OpenStatementDatabase(Database &db, const QString &fileName)
 {
     try {

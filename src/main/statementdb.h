@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <span>
 
 namespace amendara {
 
@@ -41,6 +42,15 @@ void keyTemplate(const QString &templatePath);
 // Keys the database at `path`, written without a password, with the database password setting, re-keying it
 // as openKeyed does (a complete keyed copy renamed over it). Throws platform::db::Error.
 void keyUnkeyedDatabase(const QString &path);
+
+// A TEXT column that a database of our own built from the statement template carries beyond the statement's.
+struct OwnColumn
+{
+    const char *table;
+    const char *column;
+};
+// Adds those of `columns` that their tables lack, as one step. Throws platform::db::Error.
+void addOwnTextColumns(platform::db::Database &db, std::span<const OwnColumn> columns);
 
 // Copies the template to a new file (0600) of a name no other build shares, beside `target`, where a statement
 // database is built before it is renamed to `target`. Returns its path; empty after telling the user why

@@ -660,6 +660,12 @@ qint64 StatementStore::addDeducteeStub(const QString &period, qint64 ddSrNo, con
     return m_db.lastInsertRowId();
 }
 
+void StatementStore::removeSubmittedRows()
+{
+    for (const char *table : { "Tran", "Challan", "Payee", "Parameter" })
+        m_db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+}
+
 void StatementStore::setDeducteeIs115BAC(qint64 tranRowId, const QString &flag)
 {
     m_db.prepare(QStringLiteral("UPDATE Tran SET Is115BAC = ? WHERE rowid = ?")).run(flag, tranRowId);

@@ -290,6 +290,9 @@ public:
     // caller's transaction when one is open; returns the new row's rowid. Throws platform::db::Error, or
     // std::invalid_argument for an unknown key or column.
     qint64 addSubmittedRow(const CorrectionRecord &row, const QList<QPair<QString, QVariant>> &ownColumns = {});
+    // Empties the submitted tables Tran, Challan, Payee and Parameter, in this order, in the caller's batch when
+    // one is open: for a database of our own filled afresh (the wizard's working database), never a statement.
+    void removeSubmittedRows();
 
     // --- PAN and reason updates, party by party ----------------------------------------------------------
 

@@ -38,7 +38,7 @@ ChallanReadResult readChallanSheet(const ChallanReadInput &input, const std::ato
         openWorkingDatabase(*db, input.databasePath);
         store.emplace(*db, input.kind);
         batch.emplace(*store);
-        store->emptyTables();
+        store->removeSubmittedRows();
     } catch (...) {
         result.failure = currentError().description();
         return result;

@@ -1,5 +1,7 @@
 #include "wizard/workingstore.h"
 
+#include "main/statementdb.h"
+
 #include "wizard/challanchecks.h"
 #include "wizard/wizardtext.h"
 
@@ -16,18 +18,9 @@ WorkingStore::WorkingStore(Database &db, const StatementKind &kind)
 
 void WorkingStore::addTemplateColumns(Database &db)
 {
-    platform::db::Transaction t(db);
-    const struct
-    {
-        const char *table;
-        const char *column;
-    } own[] = { { "Challan", "Remark" }, { "Challan", "Bankadd" }, { "Payee", "add4" }, { "Payee", "StateCd" } };
-    for (const auto &c : own) {
-        if (!db.columnExists(QLatin1String(c.table), QLatin1String(c.column)))
-            db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT")
-                        .arg(QLatin1String(c.table), QLatin1String(c.column)));
-    }
-    t.commit();
+    static constexpr OwnColumn own[]
+        = { { "Challan", "Remark" }, { "Challan", "Bankadd" }, { "Payee", "add4" }, { "Payee", "StateCd" } };
+    addOwnTextColumns(db, own);
 }
 
 void WorkingStore::addOlderTemplateColumns(Database &db)
@@ -44,12 +37,6 @@ void WorkingStore::addOlderTemplateColumns(Database &db)
              "Alter table Tran add DedDt Date",
          })
         db.exec(QLatin1String(sql));
-}
-
-void WorkingStore::emptyTables()
-{
-    for (const char *table : { "tran", "challan", "payee", "parameter" })
-        database().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
 }
 
 void WorkingStore::addChallanRow(const QStringList &cells)

@@ -1,8 +1,8 @@
 #pragma once
 // The store of the wizard's working database (workingdb.h): the statement store with what the wizard writes
 // beyond the statement's own rows. The wizard's template takes its own columns here, every start of the challan
-// step empties the tables here, and each challan row of the sheet is stored here, in the caller's batch
-// (StatementStore::Batch) when one is open.
+// step empties the submitted tables (StatementStore::removeSubmittedRows), and each challan row of the sheet is stored
+// here, in the caller's batch (StatementStore::Batch) when one is open.
 
 #include "main/correction.h"
 #include "main/statementstore.h"
@@ -28,9 +28,6 @@ public:
     // Adds the columns of older wizard templates, in this order, each by its own statement; the first that fails
     // (a column that exists already) throws platform::db::Error and stops the list.
     static void addOlderTemplateColumns(platform::db::Database &db);
-
-    // Empties tran, challan, payee and parameter, in this order.
-    void emptyTables();
 
     // Stores an accepted row of the grid (its 21 sheet cells, as the checks left them) as challanRecord() makes
     // it; stores a rejected row's serial alone.

@@ -76,7 +76,7 @@ private slots:
         Database db;
         openWorkingDatabase(db);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM challan")).toInt(), 1);
-        WorkingStore(db, kind()).emptyTables();
+        WorkingStore(db, kind()).removeSubmittedRows();
         for (const char *table : { "tran", "challan", "payee", "parameter" })
             QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt(), 0);
     }
