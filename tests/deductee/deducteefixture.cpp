@@ -1,6 +1,8 @@
 #include "deducteefixture.h"
 
+#include "deductee/edit/deducteeedit.h"
 #include "main/settings.h"
+#include "main/statementstore.h"
 #include "platform/clock.h"
 #include "statementfixture.h"
 
@@ -53,6 +55,29 @@ void addDeductees(const QString &period, int count, int firstSrNo)
                           " i * 1000000, i * 10000, '2023-07-10'"
                           " FROM n"))
         .run(period, firstSrNo, count);
+}
+
+void addDeducteesThroughEdit(const QString &period, int firstSrNo, int count)
+{
+    const StatementKind kind = StatementKind::fromSettings();
+    StatementStore store(gDb, kind);
+    deductee::DeducteeEdit edit(store);
+    const auto key = [](const char *name) { return QLatin1StringView(name); };
+    const auto rupees = [](qint64 amount) { return QVariant::fromValue(platform::Currency::fromRaw(amount * 10000)); };
+    for (int serial = firstSrNo; serial < firstSrNo + count; ++serial) {
+        CorrectionRecord added(fields::Table::Deductee);
+        added.setCorrected(key("PartyName"), QStringLiteral("ADDED%1").arg(serial));
+        added.setCorrected(key("Pan"), QStringLiteral("ABCPE1234F"));
+        added.setCorrected(key("DocDt"), QDate(2023, 7, 15));
+        added.setCorrected(key("DedDt"), QDate(2023, 7, 15));
+        added.setCorrected(key("DocAmt"), rupees(10000));
+        for (const char *tax : { "GrossAmt", "TdsAmt", "TaxAllot" })
+            added.setCorrected(key(tax), rupees(1000));
+        added.setCorrected(key("TdsRate"), 10.0);
+        if (!kind.is24Q())
+            added.setCorrected(key("Status"), QStringLiteral("2"));
+        edit.add(period, serial, added);
+    }
 }
 
 namespace {

@@ -25,6 +25,10 @@ void addChallan(const QString &period, const Row &columns = {});
 // `count` Tran rows of challan `period`, with DDSrNo and DocNo counting from `firstSrNo` and names
 // "Party <DDSrNo>" (in one statement).
 void addDeductees(const QString &period, int count, int firstSrNo = 1);
+// `count` deductees added to challan `period` through the edit service from serial `firstSrNo` on, named
+// "ADDED<serial>": deductee code 2 (none on Form 24Q), PAN ABCPE1234F, paid and deducted on 15/07/2023, 1000 of tax at
+// 10% on 10000, all deposited.
+void addDeducteesThroughEdit(const QString &period, int firstSrNo, int count);
 // One Tran row of challan `period` at serial `serial` (DocNo period x 100 + serial, Glcd 1) named `name`, with
 // the columns of `more`; and the revised row of such a row, of mode `mode`.
 void addTran(const QString &period, int serial, const QString &name, const Row &more = {});

@@ -3,10 +3,13 @@
 // the workbooks refused as a whole (a row past its width, a row of no challan or deductee, a row the record check
 // refuses), which leave the statement database exactly as it was.
 
+#include "deductee/edit/deducteeedit.h"
 #include "deductee/edit/deducteeimport.h"
 #include "deducteefixture.h"
 #include "main/settings.h"
+#include "main/statementstore.h"
 #include "platform/programfolder.h"
+#include "sheetcells.h"
 #include "statementfixture.h"
 #include "testmain.h"
 #include "testworkbook.h"
@@ -127,6 +130,56 @@ QStringList revisedRows()
     while (st.next())
         out << st.text(0);
     return out;
+}
+
+QLatin1StringView k(const char *key)
+{
+    return QLatin1StringView(key);
+}
+
+// The cells of `rows` as the sheet of a workbook read into memory.
+std::unique_ptr<workbook::Workbook> sheetOf(const QList<Cells> &rows)
+{
+    auto book = std::make_unique<workbook::Workbook>();
+    workbook::Sheet &sheet = book->addSheet(QStringLiteral("Deductees"));
+    for (int r = 0; r < rows.size(); ++r) {
+        for (auto it = rows[r].cbegin(); it != rows[r].cend(); ++it) {
+            const QVariant &v = it.value();
+            sheet.set(r + 2, columnNumber(it.key()),
+                      v.typeId() == QMetaType::Double      ? test::numberCell(v.toDouble())
+                          : v.typeId() == QMetaType::QDate ? test::dateCell(v.toDate())
+                                                           : test::textCell(v.toString()));
+        }
+    }
+    return book;
+}
+
+// The Modify and Delete rows of `rows` made one by one through the edit service, each on the deductee its
+// serials named before the first of them: what the sheet's rows mean.
+void oneByOne(const QString &form, const QList<Cells> &rows)
+{
+    const StatementKind kind = StatementKind::fromSettings();
+    StatementStore store(gDb, kind);
+    deductee::DeducteeEdit edit(store);
+    QList<qint64> targets;
+    for (const Cells &row : rows)
+        targets << gDb.scalar(QStringLiteral("SELECT rowid FROM Tran WHERE Period = ? AND DDSrNo = ?"),
+                              row.value(QStringLiteral("C")).toString(), row.value(QStringLiteral("B")).toLongLong())
+                       .toLongLong();
+    const std::unique_ptr<workbook::Workbook> book = sheetOf(rows);
+    for (int i = 0; i < rows.size(); ++i) {
+        const std::optional<CorrectionRecord> current = store.deductee(targets[i]);
+        if (rows[i].value(QStringLiteral("A")).toString() == QLatin1String("Delete")) {
+            if (current && current->mode != CorrectionMode::Deleted)
+                edit.remove(targets[i], deductee::keptOnDelete(*current));
+            continue;
+        }
+        CorrectionRecord correction(fields::Table::Deductee);
+        imports::bindRow(correction, book->sheet(0), i + 2, deductee::workbookLayout(form), kind);
+        correction.setCorrected(k("PaidCr"), QStringLiteral("N"));
+        correction.setCorrected(k("TdsAmt"), QVariant::fromValue(platform::Currency::fromRaw(1000 * Rs)));
+        edit.modify(targets[i], correction);
+    }
 }
 
 } // namespace
@@ -260,6 +313,66 @@ private slots:
                  QStringLiteral("2 - Records has been successfully imported. \r\nRows not imported: 3. Column A of "
                                 "these rows holds none of Add, Modify and Delete."));
         QCOMPARE(revisedRows(), (QStringList { "3 11 4712 A ANIL 10000 1000", "3 12 4713 A BINA 10000 1000" }));
+    }
+
+    // The serials of a sheet name the deductees as they stood before the import, whatever an earlier row of it
+    // deletes: the workbook stores what its rows make one by one through the edit service, each on the deductee
+    // its serials named. Challan 1 holds submitted rows 1 and 2 and the added ADDED3 to ADDED5.
+    void serialsAsTheyStoodBefore_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("rows"); // kind and serial
+        QTest::addColumn<QStringList>("revised"); // serial, mode and name of the revised rows after
+        const struct
+        {
+            const char *name;
+            QStringList rows;
+            QStringList revised;
+        } cases[] = {
+            { "delete two added", { "Delete 3", "Delete 4" }, { "3 A ADDED5" } },
+            { "delete two added, the later first", { "Delete 4", "Delete 3" }, { "3 A ADDED5" } },
+            { "delete three added", { "Delete 3", "Delete 4", "Delete 5" }, {} },
+            { "delete three added, out of order", { "Delete 5", "Delete 3", "Delete 4" }, {} },
+            { "delete, then modify a later serial", { "Delete 3", "Modify 5" }, { "3 A ADDED4", "4 A M5" } },
+            { "a mix of submitted and added rows",
+              { "Delete 1", "Delete 4", "Modify 2", "Modify 5", "Delete 3" },
+              { "1 D -", "2 U M2", "3 A M5" } },
+        };
+        for (const char *form : { "24Q", "26Q" }) {
+            for (const auto &c : cases)
+                QTest::addRow("%s, %s", form, c.name) << form << c.rows << c.revised;
+        }
+    }
+    void serialsAsTheyStoodBefore()
+    {
+        QFETCH(QString, form);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, revised);
+        QList<Cells> sheet;
+        for (const QString &row : rows) {
+            const QStringList kindAndSerial = row.split(u' ');
+            Cells cells = rowOf(form, kindAndSerial[0], kindAndSerial[1].toDouble(), QStringLiteral("1"));
+            cells.insert(form == QLatin1String("24Q") ? QStringLiteral("G") : QStringLiteral("H"),
+                         QStringLiteral("M") + kindAndSerial[1]);
+            sheet << cells;
+        }
+        prepare(form);
+        addDeducteesThroughEdit(QStringLiteral("1"), 3, 3);
+        const ImportResult result = import(makeWorkbook(dir.path(), sheet, form));
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(result.storedRows, rows.size());
+        const QStringList imported = test::rowTexts(gDb, { QStringLiteral("Tran"), QStringLiteral("RTran") });
+        QStringList shown;
+        platform::db::Statement st = gDb.prepare(
+            QStringLiteral("SELECT DDSrNo || ' ' || Mode || ' ' || ifnull(PartyName, '-') FROM RTran ORDER BY DDSrNo"));
+        while (st.next())
+            shown << st.text(0);
+        QCOMPARE(shown, revised);
+
+        prepare(form);
+        addDeducteesThroughEdit(QStringLiteral("1"), 3, 3);
+        oneByOne(form, sheet);
+        QCOMPARE(imported, test::rowTexts(gDb, { QStringLiteral("Tran"), QStringLiteral("RTran") }));
     }
 
     // Cells as the layout takes them: an amount written as text with a thousands comma reads as 12, an empty

@@ -2,12 +2,16 @@
 // name), the first sheet of either name deciding the kind, the addition columns told by header codes and names,
 // the row checks of modifications, what Modify and Delete store, and a refused row storing nothing.
 
+#include "deductee/edit/deducteeedit.h"
 #include "deductee/edit/twosheetimport.h"
 #include "deducteefixture.h"
 #include "main/settings.h"
+#include "main/statementstore.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "seams.h"
+#include "sheetcells.h"
+#include "statementfixture.h"
 #include "testmain.h"
 #include "testworkbook.h"
 
@@ -343,6 +347,73 @@ private slots:
         QCOMPARE(revised[2], QStringLiteral("1 3 D EARLIER 0 0 0"));
         QVERIFY2(revised[3].startsWith(QLatin1String("1 4 A RENAMED ")), qPrintable(revised[3]));
         QVERIFY(gDb.scalar(QStringLiteral("SELECT DedDt IS NULL FROM RTran WHERE DDSrNo = 3")).toBool());
+    }
+
+    // The serials of a modification sheet name the deductees as they stood before the import, whatever an
+    // earlier row deletes: the workbook stores what its rows make one by one through the edit service, each on
+    // the deductee its serials named. Challan 1 holds submitted rows 1 to 3 and the added ADDED4 to ADDED6.
+    void serialsAsTheyStoodBefore_data()
+    {
+        QTest::addColumn<QStringList>("rows"); // kind and serial
+        QTest::addColumn<QStringList>("revised"); // serial, mode and name of the revised rows after
+        QTest::newRow("delete two added") << QStringList { "Delete 4", "Delete 5" } << QStringList { "4 A ADDED6" };
+        QTest::newRow("delete two added, the later first")
+            << QStringList { "Delete 5", "Delete 4" } << QStringList { "4 A ADDED6" };
+        QTest::newRow("delete three added") << QStringList { "Delete 4", "Delete 6", "Delete 5" } << QStringList {};
+        QTest::newRow("delete, then modify a later serial")
+            << QStringList { "Delete 4", "Modify 6" } << QStringList { "4 A ADDED5", "5 A M6" };
+        QTest::newRow("a mix of submitted and added rows")
+            << QStringList { "Delete 1", "Delete 5", "Modify 2", "Modify 6", "Delete 4" }
+            << QStringList { "1 D -", "2 U M2", "4 A M6" };
+    }
+    void serialsAsTheyStoodBefore()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, revised);
+        Cells cells = modificationSheet();
+        for (int i = 0; i < rows.size(); ++i) {
+            const QStringList kindAndSerial = rows[i].split(u' ');
+            modificationRow(cells, i + 2, kindAndSerial[1].toDouble(), kindAndSerial[0],
+                            { { 10, QStringLiteral("M") + kindAndSerial[1] } });
+        }
+        prepare();
+        addDeducteesThroughEdit(QStringLiteral("1"), 4, 3);
+        const ImportResult result
+            = import(makeWorkbook(dir.path(), { TestSheet { QStringLiteral("Deductee_Modification"), cells } }, 0));
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(result.storedRows, rows.size());
+        const QStringList imported = test::rowTexts(gDb, { QStringLiteral("Tran"), QStringLiteral("RTran") });
+        QCOMPARE(texts(QStringLiteral("SELECT DDSrNo || ' ' || Mode || ' ' || ifnull(PartyName, '-') FROM RTran"
+                                      " ORDER BY DDSrNo")),
+                 revised);
+
+        // The same changes one by one through the edit service.
+        prepare();
+        addDeducteesThroughEdit(QStringLiteral("1"), 4, 3);
+        const StatementKind kind = StatementKind::fromSettings();
+        StatementStore store(gDb, kind);
+        deductee::DeducteeEdit edit(store);
+        workbook::Workbook book;
+        workbook::Sheet &sheet = book.addSheet(QStringLiteral("Deductee_Modification"));
+        QList<qint64> targets;
+        for (int i = 0; i < rows.size(); ++i) {
+            const int serial = rows[i].split(u' ')[1].toInt();
+            sheet.set(i + 2, 10, test::textCell(QStringLiteral("M%1").arg(serial)));
+            targets << gDb.scalar(QStringLiteral("SELECT rowid FROM Tran WHERE Period = '1' AND DDSrNo = ?"), serial)
+                           .toLongLong();
+        }
+        for (int i = 0; i < rows.size(); ++i) {
+            const std::optional<CorrectionRecord> current = store.deductee(targets[i]);
+            if (rows[i].startsWith(QLatin1String("Delete"))) {
+                if (current && current->mode != CorrectionMode::Deleted)
+                    edit.remove(targets[i], deductee::keptOnDelete(*current));
+                continue;
+            }
+            CorrectionRecord correction(fields::Table::Deductee);
+            imports::bindRow(correction, sheet, i + 2, deductee::modificationColumns(), kind);
+            edit.modify(targets[i], correction);
+        }
+        QCOMPARE(imported, test::rowTexts(gDb, { QStringLiteral("Tran"), QStringLiteral("RTran") }));
     }
 
     // The screen's entry, which nothing in the program starts: an empty path is asked for, a workbook refused

@@ -9,6 +9,9 @@
 #include "platform/db/database.h"
 #include "workbook/workbook.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace amendara::deductee {
 
 using imports::CellBinding;
@@ -217,14 +220,13 @@ public:
     {
         // Every challan's deposits read in one pass before any row is stored; a challan's rows change only its own.
         m_totals = m_store.deducteeTaxTotals();
+        // The serials of a sheet name the deductees as they stood before the import: a deleted addition closes up
+        // the serials after it at once, so every row's deductee is found before the first change.
+        const std::vector<Target> targets = findTargets(sheet, lastRow);
         for (int row = 2; row <= lastRow; ++row) {
             m_session.beginRow(row);
-            importRow(sheet, row);
+            importRow(sheet, row, targets[size_t(row - 2)]);
         }
-        if (!m_orphans.isEmpty())
-            m_session.refuse(m_orphans,
-                             QStringLiteral("the statement has no challan, or no deductee, of the serials "
-                                            "in column C and column B."));
         // The deposits kept per challan are those the statement now holds.
         const QHash<QString, Currency> totals = m_store.deducteeTaxTotals();
         for (auto it = m_challans.cbegin(); it != m_challans.cend(); ++it) {
@@ -235,27 +237,60 @@ public:
     }
 
 private:
-    void importRow(const workbook::Sheet &sheet, int row)
+    enum class Kind { Other, Add, Modify, Delete };
+    struct Target
     {
-        const QString kind = sheet.text(row, kKindColumn);
+        Kind kind = Kind::Other;
+        QString period;
+        qint64 serial = 0; // column B
+        qint64 tranRow = 0; // the Tran row of a Modify or Delete
+    };
+
+    // Every row's kind, challan and deductee, read from the statement as it is before any row is stored; a row
+    // whose challan or deductee the statement does not have refuses the workbook.
+    std::vector<Target> findTargets(const workbook::Sheet &sheet, int lastRow)
+    {
         static const fields::Field serialField { "DDSrNo", "DDSrNo", "DDSrNo", fields::Type::Integer };
-        QString error;
-        const qint64 serial
-            = imports::takeCell(sheet.cell(row, kSerialColumn), Take::WholeNumber, serialField, &error).toLongLong();
-        if (!error.isEmpty())
-            m_session.refuse(QStringLiteral("column B: %1.").arg(error));
-        const bool adding = kind == QLatin1String("Add");
-        if (!adding && kind != QLatin1String("Modify") && kind != QLatin1String("Delete")) {
+        std::vector<Target> targets(size_t(std::max(lastRow - 1, 0)));
+        QList<int> orphans;
+        for (int row = 2; row <= lastRow; ++row) {
+            Target &target = targets[size_t(row - 2)];
+            QString error;
+            const qint64 serial
+                = imports::takeCell(sheet.cell(row, kSerialColumn), Take::WholeNumber, serialField, &error)
+                      .toLongLong();
+            if (!error.isEmpty())
+                m_session.refuse({ row }, QStringLiteral("column B: %1.").arg(error));
+            const QString kind = sheet.text(row, kKindColumn);
+            target.kind = kind == QLatin1String("Add") ? Kind::Add
+                : kind == QLatin1String("Modify")      ? Kind::Modify
+                : kind == QLatin1String("Delete")      ? Kind::Delete
+                                                       : Kind::Other;
+            if (target.kind == Kind::Other)
+                continue;
+            target.period = sheet.text(row, kChallanColumn);
+            target.serial = serial;
+            if (target.kind != Kind::Add)
+                target.tranRow = m_rowIds.find(target.period, serial).value_or(0);
+            if (!challanOf(target.period) || (target.kind != Kind::Add && target.tranRow == 0))
+                orphans.append(row);
+        }
+        if (!orphans.isEmpty())
+            m_session.refuse(orphans,
+                             QStringLiteral("the statement has no challan, or no deductee, of the serials "
+                                            "in column C and column B."));
+        return targets;
+    }
+
+    void importRow(const workbook::Sheet &sheet, int row, const Target &target)
+    {
+        if (target.kind == Kind::Other) {
             m_session.skip(row);
             return;
         }
-        const QString period = sheet.text(row, kChallanColumn);
+        const bool adding = target.kind == Kind::Add;
+        const QString &period = target.period;
         ChallanState *challan = challanOf(period);
-        const qint64 tranRow = adding ? 0 : m_rowIds.find(period, serial).value_or(0);
-        if (!challan || (!adding && tranRow == 0)) {
-            m_orphans.append(row);
-            return;
-        }
         CorrectionRecord values(fields::Table::Deductee);
         m_binding.bind(values, sheet, row);
 
@@ -270,29 +305,39 @@ private:
             check(m_session, m_wordings, m_facts, *challan, addition, input, addition);
             m_edit.add(period, m_edit.nextSerial(period, m_kind.consolidated), addition);
             challan->facts.deducteeTotal += depositInForce(addition);
-        } else {
-            const std::optional<CorrectionRecord> current = m_store.deductee(tranRow);
-            if (!current) {
-                m_orphans.append(row);
+            m_session.countStored();
+            return;
+        }
+        const std::optional<CorrectionRecord> current = m_store.deductee(target.tranRow);
+        if (!current) {
+            // An added deductee an earlier row of the sheet deleted: deleted it stays.
+            if (target.kind == Kind::Delete) {
+                m_session.countStored();
                 return;
             }
-            if (kind == QLatin1String("Delete")) {
-                m_edit.remove(tranRow, keptOnDelete(*current));
-                challan->facts.deducteeTotal -= depositInForce(*current);
-            } else {
-                CorrectionRecord correction = correctionOf(values, *current);
-                CorrectionRecord shown = *current;
-                for (const QString &key : correction.correctedKeys()) {
-                    const QByteArray name = key.toLatin1();
-                    shown.setCorrected(k(name.constData()), correction.corrected(k(name.constData())));
-                }
-                input.ddSrNo = QString::number(serial);
-                input.docNo = current->submittedText(k("DocNo"));
-                input.prevTaxDeposited = depositInForce(*current);
-                check(m_session, m_wordings, m_facts, *challan, shown, input, correction);
-                m_edit.modify(*current, correction);
-                challan->facts.deducteeTotal += depositInForce(shown) - input.prevTaxDeposited;
+            m_session.refuse(QStringLiteral("the added deductee of serial %1 in challan %2 is deleted by row %3.")
+                                 .arg(target.serial)
+                                 .arg(period)
+                                 .arg(m_removedBy.value(target.tranRow)));
+        }
+        if (target.kind == Kind::Delete) {
+            if (m_edit.remove(target.tranRow, keptOnDelete(*current)) == DeducteeEdit::Removed::Removed)
+                m_removedBy.insert(target.tranRow, row);
+            challan->facts.deducteeTotal -= depositInForce(*current);
+        } else {
+            CorrectionRecord correction = correctionOf(values, *current);
+            CorrectionRecord shown = *current;
+            for (const QString &key : correction.correctedKeys()) {
+                const QByteArray name = key.toLatin1();
+                shown.setCorrected(k(name.constData()), correction.corrected(k(name.constData())));
             }
+            // The deductee's serial now: an earlier row may have closed up the serials before it.
+            input.ddSrNo = current->submittedText(k("DDSrNo"));
+            input.docNo = current->submittedText(k("DocNo"));
+            input.prevTaxDeposited = depositInForce(*current);
+            check(m_session, m_wordings, m_facts, *challan, shown, input, correction);
+            m_edit.modify(*current, correction);
+            challan->facts.deducteeTotal += depositInForce(shown) - input.prevTaxDeposited;
         }
         m_session.countStored();
     }
@@ -319,7 +364,7 @@ private:
     DeducteeEdit m_edit;
     imports::RowBinding m_binding; // the layout's fields looked up once for every row of the sheet
     StatementStore::DeducteeRowIds m_rowIds;
-    QList<int> m_orphans;
+    QHash<qint64, int> m_removedBy; // the sheet row that deleted an added deductee, by its Tran row
     Wordings m_wordings;
     CheckFactsReader m_facts;
     QDate m_today; // the day every row is checked on

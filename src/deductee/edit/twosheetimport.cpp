@@ -4,11 +4,13 @@
 #include "deductee/check/recordsnapshot.h"
 #include "deducteeedit.h"
 #include "deducteesave.h"
-#include "import/cellbinding.h"
 #include "main/statementstore.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "workbook/workbook.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace amendara::deductee {
 
@@ -187,34 +189,64 @@ public:
 
     void modifyRows(int lastRow)
     {
+        // The serials of the sheet name the deductees as they stood before the import: a deleted addition closes
+        // up the serials after it at once, so every row's deductee is found before the first change.
         static const fields::Field serialField { "DDSrNo", "DDSrNo", "DDSrNo", fields::Type::Integer };
+        struct Target
+        {
+            qint64 serial;
+            QString period;
+            qint64 tranRow;
+        };
+        std::vector<Target> targets;
+        targets.reserve(size_t(std::max(lastRow - 1, 0)));
         for (int row = 2; row <= lastRow; ++row) {
-            m_session.beginRow(row);
             QString error;
             const qint64 serial
                 = imports::takeCell(m_rows.cell(row, kSerialColumn), Take::WholeNumber, serialField, &error)
                       .toLongLong();
             if (!error.isEmpty())
-                m_session.refuse(QStringLiteral("column A: %1.").arg(error));
+                m_session.refuse({ row }, QStringLiteral("column A: %1.").arg(error));
             const QString period = m_rows.text(row, kChallanColumn);
             const std::optional<qint64> tranRow = m_store.deducteeRowId(period, serial);
-            const std::optional<CorrectionRecord> current
-                = tranRow ? m_store.deductee(*tranRow) : std::optional<CorrectionRecord>();
-            if (!current)
-                m_session.refuse(QStringLiteral("the statement has no deductee of serial %1 in challan %2.")
+            if (!tranRow)
+                m_session.refuse({ row },
+                                 QStringLiteral("the statement has no deductee of serial %1 in challan %2.")
                                      .arg(serial)
                                      .arg(period));
-            checkRow(row, *current);
+            targets.push_back({ serial, period, *tranRow });
+        }
+        QHash<qint64, int> removedBy; // the sheet row that deleted an added deductee, by its Tran row
+        for (int row = 2; row <= lastRow; ++row) {
+            m_session.beginRow(row);
+            const Target &target = targets[size_t(row - 2)];
             const QString kind = m_rows.text(row, kKindColumn).toUpper();
+            const std::optional<CorrectionRecord> current = m_store.deductee(target.tranRow);
+            if (!current) {
+                // An added deductee an earlier row of the sheet deleted: deleted it stays.
+                if (kind == QLatin1String("MODIFY"))
+                    m_session.refuse(
+                        QStringLiteral("the added deductee of serial %1 in challan %2 is deleted by row %3.")
+                            .arg(target.serial)
+                            .arg(target.period)
+                            .arg(removedBy.value(target.tranRow)));
+                if (kind == QLatin1String("DELETE"))
+                    m_session.countStored();
+                else
+                    m_session.skip(row);
+                continue;
+            }
+            checkRow(row, *current);
             if (kind == QLatin1String("MODIFY")) {
                 CorrectionRecord correction(fields::Table::Deductee);
                 m_modification.bind(correction, m_rows, row);
                 if (current->mode == CorrectionMode::Deleted)
-                    m_edit.undelete(*tranRow);
-                m_edit.modify(*tranRow, correction);
+                    m_edit.undelete(target.tranRow);
+                m_edit.modify(target.tranRow, correction);
             } else if (kind == QLatin1String("DELETE")) {
-                if (current->mode != CorrectionMode::Deleted)
-                    m_edit.remove(*tranRow, keptOnDelete(*current));
+                if (current->mode != CorrectionMode::Deleted
+                    && m_edit.remove(target.tranRow, keptOnDelete(*current)) == DeducteeEdit::Removed::Removed)
+                    removedBy.insert(target.tranRow, row);
             } else {
                 m_session.skip(row);
                 continue;
@@ -274,6 +306,11 @@ private:
 std::span<const HeaderBox> additionBoxes()
 {
     return kAdditionBoxes;
+}
+
+std::span<const CellBinding> modificationColumns()
+{
+    return kModificationColumns;
 }
 
 imports::ImportWork twoSheetImport(const QString &path, const QString &period)

@@ -20,6 +20,7 @@
 // deductee marked deleted is undeleted first, so its correction is an update. A Delete marks the deductee
 // deleted. Every row passes the row checks first (PAN, PAN reference, amounts, date of payment, a zero amount).
 
+#include "import/cellbinding.h"
 #include "import/importrun.h"
 
 #include <QString>
@@ -36,6 +37,8 @@ struct HeaderBox
     enum Match { Code, NameBegins, NameExact } match;
 };
 std::span<const HeaderBox> additionBoxes();
+// The corrected columns of a modification row.
+std::span<const imports::CellBinding> modificationColumns();
 
 // The import of the workbook at `path`; additions go to challan `period` (the challan chosen on the screen).
 imports::ImportWork twoSheetImport(const QString &path, const QString &period);
