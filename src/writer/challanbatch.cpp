@@ -335,7 +335,8 @@ void CorrectionWriter::writeChallanRecord(BatchType type, const ChallanRow &chal
         field = m_older && c5 ? QString() : valueOr(challan.paidBy);
     r.add(field);
     if (m_older) {
-        r.carets(4); // 38-41
+        // 38-41, empty: a record of 41 fields, so the caret after field 37 and three more end the line.
+        r.carets(3);
         putLine(r.text());
         return;
     }

@@ -1,14 +1,9 @@
 #include "writer/correctionwriter.h"
 
+#include "main/appversion.h"
 #include "writer/batchsql.h"
 #include "writer/recordformat.h"
 #include "writer/rowreader.h"
-
-#ifndef AMENDARA_VERSION_MAJOR
-#define AMENDARA_VERSION_MAJOR 0
-#define AMENDARA_VERSION_MINOR 0
-#define AMENDARA_VERSION_PATCH 0
-#endif
 
 namespace amendara::writer {
 
@@ -38,8 +33,8 @@ QString batchTypeName(BatchType type)
 
 QString preparingUtility()
 {
-    return QStringLiteral("Zentiq-Amendara") + QString::number(AMENDARA_VERSION_MAJOR)
-        + QString::number(AMENDARA_VERSION_MINOR) + QString::number(AMENDARA_VERSION_PATCH);
+    return QStringLiteral("Zentiq-Amendara") + QString::number(kVersionMajor) + QString::number(kVersionMinor)
+        + QString::number(kVersionRevision);
 }
 
 namespace {
@@ -212,7 +207,9 @@ void CorrectionWriter::writeBatchHeader(BatchType type, int challanCount, bool c
     // The deductor block: always in C1, in C2 and C3 when the deductor was corrected, never elsewhere.
     const bool block = type == BatchType::C1 || ((type == BatchType::C2 || type == BatchType::C3) && d.corrected);
     const QString status = d.value("Status");
-    const bool government = QStringLiteral("ASDEGHLN").contains(status);
+    // An empty category is found in the letters, so it counts as a government one; in the older layout a
+    // category that holds no value at all (Null) does not.
+    const bool government = QStringLiteral("ASDEGHLN").contains(status) && !(m_older && status.isNull());
     const bool from2013 = m_year >= 2013;
     auto blockValue = [&](const QString &value) { return block ? value : QString(); };
     auto trimmed = [&](const char *column) { return blockValue(platform::vbTrim(d.value(column))); };

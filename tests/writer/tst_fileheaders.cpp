@@ -1,6 +1,7 @@
 // The batch plan, the file header and the batch headers: golden files of small statements and the header
 // fields that each correction type, deductor category and year decides.
 
+#include "main/appversion.h"
 #include "testmain.h"
 #include "writerfixture.h"
 
@@ -140,6 +141,14 @@ private slots:
         QCOMPARE(fh,
                  QStringLiteral("1^FH^%1^C^01022021^1^D^MUMT12345A^1^%2^^^^^^^^")
                      .arg(fileType, amendara::writer::preparingUtility()));
+    }
+
+    // The file header names the program by the version that the main window shows and the online version
+    // check compares: the major, minor and revision numbers without separators.
+    void preparingUtilityIsTheProgramVersion()
+    {
+        QCOMPARE(amendara::writer::preparingUtility(),
+                 QStringLiteral("Zentiq-Amendara") + amendara::currentVersionText().remove(u'.'));
     }
 
     // Header fields the deductor block, the category and the year decide, on the batches of one statement.

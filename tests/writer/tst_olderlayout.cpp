@@ -16,6 +16,7 @@ namespace ui = platform::ui;
 
 namespace {
 const int OlderYear = 2008;
+const QString kNullCategory = QStringLiteral("<Null>"); // a deductor row whose Status holds no value
 
 StatementContext olderContext(const QString &form, int quarter = 1)
 {
@@ -197,21 +198,28 @@ private slots:
         QCOMPARE(batchTypes(w.lines).join(QLatin1Char(' ')), batches);
     }
 
-    // The whole file of the smallest statements: a cancellation, and a corrected deductor alone.
+    // The whole file of the smallest statements: a cancellation, a corrected deductor alone, a corrected
+    // challan alone.
     void smallFiles_data()
     {
         QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("corrections");
         QTest::addColumn<QString>("golden");
-        QTest::newRow("cancellation") << true << "older_cancellation";
-        QTest::newRow("C1 only") << false << "older_c1_only";
+        // A cancellation is written whatever corrections exist, from the deductor as submitted.
+        QTest::newRow("cancellation") << true << "deductor challan"
+                                      << "older_cancellation";
+        QTest::newRow("C1 only") << false << "deductor"
+                                 << "older_c1_only";
+        QTest::newRow("C2 only") << false << "challan"
+                                 << "older_c2_only";
     }
     void smallFiles()
     {
         QFETCH(bool, cancel);
+        QFETCH(QString, corrections);
         QFETCH(QString, golden);
         StatementDb s;
-        // A cancellation is written whatever corrections exist, from the deductor as submitted.
-        buildCorrections(s, cancel ? QStringLiteral("deductor challan") : QStringLiteral("deductor"));
+        buildCorrections(s, corrections);
         StatementContext ctx = olderContext(QStringLiteral("26Q"), 2);
         ctx.cancelStatement = cancel;
         ctx.prevPrnNo = cancel ? QStringLiteral("998877665544332") : QString();
@@ -234,6 +242,8 @@ private slots:
         QTest::newRow("other category, corrected block")
             << "K" << true << "7=1 15=AABCA1234F 32=K 53=K 54= 58= 59=ABCPR1234K 60= 61=";
         QTest::newRow("empty category counts as government") << "" << true << "32= 54=MAHARASHTRA 60=PR1";
+        QTest::newRow("no category at all (Null) is not government")
+            << kNullCategory << true << "32= 54= 55= 56= 57= 58= 59=ABCPR1234K 60= 61=";
         QTest::newRow("block not corrected")
             << "S" << false
             << "7=0|12=MUMT12345A|13=MUMT12345A|15=|19=A/B (India) Ltd.|20=|26=09|27=|32=S|33=|53=|54=|59=ABCPR1234K|"
@@ -245,9 +255,15 @@ private slots:
         QFETCH(bool, corrected);
         QFETCH(QString, expected);
         StatementDb s;
-        s.deductor(QStringLiteral("Parameter"), status);
+        const bool null = status == kNullCategory;
+        Row revised = with({ { "person", QStringLiteral("N. (Iyer)") } });
+        if (null)
+            revised.insert(QStringLiteral("Status"), QVariant());
+        s.deductor(QStringLiteral("Parameter"), status, null ? with({ { "Status", QVariant() } }) : Row());
         if (corrected)
-            s.deductor(QStringLiteral("RParameter"), status, with({ { "person", QStringLiteral("N. (Iyer)") } }));
+            s.deductor(QStringLiteral("RParameter"), status, revised);
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT typeof(Status) FROM Parameter")).toString(),
+                 null ? QStringLiteral("null") : QStringLiteral("text"));
         s.challan(QStringLiteral("Challan"), QStringLiteral("1"));
         s.challan(QStringLiteral("RChallan"), QStringLiteral("1"),
                   with({ { "zEzaMode", QStringLiteral("M") }, { "TdsAmt", amt("1100") }, { "TdsCd", QVariant() } }));

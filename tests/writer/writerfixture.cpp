@@ -317,7 +317,7 @@ QString checkInvariants(const QStringList &lines, const StatementContext &ctx)
             return n;
         };
         if (type == QLatin1String("CD")) {
-            if (caretCount(line) != (ctx.olderLayout() ? 41 : 40))
+            if (caretCount(line) != 40)
                 return where + QStringLiteral("challan record ending in caret %1").arg(caretCount(line));
             const int dd = following(QStringLiteral("DD"));
             if (fieldOf(line, 5).isEmpty() ? dd != 0 : fieldOf(line, 5).toInt() != dd)
