@@ -219,7 +219,16 @@ QString secretSetting(const QString &key)
 
 QString ProgramFolder::databasePassword()
 {
-    return secretSetting(PasswordKey);
+    // An empty password would make the template and every statement database plain, unencrypted files (and
+    // re-key the existing ones to plain files): it is refused, and the shipped password stays in force.
+    const QString own = asText(setting(PasswordKey));
+    return own.isEmpty() ? shippedDatabasePassword() : own;
+}
+
+bool ProgramFolder::databasePasswordRefused()
+{
+    const QVariant own = setting(PasswordKey);
+    return own.isValid() && asText(own).isEmpty();
 }
 
 bool ProgramFolder::secretMatches(const QString &key, const QString &typed)

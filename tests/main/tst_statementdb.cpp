@@ -49,6 +49,34 @@ bool exists(const QString &fileName)
     return QFile::exists(ProgramFolder::file(fileName));
 }
 
+// The statement database ABCD12345E26QQ2-2324-C.data, keyed with the password in force, with one deductee
+// correction; named in gDataFileName. Returns its path.
+QString statementWithOneCorrection()
+{
+    gDataFileName = QStringLiteral("ABCD12345E26QQ2-2324-C.data");
+    const QString path = test::createStatementDatabase(gDataFileName);
+    Database db;
+    test::openStatementDatabase(db, gDataFileName);
+    db.exec(QStringLiteral("INSERT INTO RTran(DocNo, Period, Mode) VALUES('4','1','U')"));
+    return path;
+}
+
+// Sets the database password setting until the returned guard goes: then it names the shipped password.
+auto passwordSetting(const QString &password)
+{
+    ProgramFolder::setSetting(QStringLiteral("database/password"), password);
+    return qScopeGuard([] {
+        ProgramFolder::setSetting(QStringLiteral("database/password"), ProgramFolder::shippedDatabasePassword());
+    });
+}
+
+// A database file that any program can read without a password begins with the plain header.
+bool isPlain(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
 } // namespace
 
 class StatementDbTest : public QObject
@@ -359,17 +387,10 @@ private slots:
     // the corrections are all there.
     void shippedPasswordRekeyed()
     {
-        gDataFileName = QStringLiteral("ABCD12345E26QQ2-2324-C.data");
-        const QString path = test::createStatementDatabase(gDataFileName);
-        {
-            Database db;
-            test::openStatementDatabase(db, gDataFileName);
-            db.exec(QStringLiteral("INSERT INTO RTran(DocNo, Period, Mode) VALUES('4','1','U')"));
-        }
+        const QString path = statementWithOneCorrection();
         const QString shipped = ProgramFolder::databasePassword();
         const QString configured = QStringLiteral("An0ther secret");
-        ProgramFolder::setSetting(QStringLiteral("database/password"), configured);
-        auto restore = qScopeGuard([&] { ProgramFolder::setSetting(QStringLiteral("database/password"), shipped); });
+        const auto restore = passwordSetting(configured);
         const auto corrections = [&path](const QString &key) {
             Database db;
             db.open(path, key);
@@ -412,6 +433,31 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::db::Error, corrections(shipped));
         QCOMPARE(corrections(configured), 1);
         QCOMPARE(copies(), QStringList());
+        QVERIFY(ui::testing::shown().isEmpty());
+    }
+
+    // An empty password in the settings is refused: the template, a statement database made from it and one
+    // reopened keep the shipped password, corrections and all, instead of becoming plain files.
+    void emptyPasswordRefused()
+    {
+        const QString path = statementWithOneCorrection();
+        const QString shipped = ProgramFolder::shippedDatabasePassword();
+        const auto restore = passwordSetting(QString());
+
+        QVERIFY(OpenStatementDatabase(gDb, gDataFileName));
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt(), 1);
+        gDb.close();
+        QVERIFY(!isPlain(path));
+        Database db;
+        db.open(path, shipped);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt(), 1);
+        db.close();
+
+        gDataFileName = QStringLiteral("ABCD12345E26QQ4-2324-C.data");
+        QCOMPARE(PrepareStatementDatabase(false), DatabaseStep::Created);
+        gDb.close();
+        QVERIFY(!isPlain(ProgramFolder::file(gDataFileName)));
+        QVERIFY(!isPlain(ProgramFolder::file(QStringLiteral("base.sys"))));
         QVERIFY(ui::testing::shown().isEmpty());
     }
 };

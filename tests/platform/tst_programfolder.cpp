@@ -225,14 +225,17 @@ private slots:
         QTest::addColumn<QByteArray>("ownConf"); // the program folder's amendara.conf; empty = none
         QTest::addColumn<QByteArray>("shippedConf"); // the bundled one
         QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("refused");
 
-        QTest::newRow("own setting wins")
-            << QByteArray("[database]\npassword=own\n") << QByteArray("[database]\npassword=shipped\n") << "own";
-        QTest::newRow("shipped default") << QByteArray() << QByteArray("[database]\npassword=shipped\n") << "shipped";
-        QTest::newRow("own file without it")
-            << QByteArray("[ui]\nx=1\n") << QByteArray("[database]\npassword=shipped\n") << "shipped";
-        QTest::newRow("with a comma") << QByteArray("[database]\npassword=a,b\n") << QByteArray() << "a,b";
-        QTest::newRow("none anywhere") << QByteArray() << QByteArray() << "";
+        const QByteArray shipped("[database]\npassword=shipped\n");
+        QTest::newRow("own setting wins") << QByteArray("[database]\npassword=own\n") << shipped << "own" << false;
+        QTest::newRow("shipped default") << QByteArray() << shipped << "shipped" << false;
+        QTest::newRow("own file without it") << QByteArray("[ui]\nx=1\n") << shipped << "shipped" << false;
+        QTest::newRow("with a comma") << QByteArray("[database]\npassword=a,b\n") << QByteArray() << "a,b" << false;
+        QTest::newRow("none anywhere") << QByteArray() << QByteArray() << "" << false;
+        // An empty password would leave the databases unencrypted: the shipped one stays in force.
+        QTest::newRow("own setting empty") << QByteArray("[database]\npassword=\n") << shipped << "shipped" << true;
+        QTest::newRow("own setting blank") << QByteArray("[database]\npassword=  \n") << shipped << "shipped" << true;
     }
 
     void databasePassword()
@@ -240,6 +243,7 @@ private slots:
         QFETCH(QByteArray, ownConf);
         QFETCH(QByteArray, shippedConf);
         QFETCH(QString, password);
+        QFETCH(bool, refused);
 
         QTemporaryDir tmp;
         const QString bundle = tmp.filePath(QStringLiteral("bundle"));
@@ -251,6 +255,7 @@ private slots:
         if (!ownConf.isEmpty())
             QVERIFY(writeFile(tmp.filePath("home/amendara.conf"), ownConf));
         QCOMPARE(ProgramFolder::databasePassword(), password);
+        QCOMPARE(ProgramFolder::databasePasswordRefused(), refused);
     }
 
     void shippedResourcesAndTheirPassword()

@@ -11,6 +11,7 @@
 #include "wizard/frmWelcome.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace amendara;
@@ -206,6 +207,29 @@ private slots:
         QVERIFY(platform::ui::testing::shown().isEmpty()); // the date-format check asks nothing
         frmWelcome::release();
         setWizardIconSource({});
+    }
+
+    // An empty database password in the settings is refused, and the start says so once.
+    void emptyDatabasePasswordIsTold()
+    {
+        namespace seam = platform::ui::testing;
+        seam::reset();
+        noticeRefusedDatabasePassword();
+        QVERIFY(seam::shown().isEmpty());
+
+        const QString shipped = platform::ProgramFolder::shippedDatabasePassword();
+        platform::ProgramFolder::setSetting(QStringLiteral("database/password"), QString());
+        const auto restore
+            = qScopeGuard([&] { platform::ProgramFolder::setSetting(QStringLiteral("database/password"), shipped); });
+        QCOMPARE(platform::ProgramFolder::databasePassword(), shipped);
+        seam::setNextAnswer(platform::ui::Ok);
+        noticeRefusedDatabasePassword();
+        const QList<seam::Shown> shown = seam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.at(0).text.startsWith(QLatin1String("The database password in amendara.conf is empty.")));
+        QVERIFY(!shown.at(0).text.contains(shipped));
+        QCOMPARE(shown.at(0).icon, platform::ui::Exclamation);
+        QCOMPARE(shown.at(0).title, QStringLiteral("Amendara"));
     }
 };
 
