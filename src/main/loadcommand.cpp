@@ -111,11 +111,12 @@ void showOpenStatement(StatementWindow &w, const WindowState &beforeCommand)
     gFvuFilePath.clear();
 }
 
-// The copy under "Backup" that the load command takes before it resets a statement for a newer download. It
-// is written whole under a name of its own first and takes the backup's name only once the reset has put
-// the new statement in place: a reset that fails or is stopped leaves the folder, an older backup included,
-// as it was. After the rename it is the only copy of the corrections the reset replaced, so a program killed
-// between the two leaves it under its own name rather than losing it.
+// The copy under "Backup" that a reset takes before it replaces the statement database, whether the user
+// asked for it or the load command resets a statement for a newer download. It is written whole under a name
+// of its own first and takes the backup's name only once the reset has put the new statement in place: a
+// reset that fails or is stopped leaves the folder, an older backup included, as it was. After the rename it
+// is the only copy of the corrections the reset replaced, so a program killed between the two leaves it under
+// its own name rather than losing it.
 class PendingBackup
 {
 public:
@@ -239,13 +240,8 @@ NewerDownload resetForNewerDownload(StatementWindow &w)
                    + QStringLiteral("\r\n")
                    + QStringLiteral("will be considered for correction and data in the older version will be ignored."),
                ui::OkOnly, ui::Exclamation, QString(), w.dialogParent());
-    PendingBackup backup;
-    if (!backup.write(w.dialogParent()))
-        return NewerDownload::Refused;
-    if (ResetAllChanges(w)) {
-        backup.commit(w.dialogParent());
+    if (ResetAllChanges(w))
         return NewerDownload::Reset;
-    }
     return lastLoadStopped() ? NewerDownload::Stopped : NewerDownload::Refused;
 }
 
@@ -411,8 +407,10 @@ bool ResetAllChanges(StatementWindow &w)
     Running running;
     QWidget *parent = w.dialogParent();
 
+    // Yes deletes every correction of the statement: Enter alone must not.
     if (w.mAskBeforeReset
-        && ui::msgBox(QStringLiteral("Do you want to Delete all Changes"), ui::YesNo, ui::Question, QString(), parent)
+        && ui::msgBox(QStringLiteral("Do you want to Delete all Changes"), ui::YesNo, ui::Question, QString(), parent,
+                      ui::DefaultButton2)
             != ui::Yes)
         return false;
 
@@ -438,6 +436,12 @@ bool ResetAllChanges(StatementWindow &w)
         }
     }
 
+    // The corrections the reset throws away are kept under "Backup" first; a backup that cannot be written
+    // refuses the reset.
+    PendingBackup backup;
+    if (!backup.write(parent))
+        return false;
+
     gDb.close();
     w.setResetVisible(true); // the loader builds a new database whenever the reset button shows
     w.mFileAccepted = false; // an empty path box loads nothing
@@ -460,6 +464,7 @@ bool ResetAllChanges(StatementWindow &w)
         return false;
     }
 
+    backup.commit(parent);
     if (openLoadedStatement()) {
         ReportInvalidPans(parent);
         UpgradeSchema(UpgradeList::Reset);

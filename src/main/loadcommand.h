@@ -48,7 +48,9 @@ public:
 void RunLoadCommand(StatementWindow &window);
 
 // Reset All Changes: the Click of cmdDelete, and the load command's reset of a newer download (then with
-// mAskBeforeReset false: no question). Returns true when the statement was built again.
+// mAskBeforeReset false: no question). Either keeps a copy of the statement database under "Backup"
+// (<TAN><form><quarter>-<yy><yy>-C.bak) before it builds the statement again; a copy that cannot be written
+// refuses the reset. Returns true when the statement was built again.
 bool ResetAllChanges(StatementWindow &window);
 
 // --- Pieces of the two commands ----------------------------------------------------------------------------

@@ -123,6 +123,16 @@ private slots:
         QCOMPARE(msgBox(QStringLiteral("Continue?"), YesNoCancel, Question), Yes);
     }
 
+    // A question whose Yes would throw work away can make No the button Enter presses.
+    void realBoxDefaultsToTheSecondButtonWhenAsked()
+    {
+        SeamOff off;
+        whenShown<QMessageBox>([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); });
+        QCOMPARE(msgBox(QStringLiteral("Delete?"), YesNo, Question, QString(), nullptr, DefaultButton2), No);
+        whenShown<QMessageBox>([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); });
+        QCOMPARE(msgBox(QStringLiteral("Go on?"), OkCancel, Question, QString(), nullptr, DefaultButton2), Cancel);
+    }
+
     void realInputBoxReturnsTypedTextOrEmptyOnCancel()
     {
         SeamOff off;

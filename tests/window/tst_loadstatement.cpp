@@ -461,7 +461,8 @@ private slots:
         QCOMPARE(counterTexts(w), QStringList { QStringLiteral("Modified: 1") });
     }
 
-    // Reset All Changes asks first; Yes builds the statement again from the file, No keeps everything.
+    // Reset All Changes asks first, with No as the answer Enter gives; Yes keeps a copy of the database with
+    // its corrections under "Backup" and builds the statement again from the file, No keeps everything.
     void reset_data()
     {
         QTest::addColumn<bool>("yes");
@@ -486,11 +487,17 @@ private slots:
         if (yes)
             expectBox(kDataReadingOver);
         QTest::mouseClick(control<QPushButton>(&w, "cmdDelete"), Qt::LeftButton);
+        QCOMPARE(platform::ui::testing::shown().value(0).defaultButton, ui::DefaultButton2);
         AMD_VERIFY_BOXES();
 
         QVERIFY(gDb.isOpen());
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt(), yes ? 0 : 1);
         QCOMPARE(corrections(platform::ProgramFolder::file(kDataFile)), yes ? 0 : 1);
+        QCOMPARE(QFile::exists(backupPath()), yes);
+        if (yes) {
+            QCOMPARE(corrections(backupPath()), 1);
+            QCOMPARE(int(QFileInfo(backupPath()).permissions()) & 0x7077, int(QFile::ReadOwner | QFile::WriteOwner));
+        }
         QCOMPARE(counterTexts(w).isEmpty(), yes);
         QVERIFY(!control<QPushButton>(&w, "cmdDelete")->isHidden());
         QVERIFY(control<QPushButton>(&w, "cmdDelete")->isEnabled());
@@ -542,6 +549,9 @@ private slots:
         QVERIFY(w.mFileAccepted);
         QCOMPARE(control<QLineEdit>(&w, "txtFormNo")->text(), QStringLiteral("26Q"));
         QCOMPARE(gDataFileName, kDataFile);
+        // The database stands as it was, so no backup replaced an earlier one.
+        QVERIFY(!QFile::exists(backupPath()));
+        QCOMPARE(QDir(platform::ProgramFolder::file(QStringLiteral("Backup"))).entryList(QDir::Files), QStringList());
     }
 
     // The path box may have been edited to name another statement's file: the reset would replace that

@@ -53,7 +53,7 @@ QString describe(const testing::Shown &s)
 // Records a file dialog and answers it from the queue ("" = cancelled).
 QString seamFileName(const QString &caption)
 {
-    testing::Shown s { testing::Shown::FileDialog, caption, caption, NoIcon, OkCancel };
+    testing::Shown s { testing::Shown::FileDialog, caption, caption, NoIcon, OkCancel, DefaultButton1 };
     seam().shown.append(s);
     if (seam().fileNames.isEmpty()) {
         reportUnexpected(describe(s));
@@ -86,9 +86,23 @@ QMessageBox::StandardButtons standardButtons(MsgButtons buttons)
     return QMessageBox::Ok;
 }
 
-// The first button of the set is the default, as in the classic box.
-QMessageBox::StandardButton firstButton(MsgButtons buttons)
+// The button Enter presses: the first of the set, as in the classic box, unless the second is asked for.
+QMessageBox::StandardButton defaultButtonOf(MsgButtons buttons, MsgDefault which)
 {
+    if (which == DefaultButton2) {
+        switch (buttons) {
+        case OkCancel:
+        case RetryCancel:
+            return QMessageBox::Cancel;
+        case AbortRetryIgnore:
+            return QMessageBox::Retry;
+        case YesNoCancel:
+        case YesNo:
+            return QMessageBox::No;
+        case OkOnly:
+            break;
+        }
+    }
     switch (buttons) {
     case OkOnly:
     case OkCancel:
@@ -156,10 +170,11 @@ MsgResult toResult(QMessageBox::StandardButton b, MsgButtons buttons)
 
 } // namespace
 
-MsgResult msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title, QWidget *parent)
+MsgResult msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title, QWidget *parent,
+                 MsgDefault defaultButton)
 {
     if (seam().enabled) {
-        testing::Shown s { testing::Shown::MessageBox, text, displayedTitle(title), icon, buttons };
+        testing::Shown s { testing::Shown::MessageBox, text, displayedTitle(title), icon, buttons, defaultButton };
         seam().shown.append(s);
         if (!seam().answers.isEmpty())
             return seam().answers.dequeue();
@@ -171,7 +186,7 @@ MsgResult msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QS
 
     QMessageBox box(qtIcon(icon), displayedTitle(title), text, standardButtons(buttons), dialogParent(parent));
     box.setTextFormat(Qt::PlainText); // texts may carry values typed by the user; never read as markup
-    box.setDefaultButton(firstButton(buttons));
+    box.setDefaultButton(defaultButtonOf(buttons, defaultButton));
     box.exec();
     return toResult(box.standardButton(box.clickedButton()), buttons);
 }
@@ -179,7 +194,7 @@ MsgResult msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QS
 QString inputBox(const QString &prompt, const QString &title, const QString &defaultText, QWidget *parent)
 {
     if (seam().enabled) {
-        testing::Shown s { testing::Shown::InputBox, prompt, displayedTitle(title), NoIcon, OkCancel };
+        testing::Shown s { testing::Shown::InputBox, prompt, displayedTitle(title), NoIcon, OkCancel, DefaultButton1 };
         seam().shown.append(s);
         if (seam().inputs.isEmpty()) {
             reportUnexpected(describe(s));

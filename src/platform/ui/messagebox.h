@@ -14,6 +14,9 @@ namespace platform::ui {
 enum MsgButtons { OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
 enum MsgIcon { NoIcon = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
 enum MsgResult { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+// Which button Enter presses: the first of the set, or the second (No of Yes and No) where going on by
+// mistake would cost the user's work.
+enum MsgDefault { DefaultButton1 = 0, DefaultButton2 = 256 };
 
 // The application title shown by boxes that have no title of their own.
 inline QString applicationTitle()
@@ -23,7 +26,8 @@ inline QString applicationTitle()
 
 // Shows a modal message box and returns the answer. An empty title shows the application title.
 MsgResult msgBox(const QString &text, MsgButtons buttons = OkOnly, MsgIcon icon = NoIcon,
-                 const QString &title = QString(), QWidget *parent = nullptr);
+                 const QString &title = QString(), QWidget *parent = nullptr,
+                 MsgDefault defaultButton = DefaultButton1);
 
 // Input box; returns the text typed, or an empty text when the user cancels.
 QString inputBox(const QString &prompt, const QString &title = QString(), const QString &defaultText = QString(),
@@ -47,6 +51,7 @@ struct Shown
     QString title; // as displayed (the application title when none was given)
     MsgIcon icon = NoIcon;
     MsgButtons buttons = OkOnly;
+    MsgDefault defaultButton = DefaultButton1;
 };
 void enable();
 void disable();
