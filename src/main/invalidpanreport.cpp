@@ -1,5 +1,6 @@
 #include "main/invalidpanreport.h"
 
+#include "main/correction.h"
 #include "main/settings.h"
 #include "platform/privatefiles.h"
 #include "platform/programfolder.h"
@@ -7,6 +8,7 @@
 #include "platform/text.h"
 #include "platform/ui/messagebox.h"
 
+#include <QDir>
 #include <QSaveFile>
 
 namespace amendara {
@@ -37,14 +39,33 @@ QString invalidPanReportCell(const QString &value)
     return cell;
 }
 
+QString invalidPanRowsSql()
+{
+    // The added row of the same DocNo is looked up by DocNo alone ("+" keeps the mode's index out): found
+    // through the index on the mode, each unknown PAN would walk every added row, and a statement with
+    // thousands of added deductees would take minutes.
+    return QStringLiteral("FROM Tran WHERE IsPanValid = 0"
+                          " AND NOT EXISTS (SELECT 1 FROM RTran WHERE RTran.DocNo = Tran.DocNo AND +RTran.Mode = %1)")
+        .arg(modeSql(CorrectionMode::Added));
+}
+
 qint64 countInvalidPans(Database &db)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Tran WHERE IsPanValid = 0")).toLongLong();
+    return db.scalar(QStringLiteral("SELECT COUNT(*) ") + invalidPanRowsSql()).toLongLong();
 }
+
+namespace {
+// The name and PAN of each row of the report, in row order.
+Statement invalidPanRows(Database &db)
+{
+    return db.prepare(QStringLiteral("SELECT PartyName, Pan ") + invalidPanRowsSql()
+                      + QStringLiteral(" ORDER BY Tran.rowid"));
+}
+} // namespace
 
 bool writeInvalidPanReport(Database &db, const QString &path)
 {
-    Statement rows = db.prepare(QStringLiteral("SELECT PartyName, Pan FROM Tran WHERE IsPanValid = 0 ORDER BY rowid"));
+    Statement rows = invalidPanRows(db);
     return writeInvalidPanReport(rows, path);
 }
 
@@ -67,6 +88,21 @@ bool writeInvalidPanReport(Statement &rows, const QString &path)
     return platform::commitComplete(file);
 }
 
+void writeAndOpenInvalidPanReport(Statement &rows, QWidget *parent)
+{
+    namespace ui = platform::ui;
+    const QString path = invalidPanReportPath();
+    const QString where = QDir::toNativeSeparators(path);
+    if (!writeInvalidPanReport(rows, path)) {
+        ui::msgBox(QStringLiteral("The list could not be written to %1.").arg(where), ui::OkOnly, ui::Exclamation,
+                   QStringLiteral("Amendara"), parent);
+        return;
+    }
+    if (!platform::shell::openPath(path))
+        ui::msgBox(QStringLiteral("No program could open the list. It was written to %1.").arg(where), ui::OkOnly,
+                   ui::Information, QStringLiteral("Amendara"), parent);
+}
+
 void ReportInvalidPans(QWidget *parent)
 {
     namespace ui = platform::ui;
@@ -84,9 +120,8 @@ void ReportInvalidPans(QWidget *parent)
                        ui::YesNo, ui::Question, QStringLiteral("Amendara"), parent)
             != ui::Yes)
             return;
-        const QString path = invalidPanReportPath();
-        if (writeInvalidPanReport(gDb, path))
-            platform::shell::openPath(path);
+        Statement rows = invalidPanRows(gDb);
+        writeAndOpenInvalidPanReport(rows, parent);
     } catch (const platform::db::Error &) {
         // A statement database of an older layout (no IsPanValid, no CorrectionsMadeDate) has no report.
     }

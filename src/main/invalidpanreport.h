@@ -20,17 +20,25 @@ QString invalidPanReportPath();
 // (so control characters before "=" cannot hide a formula either). A null value is an empty cell.
 QString invalidPanReportCell(const QString &value);
 
-// The number of deductee rows whose PAN is marked invalid.
+// "FROM Tran WHERE ..." of the deductee rows whose PAN the department did not find (IsPanValid false),
+// leaving out the stub row of a deductee added in this correction, which holds no PAN of the department's.
+QString invalidPanRowsSql();
+
+// The number of those rows.
 qint64 countInvalidPans(platform::db::Database &db);
 
-// Writes the report of `db` to `path`: the header line "PartyName" TAB "PAN", then one line per Tran row whose
-// IsPanValid is false, in row order; Latin-1, CR LF, readable and writable by the user only. The file is
+// Writes the report of `db` to `path`: the header line "PartyName" TAB "PAN", then one line per row of
+// invalidPanRowsSql, in row order; Latin-1, CR LF, readable and writable by the user only. The file is
 // written under a temporary name and takes the report's place only when complete, so a report that cannot be
 // written leaves an earlier one as it was. Returns false then; throws platform::db::Error when `db` cannot
 // be read.
 bool writeInvalidPanReport(platform::db::Database &db, const QString &path);
 // The same report from the rows of `rows`, a query of two columns: the name and the PAN.
 bool writeInvalidPanReport(platform::db::Statement &rows, const QString &path);
+
+// Writes the report from `rows` to its place in the program folder and opens it with the desktop's handler.
+// A report that cannot be written, or that no program opens, is told, with where it lies.
+void writeAndOpenInvalidPanReport(platform::db::Statement &rows, QWidget *parent = nullptr);
 
 // Offers the report for the statement database open in gDb: nothing when VersionInfo records a date of last
 // corrections (or has no row, or gDb lacks the columns), or when no PAN is invalid; otherwise asks, and on Yes

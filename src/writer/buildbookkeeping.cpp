@@ -1,26 +1,20 @@
 #include "writer/buildbookkeeping.h"
 
-#include "main/correction.h"
 #include "main/invalidpanreport.h"
 #include "main/routines.h"
 #include "main/settings.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
-#include "platform/shell.h"
 #include "platform/ui/messagebox.h"
-
-#include <QDir>
 
 namespace amendara::writer {
 
 namespace {
-// The added row of the same DocNo is looked up by DocNo alone ("+" keeps the mode's index out): found through
-// the index on the mode, each unknown PAN would walk every added row, and a statement with thousands of added
-// deductees would take minutes.
-const QString UnknownPanRows
-    = QStringLiteral("FROM Tran WHERE PartyRef IS NULL AND IsPanValid = 0"
-                     " AND NOT EXISTS (SELECT 1 FROM RTran WHERE RTran.DocNo = Tran.DocNo AND +RTran.Mode = %1)")
-          .arg(modeSql(CorrectionMode::Added));
+// Rows whose PAN the department did not find and that no corrected PAN (PartyRef) has mended yet.
+QString unknownPanRows()
+{
+    return invalidPanRowsSql() + QStringLiteral(" AND PartyRef IS NULL");
+}
 
 void offerUnknownPanReport(platform::db::Database &db)
 {
@@ -34,14 +28,8 @@ void offerUnknownPanReport(platform::db::Database &db)
                    ui::YesNo, ui::Question, QStringLiteral("Amendara"))
         != ui::Yes)
         return;
-    auto rows = db.prepare(QStringLiteral("SELECT PartyName, Pan ") + UnknownPanRows);
-    const QString path = invalidPanReportPath();
-    if (!writeInvalidPanReport(rows, path)) {
-        ui::msgBox(QStringLiteral("The list could not be written to %1.").arg(QDir::toNativeSeparators(path)),
-                   ui::OkOnly, ui::Exclamation, QStringLiteral("Amendara"));
-        return;
-    }
-    platform::shell::openPath(path);
+    auto rows = db.prepare(QStringLiteral("SELECT PartyName, Pan ") + unknownPanRows());
+    writeAndOpenInvalidPanReport(rows);
 }
 } // namespace
 
@@ -63,7 +51,7 @@ qint64 countUnknownPans(platform::db::Database &db)
 {
     if (!db.columnExists(QStringLiteral("Tran"), QStringLiteral("IsPanValid")))
         return 0;
-    return db.scalar(QStringLiteral("SELECT COUNT(*) ") + UnknownPanRows).toLongLong();
+    return db.scalar(QStringLiteral("SELECT COUNT(*) ") + unknownPanRows()).toLongLong();
 }
 
 void stampFileCreatedDate(platform::db::Database &db, const QDateTime &when)

@@ -5,6 +5,7 @@
 #include "seams.h"
 #include "testmain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -26,7 +27,8 @@ void openStatement(const QString &rows)
     gDb.open(path, platform::ProgramFolder::databasePassword(), true);
     gDb.exec(QStringLiteral("CREATE TABLE VersionInfo(OrgRRRNo TEXT, PrevRRRNo TEXT, DateCreation TEXT,"
                             " CorrectionsMadeDate TEXT, FileCreatedDate TEXT);"
-                            "CREATE TABLE Tran(DocNo TEXT, PartyName TEXT, Pan TEXT, IsPanValid INTEGER);"));
+                            "CREATE TABLE Tran(DocNo TEXT, PartyName TEXT, Pan TEXT, IsPanValid INTEGER);"
+                            "CREATE TABLE RTran(DocNo TEXT, Mode TEXT);"));
     if (!rows.isEmpty())
         gDb.exec(rows);
 }
@@ -41,7 +43,12 @@ const char *const kThreeInvalid = "INSERT INTO VersionInfo VALUES('1','2','01042
                                   "INSERT INTO Tran VALUES('3','Ravi Kumar','ABCPK1234D',0);"
                                   "INSERT INTO Tran VALUES('4','Valid One','ABCPV1234D',1);"
                                   "INSERT INTO Tran VALUES('5',NULL,'PANNOTAVBL',0);"
-                                  "INSERT INTO Tran VALUES('6','=HYPERLINK(\"x\")','ABCPK1234D',0);";
+                                  "INSERT INTO Tran VALUES('6','=HYPERLINK(\"x\")','ABCPK1234D',0);"
+                                  // A deductee added in this correction: its stub row has no PAN of the
+                                  // department's to report. Corrected rows stay in the list.
+                                  "INSERT INTO Tran VALUES('7','stub',NULL,0);"
+                                  "INSERT INTO RTran VALUES('7','A');"
+                                  "INSERT INTO RTran VALUES('3','U');";
 
 } // namespace
 
@@ -128,6 +135,20 @@ private slots:
         AMD_VERIFY_BOXES();
         QCOMPARE(readReport(), QByteArray("older report\r\n"));
         QVERIFY(platform::shell::testing::calls().isEmpty());
+    }
+
+    // When no program opens the list, the user is told where it was written.
+    void noProgramOpensTheReport()
+    {
+        openStatement(QLatin1String(kThreeInvalid));
+        platform::shell::testing::failNext(true);
+        test::expectBox(QStringLiteral("3") + QLatin1String(kQuestionTail), ui::Yes);
+        test::expectBox({ QStringLiteral("No program could open the list. It was written to ")
+                              + QDir::toNativeSeparators(invalidPanReportPath()) + QLatin1Char('.'),
+                          ui::Ok, ui::Information, QStringLiteral("Amendara") });
+        ReportInvalidPans();
+        AMD_VERIFY_BOXES();
+        QVERIFY(readReport().startsWith("PartyName\tPAN\r\n"));
     }
 
     // A report that cannot be written is not opened and leaves no half-written file; the caller goes on.
