@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <optional>
 #include <thread>
 
@@ -169,7 +170,7 @@ void noticeMissingCertificates(platform::db::Database &db, const StatementContex
 } // namespace
 
 CreateFileResult createCorrectionFile(platform::db::Database &db, const StatementContext &ctx,
-                                      const QString &programFolder)
+                                      const QString &programFolder, const WritingNotice &writing)
 {
     CreateFileResult result;
     gBatchCount = 0;
@@ -218,7 +219,16 @@ CreateFileResult createCorrectionFile(platform::db::Database &db, const Statemen
                 throw WriteError(
                     QStringLiteral("The correction file could not be created.\n\n%1").arg(file.errorString()));
         });
-        writer.write(plan);
+        {
+            if (writing)
+                writing(true);
+            // The end of the writing is told also when it fails, before the failure is.
+            const auto ended = qScopeGuard([&writing] {
+                if (writing)
+                    writing(false);
+            });
+            writer.write(plan);
+        }
         if (check->damaged())
             throw SoundnessCheck::damage();
         // The new file replaces the old one in a single step: until then the old file stands, whatever fails.

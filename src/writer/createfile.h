@@ -6,6 +6,7 @@
 #include "writer/correctionwriter.h"
 
 #include <QString>
+#include <functional>
 
 namespace amendara::writer {
 
@@ -35,12 +36,16 @@ struct CreateFileResult
     Form27ASummary summary;
 };
 
+// Told with true when the records of the file begin to be written, with false once the writing has ended,
+// complete or not, before any message about it.
+using WritingNotice = std::function<void(bool writing)>;
+
 // Builds the correction file of the statement open in `db`, after the database has passed its quick check.
 // The new file replaces an earlier one only when complete. On success the file is in place and gBatchCount,
 // gTxtFilePath, gErrHtmlPath, gDeductorStatus, gBatchChallanTotal, gCsiRequired and gChallanUpdated are set;
 // on any failure the user is told why, no file is left behind and gBatchCount is 0.
 CreateFileResult createCorrectionFile(platform::db::Database &db, const StatementContext &ctx,
-                                      const QString &programFolder);
+                                      const QString &programFolder, const WritingNotice &writing = {});
 
 // Removes the outputs of an earlier build that a new statement file does not replace (the error and response
 // reports, the validated file); the ".err" file stays. A failure is shown and the build goes on.

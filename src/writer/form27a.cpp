@@ -104,12 +104,12 @@ QString rtfEscape(const QString &text)
     return out;
 }
 
-Form27ABuilder::Form27ABuilder()
-    : m_text(builtInTemplate())
+Form27ABuilder::Form27ABuilder(Form27APage page)
+    : m_text(builtInTemplate(page))
 {
 }
 
-QString Form27ABuilder::builtInTemplate()
+QString Form27ABuilder::builtInTemplate(Form27APage page)
 {
     static const char *const text = R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss\fcharset0 Tahoma;}}
 \viewkind4\uc1\pard\qc\b\f0\fs28 Form 27A\b0\par
@@ -163,7 +163,11 @@ Date : @TodayDate\tab Name & designation of person responsible for deducting / c
 \tab @Designation\par
 }
 )";
-    return QString::fromLatin1(text);
+    QString page27A = QString::fromLatin1(text);
+    if (page == Form27APage::Older)
+        page27A.replace(QLatin1String("(e) Assessment Year"), QLatin1String("(e) Assessment  Year"))
+            .replace(QLatin1String("\nDate : @TodayDate"), QLatin1String("\nDate   : @TodayDate"));
+    return page27A;
 }
 
 QString Form27ABuilder::outputPathFor(const QString &form27APdfPath)

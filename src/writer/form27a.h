@@ -21,14 +21,18 @@ QString stateName(const QString &code);
 // Text of an RTF document holding `text` as plain characters (backslash, braces and non-ASCII escaped).
 QString rtfEscape(const QString &text);
 
+// The built-in page of the result window of statements from 2010-11, or that of the older window, which
+// spells two of its labels with more blanks: "(e) Assessment  Year" and "Date   : ".
+enum class Form27APage { Newer, Older };
+
 class Form27ABuilder
 {
 public:
     static constexpr const char *TemplateFileName = "RFormat.sys";
 
     // The working copy starts as the built-in template and keeps the last filled text between runs.
-    Form27ABuilder();
-    static QString builtInTemplate();
+    explicit Form27ABuilder(Form27APage page = Form27APage::Newer);
+    static QString builtInTemplate(Form27APage page = Form27APage::Newer);
     QString workingCopy() const { return m_text; }
 
     // The .rtf name beside the validation utility's Form 27A PDF ("27A_x.pdf" gives "27A_x.rtf").

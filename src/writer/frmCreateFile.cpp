@@ -3,7 +3,7 @@
 namespace amendara {
 
 frmCreateFile::frmCreateFile(QWidget *parent)
-    : frmCreateFileFVU3({ "frmCreateFile", "Form 27A" }, parent)
+    : frmCreateFileFVU3({ "frmCreateFile", "Form 27A", Form27APage::Older }, parent)
 {
 }
 

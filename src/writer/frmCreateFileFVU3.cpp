@@ -38,13 +38,14 @@ void setLabelColor(QLabel *label, const QColor &color)
 } // namespace
 
 frmCreateFileFVU3::frmCreateFileFVU3(QWidget *parent)
-    : frmCreateFileFVU3({ "frmCreateFileFVU3", "&Form 27A" }, parent)
+    : frmCreateFileFVU3({ "frmCreateFileFVU3", "&Form 27A", Form27APage::Newer }, parent)
 {
 }
 
 frmCreateFileFVU3::frmCreateFileFVU3(const ResultWindowTraits &traits, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::frmCreateFileFVU3>())
+    , m_form27A(traits.form27APage)
 {
     ui->setupUi(this);
     setObjectName(QLatin1String(traits.objectName));
@@ -76,8 +77,17 @@ frmCreateFileFVU3 &frmCreateFileFVU3::instance()
 
 void frmCreateFileFVU3::CreateFile()
 {
-    const writer::CreateFileResult result
-        = writer::createCorrectionFile(gDb, writer::statementContextFromSettings(), platform::ProgramFolder::path());
+    // "Please wait. File is creating.." while the records are written; nothing yields to the event loop
+    // meanwhile, so the label is painted at once.
+    const auto showStatus = [this](bool writing) {
+        ui->lblStatus->setVisible(writing);
+        if (writing) {
+            ui->lblStatus->raise();
+            ui->lblStatus->repaint();
+        }
+    };
+    const writer::CreateFileResult result = writer::createCorrectionFile(gDb, writer::statementContextFromSettings(),
+                                                                         platform::ProgramFolder::path(), showStatus);
     if (result.batchCount == 0)
         return;
     m_paths = result.paths;

@@ -23,6 +23,7 @@ struct ResultWindowTraits
 {
     const char *objectName;
     const char *form27ACaption;
+    Form27APage form27APage;
 };
 
 class frmCreateFileFVU3 : public QDialog

@@ -432,6 +432,36 @@ private slots:
         click(f, "cmdModify");
     }
 
+    // Leaving an amount box with more than two decimals says so, in the words of the older screen for the
+    // amount paid, and puts the focus back.
+    void amountWithTooManyDecimals()
+    {
+        addChallan(QStringLiteral("1"), { { "TdsCd", "94C" }, { "TdsAmt", 1000 * Rs } });
+        addTran(QStringLiteral("1"), 1, QStringLiteral("Paid"), { { "Pan", "PANAPPLIED" } });
+        auto screen = showScreen<frmTrans>();
+        QWidget *f = screen.get();
+        click(f, "cmdModify");
+        auto *paid = child<QLineEdit>(f, QStringLiteral("txtRPaid"));
+        auto *tds = child<QLineEdit>(f, QStringLiteral("txtRTds"));
+        paid->setFocus();
+        QTest::keyClicks(paid, QStringLiteral("500.125"));
+        test::expectBox({ QStringLiteral("Please enter maximum 2 digits after decimal places"), platform::ui::Ok,
+                          platform::ui::NoIcon, platform::ui::applicationTitle() });
+        tds->setFocus();
+        AMD_VERIFY_BOXES();
+        QTRY_VERIFY(paid->hasFocus() || !f->isActiveWindow());
+
+        paid->clear();
+        tds->setFocus();
+        QTest::keyClicks(tds, QStringLiteral("1.234"));
+        test::expectBox({ QStringLiteral("Only 2 decimal places are allowed"), platform::ui::Ok, platform::ui::NoIcon,
+                          platform::ui::applicationTitle() });
+        paid->setFocus();
+        AMD_VERIFY_BOXES();
+        QTRY_VERIFY(tds->hasFocus() || !f->isActiveWindow());
+        tds->clear();
+    }
+
     // Add empties every box of both columns, the lists of book entry and grossing up included, and the TIN
     // figures of the totals panel.
     void addClearsEveryBox()

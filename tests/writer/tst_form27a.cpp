@@ -10,6 +10,8 @@
 
 using namespace amendara;
 using namespace amendara::validationtest;
+
+Q_DECLARE_METATYPE(amendara::Form27APage)
 namespace uit = platform::ui::testing;
 
 class Form27ATest : public QObject
@@ -148,12 +150,26 @@ private slots:
     }
 
     // Without RFormat.sys the built-in template is used after a notice; its plain totals placeholders are
-    // not in the list and stay, and a second run finds nothing left to fill and saves the same text.
+    // not in the list and stay, and a second run finds nothing left to fill and saves the same text. The page
+    // of the older window spells two labels with more blanks.
+    void builtInTemplateWhenFileMissing_data()
+    {
+        QTest::addColumn<Form27APage>("page");
+        QTest::addColumn<QString>("assessmentYear");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("newer") << Form27APage::Newer << "(e) Assessment Year\\tab 202425"
+                               << "\\par\nDate : 05/07/2024\\tab";
+        QTest::newRow("older") << Form27APage::Older << "(e) Assessment  Year\\tab 202425"
+                               << "\\par\nDate   : 05/07/2024\\tab";
+    }
     void builtInTemplateWhenFileMissing()
     {
+        QFETCH(Form27APage, page);
+        QFETCH(QString, assessmentYear);
+        QFETCH(QString, date);
         QFile::remove(templatePath());
         setDeductor("Parameter", QStringLiteral("Acme"), QString());
-        Form27ABuilder builder;
+        Form27ABuilder builder(page);
         uit::setNextAnswer(platform::ui::Ok);
         QVERIFY(builder.build(gDb, {}, outPath()));
         const auto shown = uit::takeShown();
@@ -169,7 +185,8 @@ private slots:
             QVERIFY2(!first.contains(filled), filled);
         QVERIFY(first.contains("From\\tab 01/04/2023\\tab To\\tab 30/06/2023\\par"));
         QVERIFY(first.contains("Telephone No.\\tab -\\par"));
-        QVERIFY(first.contains("Date : 05/07/2024\\tab"));
+        QVERIFY2(first.contains(assessmentYear.toLatin1()), qPrintable(assessmentYear));
+        QVERIFY2(first.contains(date.toLatin1()), qPrintable(date));
 
         uit::setNextAnswer(platform::ui::Ok);
         QVERIFY(builder.build(gDb, {}, outPath()));

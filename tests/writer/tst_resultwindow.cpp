@@ -237,6 +237,39 @@ private slots:
         platform::clock::setNow(QDateTime(QDate(2024, 7, 5), QTime(14, 30, 15)));
     }
 
+    // "Please wait. File is creating.." shows while the records are written, and is gone before the file is
+    // reported created.
+    void statusWhileWriting()
+    {
+        auto *status = control<QLabel>("lblStatus");
+        QCOMPARE(status->text(), QStringLiteral("Please wait. File is creating.."));
+        QVERIFY(status->isHidden());
+        QVERIFY(QRect(QPoint(), w().size()).contains(status->geometry()));
+        struct Watch : QObject
+        {
+            QStringList seen; // "show" or "hide", with the number of boxes shown by then
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
+                    seen << QStringLiteral("%1 %2")
+                                .arg(e->type() == QEvent::Show ? "show" : "hide")
+                                .arg(uit::shown().size());
+                return false;
+            }
+        } watch;
+        status->installEventFilter(&watch);
+        build();
+        status->removeEventFilter(&watch);
+        QCOMPARE(watch.seen, (QStringList { "show 0", "hide 0" }));
+        QCOMPARE(uit::shownTexts(), QStringList { QStringLiteral("File Successfully Created") });
+        QVERIFY(status->isHidden());
+
+        status->show();
+        QVERIFY(test::savePicture(m_window.get(),
+                                  QStringLiteral("resultwindow-writing-") + (m_layout.older() ? "older" : "newer")));
+        status->hide();
+    }
+
     // The buttons with the outputs absent and present; a shell that cannot open something is reported.
     void buttonsOpenOutputs()
     {
@@ -472,6 +505,9 @@ private slots:
         QMetaObject::invokeMethod(&w(), "BuildForm27A");
         const QString rtf = QString(w().paths().form27APath).replace(QLatin1String(".pdf"), QLatin1String(".rtf"));
         QVERIFY(readFile(rtf).contains("Acme Ltd"));
+        // The older window's page spells its assessment year and date labels with more blanks.
+        QCOMPARE(readFile(rtf).contains("(e) Assessment  Year\\tab"), m_layout.older());
+        QCOMPARE(readFile(rtf).contains("\nDate   : 05/07/2024\\tab"), m_layout.older());
         QVERIFY(!QFile::exists(w().paths().form27APath));
         QCOMPARE(w().StateCode(QStringLiteral("19")), QStringLiteral("MAHARASHTRA"));
     }

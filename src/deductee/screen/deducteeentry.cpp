@@ -32,7 +32,7 @@ bool amountLengthLocked(const QString &text)
     return plain.size() > 12;
 }
 
-QString amountCheckMessage(const QString &text)
+QString amountCheckMessage(const QString &text, const QString &tooManyDecimals)
 {
     if (text.isEmpty())
         return QString();
@@ -42,7 +42,7 @@ QString amountCheckMessage(const QString &text)
     if (parts.size() == 1)
         return QString();
     if (parts.at(1).size() > 2)
-        return QStringLiteral("Only 2 decimal places are allowed");
+        return tooManyDecimals;
     if (parts.at(1).isEmpty())
         return QStringLiteral("Please enter decimal places");
     return QString();

@@ -21,9 +21,10 @@ bool refusesDecimalPoint(const QString &text);
 bool amountLengthLocked(const QString &text);
 
 // The message shown when an amount box is left holding `text`; empty when the text is acceptable:
-// "Please enter maximum 12 digits before decimal places", "Only 2 decimal places are allowed",
+// "Please enter maximum 12 digits before decimal places", `tooManyDecimals` for more than two decimals,
 // "Please enter decimal places".
-QString amountCheckMessage(const QString &text);
+inline constexpr const char *kTooManyDecimals = "Only 2 decimal places are allowed";
+QString amountCheckMessage(const QString &text, const QString &tooManyDecimals = QLatin1String(kTooManyDecimals));
 
 // The caption for a corrected reason (compared trimmed and in capitals); nothing when no caption applies, so
 // the label keeps the one it shows.

@@ -129,6 +129,7 @@ const ScreenTraits &screenTraits(Generation generation)
         [](const StatementKind &kind) { return olderCorrectedRemarkCodes(kind.formNo, kind.year, kind.quarter); },
         "Deletion of deductee is not allowed as per FVU 2.137. [Amount Paid / Credited],[TDS],[Rate of TDS] will be "
         "set to 0 and deductee will be marked as Modified.",
+        "Please enter maximum 2 digits after decimal places",
     };
     static const ScreenTraits newer {
         "RDeductee.html",
@@ -139,6 +140,7 @@ const ScreenTraits &screenTraits(Generation generation)
         [](const StatementKind &kind) { return remarkCodes(kind.formNo, kind.year); },
         "Deletion of deductee is not allowed as per FVU 4.1. [Amount Paid / Credited],[TDS],[Rate of TDS] will be "
         "set to 0 and deductee will be marked as Modified.",
+        deductee::kTooManyDecimals,
     };
     return generation == Generation::Older ? older : newer;
 }
@@ -997,8 +999,9 @@ void DeducteeScreen::installEntryRules()
         });
     }
     for (QLineEdit *amount : { ui->txtRTds, ui->txtRSurcharge, ui->txtREduCess, ui->txtRPaid }) {
-        platform::ui::onFocusOut(amount, [amount] {
-            const QString message = deductee::amountCheckMessage(amount->text());
+        const char *tooManyDecimals = amount == ui->txtRPaid ? mTraits.paidDecimalsMessage : deductee::kTooManyDecimals;
+        platform::ui::onFocusOut(amount, [amount, tooManyDecimals] {
+            const QString message = deductee::amountCheckMessage(amount->text(), QString::fromLatin1(tooManyDecimals));
             if (message.isEmpty())
                 return;
             platform::ui::msgBox(message, platform::ui::OkOnly, platform::ui::NoIcon, QString(), amount->window());

@@ -55,6 +55,8 @@ struct ScreenTraits
     QStringList (*correctedRemarks)(const StatementKind &kind);
     // Told when a submitted deductee is marked deleted instead of leaving the statement.
     const char *deleteNotice;
+    // Told when the amount paid box is left holding more than two decimals.
+    const char *paidDecimalsMessage;
 };
 const ScreenTraits &screenTraits(Generation generation);
 } // namespace deductee
