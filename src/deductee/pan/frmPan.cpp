@@ -321,9 +321,11 @@ void frmPan::txtPan_Change()
 
 bool frmPan::txtPan_Validate(int row)
 {
-    // What the box shows over the reason is what the user typed, also a letter the cell did not take.
+    // What the box shows over the reason is what the user typed. A letter the cell did not take (a "C" for a
+    // party with a valid PAN, say) is refused as well: it would otherwise be dropped without a word.
     const bool boxOver = mBoxRow == row && mBoxColumn == Correction;
-    if (IsValidReason(boxOver ? ui->txtPan->text().trimmed().toUpper() : mGrid->cell(row, Correction), mKind))
+    const QString reason = boxOver ? typedReason() : mGrid->cell(row, Correction);
+    if (IsValidReason(reason, mKind) && reason == mGrid->cell(row, Correction))
         return true;
     msgBox(QStringLiteral("Not a valid reason"), platform::ui::OkOnly, platform::ui::NoIcon, QString(), this);
     mGrid->setCell(row, Correction, QString());
@@ -403,9 +405,21 @@ void frmPan::cmdModify_Click()
         setEditing(true);
         return;
     }
-    // The reason in the box is checked before anything else, as leaving the box would.
-    if (mMode == PartyCorrection::Reason && mBoxRow >= 0 && mBoxColumn == Correction && !txtPan_Validate(mBoxRow))
-        return;
+    if (mMode == PartyCorrection::Reason && mBoxRow >= 0 && mBoxColumn == Correction) {
+        // A row reported in Form 26A keeps its reason: anything typed over it is refused as such, whether or not
+        // the cell took it.
+        const GridRow &row = mGrid->rows()[std::size_t(mBoxRow)];
+        if (row.source.reportedIn26A && typedReason() != row.loadedCorrection) {
+            const int refused = mBoxRow;
+            ui->lstDeductee->setEnabled(true);
+            flxDetails_LeaveCell(); // the refusal is the answer to what was typed: no second one for leaving it
+            refuseSave(reported26ARefusal(refused));
+            return;
+        }
+        // The reason in the box is checked before anything else, as leaving the box would.
+        if (!txtPan_Validate(mBoxRow))
+            return;
+    }
     ui->lstDeductee->setEnabled(true);
     try {
         const std::optional<SaveRefusal> refusal = checkSave(mGrid->rows(), mMode, mKind, [this](const GridRow &row) {
@@ -415,11 +429,7 @@ void frmPan::cmdModify_Click()
         });
         mGrid->rowsChanged(); // the new PANs as upper-cased
         if (refusal) {
-            msgBox(refusal->text, platform::ui::OkOnly, platform::ui::MsgIcon(refusal->icon), refusal->title, this);
-            if (refusal->toCell) {
-                setCurrentCell(refusal->row, Correction);
-                ui->flxDetails->setFocus();
-            }
+            refuseSave(*refusal);
             return;
         }
         if (!saveStoresSomething(mGrid->rows(), mMode, mKind)) {
@@ -448,6 +458,20 @@ void frmPan::cmdModify_Click()
             ShowError();
         }
     }
+}
+
+void frmPan::refuseSave(const SaveRefusal &refusal)
+{
+    msgBox(refusal.text, platform::ui::OkOnly, platform::ui::MsgIcon(refusal.icon), refusal.title, this);
+    if (refusal.toCell) {
+        setCurrentCell(refusal.row, Correction);
+        ui->flxDetails->setFocus();
+    }
+}
+
+QString frmPan::typedReason() const
+{
+    return ui->txtPan->text().trimmed().toUpper();
 }
 
 void frmPan::SavePanChanges()

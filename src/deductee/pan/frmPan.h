@@ -23,6 +23,7 @@ namespace amendara {
 namespace pan {
 class PartyListModel;
 class PartyGridModel;
+struct SaveRefusal;
 } // namespace pan
 
 class frmPan : public QDialog
@@ -67,6 +68,10 @@ private:
     void placeBox();
     void setCurrentCell(int row, int column);
     void SavePanChanges();
+    // Shows why the save was refused; the refused row's correction cell becomes current where the refusal asks.
+    void refuseSave(const pan::SaveRefusal &refusal);
+    // The reason in the edit box as the rules read it: trimmed and in capitals.
+    QString typedReason() const;
     void setEditing(bool editing);
     bool partyPanValid() const;
 

@@ -182,13 +182,18 @@ std::optional<SaveRefusal> checkSave(std::vector<GridRow> &rows, PartyCorrection
             ? !row.correction.isEmpty()
             : row.correction != row.loadedCorrection || row.certificate != row.loadedCertificate;
         if (changes && reported26A(row))
-            return SaveRefusal { i, k26ASubmitted, Information, QStringLiteral("Amendara"), false };
+            return reported26ARefusal(i);
         // An added deductee was never submitted, so a PAN update of it has nothing to amend; its PAN is part of
         // its own correction on the deductee screen.
         if (changes && mode == PartyCorrection::DeducteePan && row.source.revisedMode == CorrectionMode::Added)
             return SaveRefusal { i, kAddedDeducteePan, Information, QStringLiteral("Amendara"), true };
     }
     return std::nullopt;
+}
+
+SaveRefusal reported26ARefusal(int row)
+{
+    return SaveRefusal { row, k26ASubmitted, platform::ui::Information, QStringLiteral("Amendara"), true };
 }
 
 QString reasonText(const QVariant &stored)

@@ -82,6 +82,10 @@ struct SaveRefusal
 std::optional<SaveRefusal> checkSave(std::vector<GridRow> &rows, PartyCorrection mode, const StatementKind &kind,
                                      const std::function<bool(const GridRow &)> &reported26A);
 
+// The refusal of a change to grid row `row`, whose PAN or row a Form 26A return has reported; the row's
+// correction cell becomes current, so the user sees which row it is.
+SaveRefusal reported26ARefusal(int row);
+
 // The text of the existing-reason and corrected-reason cells: a stored "L" counts as no reason.
 QString reasonText(const QVariant &stored);
 

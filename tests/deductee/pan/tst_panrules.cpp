@@ -257,7 +257,7 @@ private slots:
         QCOMPARE(refusal->text,
                  QStringLiteral("Update in 'PAN of Employee' is not allowed as 26A has been submitted for this PAN"));
         QCOMPARE(refusal->title, QStringLiteral("Amendara"));
-        QVERIFY(!refusal->toCell);
+        QVERIFY(refusal->toCell); // the user sees which row is refused
         reported.pop_back();
         QVERIFY(!checkSave(reported, PartyCorrection::DeducteePan, k2023, always));
 

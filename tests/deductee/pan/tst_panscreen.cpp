@@ -566,6 +566,54 @@ private slots:
         QVERIFY(!screen->isEditing());
     }
 
+    // A reason for a row reported in Form 26A is refused at Save where the user sees it, with the row's
+    // correction cell current, and nothing is stored, whether or not the cell took the letter typed; on an
+    // ordinary row a letter the cell did not take is refused too, never dropped without a word.
+    void reasonOfRowReportedIn26A_data()
+    {
+        QTest::addColumn<QString>("party");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("cell"); // what the cell shows once typed
+        QTest::addColumn<QString>("message");
+        const QString reported
+            = QStringLiteral("Update in 'PAN of Employee' is not allowed as 26A has been submitted for this PAN");
+        QTest::newRow("26A, taken") << "KIRAN"
+                                    << "B"
+                                    << "B" << reported;
+        QTest::newRow("26A, not taken") << "KIRAN"
+                                        << "c"
+                                        << "" << reported;
+        QTest::newRow("ordinary, not taken") << "SHAH"
+                                             << "C"
+                                             << ""
+                                             << "Not a valid reason";
+    }
+    void reasonOfRowReportedIn26A()
+    {
+        QFETCH(QString, party);
+        QFETCH(QString, reason);
+        QFETCH(QString, message);
+        auto screen = open(PartyCorrection::Reason, QStringLiteral("27Q"));
+        const QString before = test::dumpDatabase(gDb);
+        chooseParty(screen.get(), party);
+        press(screen.get(), "cmdModify");
+        click(grid(screen.get()), 0, 4);
+        type(screen.get(), reason);
+        QTEST(gridColumn(screen.get(), 4).first(), "cell");
+        if (party == QLatin1String("KIRAN"))
+            expectBox({ message, ui::Ok, ui::Information, QStringLiteral("Amendara") });
+        else
+            expectBox({ message, ui::Ok, ui::NoIcon, QString() });
+        press(screen.get(), "cmdModify");
+        QCoreApplication::processEvents(); // a check queued by the box losing the focus would show now
+        AMD_VERIFY_BOXES();
+        QVERIFY(screen->isEditing());
+        QCOMPARE(grid(screen.get())->currentIndex(), grid(screen.get())->model()->index(0, 4));
+        if (party == QLatin1String("KIRAN"))
+            picture(screen.get(), QStringLiteral("frmPan-reason-26A"));
+        QCOMPARE(test::dumpDatabase(gDb), before);
+    }
+
     void reasonOfAddedDeductee()
     {
         auto screen = open(PartyCorrection::Reason);
