@@ -6,6 +6,7 @@
 #include "main/settings.h"
 #include "pictures.h"
 #include "platform/clock.h"
+#include "platform/ui/widgets.h"
 #include "seams.h"
 #include "statementfixture.h"
 #include "testmain.h"
@@ -572,6 +573,60 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT Mode || ' ' || RCountryOfRemit || ' ' || RNatureOfRemit || ' ' ||"
                                        " REmailIdDeductee FROM RTran")),
                  QStringLiteral("D 100 016 a@b.in"));
+    }
+
+    // Form 27EQ, a collection under section 6CO: the corrected "Liable to tds" box takes only the flag "Y" or
+    // "N" (a small letter as its capital, any other key refused), and the challan serial and payment date beside
+    // it are open only while it reads "Y", so what they hold is what the save keeps.
+    void liableToTdsFlag()
+    {
+        setStatement(QStringLiteral("27EQ"), QStringLiteral("2023-2024"), QStringLiteral("Q2"));
+        addChallan(QStringLiteral("1"), { { "TdsCd", "6CO" }, { "TdsAmt", 5000 * Rs }, { "NilChln", "N" } });
+        addRow(QStringLiteral("1"), 1, QStringLiteral("BUYER ONE"), { { "Section", "6CO" } });
+        auto screen = showActiveScreen();
+        QWidget *f = screen.get();
+        choose(f, 0);
+        click(f, "cmdModify");
+        type(f, "cmbTdsCode_1", QStringLiteral("6CO"));
+        QVERIFY(shown(f, "txtRLiableToTDS") && child(f, QStringLiteral("txtRLiableToTDS"))->isEnabled());
+        // The state of the serial and date boxes: "open" or "closed", with the serial and the date they hold.
+        const auto challan = [f] {
+            const bool serial = child(f, QStringLiteral("txtRCHLNSrNo"))->isEnabled();
+            auto *date = child<platform::ui::DateBox>(f, QStringLiteral("MskdtRChallanPymtDate"));
+            return QString((serial && date->isEnabled())         ? "open"
+                               : (!serial && !date->isEnabled()) ? "closed"
+                                                                 : "half")
+                + u' ' + text(f, "txtRCHLNSrNo") + u' ' + date->date().toString(QStringLiteral("dd/MM/yyyy"));
+        };
+        QCOMPARE(challan(), QStringLiteral("closed  "));
+        type(f, "txtRLiableToTDS", QStringLiteral("5000"));
+        QCOMPARE(text(f, "txtRLiableToTDS"), QString());
+        QCOMPARE(challan(), QStringLiteral("closed  "));
+        type(f, "txtRLiableToTDS", QStringLiteral("y"));
+        QCOMPARE(text(f, "txtRLiableToTDS"), QStringLiteral("Y"));
+        QCOMPARE(challan(), QStringLiteral("open  "));
+        type(f, "txtRCHLNSrNo", QStringLiteral("12"));
+        type(f, "MskdtRChallanPymtDate", QStringLiteral("07082023"));
+        // No longer liable: the serial and date go with the flag.
+        type(f, "txtRLiableToTDS", QStringLiteral("N"));
+        QCOMPARE(challan(), QStringLiteral("closed  "));
+        type(f, "txtRLiableToTDS", QStringLiteral("Y"));
+        QCOMPARE(challan(), QStringLiteral("open  "));
+        type(f, "txtRCHLNSrNo", QStringLiteral("12"));
+        type(f, "MskdtRChallanPymtDate", QStringLiteral("07082023"));
+        QCOMPARE(challan(), QStringLiteral("open 12 07/08/2023"));
+        QVERIFY(test::savePicture(f, QStringLiteral("frmTransFVU3-liable")));
+        expectBox(QStringLiteral("Record Updated Successfully"));
+        click(f, "cmdAdd");
+        AMD_VERIFY_BOXES();
+        QCOMPARE(scalar(QStringLiteral("SELECT RSection || ' ' || RLiableToTDS || ' ' || RCHLNSrNo || ' ' || "
+                                       "RChallanPymtDate FROM RTran")),
+                 QStringLiteral("6CO Y 12 2023-08-07"));
+        // Shown again as stored, and open again at the next Modify.
+        click(f, "cmdModify");
+        QCOMPARE(text(f, "txtRLiableToTDS"), QStringLiteral("Y"));
+        QCOMPARE(challan(), QStringLiteral("open 12 07/08/2023"));
+        click(f, "cmdModify");
     }
 
     // A save the database refuses half-way (the added row, after the Tran row that holds its place) is

@@ -917,6 +917,7 @@ void DeducteeScreen::applySectionRows(bool emptyHidden)
         w->setEnabled(correctedTcs);
         w->setVisible(correctedTcs);
     }
+    openLiableChallan();
     const bool submittedTcs = hasTcs && rows.submittedTcs;
     for (QWidget *w :
          std::initializer_list<QWidget *> { ui->txtLiableToTDS, ui->txtCHLNSrNo, ui->MskdtChallanPymtDate,
@@ -945,6 +946,26 @@ void DeducteeScreen::applySectionRows(bool emptyHidden)
         ui->txtRCHLNSrNo->clear();
         ui->MskdtRChallanPymtDate->setText(QStringLiteral("00/00/0000"));
     }
+}
+
+// The challan serial and payment date of a collection are kept only for a collectee liable to TDS: their
+// boxes are open only while the corrected flag reads "Y", so nothing is typed that the save would not keep.
+void DeducteeScreen::openLiableChallan()
+{
+    const bool open = !ui->txtRLiableToTDS->testAttribute(Qt::WA_ForceDisabled)
+        && ui->txtRLiableToTDS->text() == QLatin1String("Y");
+    ui->txtRCHLNSrNo->setEnabled(open);
+    ui->MskdtRChallanPymtDate->setEnabled(open);
+}
+
+// A flag that stops reading "Y" takes the serial and date typed for it away with it.
+void DeducteeScreen::txtRLiableToTDS_Change()
+{
+    openLiableChallan();
+    if (ui->txtRLiableToTDS->text() == QLatin1String("Y"))
+        return;
+    ui->txtRCHLNSrNo->clear();
+    ui->MskdtRChallanPymtDate->clear();
 }
 
 void DeducteeScreen::cmbRSpl_Change()
@@ -1028,6 +1049,15 @@ void DeducteeScreen::installEntryRules()
     for (QLineEdit *tax : { ui->txtRTds, ui->txtRSurcharge, ui->txtREduCess })
         connect(tax, &QLineEdit::textChanged, this, &DeducteeScreen::correctedTaxChanged);
     platform::ui::onFocusOut(ui->txtRPan, [this] { txtRPan_LostFocus(); });
+    // The liable flag is the department's "Y" or "N": a small letter is taken as its capital, any other key
+    // (the "5" of an amount typed into the wrong box) is refused.
+    installKeyRule(ui->txtRLiableToTDS, [](int code) {
+        if (code < 27)
+            return code;
+        const char16_t letter = QChar(char16_t(code)).toUpper().unicode();
+        return letter == u'Y' || letter == u'N' ? int(letter) : 0;
+    });
+    connect(ui->txtRLiableToTDS, &QLineEdit::textChanged, this, &DeducteeScreen::txtRLiableToTDS_Change);
 
     // Tab order towards Save after the last field of a row.
     platform::ui::onFocusOut(ui->cmbrCountryOfRemit, [this] { platform::ui::setFocusLater(ui->cmdAdd); });

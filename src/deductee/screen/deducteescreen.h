@@ -174,6 +174,8 @@ private:
     void installEntryRules();
     void correctedTaxChanged();
     void txtRPan_LostFocus();
+    void openLiableChallan();
+    void txtRLiableToTDS_Change();
     QWidget *box(const char *name) const;
 
     void addDeductee();
