@@ -1,5 +1,7 @@
 #include "packagecopy.h"
 
+#include "platform/privatefiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,7 +63,23 @@ bool renameOver(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// Copies `source` to the new file `to` (which must not exist, nor be a link), with the source's rights.
+// The rights of what the copy writes into the product folder, which holds tax data: the owner's alone, a
+// program keeping its owner's right to run it.
+QFile::Permissions privateRights(QFile::Permissions source)
+{
+    QFile::Permissions rights = platform::PrivateFileMode;
+    if (source & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther))
+        rights |= QFile::ExeOwner;
+    return rights;
+}
+
+// A folder the copy makes in the product folder, the owner's alone.
+bool makeFolder(const QString &path)
+{
+    return QDir().mkdir(path) && platform::makePrivate(path);
+}
+
+// Copies `source` to the new file `to` (which must not exist, nor be a link), private to the owner.
 bool copyNew(const QString &source, const QString &to, QString *why)
 {
     QFile in(source);
@@ -70,7 +88,8 @@ bool copyNew(const QString &source, const QString &to, QString *why)
         *why = in.errorString();
         return false;
     }
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    // Private from its creation: nobody else may open it while it is written.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, platform::PrivateFileMode)) {
         *why = out.errorString();
         return false;
     }
@@ -89,7 +108,10 @@ bool copyNew(const QString &source, const QString &to, QString *why)
         return false;
     }
     out.close();
-    QFile::setPermissions(to, in.permissions());
+    if (!QFile::setPermissions(to, privateRights(in.permissions()))) {
+        *why = QStringLiteral("its rights cannot be set");
+        return false;
+    }
     return true;
 }
 
@@ -215,9 +237,7 @@ public:
     {
         journal.phase = phase;
         aboutToChange();
-        QSaveFile file(journalPath());
-        const QByteArray content = journal.serialise();
-        if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+        if (platform::writePrivateFile(journalPath(), journal.serialise()))
             return true;
         error = fileError(errors::PermissionDenied, QStringLiteral("Cannot write the journal"), journalPath());
         return false;
@@ -235,7 +255,7 @@ public:
             if (present(target)) {
                 if (e.clearReadOnly && !QFileInfo(target).isSymLink())
                     clearReadOnly(target);
-                QDir().mkpath(QFileInfo(backup).absolutePath());
+                platform::makePrivateFolders(m_folder, QFileInfo(backup).absolutePath());
                 aboutToChange();
                 if (!renameOver(target, backup)) {
                     error = fileError(errors::PermissionDenied, QStringLiteral("Permission denied"), target);
@@ -471,12 +491,12 @@ private:
         if (!m_commit->write(Journal::Staging))
             return fail(m_commit->error);
         aboutToChange();
-        if (!QDir().mkdir(path(journal.backup)))
+        if (!makeFolder(path(journal.backup)))
             return fail(fileError(errors::PermissionDenied, QStringLiteral("Cannot create a backup folder"),
                                   path(journal.backup)));
         for (const QString &sub : journal.createdFolders) {
             aboutToChange();
-            if (!QDir().mkdir(path(sub)))
+            if (!makeFolder(path(sub)))
                 return fail(fileError(errors::PathAccess, QStringLiteral("Cannot create the folder"), path(sub)));
         }
         for (Entry &e : journal.entries) {

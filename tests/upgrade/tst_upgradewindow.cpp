@@ -448,6 +448,49 @@ private slots:
         QVERIFY(QFile::exists(w.marker()));
     }
 
+    // The product folder holds tax data: what the upgrade writes there is the owner's alone, a file it
+    // replaces and a file it adds alike, whatever rights the package's files came with; a program keeps its
+    // owner's right to run it, and a folder the copy makes is private too.
+    void upgradedFilesArePrivate()
+    {
+        upgradetest::World w;
+        w.detail("ASSETRA\r\n");
+        w.packageFile("ASSETRA.EXE", "new program");
+        w.packageFile("base.sys", "new template");
+        w.packageFile("new.txt", "new file");
+        w.packageFile("Fixed.rpt", "report");
+        w.productFile("Assetra.exe", "old program");
+        w.productFile("base.sys", "old template");
+        const auto rw = QFile::ReadOwner | QFile::WriteOwner;
+        const auto shared = rw | QFile::ReadGroup | QFile::ReadOther;
+        const auto runnable = shared | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        for (const char *name : { "base.sys", "new.txt", "Fixed.rpt", "detail.txt" })
+            QVERIFY(QFile::setPermissions(w.package() + '/' + name, shared));
+        QVERIFY(QFile::setPermissions(w.package() + "/ASSETRA.EXE", runnable));
+        QVERIFY(QFile::setPermissions(w.product() + "/base.sys", rw));
+        upgradetest::writeFile(w.marker(), w.product().toUtf8() + "\r\n");
+        Wizard z(w);
+        QVERIFY(z.window.Form_Load());
+        z.click("chkAgree");
+        expectBox("Upgradation Successfully Over");
+        z.click("cmdFinish");
+        QCOMPARE(z.endedWith, 0);
+        QCOMPARE(upgradetest::readFile(w.product() + "/base.sys"), QByteArray("new template"));
+        const auto rights = [&w](const char *name) {
+            return QString::number(int(QFile::permissions(w.product() + '/' + name)
+                                       & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser)),
+                                   16);
+        };
+        const QString file = QString::number(int(rw), 16), folder = QString::number(int(rw | QFile::ExeOwner), 16);
+        QCOMPARE(rights("base.sys"), file); // replaced
+        QCOMPARE(rights("new.txt"), file); // added
+        QCOMPARE(rights("detail.txt"), file);
+        QCOMPARE(rights("Assetra.exe"), folder); // replaced, and still runnable by its owner
+        QCOMPARE(rights("Reports"), folder); // made by the copy
+        QCOMPARE(rights("Reports/Fixed.rpt"), file);
+        savePicture(&z.window, "private-done");
+    }
+
     // "Change Path" offers the choice again; its "Next" locates the folder as "Proceed" does.
     void changePath()
     {
