@@ -5,6 +5,7 @@
 #include "workbook/workbook.h"
 
 #include <cmath>
+#include <limits>
 
 namespace amendara::imports {
 
@@ -19,8 +20,12 @@ QString columnLetters(int column)
     return letters;
 }
 
-Currency amountOf(double value)
+std::optional<Currency> amountOf(double value)
 {
+    // An amount holds whole rupees up to the exact type's range; beyond it the conversion would overflow.
+    constexpr double limit = double(std::numeric_limits<qint64>::max() / Currency::Scale);
+    if (!std::isfinite(value) || std::fabs(value) >= limit)
+        return std::nullopt;
     return Currency::fromRaw(qint64(std::llround(value * double(Currency::Scale))));
 }
 
@@ -35,6 +40,64 @@ QDate dateOf(const workbook::Cell &cell)
         return workbook::serialToDate(cell.number);
     default:
         return platform::parseDayFirst(platform::vbTrimmed(cell.valueAsText()));
+    }
+}
+
+// The number a cell holds as a whole: a number cell's own, or a text that is a number as it stands (an
+// exponent with E or D); none for any other text. It may be NaN or infinite.
+std::optional<double> numberOf(const workbook::Cell &cell, const QString &text)
+{
+    if (cell.kind == CellKind::Number || cell.kind == CellKind::Date || cell.kind == CellKind::Boolean)
+        return cell.number;
+    QString plain = text.trimmed();
+    const qsizetype d = plain.indexOf(QLatin1Char('D'), 0, Qt::CaseInsensitive);
+    if (d > 0)
+        plain[d] = QLatin1Char('e');
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (ok || std::isinf(value))
+        return value;
+    return std::nullopt;
+}
+
+QString outOfRange(const QString &text, fields::Type type)
+{
+    const char *what = type == fields::Type::Currency ? "an amount"
+        : type == fields::Type::Rate                  ? "a rate"
+        : type == fields::Type::Integer               ? "a whole number"
+                                                      : "a number";
+    return QStringLiteral("\"%1\" is beyond what %2 holds").arg(text, QLatin1String(what));
+}
+
+// A number of `type` (an amount, a rate or a whole number) from `value`; `error` says why it cannot be.
+QVariant numberFor(double value, fields::Type type, const QString &text, QString *error)
+{
+    if (std::isnan(value)) {
+        *error = QStringLiteral("\"%1\" is not a number").arg(text);
+        return QVariant();
+    }
+    switch (type) {
+    case fields::Type::Integer: {
+        bool ok = false;
+        const qint32 whole = platform::vbCLng(value, &ok);
+        if (!ok)
+            *error = outOfRange(text, type);
+        return qint64(whole);
+    }
+    case fields::Type::Currency:
+    case fields::Type::Rate: {
+        // A rate holds what an amount does: the checks and the writer read it as one.
+        const std::optional<Currency> amount = amountOf(value);
+        if (!amount) {
+            *error = outOfRange(text, type);
+            return QVariant();
+        }
+        if (type == fields::Type::Currency)
+            return QVariant::fromValue(*amount);
+        return value == 0 ? 0.0 : value; // -0 is 0
+    }
+    default:
+        return value;
     }
 }
 
@@ -59,31 +122,47 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
         return value;
     }
     case Take::Number: {
-        const double value = platform::vbVal(text);
+        // The leading number of the text; a cell that holds no number at all (NaN, an infinity) is refused
+        // rather than read as 0.
+        if (const std::optional<double> whole = numberOf(cell, text); whole && !std::isfinite(*whole)) {
+            *error = std::isnan(*whole) ? QStringLiteral("\"%1\" is not a number").arg(text)
+                                        : outOfRange(text, field.type);
+            return QVariant();
+        }
+        bool ok = false;
+        const Currency amount = platform::vbValCurrency(text, &ok);
+        if (!ok) {
+            *error = outOfRange(text, field.type);
+            return QVariant();
+        }
         switch (field.type) {
         case fields::Type::Currency:
-            return QVariant::fromValue(platform::vbValCurrency(text));
-        case fields::Type::Integer:
-            return qint64(value);
+            return QVariant::fromValue(amount);
         case fields::Type::Text:
-            return platform::vbValCurrency(text).shortest();
+            return amount.shortest();
+        case fields::Type::Integer: {
+            // The whole part, as far as a whole number of 32 bits goes.
+            const double value = std::trunc(platform::vbVal(text));
+            if (value < double(std::numeric_limits<qint32>::min())
+                || value > double(std::numeric_limits<qint32>::max())) {
+                *error = outOfRange(text, field.type);
+                return QVariant();
+            }
+            return qint64(value);
+        }
         default:
-            return value;
+            return numberFor(platform::vbVal(text), field.type, text, error);
         }
     }
     case Take::WholeNumber: {
         if (cell.isEmpty())
             return qint64(0);
-        bool numeric = cell.kind == CellKind::Number || cell.kind == CellKind::Date || cell.kind == CellKind::Boolean;
-        double value = cell.number;
-        if (!numeric) {
-            const QString trimmed = text.trimmed();
-            value = trimmed.toDouble(&numeric);
-        }
-        bool ok = numeric;
-        const qint32 whole = numeric ? platform::vbCLng(value, &ok) : 0;
+        const std::optional<double> value = numberOf(cell, text);
+        bool ok = value.has_value();
+        const qint32 whole = value ? platform::vbCLng(*value, &ok) : 0;
         if (!ok)
-            *error = QStringLiteral("\"%1\" is not a whole number").arg(text);
+            *error = value && std::isfinite(*value) ? outOfRange(text, fields::Type::Integer)
+                                                    : QStringLiteral("\"%1\" is not a whole number").arg(text);
         return qint64(whole);
     }
     case Take::Unchanged:
@@ -101,19 +180,12 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
         case fields::Type::Currency:
         case fields::Type::Rate:
         case fields::Type::Integer: {
-            double value = cell.number;
-            bool ok = cell.kind == CellKind::Number || cell.kind == CellKind::Boolean;
-            if (!ok)
-                value = text.trimmed().toDouble(&ok);
-            if (!ok) {
+            const std::optional<double> value = numberOf(cell, text);
+            if (!value) {
                 *error = QStringLiteral("\"%1\" is not a number").arg(text);
                 return QVariant();
             }
-            if (field.type == fields::Type::Currency)
-                return QVariant::fromValue(amountOf(value));
-            if (field.type == fields::Type::Integer)
-                return qint64(platform::vbCLng(value));
-            return value;
+            return numberFor(*value, field.type, text, error);
         }
         }
     }

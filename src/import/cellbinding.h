@@ -8,6 +8,7 @@
 #include "platform/text.h"
 
 #include <QString>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -36,8 +37,9 @@ struct CellBinding
 
 // "A", "V", "AB" for 1, 22, 28.
 QString columnLetters(int column);
-// The amount a cell's number stands for, to the ten-thousandth.
-platform::Currency amountOf(double value);
+// The amount a cell's number stands for, to the ten-thousandth; none for NaN, an infinity or a number beyond
+// what an amount holds.
+std::optional<platform::Currency> amountOf(double value);
 
 // The value `cell` gives `field` as `take` says; a null QVariant for an empty Unchanged cell. Empty `error`
 // on success, else why the cell cannot be taken (the caller names the row).

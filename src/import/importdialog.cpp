@@ -1,5 +1,7 @@
 #include "importdialog.h"
 
+#include "platform/ui/messagebox.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -57,6 +59,12 @@ void ImportProgressDialog::finished()
     hide();
 }
 
+bool ImportProgressDialog::confirm(const QString &question)
+{
+    return platform::ui::msgBox(question, platform::ui::YesNo, platform::ui::Question, QString(), this)
+        == platform::ui::Yes;
+}
+
 void ImportProgressDialog::askStop()
 {
     if (!m_running || !m_stop->isEnabled())
@@ -88,7 +96,11 @@ ImportResult runImportShowingProgress(QWidget *parent, const QString &title, con
                                       const ImportWork &work)
 {
     ImportProgressDialog dialog(parent, title);
-    return runImport(target, work, &dialog);
+    const ImportResult result = runImport(target, work, &dialog);
+    // The window closes as soon as the import has ended: a stop is said, whatever screen started the import.
+    if (result.outcome == ImportResult::Outcome::Stopped)
+        platform::ui::msgBox(result.failureText(), platform::ui::OkOnly, platform::ui::Information, QString(), parent);
+    return result;
 }
 
 } // namespace amendara::imports

@@ -22,6 +22,7 @@ public:
     void started() override;
     void progressed(int done, int total) override;
     void finished() override;
+    bool confirm(const QString &question) override;
 
     QPushButton *stopButton() const { return m_stop; }
 

@@ -3,6 +3,7 @@
 #include "main/editrefused.h"
 #include "main/statementstore.h"
 #include "platform/db/database.h"
+#include "platform/ui/messagebox.h"
 #include "workbook/workbook.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,12 @@ QString rowList(const QList<int> &rows, int shown)
     return text;
 }
 
+bool askYesNo(const QString &question, QWidget *parent)
+{
+    return platform::ui::msgBox(question, platform::ui::YesNo, platform::ui::Question, QString(), parent)
+        == platform::ui::Yes;
+}
+
 QString sheetName(const QString &sheet)
 {
     return sheet.isEmpty() ? QString() : QStringLiteral(" of sheet \"%1\"").arg(sheet);
@@ -65,7 +72,7 @@ QString ImportResult::failureText() const
                 .arg(QString::number(failedRow), sheetName(sheet), reason, nothing);
         return QStringLiteral("The import failed: %1\r\n%2").arg(reason, nothing);
     case Outcome::Stopped:
-        return QStringLiteral("The import was stopped. ") + nothing;
+        return QStringLiteral("The import was stopped; nothing was imported.");
     }
     return QString();
 }
@@ -127,6 +134,24 @@ void ImportSession::beginRow(int row)
     }
 }
 
+QString ImportSession::questionsText() const
+{
+    QStringList lines;
+    QList<int> rows;
+    for (const auto &[row, question] : m_questions) {
+        if (!rows.contains(row))
+            rows << row;
+        if (lines.size() < 50)
+            lines << QStringLiteral("Row %1: %2").arg(row).arg(question);
+    }
+    if (m_questions.size() > lines.size())
+        lines << QStringLiteral("and %1 more.").arg(m_questions.size() - lines.size());
+    return QStringLiteral("The record check asks about %1 %2%3:\r\n%4\r\n\r\nImport the workbook with these rows? "
+                          "(No: nothing is imported.)")
+        .arg(rows.size() == 1 ? QStringLiteral("row") : QStringLiteral("rows"), rowList(rows, 50), sheetName(m_sheet),
+             lines.join(QStringLiteral("\r\n")));
+}
+
 void ImportSession::refuse(const QString &reason)
 {
     refuse(QList<int> { m_row }, reason);
@@ -141,7 +166,8 @@ class ImportRunner
 {
 public:
     static ImportResult run(const ImportTarget &target, const ImportWork &work,
-                            const std::function<void(int, int)> &progress)
+                            const std::function<void(int, int)> &progress,
+                            const std::function<bool(const QString &)> &confirm)
     {
         ImportResult result;
         platform::db::Database db;
@@ -152,6 +178,9 @@ public:
             session.reset(new ImportSession(store, progress, [] { return g_stopAsked.load(); }));
             StatementStore::Batch workbook(store);
             work(*session);
+            // The record check's questions, asked once for the whole workbook: No stores nothing.
+            if (!session->m_questions.isEmpty() && !confirm(session->questionsText()))
+                throw Stopped {};
             if (g_beforeCommit)
                 g_beforeCommit();
             const std::lock_guard<std::mutex> lock(g_commitLock);
@@ -197,11 +226,20 @@ ImportResult runImport(const ImportTarget &target, const ImportWork &work, Impor
             QMetaObject::invokeMethod(
                 &relay, [view, done, total] { view->progressed(done, total); }, Qt::QueuedConnection);
     };
+    // A question waits for its answer on the GUI thread.
+    const auto confirm = [&relay, view](const QString &question) {
+        bool yes = false;
+        QMetaObject::invokeMethod(
+            &relay, [&] { yes = view ? view->confirm(question) : askYesNo(question, nullptr); },
+            Qt::BlockingQueuedConnection);
+        return yes;
+    };
     if (view)
         view->started();
     ImportResult result;
     QEventLoop waiting;
-    std::unique_ptr<QThread> thread(QThread::create([&] { result = ImportRunner::run(target, work, progress); }));
+    std::unique_ptr<QThread> thread(
+        QThread::create([&] { result = ImportRunner::run(target, work, progress, confirm); }));
     QObject::connect(thread.get(), &QThread::finished, &waiting, &QEventLoop::quit, Qt::QueuedConnection);
     thread->start();
     waiting.exec();
@@ -211,6 +249,11 @@ ImportResult runImport(const ImportTarget &target, const ImportWork &work, Impor
         view->finished();
     g_stopAsked = false;
     return result;
+}
+
+bool ImportProgress::confirm(const QString &question)
+{
+    return askYesNo(question, nullptr);
 }
 
 void requestStop()

@@ -111,6 +111,10 @@ public:
     int currentRow() const { return m_row; }
     void countStored(int rows = 1) { m_stored += rows; }
     void skip(int row) { m_skipped.append(row); }
+    // A question the record check asks about the current row, which a user answers Yes to save the row on the
+    // screen: the questions of every row are asked together, once, when the last row is done and before the
+    // commit. Yes stores the workbook; No stores nothing (the import ends as stopped).
+    void ask(const QString &question) { m_questions.append({ m_row, question }); }
     // Refuses the current row (or `rows`; none: the workbook as a whole): the whole import is rolled back and
     // the reason shown.
     [[noreturn]] void refuse(const QString &reason);
@@ -119,6 +123,8 @@ public:
 private:
     friend class ImportRunner;
     ImportSession(StatementStore &store, std::function<void(int, int)> progress, std::function<bool()> stopAsked);
+    // The one question that lists the rows' questions (the first 50, then how many more).
+    QString questionsText() const;
 
     StatementStore &m_store;
     std::function<void(int, int)> m_progress;
@@ -130,6 +136,7 @@ private:
     int m_row = 0;
     int m_stored = 0;
     QList<int> m_skipped;
+    QList<QPair<int, QString>> m_questions; // sheet row, question
 };
 
 using ImportWork = std::function<void(ImportSession &)>;
@@ -143,6 +150,8 @@ public:
     // `done` of `total` rows begun.
     virtual void progressed(int done, int total) = 0;
     virtual void finished() { }
+    // Asks `question` (Yes or No) above the view; true for Yes.
+    virtual bool confirm(const QString &question);
 };
 
 // Runs `work` (see the top of this file) and waits for it without handling the user's input elsewhere: the

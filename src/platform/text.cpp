@@ -354,19 +354,76 @@ qint16 vbCInt(double value, bool *ok)
     return roundHalfEven<qint16>(value, ok);
 }
 
-Currency vbValCurrency(QStringView text)
+namespace {
+
+// The amount a Val prefix ("-12.5", "1.5e3") stands for, exactly: its exponent moves the decimal point.
+// `ok` false when the amount passes the type's range.
+Currency prefixAmount(const ValPrefix &p, bool *ok)
 {
-    if (double v = 0; radixValue(text, v))
-        return std::fabs(v) < 1e14 ? Currency::fromRaw(qint64(v) * 10000) : Currency();
-    ValPrefix p = valPrefix(text);
+    QStringView number = p.number;
+    int exponent = 0;
+    if (p.hasExponent) {
+        const qsizetype e = number.indexOf(QLatin1Char('e'));
+        // Beyond four digits the exponent leaves nothing of an amount but 0 or an overflow.
+        const QStringView digits = number.mid(e + 1);
+        const bool negative = digits.startsWith(QLatin1Char('-'));
+        const QStringView magnitude
+            = digits.mid(digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')) ? 1 : 0);
+        const int value = magnitude.size() > 4 ? 10000 : magnitude.toInt();
+        exponent = negative ? -value : value;
+        number = number.left(e);
+    }
+    const bool negative = number.startsWith(QLatin1Char('-'));
+    if (negative)
+        number = number.mid(1);
+    const qsizetype point = number.indexOf(QLatin1Char('.'));
+    QString whole = (point < 0 ? number : number.left(point)).toString();
+    QString fraction = point < 0 ? QString() : number.mid(point + 1).toString();
+    if (exponent > 0) {
+        const qsizetype moved = std::min<qsizetype>(exponent, fraction.size());
+        whole += fraction.left(moved);
+        fraction.remove(0, moved);
+        // Zeros beyond the type's digits would only be counted to refuse them.
+        whole += QString(std::min(exponent - int(moved), 40), QLatin1Char('0'));
+    } else if (exponent < 0) {
+        const qsizetype moved = std::min<qsizetype>(-exponent, whole.size());
+        fraction.prepend(whole.right(moved));
+        whole.chop(moved);
+        // Digits after the fifth decimal no longer count for an amount.
+        fraction.prepend(QString(std::min(-exponent - int(moved), 6), QLatin1Char('0')));
+    }
+    qsizetype zeros = 0;
+    while (zeros < whole.size() && whole.at(zeros) == QLatin1Char('0'))
+        ++zeros;
+    whole.remove(0, zeros);
+    QString exact = negative ? QStringLiteral("-") : QString();
+    exact += whole.isEmpty() ? QStringLiteral("0") : whole;
+    if (!fraction.isEmpty())
+        exact += QLatin1Char('.') + fraction;
+    bool parsed = false;
+    const Currency c = Currency::parse(exact, &parsed);
+    if (ok)
+        *ok = parsed;
+    return parsed ? c : Currency();
+}
+
+} // namespace
+
+Currency vbValCurrency(QStringView text, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    if (double v = 0; radixValue(text, v)) {
+        if (std::fabs(v) < 1e14)
+            return Currency::fromRaw(qint64(v) * 10000);
+        if (ok)
+            *ok = false;
+        return Currency();
+    }
+    const ValPrefix p = valPrefix(text);
     if (p.number.isEmpty())
         return Currency();
-    if (p.hasExponent) {
-        p.number = p.number.left(p.number.indexOf(QLatin1Char('e')));
-    }
-    bool ok = false;
-    const Currency c = Currency::parse(p.number, &ok);
-    return ok ? c : Currency();
+    return prefixAmount(p, ok);
 }
 
 QDate parseDayFirst(QStringView text)

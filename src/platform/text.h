@@ -69,8 +69,9 @@ private:
 // VB's Val: the leading numeric part of the text (blanks skipped, sign, digits, one decimal point, an
 // exponent); 0 when there is none. "12abc" -> 12, "  -3.5x" -> -3.5, "abc" -> 0, "" -> 0.
 double vbVal(QStringView text);
-// The same leading part as an exact amount (no exponent): "12.345abc" -> 12.345.
-Currency vbValCurrency(QStringView text);
+// The same leading part as an exact amount, its exponent moving the decimal point: "12.345abc" -> 12.345,
+// "1.5E3" -> 1500, "2D2" -> 200. `ok` is false, and the result 0, for a number beyond what an amount holds.
+Currency vbValCurrency(QStringView text, bool *ok = nullptr);
 
 // VB's CLng and CInt: the value rounded to the nearest whole number, a half to the even one (2.5 -> 2,
 // 3.5 -> 4, -2.5 -> -2); `ok` is false, and the result 0, where VB stops with "Overflow": outside 32 bits for

@@ -9,6 +9,7 @@
 #include "main/settings.h"
 #include "main/statementstore.h"
 #include "platform/programfolder.h"
+#include "seams.h"
 #include "sheetcells.h"
 #include "statementfixture.h"
 #include "testmain.h"
@@ -373,6 +374,131 @@ private slots:
         addDeducteesThroughEdit(QStringLiteral("1"), 3, 3);
         oneByOne(form, sheet);
         QCOMPARE(imported, test::rowTexts(gDb, { QStringLiteral("Tran"), QStringLiteral("RTran") }));
+    }
+
+    // A Delete of a deductee deleted already stands (the same workbook run again); a Modify of one undeletes it
+    // and corrects it, unless the challan's deposit no longer bears its deposit.
+    void deletedRowsAgain_data()
+    {
+        QTest::addColumn<QStringList>("first"); // the rows of a workbook imported before
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<qint64>("deposit"); // the challan's deposit before the second, in rupees
+        QTest::addColumn<QString>("refusal"); // of the second; empty: imported
+        QTest::addColumn<QStringList>("revised");
+        QTest::newRow("the same Delete again") << QStringList { "Delete 2" } << QStringList { "Delete 2" }
+                                               << qint64(50000) << QString() << QStringList { "1 2 1000002 D - 0 0" };
+        QTest::newRow("a Modify of a deleted row")
+            << QStringList { "Delete 2" } << QStringList { "Modify 2" } << qint64(50000) << QString()
+            << QStringList { "1 2 1000002 U ANIL 10000 1000" };
+        QTest::newRow("a Delete and a Modify in one workbook")
+            << QStringList {} << QStringList { "Delete 2", "Modify 2" } << qint64(50000) << QString()
+            << QStringList { "1 2 1000002 U ANIL 10000 1000" };
+        QTest::newRow("the challan cannot bear the deposit again")
+            << QStringList { "Delete 2" } << QStringList { "Modify 2" } << qint64(2) << deductee::kUsedByOthers
+            << QStringList { "1 2 1000002 D - 0 0" };
+    }
+    void deletedRowsAgain()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(qint64, deposit);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, revised);
+        const auto sheet = [](const QStringList &rows) {
+            QList<Cells> cells;
+            for (const QString &row : rows) {
+                const QStringList kindAndSerial = row.split(u' ');
+                cells << rowOf(QStringLiteral("26Q"), kindAndSerial[0], kindAndSerial[1].toDouble(), "1");
+            }
+            return cells;
+        };
+        prepare(QStringLiteral("26Q"));
+        if (!first.isEmpty())
+            QVERIFY(import(makeWorkbook(dir.path(), sheet(first))).imported());
+        gDb.prepare(QStringLiteral("UPDATE Challan SET TdsAmt = ?")).run(deposit * Rs);
+        const ImportResult result = import(makeWorkbook(dir.path(), sheet(second)));
+        if (refusal.isEmpty()) {
+            QVERIFY2(result.imported(), qPrintable(result.failureText()));
+            QCOMPARE(result.storedRows, second.size());
+        } else {
+            QVERIFY2(result.failureText().contains(refusal), qPrintable(result.failureText()));
+        }
+        QCOMPARE(revisedRows(), revised);
+    }
+
+    // The record check's questions, which the screen asks Yes or No, are asked once for the whole workbook
+    // before anything is stored, listing the rows (the first 50, then how many more): Yes stores the workbook,
+    // No nothing.
+    void questionsAskedOnce_data()
+    {
+        QTest::addColumn<int>("asking"); // rows that ask, after a row that does not
+        QTest::addColumn<int>("answer");
+        QTest::newRow("two rows, Yes") << 2 << int(platform::ui::Yes);
+        QTest::newRow("two rows, No") << 2 << int(platform::ui::No);
+        QTest::newRow("52 rows, Yes") << 52 << int(platform::ui::Yes);
+    }
+    void questionsAskedOnce()
+    {
+        QFETCH(int, asking);
+        QFETCH(int, answer);
+        prepare(QStringLiteral("26Q"));
+        const QString before = test::dumpDatabase(gDb);
+        // Reason C on a PAN not known, at a rate below 20%: the screen asks whether to go on.
+        Cells flagC = rowOf(QStringLiteral("26Q"), "Modify", 2, "1");
+        flagC.insert(QStringLiteral("S"), QStringLiteral("C"));
+        flagC.insert(QStringLiteral("G"), QStringLiteral("PANNOTAVBL"));
+        flagC.insert(QStringLiteral("D"), QStringLiteral("1234567890"));
+        QList<Cells> rows { rowOf(QStringLiteral("26Q"), "Modify", 1, "1") };
+        for (int i = 0; i < asking; ++i)
+            rows << flagC;
+        const QString question = QStringLiteral("Flag is C and rate is less than 20%. Do you want to continue?");
+        QStringList lines;
+        QStringList numbers;
+        for (int row = 3; row < 3 + asking; ++row) {
+            if (numbers.size() < 50)
+                numbers << QString::number(row);
+            if (lines.size() < 50)
+                lines << QStringLiteral("Row %1: %2").arg(row).arg(question);
+        }
+        if (asking > 50)
+            lines << QStringLiteral("and %1 more.").arg(asking - 50);
+        const QString listed = numbers.join(QStringLiteral(", "))
+            + (asking > 50 ? QStringLiteral(" and %1 more").arg(asking - 50) : QString());
+        test::expectBox(QStringLiteral("The record check asks about rows %1 of sheet \"Deductees\":\r\n%2\r\n\r\n"
+                                       "Import the workbook with these rows? (No: nothing is imported.)")
+                            .arg(listed, lines.join(QStringLiteral("\r\n"))),
+                        platform::ui::MsgResult(answer));
+        const ImportResult result = import(makeWorkbook(dir.path(), rows));
+        AMD_VERIFY_BOXES();
+        if (answer == platform::ui::No) {
+            QCOMPARE(result.failureText(), QStringLiteral("The import was stopped; nothing was imported."));
+            QCOMPARE(test::dumpDatabase(gDb), before);
+            return;
+        }
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(result.storedRows, 1 + asking);
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT SplSection FROM RTran WHERE DDSrNo = 2")).toString(),
+                 QStringLiteral("C"));
+    }
+
+    // An addition takes its challan's section (the layouts of Forms 24Q and 26Q have no section column): a
+    // challan without one is named, with what to do.
+    void anAdditionToAChallanWithoutSection_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("24Q") << "24Q";
+        QTest::newRow("26Q") << "26Q";
+    }
+    void anAdditionToAChallanWithoutSection()
+    {
+        QFETCH(QString, form);
+        prepare(form);
+        gDb.exec(QStringLiteral("UPDATE Challan SET TdsCd = NULL"));
+        const ImportResult result = import(makeWorkbook(dir.path(), { rowOf(form, "Add", 0, "1") }));
+        QCOMPARE(result.failureText(),
+                 QStringLiteral("Row 2 of sheet \"Deductees\": challan 1 has no section code, which an added deductee "
+                                "takes: set it on the challan screen first.\r\nNothing was imported."));
+        QVERIFY(revisedRows().isEmpty());
     }
 
     // Cells as the layout takes them: an amount written as text with a thousands comma reads as 12, an empty

@@ -3,12 +3,18 @@
 // moment before the commit leave the statement database exactly as it was; the cells of a row taken by a
 // binding table.
 
+#include "challan/challanimport.h"
 #include "deductee/edit/deducteeedit.h"
+#include "deductee/edit/deducteeimport.h"
 #include "deducteefixture.h"
 #include "import/cellbinding.h"
+#include "import/importdialog.h"
 #include "import/importrun.h"
 #include "main/settings.h"
 #include "platform/programfolder.h"
+#include "salary/salaryimport.h"
+#include "seams.h"
+#include "sheetcells.h"
 #include "statementfixture.h"
 #include "testmain.h"
 #include "workbook/workbook.h"
@@ -105,7 +111,7 @@ private slots:
         QTest::newRow("a failing statement") << QStringList { "ANIL", "BINA" } << "failure"
                                              << "The import failed at row 3 of sheet \"Deductees\": ";
         QTest::newRow("a stop asked just before the commit") << QStringList { "ANIL", "BINA" } << "stop"
-                                                             << "The import was stopped. Nothing was imported.";
+                                                             << "The import was stopped; nothing was imported.";
     }
     void nothingStaysOfAnImportThatEndsEarly()
     {
@@ -131,6 +137,20 @@ private slots:
         const ImportResult again = runImport(target(), addNames({ "ANIL" }));
         QVERIFY(again.imported());
         QCOMPARE(gDb.scalar(QStringLiteral("SELECT count(*) FROM RTran WHERE PartyName = 'ANIL'")).toInt(), 1);
+    }
+
+    // The window of a running import says that a stop left nothing imported, whichever screen started it.
+    void aStopIsSaid()
+    {
+        const QString before = test::dumpDatabase(gDb);
+        testing::setBeforeCommitHook([] { requestStop(); });
+        test::expectBox(test::ExpectedBox { QStringLiteral("The import was stopped; nothing was imported."),
+                                            platform::ui::Ok, platform::ui::Information, QString() });
+        const ImportResult result
+            = runImportShowingProgress(nullptr, QStringLiteral("Import From Excel"), target(), addNames({ "ANIL" }));
+        AMD_VERIFY_BOXES();
+        QCOMPARE(result.outcome, ImportResult::Outcome::Stopped);
+        QCOMPARE(test::dumpDatabase(gDb), before);
     }
 
     // A change the edit service refuses ends the import like a refused row, naming the row it stood on.
@@ -220,6 +240,95 @@ private slots:
             QCOMPARE(value.value<Currency>(), expected.value<Currency>());
         else
             QCOMPARE(value, expected);
+    }
+
+    // Every amount, rate and whole-number column of every import's layout takes a number with its exponent (E or
+    // D) and -0 as 0, and refuses NaN, an infinity and a number beyond what its field holds, naming the column
+    // and the cell as written.
+    void numbersOfEveryColumn_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("take");
+        QTest::addColumn<QVariant>("cell"); // a double is a number cell, else text
+        QTest::addColumn<double>("expected"); // NaN: refused
+        const double refused = std::numeric_limits<double>::quiet_NaN();
+        const struct
+        {
+            const char *name;
+            QVariant cell;
+            double expected;
+        } cells[] = {
+            { "1.5E3", QVariant(QStringLiteral("1.5E3")), 1500 },
+            { "2D2", QVariant(QStringLiteral("2D2")), 200 },
+            { "1e15", QVariant(1e15), refused },
+            { "1e308", QVariant(1e308), refused },
+            { "NaN", QVariant(QStringLiteral("NaN")), refused },
+            { "INF", QVariant(QStringLiteral("INF")), refused },
+            { "-0", QVariant(-0.0), 0 },
+        };
+        const auto add = [&](fields::Table table, const QString &form, std::span<const CellBinding> bindings) {
+            const char *tableName = table == fields::Table::Deductee ? "deductee"
+                : table == fields::Table::Challan                    ? "challan"
+                                                                     : "salary";
+            const StatementKind kind { form, 2023, 4, true, true };
+            for (const CellBinding &binding : bindings) {
+                const fields::Field *field = fields::findField(table, QLatin1StringView(binding.key), kind);
+                // A column taken as text goes to the record check as a box's text, which reads it itself.
+                if (!field || field->type == fields::Type::Text || field->type == fields::Type::Date
+                    || binding.take == Take::Text || binding.take == Take::UpperCase)
+                    continue;
+                for (const auto &c : cells)
+                    QTest::addRow("%s %s %s %s", tableName, qPrintable(form), binding.key, c.name)
+                        << int(table) << form << binding.column << QString::fromLatin1(binding.key) << int(binding.take)
+                        << c.cell << c.expected;
+            }
+        };
+        const CellBinding serial[] = { { 2, "DDSrNo", Take::WholeNumber } };
+        for (const char *form : { "24Q", "26Q", "27Q" }) {
+            add(fields::Table::Deductee, QLatin1String(form), deductee::workbookLayout(QLatin1String(form)));
+            add(fields::Table::Deductee, QLatin1String(form), serial);
+        }
+        add(fields::Table::Challan, QStringLiteral("26Q"), challan::challanSheetBindings());
+        add(fields::Table::Salary, QStringLiteral("24Q"), salary::salarySheetBindings());
+    }
+    void numbersOfEveryColumn()
+    {
+        QFETCH(int, table);
+        QFETCH(QString, form);
+        QFETCH(int, column);
+        QFETCH(QString, key);
+        QFETCH(int, take);
+        QFETCH(QVariant, cell);
+        QFETCH(double, expected);
+        workbook::Sheet sheet(QStringLiteral("Data"));
+        sheet.set(2, column,
+                  cell.typeId() == QMetaType::Double ? test::numberCell(cell.toDouble())
+                                                     : test::textCell(cell.toString()));
+        const StatementKind kind { form, 2023, 4, true, true };
+        const QByteArray name = key.toLatin1();
+        const CellBinding binding[] = { { column, name.constData(), Take(take) } };
+        CorrectionRecord record { fields::Table(table) };
+        try {
+            bindRow(record, sheet, 2, binding, kind);
+        } catch (const RowsRefused &refused) {
+            QVERIFY2(std::isnan(expected), qPrintable(refused.reason()));
+            QVERIFY2(
+                refused.reason().startsWith(
+                    QStringLiteral("column %1: \"%2").arg(columnLetters(column), sheet.cell(2, column).valueAsText())),
+                qPrintable(refused.reason()));
+            return;
+        }
+        QVERIFY2(!std::isnan(expected), "taken");
+        const QVariant value = record.corrected(QLatin1StringView(name.constData()));
+        if (value.metaType() == QMetaType::fromType<Currency>()) {
+            QCOMPARE(value.value<Currency>(), Currency::fromRaw(qint64(expected) * Rs));
+        } else {
+            QCOMPARE(value.toDouble(), expected);
+            QVERIFY(!std::signbit(value.toDouble()));
+        }
     }
 
     // A text longer than its column is refused, naming the row and the column; a binding's own width holds.

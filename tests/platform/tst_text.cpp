@@ -117,7 +117,11 @@ private slots:
         QTest::newRow("empty") << "" << 0.0 << qint64(0);
         QTest::newRow("inner blanks") << "1 2 3" << 123.0 << qint64(1230000);
         QTest::newRow("second point stops") << "1.2.3" << 1.2 << qint64(12000);
-        QTest::newRow("exponent") << "1e3" << 1000.0 << qint64(10000);
+        QTest::newRow("exponent") << "1e3" << 1000.0 << qint64(10000000);
+        QTest::newRow("exponent with a fraction") << "1.5E3" << 1500.0 << qint64(15000000);
+        QTest::newRow("exponent D") << "2D2" << 200.0 << qint64(2000000);
+        QTest::newRow("negative exponent") << "-125e-2" << -1.25 << qint64(-12500);
+        QTest::newRow("an exponent past an amount's decimals") << "5e-7" << 5e-7 << qint64(0);
         QTest::newRow("many decimals") << "12.345abc" << 12.345 << qint64(123450);
         QTest::newRow("thousands separator stops") << "1,250.00" << 1.0 << qint64(10000);
         QTest::newRow("line feed inside") << "12\n34" << 1234.0 << qint64(12340000);
@@ -133,6 +137,31 @@ private slots:
         QFETCH(qint64, currencyRaw);
         QCOMPARE(platform::vbVal(text), value);
         QCOMPARE(platform::vbValCurrency(text).raw(), currencyRaw);
+    }
+
+    // A leading number beyond what an amount holds is said to be so, not read as 0 without a word.
+    void valBeyondAnAmount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("15 digits") << "922337203685476.5" << true;
+        QTest::newRow("16 digits") << "1000000000000000" << false;
+        QTest::newRow("1e15") << "1e15" << false;
+        QTest::newRow("1e308") << "1E+308" << false;
+        QTest::newRow("an exponent of many digits") << "1e99999" << false;
+        QTest::newRow("zero with a large exponent") << "0e999" << true;
+        QTest::newRow("leading zeros") << "00000000000000000012" << true;
+        QTest::newRow("no number") << "abc" << true;
+    }
+    void valBeyondAnAmount()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, held);
+        bool ok = !held;
+        const Currency value = platform::vbValCurrency(text, &ok);
+        QCOMPARE(ok, held);
+        if (!held)
+            QCOMPARE(value.raw(), qint64(0));
     }
 
     void wholeNumbers_data()

@@ -181,7 +181,9 @@ Currency depositInForce(const CorrectionRecord &row)
 }
 
 // The record check of the screen's Save on `shown` (the row as the screen would show it with the sheet's
-// values typed in); a refusal or a question refuses the row. The PAN goes in capitals, as the check leaves it.
+// values typed in). A refusal refuses the row; a question is answered Yes as the screen's user may answer it and
+// asked once for the whole workbook before the commit (ImportSession::ask). The PAN goes in capitals, as the
+// check leaves it.
 void check(ImportSession &session, Wordings &wordings, CheckFactsReader &reader, const ChallanState &challan,
            const CorrectionRecord &shown, const DeducteeCheckInput &input, CorrectionRecord &correction)
 {
@@ -193,11 +195,28 @@ void check(ImportSession &session, Wordings &wordings, CheckFactsReader &reader,
     facts.correctedCountry = wordings.country(db, shown.correctedText(k("CountryOfRemit")));
     DeducteeSnapshot snapshot = snapshotFromRecord(shown, input, facts);
     snapshot.facts = reader.read(snapshot, &challan.facts);
-    const CheckResult result = checkDeductee(snapshot);
+    QHash<QString, QString> rewritten;
+    CheckResult result;
+    for (CheckStep from = CheckStep::AmountAgainstTotal;; from = result.resumeAt) {
+        result = checkDeductee(snapshot, from);
+        for (auto it = result.rewritten.cbegin(); it != result.rewritten.cend(); ++it) {
+            snapshot.setText(it.key(), it.value());
+            rewritten.insert(it.key(), it.value());
+        }
+        if (result.outcome != CheckResult::Question)
+            break;
+        session.ask(result.message->text);
+    }
+    if (result.outcome == CheckResult::Refused && input.adding && result.focus == box::cmbTdsCode1) {
+        // The layouts of Forms 24Q and 26Q have no section column: an addition takes its challan's section.
+        session.refuse(QStringLiteral("challan %1 has no section code, which an added deductee takes: set it on the "
+                                      "challan screen first.")
+                           .arg(input.period));
+    }
     if (result.outcome != CheckResult::Passed)
         session.refuse(result.message ? result.message->text : QStringLiteral("The record check refused the row."));
-    const auto pan = result.rewritten.constFind(box::txtRPan);
-    if (pan != result.rewritten.cend() && !correction.correctedText(k("Pan")).isEmpty())
+    const auto pan = rewritten.constFind(box::txtRPan);
+    if (pan != rewritten.cend() && !correction.correctedText(k("Pan")).isEmpty())
         correction.setCorrected(k("Pan"), *pan);
 }
 
@@ -308,7 +327,7 @@ private:
             m_session.countStored();
             return;
         }
-        const std::optional<CorrectionRecord> current = m_store.deductee(target.tranRow);
+        std::optional<CorrectionRecord> current = m_store.deductee(target.tranRow);
         if (!current) {
             // An added deductee an earlier row of the sheet deleted: deleted it stays.
             if (target.kind == Kind::Delete) {
@@ -319,6 +338,18 @@ private:
                                  .arg(target.serial)
                                  .arg(period)
                                  .arg(m_removedBy.value(target.tranRow)));
+        }
+        if (current->mode == CorrectionMode::Deleted) {
+            // A deleted deductee stays deleted by a Delete (the same workbook run again); a Modify undeletes it
+            // first, as long as the challan's deposit bears its deposit again.
+            if (target.kind == Kind::Delete) {
+                m_session.countStored();
+                return;
+            }
+            const Currency deletedDeposit = depositInForce(*current);
+            m_edit.undelete(target.tranRow);
+            current = m_store.deductee(target.tranRow);
+            challan->facts.deducteeTotal += depositInForce(*current) - deletedDeposit;
         }
         if (target.kind == Kind::Delete) {
             if (m_edit.remove(target.tranRow, keptOnDelete(*current)) == DeducteeEdit::Removed::Removed)

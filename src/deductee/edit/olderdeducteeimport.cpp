@@ -246,10 +246,14 @@ imports::ImportWork olderWorkbookImport(const QString &path, const QString &peri
 
         // Column O against what the challan has left, down to the last used row.
         const ShownFacts panel = readBalancePanel(session.store(), period);
-        const platform::Currency columnO = sheet.rowCount() >= 2
+        const std::optional<platform::Currency> columnO = sheet.rowCount() >= 2
             ? imports::amountOf(sheet.columnSum(15, 2, sheet.rowCount()))
             : platform::Currency();
-        if (columnO + platform::vbValCurrency(panel.usedByDeductees) > platform::vbValCurrency(panel.deposited))
+        if (!columnO)
+            session.refuse(QList<int>(),
+                           QStringLiteral("Column O does not add up to an amount: a cell of it holds no "
+                                          "number or one beyond what an amount holds."));
+        if (*columnO + platform::vbValCurrency(panel.usedByDeductees) > platform::vbValCurrency(panel.deposited))
             session.refuse(QList<int>(), kOverChallanAmount);
         const QString formCode = sheet.text(1, 1).right(5);
         if (((formNo == QLatin1String("26Q") || formNo == QLatin1String("27Q")) && formCode != QLatin1String("(414)"))
