@@ -1,15 +1,17 @@
 // Write benchmark: builds a Form 26Q statement database of ROWS submitted deductee rows in CHALLANS challans
 // (the shape of the load benchmark's statement), corrects N rows spread over all challans, and times the build
 // of the C3 correction file for each N given: the records (the batch plan, the records, the file written and put
-// in place) and the whole build as "Create zEza File" runs it, which first runs the database's quick check of
-// every page. Prints rows per second, peak memory and how the time grows with N.
+// in place) and the whole build as "Create zEza File" runs it, which runs the database's quick check of every
+// page beside the records. Prints rows per second, peak memory and how the time grows with N.
 //
 // Beside the records of each N it times their floor: the writer's own deductee query, run for every corrected
 // challan as the writer runs it, bare, each row's values written out as text. It ends with "ratio: R": the
 // records of the last N over that floor. With --load FILE (a consolidated statement of as many deductee rows as
 // the largest N, as tdsgen writes it) it first times loading that file, the best of three loads, and prints the
-// records of the last N against that load too. The quick check the whole build runs first is left out of both
-// (its time grows with the whole statement, not with the rows written) and printed beside them.
+// records and the whole build of the last N against that load too. The quick check of every page, which the whole
+// build runs on a connection of its own beside the records, is left out of the records and the floor (its time
+// grows with the whole statement, not with the rows written) and timed alone beside them; the whole build is
+// timed as it runs, the check and the records side by side, never as their sum.
 //
 // With --older the statement is one of 2008-09, so the file is written in the older record layout of statements
 // up to 2009-10.
@@ -313,7 +315,7 @@ int main(int argc, char **argv)
         }
         return best;
     };
-    double firstSeconds = 0, lastRecords = 0, lastFloor = 0, lastCheck = 0;
+    double firstSeconds = 0, lastRecords = 0, lastFloor = 0, lastWhole = 0;
     qint64 firstRows = 0, largestUpdated = 0;
     for (const QString &run : corrections) {
         const bool adding = run.startsWith(u'a');
@@ -335,7 +337,7 @@ int main(int argc, char **argv)
             }
             floorSeconds = timeQueryWrittenOut(gDb, query, home.filePath(QStringLiteral("floor.txt")));
         }
-        // The integrity check the build runs before it writes anything (part of the whole build below).
+        // The integrity check the build runs beside the records (part of the whole build below), timed alone.
         timer.restart();
         const QString check = gDb.scalar(QStringLiteral("PRAGMA quick_check")).toString();
         const double checkSeconds = timer.nsecsElapsed() / 1e9;
@@ -370,7 +372,7 @@ int main(int argc, char **argv)
                     recordSeconds / floorSeconds);
         lastRecords = recordSeconds;
         lastFloor = floorSeconds;
-        lastCheck = checkSeconds;
+        lastWhole = seconds;
         if (firstRows == 0) {
             firstRows = corrected;
             firstSeconds = recordSeconds;
@@ -393,10 +395,9 @@ int main(int argc, char **argv)
     }
     gDb.close();
     if (!loadFile.isEmpty())
-        std::printf("records %.2f s against the best load %.2f s (%.2f times); with the quick check %.2f s, %.2f times "
-                    "the load\n",
-                    lastRecords, load.seconds, lastRecords / load.seconds, lastRecords + lastCheck,
-                    (lastRecords + lastCheck) / load.seconds);
+        std::printf("records %.2f s against the best load %.2f s (%.2f times); the whole build, the quick check "
+                    "beside the records, %.2f s, %.2f times the load\n",
+                    lastRecords, load.seconds, lastRecords / load.seconds, lastWhole, lastWhole / load.seconds);
     if (lastFloor > 0)
         std::printf("ratio: %.2f\n", lastRecords / lastFloor);
     return 0;
