@@ -73,11 +73,21 @@ public:
     QVariant corrected(QLatin1StringView key) const { return m_corrected.value(key); }
     void setSubmitted(QLatin1StringView key, const QVariant &value) { m_submitted.insert(QString(key), value); }
     void setCorrected(QLatin1StringView key, const QVariant &value) { m_corrected.insert(QString(key), value); }
+    // The same with the key as a text already made (one text shared by many records).
+    void setSubmitted(const QString &key, const QVariant &value) { m_submitted.insert(key, value); }
+    void setCorrected(const QString &key, const QVariant &value) { m_corrected.insert(key, value); }
     // The keys given a submitted value (Null included), which adding a submitted row writes.
     QStringList submittedKeys() const { return m_submitted.keys(); }
     // The keys given a corrected value (Null included), which a save writes.
     QStringList correctedKeys() const { return m_corrected.keys(); }
     void clearCorrected() { m_corrected.clear(); }
+    // Calls f(key, value) for every key given a corrected value, without a list of the keys made first.
+    template<typename F> void forEachCorrected(F f) const
+    {
+        for (auto it = m_corrected.cbegin(); it != m_corrected.cend(); ++it)
+            f(it.key(), it.value());
+    }
+    qsizetype correctedCount() const { return m_corrected.size(); }
 
     // The value in force (see the top of this file); for the deductor the whole corrected row once it exists.
     QVariant inForce(QLatin1StringView key) const;

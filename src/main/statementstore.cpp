@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QSet>
+#include <QVarLengthArray>
+#include <array>
 #include <stdexcept>
 
 namespace amendara {
@@ -76,23 +78,35 @@ void bindValue(Statement &st, int index, const QVariant &value, fields::Type typ
     st.bind(index, value.toString());
 }
 
-const fields::Field *anyField(fields::Table table, QLatin1StringView key)
+constexpr fields::Table kTables[]
+    = { fields::Table::Deductor, fields::Table::Challan, fields::Table::Deductee, fields::Table::Salary };
+
+// The first field of each key of a table (a key may be registered for more than one layout), found by key: built
+// once for the whole run.
+const fields::Field *anyField(fields::Table table, const QString &key)
 {
-    for (const fields::Field &f : fields::tableInfo(table).fields) {
-        if (key == QLatin1StringView(f.key))
-            return &f;
-    }
-    return nullptr;
+    static const auto byKey = [] {
+        std::array<QHash<QString, const fields::Field *>, std::size(kTables)> tables;
+        for (fields::Table t : kTables) {
+            for (const fields::Field &f : fields::tableInfo(t).fields) {
+                if (!tables[size_t(t)].contains(QLatin1String(f.key)))
+                    tables[size_t(t)].insert(QLatin1String(f.key), &f);
+            }
+        }
+        return tables;
+    }();
+    return byKey[size_t(table)].value(key);
 }
 
 // Every registered column of one side of a table, once each (a key registered for two layouts is read once).
 struct SideColumns
 {
     QList<const fields::Field *> fields;
+    QStringList keys; // the fields' keys, made once
     QString select; // "rowid, col1, col2 ..."
 };
 
-SideColumns sideColumns(fields::Table table, bool corrected)
+SideColumns columnsOfSide(fields::Table table, bool corrected)
 {
     SideColumns out;
     QStringList cols { QStringLiteral("rowid") };
@@ -103,22 +117,34 @@ SideColumns sideColumns(fields::Table table, bool corrected)
             continue;
         seen.insert(QLatin1String(f.key));
         out.fields << &f;
+        out.keys << QLatin1String(f.key);
         cols << quoted(column);
     }
     out.select = cols.join(u',');
     return out;
 }
 
+// The columns of each side of each table, built once for the whole run.
+const SideColumns &sideColumns(fields::Table table, bool corrected)
+{
+    static const auto sides = [] {
+        std::array<std::array<SideColumns, 2>, std::size(kTables)> all;
+        for (fields::Table t : kTables)
+            all[size_t(t)] = { columnsOfSide(t, false), columnsOfSide(t, true) };
+        return all;
+    }();
+    return sides[size_t(table)][corrected ? 1 : 0];
+}
+
 // Reads the current row of `st` (rowid at `rowIdColumn`, then the side's columns) into the record.
 void fill(CorrectionRecord &record, const Statement &st, const SideColumns &side, bool corrected, int rowIdColumn = 0)
 {
     for (int i = 0; i < side.fields.size(); ++i) {
-        const fields::Field *f = side.fields.at(i);
-        const QVariant v = readValue(st, rowIdColumn + 1 + i, f->type);
+        const QVariant v = readValue(st, rowIdColumn + 1 + i, side.fields.at(i)->type);
         if (corrected)
-            record.setCorrected(QLatin1StringView(f->key), v);
+            record.setCorrected(side.keys.at(i), v);
         else
-            record.setSubmitted(QLatin1StringView(f->key), v);
+            record.setSubmitted(side.keys.at(i), v);
     }
 }
 
@@ -152,7 +178,7 @@ std::optional<CorrectionRecord> StatementStore::deductor()
 {
     CorrectionRecord record(fields::Table::Deductor);
     const auto read = [&](bool corrected) {
-        const SideColumns side = sideColumns(fields::Table::Deductor, corrected);
+        const SideColumns &side = sideColumns(fields::Table::Deductor, corrected);
         const char *table = corrected ? "RParameter" : "Parameter";
         Statement st = m_db.prepare(
             QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1").arg(side.select, QLatin1String(table)));
@@ -187,18 +213,22 @@ DeductorCategory StatementStore::deductorCategory()
 std::optional<CorrectionRecord> StatementStore::challan(const QString &period)
 {
     CorrectionRecord record(fields::Table::Challan);
-    const SideColumns sub = sideColumns(fields::Table::Challan, false);
-    Statement s = m_db.prepare(
-        QStringLiteral("SELECT %1 FROM Challan WHERE Period = ? ORDER BY rowid LIMIT 1").arg(sub.select));
+    const SideColumns &sub = sideColumns(fields::Table::Challan, false);
+    static const QString submittedQuery
+        = QStringLiteral("SELECT %1 FROM Challan WHERE Period = ? ORDER BY rowid LIMIT 1").arg(sub.select);
+    platform::db::ReusedStatement reusedSubmitted = m_db.reuse(submittedQuery);
+    Statement &s = *reusedSubmitted;
     s.bind(1, period);
     if (s.next()) {
         record.hasSubmittedRow = true;
         record.submittedRowId = s.int64(0);
         fill(record, s, sub, false);
     }
-    const SideColumns cor = sideColumns(fields::Table::Challan, true);
-    Statement c = m_db.prepare(
-        QStringLiteral("SELECT %1, zEzaMode FROM RChallan WHERE Period = ? ORDER BY rowid LIMIT 1").arg(cor.select));
+    const SideColumns &cor = sideColumns(fields::Table::Challan, true);
+    static const QString correctedQuery
+        = QStringLiteral("SELECT %1, zEzaMode FROM RChallan WHERE Period = ? ORDER BY rowid LIMIT 1").arg(cor.select);
+    platform::db::ReusedStatement reusedCorrected = m_db.reuse(correctedQuery);
+    Statement &c = *reusedCorrected;
     c.bind(1, period);
     if (c.next()) {
         record.hasCorrectedRow = true;
@@ -236,8 +266,8 @@ Currency challanAllocatable(const CorrectionRecord &challan)
 
 QList<CorrectionRecord> StatementStore::challans()
 {
-    const SideColumns sub = sideColumns(fields::Table::Challan, false);
-    const SideColumns cor = sideColumns(fields::Table::Challan, true);
+    const SideColumns &sub = sideColumns(fields::Table::Challan, false);
+    const SideColumns &cor = sideColumns(fields::Table::Challan, true);
     QStringList columns;
     for (const QString &column : sub.select.split(u','))
         columns << QStringLiteral("a.") + column;
@@ -276,8 +306,10 @@ std::optional<Currency> StatementStore::challanAllocatableAmount(const QString &
 std::optional<CorrectionRecord> StatementStore::deductee(qint64 tranRowId)
 {
     CorrectionRecord record(fields::Table::Deductee);
-    const SideColumns sub = sideColumns(fields::Table::Deductee, false);
-    Statement s = m_db.prepare(QStringLiteral("SELECT %1 FROM Tran WHERE rowid = ?").arg(sub.select));
+    const SideColumns &sub = sideColumns(fields::Table::Deductee, false);
+    static const QString submittedQuery = QStringLiteral("SELECT %1 FROM Tran WHERE rowid = ?").arg(sub.select);
+    platform::db::ReusedStatement reusedSubmitted = m_db.reuse(submittedQuery);
+    Statement &s = *reusedSubmitted;
     s.bind(1, tranRowId);
     if (!s.next())
         return std::nullopt;
@@ -285,10 +317,11 @@ std::optional<CorrectionRecord> StatementStore::deductee(qint64 tranRowId)
     record.submittedRowId = tranRowId;
     fill(record, s, sub, false);
 
-    const SideColumns cor = sideColumns(fields::Table::Deductee, true);
-    Statement c = m_db.prepare(QStringLiteral("SELECT %1 FROM RTran WHERE Period = ? AND DDSrNo = ? "
-                                              "ORDER BY rowid LIMIT 1")
-                                   .arg(cor.select));
+    const SideColumns &cor = sideColumns(fields::Table::Deductee, true);
+    static const QString correctedQuery
+        = QStringLiteral("SELECT %1 FROM RTran WHERE Period = ? AND DDSrNo = ? ORDER BY rowid LIMIT 1").arg(cor.select);
+    platform::db::ReusedStatement reusedCorrected = m_db.reuse(correctedQuery);
+    Statement &c = *reusedCorrected;
     c.bind(1, record.submitted(QLatin1StringView("Period")));
     c.bind(2, record.submitted(QLatin1StringView("DDSrNo")));
     if (c.next()) {
@@ -323,7 +356,7 @@ std::optional<CorrectionRecord> StatementStore::deductee(qint64 tranRowId)
 std::optional<CorrectionRecord> StatementStore::salary(qint64 salRecNo)
 {
     CorrectionRecord record(fields::Table::Salary);
-    const SideColumns side = sideColumns(fields::Table::Salary, false);
+    const SideColumns &side = sideColumns(fields::Table::Salary, false);
     // Columns a statement year does not have are left out, so an older database reads too.
     const QStringList present = m_db.columns(QStringLiteral("Salary"));
     SideColumns have;
@@ -331,6 +364,7 @@ std::optional<CorrectionRecord> StatementStore::salary(qint64 salRecNo)
     for (const fields::Field *f : side.fields) {
         if (present.contains(QLatin1String(f->submitted), Qt::CaseInsensitive)) {
             have.fields << f;
+            have.keys << QLatin1String(f->key);
             cols << quoted(f->submitted);
         }
     }
@@ -520,12 +554,13 @@ QList<DeducteeMark> StatementStore::deducteeMarks(const QString &period)
 
 bool StatementStore::deducteeReported26A(const QString &period, qint64 ddSrNo)
 {
-    Statement st
-        = m_db.prepare(QStringLiteral("SELECT 1 FROM Tran WHERE Period = ? AND DDSrNo = ? AND UpdMode = %1 LIMIT 1")
-                           .arg(modeSql(CorrectionMode::Reported26A)));
-    st.bind(1, period);
-    st.bind(2, ddSrNo);
-    return st.next();
+    static const QString query = QStringLiteral("SELECT 1 FROM Tran WHERE Period = ? AND DDSrNo = ? AND UpdMode = %1 "
+                                                "LIMIT 1")
+                                     .arg(modeSql(CorrectionMode::Reported26A));
+    platform::db::ReusedStatement st = m_db.reuse(query);
+    st->bind(1, period);
+    st->bind(2, ddSrNo);
+    return st->next();
 }
 
 Currency StatementStore::deducteeTaxTotal(const QString &period)
@@ -534,20 +569,21 @@ Currency StatementStore::deducteeTaxTotal(const QString &period)
     // with their value in force below; less the submitted value of the rows marked deleted; plus the added rows.
     // Each lookup starts from the few corrections and reaches Tran by DocNo (the unary plus keeps the planner off
     // the challan's index, which would read every row of the challan for each correction).
-    Statement st = m_db.prepare(
-        QStringLiteral(
-            "SELECT (SELECT coalesce(sum(TaxAllot), 0) FROM Tran WHERE Period = ?1)"
-            " - (SELECT coalesce(sum(t.TaxAllot), 0) FROM (SELECT DISTINCT DocNo FROM RTran WHERE Mode = %1) u"
-            "    CROSS JOIN Tran t ON t.DocNo = u.DocNo WHERE +t.Period = ?1)"
-            " - (SELECT coalesce(sum(t.TaxAllot), 0) FROM (SELECT DISTINCT DocNo FROM RTran WHERE Period = ?1"
-            "    AND Mode = %2) d CROSS JOIN Tran t ON t.DocNo = d.DocNo)"
-            " + (SELECT coalesce(sum(TaxAllot), 0) FROM RTran WHERE Period = ?1 AND Mode = %3)"
-            " + (SELECT coalesce(sum(coalesce(r.TaxAllot, t.TaxAllot)), 0) FROM RTran r"
-            "    LEFT JOIN Tran t ON t.DocNo = r.DocNo WHERE r.Period = ?1 AND r.Mode = %1)")
-            .arg(modeSql(CorrectionMode::Updated), modeSql(CorrectionMode::Deleted), modeSql(CorrectionMode::Added)));
-    st.bind(1, period);
-    st.next();
-    return st.currency(0);
+    static const QString query
+        = QStringLiteral(
+              "SELECT (SELECT coalesce(sum(TaxAllot), 0) FROM Tran WHERE Period = ?1)"
+              " - (SELECT coalesce(sum(t.TaxAllot), 0) FROM (SELECT DISTINCT DocNo FROM RTran WHERE Mode = %1) u"
+              "    CROSS JOIN Tran t ON t.DocNo = u.DocNo WHERE +t.Period = ?1)"
+              " - (SELECT coalesce(sum(t.TaxAllot), 0) FROM (SELECT DISTINCT DocNo FROM RTran WHERE Period = ?1"
+              "    AND Mode = %2) d CROSS JOIN Tran t ON t.DocNo = d.DocNo)"
+              " + (SELECT coalesce(sum(TaxAllot), 0) FROM RTran WHERE Period = ?1 AND Mode = %3)"
+              " + (SELECT coalesce(sum(coalesce(r.TaxAllot, t.TaxAllot)), 0) FROM RTran r"
+              "    LEFT JOIN Tran t ON t.DocNo = r.DocNo WHERE r.Period = ?1 AND r.Mode = %1)")
+              .arg(modeSql(CorrectionMode::Updated), modeSql(CorrectionMode::Deleted), modeSql(CorrectionMode::Added));
+    platform::db::ReusedStatement st = m_db.reuse(query);
+    st->bind(1, period);
+    st->next();
+    return st->currency(0);
 }
 
 QHash<QString, Currency> StatementStore::deducteeTaxTotals()
@@ -574,12 +610,13 @@ QHash<QString, Currency> StatementStore::deducteeTaxTotals()
 
 std::optional<StatementStore::TinAmounts> StatementStore::challanTinAmounts(const QString &period)
 {
-    Statement st = m_db.prepare(QStringLiteral("SELECT coalesce(PendingBalance, 0), coalesce(DeducteeAnnexAmt, 0)"
-                                               " FROM Challan WHERE Period = ? ORDER BY rowid LIMIT 1"));
-    st.bind(1, period);
-    if (!st.next())
+    platform::db::ReusedStatement st
+        = m_db.reuse(QStringLiteral("SELECT coalesce(PendingBalance, 0), coalesce(DeducteeAnnexAmt, 0)"
+                                    " FROM Challan WHERE Period = ? ORDER BY rowid LIMIT 1"));
+    st->bind(1, period);
+    if (!st->next())
         return std::nullopt;
-    return TinAmounts { st.currency(0), st.currency(1) };
+    return TinAmounts { st->currency(0), st->currency(1) };
 }
 
 // --- Adding, deleting and renumbering deductees -------------------------------------------------------------
@@ -605,8 +642,10 @@ std::optional<qint64> runFirstRowId(Statement &st, const QString &period, qint64
 
 std::optional<qint64> firstRowId(Database &db, const char *table, const QString &period, qint64 ddSrNo)
 {
-    Statement st = firstRowIdQuery(db, table);
-    return runFirstRowId(st, period, ddSrNo);
+    platform::db::ReusedStatement st
+        = db.reuse(QStringLiteral("SELECT rowid FROM %1 WHERE Period = ? AND DDSrNo = ? ORDER BY rowid LIMIT 1")
+                       .arg(QLatin1String(table)));
+    return runFirstRowId(*st, period, ddSrNo);
 }
 
 } // namespace
@@ -633,30 +672,31 @@ std::optional<qint64> StatementStore::deducteeCorrectionRowId(const QString &per
 
 std::optional<qint64> StatementStore::lastDeducteeSerial(const QString &period)
 {
-    const QVariant last = m_db.scalar(QStringLiteral("SELECT max(DDSrNo) FROM Tran WHERE Period = ?"), period);
-    return last.isNull() ? std::nullopt : std::optional<qint64>(last.toLongLong());
+    platform::db::ReusedStatement st = m_db.reuse(QStringLiteral("SELECT max(DDSrNo) FROM Tran WHERE Period = ?"));
+    st->bind(1, period);
+    return st->next() && !st->isNull(0) ? std::optional<qint64>(st->int64(0)) : std::nullopt;
 }
 
 QString StatementStore::nextDeducteeDocNo()
 {
     // Ordered rather than max(): the engine reads the largest from the end of the index on this expression
     // only when asked for it in order (nulls come last).
-    const QVariant last = m_db.scalar(
+    platform::db::ReusedStatement st = m_db.reuse(
         QStringLiteral("SELECT CAST(DocNo AS INTEGER) FROM Tran ORDER BY CAST(DocNo AS INTEGER) DESC LIMIT 1"));
-    return QString::number(last.isNull() ? 1 : last.toLongLong() + 1);
+    return QString::number(st->next() && !st->isNull(0) ? st->int64(0) + 1 : 1);
 }
 
 qint64 StatementStore::addDeducteeStub(const QString &period, qint64 ddSrNo, const QString &docNo,
                                        const QString &partyName, const QDate &dedDt)
 {
-    Statement st = m_db.prepare(
+    platform::db::ReusedStatement st = m_db.reuse(
         QStringLiteral("INSERT INTO Tran (Glcd, DocNo, PartyName, DedDt, DDSrNo, Period) VALUES (1, ?, ?, ?, ?, ?)"));
-    st.bind(1, docNo);
-    st.bind(2, partyName);
-    st.bind(3, dedDt); // Null when invalid
-    st.bind(4, ddSrNo);
-    st.bind(5, period);
-    st.exec();
+    st->bind(1, docNo);
+    st->bind(2, partyName);
+    st->bind(3, dedDt); // Null when invalid
+    st->bind(4, ddSrNo);
+    st->bind(5, period);
+    st->exec();
     return m_db.lastInsertRowId();
 }
 
@@ -668,22 +708,22 @@ void StatementStore::removeSubmittedRows()
 
 void StatementStore::setDeducteeIs115BAC(qint64 tranRowId, const QString &flag)
 {
-    m_db.prepare(QStringLiteral("UPDATE Tran SET Is115BAC = ? WHERE rowid = ?")).run(flag, tranRowId);
+    m_db.reuse(QStringLiteral("UPDATE Tran SET Is115BAC = ? WHERE rowid = ?"))->run(flag, tranRowId);
 }
 
 void StatementStore::deleteDeducteeRows(const QString &docNo)
 {
-    m_db.prepare(QStringLiteral("DELETE FROM Tran WHERE DocNo = ?")).run(docNo);
+    m_db.reuse(QStringLiteral("DELETE FROM Tran WHERE DocNo = ?"))->run(docNo);
 }
 
 void StatementStore::deleteDeducteeCorrections(const QString &docNo)
 {
-    m_db.prepare(QStringLiteral("DELETE FROM RTran WHERE DocNo = ?")).run(docNo);
+    m_db.reuse(QStringLiteral("DELETE FROM RTran WHERE DocNo = ?"))->run(docNo);
 }
 
 void StatementStore::deleteDeducteeCorrections(const QString &period, qint64 ddSrNo)
 {
-    m_db.prepare(QStringLiteral("DELETE FROM RTran WHERE Period = ? AND DDSrNo = ?")).run(period, ddSrNo);
+    m_db.reuse(QStringLiteral("DELETE FROM RTran WHERE Period = ? AND DDSrNo = ?"))->run(period, ddSrNo);
 }
 
 void StatementStore::renumberDeductees(const QString &period, qint64 freed)
@@ -696,22 +736,24 @@ void StatementStore::renumberDeductees(const QString &period, qint64 freed)
         QVariant docNo;
     };
     std::vector<Later> later;
-    Statement rows = m_db.prepare(
-        QStringLiteral("SELECT rowid, DocNo FROM Tran WHERE Period = ? AND DDSrNo > ? ORDER BY DDSrNo, rowid"));
-    rows.bind(1, period);
-    rows.bind(2, freed);
-    while (rows.next())
-        later.push_back({ rows.int64(0), rows.value(1) });
+    {
+        platform::db::ReusedStatement rows = m_db.reuse(
+            QStringLiteral("SELECT rowid, DocNo FROM Tran WHERE Period = ? AND DDSrNo > ? ORDER BY DDSrNo, rowid"));
+        rows->bind(1, period);
+        rows->bind(2, freed);
+        while (rows->next())
+            later.push_back({ rows->int64(0), rows->value(1) });
+    }
     if (later.empty())
         return;
     Transaction transaction(m_db);
-    Statement tran = m_db.prepare(QStringLiteral("UPDATE Tran SET DDSrNo = ? WHERE rowid = ?"));
-    Statement revised = m_db.prepare(QStringLiteral("UPDATE RTran SET DDSrNo = ? WHERE DocNo = ?"));
+    platform::db::ReusedStatement tran = m_db.reuse(QStringLiteral("UPDATE Tran SET DDSrNo = ? WHERE rowid = ?"));
+    platform::db::ReusedStatement revised = m_db.reuse(QStringLiteral("UPDATE RTran SET DDSrNo = ? WHERE DocNo = ?"));
     qint64 serial = freed;
     for (const Later &row : later) {
-        tran.run(serial, row.rowId);
+        tran->run(serial, row.rowId);
         if (!row.docNo.isNull())
-            revised.run(serial, row.docNo.toString());
+            revised->run(serial, row.docNo.toString());
         ++serial;
     }
     transaction.commit();
@@ -725,24 +767,24 @@ void StatementStore::saveCorrection(CorrectionRecord &record)
     const bool inPlace = record.table() == fields::Table::Salary;
     struct Value
     {
-        QString column;
+        const char *column;
         QVariant value;
         fields::Type type;
     };
-    QList<Value> values;
-    for (const QString &key : record.correctedKeys()) {
-        const QByteArray k = key.toLatin1();
-        const fields::Field *f = anyField(record.table(), QLatin1StringView(k));
+    QVarLengthArray<Value, 64> values;
+    bool unknownKey = false;
+    record.forEachCorrected([&](const QString &key, const QVariant &value) {
+        const fields::Field *f = anyField(record.table(), key);
         if (!f || !f->corrected)
-            throw std::invalid_argument("no corrected column for this key");
-        if (info.modeColumn && qstrcmp(f->corrected, info.modeColumn) == 0)
-            continue; // written from the record's mode
-        values << Value { quoted(f->corrected), record.corrected(QLatin1StringView(k)), f->type };
-    }
+            unknownKey = true;
+        else if (!info.modeColumn || qstrcmp(f->corrected, info.modeColumn) != 0) // the mode: from the record's
+            values.append(Value { f->corrected, value, f->type });
+    });
+    if (unknownKey)
+        throw std::invalid_argument("no corrected column for this key");
     if (info.modeColumn && record.mode != CorrectionMode::None)
-        values << Value { quoted(info.modeColumn), modeLetter(record.mode), fields::Type::Text };
+        values.append(Value { info.modeColumn, modeLetter(record.mode), fields::Type::Text });
 
-    const QString table = QLatin1String(info.correctedTable);
     qint64 rowId = inPlace ? record.submittedRowId : record.correctedRowId;
     bool update = inPlace ? record.hasSubmittedRow : record.hasCorrectedRow;
     // The caller's transaction when one is open (a save that also changes other tables), else one of its own.
@@ -760,26 +802,36 @@ void StatementStore::saveCorrection(CorrectionRecord &record)
             transaction->commit();
         return;
     }
-    QStringList names, sets, marks;
-    for (const Value &v : std::as_const(values)) {
-        names << v.column;
-        sets << v.column + QStringLiteral(" = ?");
-        marks << QStringLiteral("?");
+    // The statement's text is built once for each set of columns, named by the table, the kind of write and the
+    // columns in order; the statement itself is prepared once on the connection.
+    QByteArray name = (update ? "U " : "I ") + QByteArray(info.correctedTable);
+    for (const Value &v : std::as_const(values))
+        name += ' ' + QByteArray(v.column);
+    auto text = m_saveTexts.constFind(name);
+    if (text == m_saveTexts.cend()) {
+        const QString table = QLatin1String(info.correctedTable);
+        QStringList names, sets, marks;
+        for (const Value &v : std::as_const(values)) {
+            names << quoted(v.column);
+            sets << quoted(v.column) + QStringLiteral(" = ?");
+            marks << QStringLiteral("?");
+        }
+        QString sql;
+        if (update)
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(u','));
+        else if (values.isEmpty())
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+        else
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u','));
+        text = m_saveTexts.insert(name, sql);
     }
-    QString sql;
-    if (update)
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(u','));
-    else if (values.isEmpty())
-        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
-    else
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u','));
-    Statement st = m_db.prepare(sql);
+    platform::db::ReusedStatement st = m_db.reuse(*text);
     int i = 1;
     for (const Value &v : std::as_const(values))
-        bindValue(st, i++, v.value, v.type);
+        bindValue(*st, i++, v.value, v.type);
     if (update)
-        st.bind(i, rowId);
-    st.exec();
+        st->bind(i, rowId);
+    st->exec();
     if (!update)
         rowId = m_db.lastInsertRowId();
     if (transaction)

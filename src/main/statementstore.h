@@ -327,6 +327,8 @@ private:
     StatementKind m_kind;
     // The columns of the tables that addSubmittedRow was given columns of a database's own for, read once.
     QHash<QString, QStringList> m_tableColumns;
+    // The texts of saveCorrection's statements, by their table, kind of write and columns.
+    QHash<QByteArray, QString> m_saveTexts;
 };
 
 } // namespace amendara

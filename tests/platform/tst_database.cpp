@@ -260,6 +260,44 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(n) FROM T")).toString(), QStringLiteral("1,2"));
     }
 
+    // A statement reused: each loan starts with no values bound; one asked for while it is still being read (a
+    // query inside the loop over the same query) is another statement, so neither loses its place; a connection
+    // closed and opened again prepares its own.
+    void reusedStatementLentOnceAtATime()
+    {
+        Database db;
+        db.open(path("reuse.db"), QStringLiteral("k"), true);
+        db.exec(QStringLiteral("CREATE TABLE T (n INTEGER, s TEXT)"));
+        const QString insert = QStringLiteral("INSERT INTO T VALUES (?, ?)");
+        db.reuse(insert)->run(1, QStringLiteral("a"));
+        {
+            ReusedStatement st = db.reuse(insert);
+            st->bind(1, 2); // the text left unbound: Null, not the "a" of the loan before
+            st->exec();
+        }
+        db.reuse(insert)->run(3, QStringLiteral("c"));
+        const QString query = QStringLiteral("SELECT n FROM T WHERE n >= ? ORDER BY n");
+        QStringList pairs;
+        {
+            ReusedStatement outer = db.reuse(query);
+            outer->bind(1, 1);
+            while (outer->next()) {
+                ReusedStatement inner = db.reuse(query);
+                inner->bind(1, outer->int64(0));
+                while (inner->next())
+                    pairs << QStringLiteral("%1%2").arg(outer->int64(0)).arg(inner->int64(0));
+            }
+        }
+        QCOMPARE(pairs.join(u' '), QStringLiteral("11 12 13 22 23 33"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM T WHERE s IS NULL")).toInt(), 1);
+
+        db.close();
+        db.open(path("reuse.db"), QStringLiteral("k"));
+        QCOMPARE(db.reuse(QStringLiteral("SELECT count(*) FROM T"))->next(), true);
+        db.reuse(insert)->run(4, QStringLiteral("d"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(s) FROM T")).toString(), QStringLiteral("a,c,d"));
+    }
+
     void attachWithKeyAndSchemaQueries()
     {
         const QString other = path("template.db");

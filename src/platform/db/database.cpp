@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <utility>
 
 namespace platform::db {
@@ -412,12 +413,66 @@ QVariant Statement::value(int i) const
     }
 }
 
-// ---------------------------------------------------------------------------------------------------------------
-// Database
-
 namespace {
 std::atomic<int> g_keyDerivations { 0 };
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Statements reused
+
+struct ReusedStatement::Kept
+{
+    explicit Kept(Statement st)
+        : statement(std::move(st))
+    {
+    }
+    Statement statement;
+    bool lent = false;
+};
+
+struct Database::Reusable
+{
+    std::unordered_map<QString, std::unique_ptr<ReusedStatement::Kept>> statements;
+};
+
+ReusedStatement::ReusedStatement(Kept *kept, std::unique_ptr<Statement> own)
+    : m_kept(kept)
+    , m_own(std::move(own))
+    , m_statement(kept ? &kept->statement : m_own.get())
+{
+    if (m_kept)
+        m_kept->lent = true;
+}
+
+ReusedStatement::ReusedStatement(ReusedStatement &&other) noexcept
+    : m_kept(std::exchange(other.m_kept, nullptr))
+    , m_own(std::move(other.m_own))
+    , m_statement(std::exchange(other.m_statement, nullptr))
+{
+}
+
+ReusedStatement::~ReusedStatement()
+{
+    if (m_kept) {
+        m_kept->statement.reset();
+        m_kept->lent = false;
+    }
+}
+
+ReusedStatement Database::reuse(const QString &sql)
+{
+    if (!m_reusable)
+        m_reusable = std::make_unique<Reusable>();
+    auto found = m_reusable->statements.find(sql);
+    if (found == m_reusable->statements.end())
+        found = m_reusable->statements.emplace(sql, std::make_unique<ReusedStatement::Kept>(prepare(sql))).first;
+    if (found->second->lent)
+        return ReusedStatement(nullptr, std::make_unique<Statement>(prepare(sql)));
+    return ReusedStatement(found->second.get(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Database
 
 Database::Database() = default;
 
@@ -430,6 +485,7 @@ Database::Database(Database &&other) noexcept
     : m_db(std::exchange(other.m_db, nullptr))
     , m_path(std::move(other.m_path))
     , m_key(std::move(other.m_key))
+    , m_reusable(std::move(other.m_reusable))
 {
     other.m_path.clear();
     other.m_key.clear();
@@ -442,6 +498,7 @@ Database &Database::operator=(Database &&other) noexcept
         m_db = std::exchange(other.m_db, nullptr);
         m_path = std::move(other.m_path);
         m_key = std::move(other.m_key);
+        m_reusable = std::move(other.m_reusable);
         other.m_path.clear();
         other.m_key.clear();
     }
@@ -535,6 +592,8 @@ void Database::checkWritable()
 
 void Database::close()
 {
+    // The statements kept for reuse go first: a connection closes only once its statements are finalised.
+    m_reusable.reset();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -678,19 +737,24 @@ void Database::rekey(const QString &key)
 // ---------------------------------------------------------------------------------------------------------------
 // Transaction
 
+// The statements of a transaction are run as often as the changes they frame: each is prepared once.
 Transaction::Transaction(Database &db)
     : m_db(db)
     , m_nested(db.inTransaction())
 {
-    m_db.exec(m_nested ? QStringLiteral("SAVEPOINT nested_change") : QStringLiteral("BEGIN IMMEDIATE"));
+    m_db.reuse(m_nested ? QStringLiteral("SAVEPOINT nested_change") : QStringLiteral("BEGIN IMMEDIATE"))->exec();
 }
 
 Transaction::~Transaction()
 {
     if (!m_done) {
         try {
-            m_db.exec(m_nested ? QStringLiteral("ROLLBACK TO nested_change; RELEASE nested_change")
-                               : QStringLiteral("ROLLBACK"));
+            if (m_nested) {
+                m_db.reuse(QStringLiteral("ROLLBACK TO nested_change"))->exec();
+                m_db.reuse(QStringLiteral("RELEASE nested_change"))->exec();
+            } else {
+                m_db.reuse(QStringLiteral("ROLLBACK"))->exec();
+            }
         } catch (const Error &) {
             // The engine may already have rolled back (for example after a full disk); nothing is left to undo.
         }
@@ -699,7 +763,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_db.exec(m_nested ? QStringLiteral("RELEASE nested_change") : QStringLiteral("COMMIT"));
+    m_db.reuse(m_nested ? QStringLiteral("RELEASE nested_change") : QStringLiteral("COMMIT"))->exec();
     m_done = true;
 }
 

@@ -132,6 +132,31 @@ private:
     std::vector<std::string> m_texts;
 };
 
+class Database;
+
+// A statement of the connection's own set (Database::reuse), lent for one use: reset, its values cleared, when the
+// loan ends, so that it never stays open between uses.
+class ReusedStatement
+{
+public:
+    ReusedStatement(ReusedStatement &&other) noexcept;
+    ReusedStatement(const ReusedStatement &) = delete;
+    ReusedStatement &operator=(const ReusedStatement &) = delete;
+    ReusedStatement &operator=(ReusedStatement &&) = delete;
+    ~ReusedStatement();
+
+    Statement &operator*() { return *m_statement; }
+    Statement *operator->() { return m_statement; }
+
+private:
+    friend class Database;
+    struct Kept;
+    ReusedStatement(Kept *kept, std::unique_ptr<Statement> own);
+    Kept *m_kept = nullptr; // the connection's statement, lent
+    std::unique_ptr<Statement> m_own; // a statement of its own, when the connection's was lent already
+    Statement *m_statement = nullptr;
+};
+
 class Database
 {
 public:
@@ -169,6 +194,12 @@ public:
     // One or more statements with no values. Throws Error.
     void exec(const QString &sql);
     Statement prepare(const QString &sql);
+    // The statement of this text, prepared on the connection once and lent for each use after (a statement asked
+    // for again while it is lent, a query still being read, is prepared anew for that use): for the statements a
+    // connection runs again and again, whose preparing would cost more than running them. Closing the connection
+    // finalises them (every loan must have ended). Its text must be fixed in code (values bound), as the set keeps
+    // every text asked for.
+    ReusedStatement reuse(const QString &sql);
     // Shorthand for a one-value query; a null QVariant when there is no row.
     template<typename... Ts> QVariant scalar(const QString &sql, const Ts &...values)
     {
@@ -203,6 +234,8 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_path;
     QByteArray m_key;
+    struct Reusable;
+    std::unique_ptr<Reusable> m_reusable; // the statements reuse() prepared, by text
 };
 
 // BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless commit() ran (also when unwinding).
