@@ -17,7 +17,7 @@
 //
 // The work runs on the import's thread: it may use only the session's store (and services made on it) and its
 // own data, never a widget or the GUI's connection. The workbook is one StatementStore::Batch: the edit services'
-// own transactions nest inside it as savepoints, so each change still checks and writes exactly as from a screen.
+// changes join it, each still checking and writing exactly as from a screen.
 
 #include "main/statementkind.h"
 

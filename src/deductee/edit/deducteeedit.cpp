@@ -29,6 +29,37 @@ QString storedSerial(const QString &period)
 constexpr const char *kKeptOnDelete[]
     = { "CountryOfRemit", "NatureOfRemit", "EmailIdDeductee", "ContactDeductee", "AddressDeductee", "TINDeductee" };
 
+// One change. On its own it is a transaction, begun at once so that what it reads stays true until it writes.
+// Inside a transaction the caller holds open (a workbook import) it opens nothing while it reads and checks, and
+// nothing for a single write, which the engine undoes whole when it fails; a change of several writes takes a
+// savepoint before the first (severalWrites()), so that a failure half-way undoes its earlier writes and nothing
+// of the caller's. A refusal comes before any write, so a refused change leaves nothing either way. (A savepoint
+// for every change made the engine copy each page a change touches once more, encrypted, in an import.)
+class Change
+{
+public:
+    explicit Change(platform::db::Database &db)
+        : m_db(db)
+    {
+        if (!m_db.inTransaction())
+            m_transaction.emplace(m_db);
+    }
+    void severalWrites()
+    {
+        if (!m_transaction)
+            m_transaction.emplace(m_db);
+    }
+    void commit()
+    {
+        if (m_transaction)
+            m_transaction->commit();
+    }
+
+private:
+    platform::db::Database &m_db;
+    std::optional<Transaction> m_transaction;
+};
+
 } // namespace
 
 DeducteeEdit::DeducteeEdit(StatementStore &store)
@@ -68,10 +99,8 @@ void DeducteeEdit::write(const CorrectionRecord &row, const CorrectionRecord &co
         record.hasCorrectedRow = true;
         record.correctedRowId = *revised;
     }
-    for (const QString &key : correction.correctedKeys()) {
-        const QByteArray name = key.toLatin1();
-        record.setCorrected(k(name.constData()), correction.corrected(k(name.constData())));
-    }
+    correction.forEachCorrected(
+        [&record](const QString &key, const QVariant &value) { record.setCorrected(key, value); });
     record.setCorrected(k("Glcd"), 1);
     record.setCorrected(k("Period"), period);
     record.setCorrected(k("DocNo"), row.submittedText(k("DocNo")));
@@ -83,7 +112,7 @@ void DeducteeEdit::write(const CorrectionRecord &row, const CorrectionRecord &co
 DeducteeEdit::Added DeducteeEdit::add(const QString &period, qint64 ddSrNo, const CorrectionRecord &correction,
                                       const QString &is115BAC)
 {
-    Transaction transaction(m_store.database());
+    Change change(m_store.database());
     Added added;
     added.ddSrNo = ddSrNo;
     std::optional<qint64> tranRow = m_store.deducteeRowId(period, ddSrNo);
@@ -93,7 +122,10 @@ DeducteeEdit::Added DeducteeEdit::add(const QString &period, qint64 ddSrNo, cons
         if (held.mode != CorrectionMode::Added)
             throw EditRefused(QStringLiteral("Deductee Sr. No. %1 of this challan is already in use.").arg(ddSrNo));
         added.docNo = held.submittedText(k("DocNo"));
+        if (!is115BAC.isEmpty())
+            change.severalWrites();
     } else {
+        change.severalWrites();
         added.docNo = m_store.nextDeducteeDocNo();
         // The date of deduction as the revised row stores it (a text read as dd/MM/yyyy).
         const QVariant dedDt = correction.corrected(k("DedDt"));
@@ -113,22 +145,26 @@ DeducteeEdit::Added DeducteeEdit::add(const QString &period, qint64 ddSrNo, cons
     write(current(*tranRow), columns, CorrectionMode::Added);
     if (!is115BAC.isEmpty())
         m_store.setDeducteeIs115BAC(*tranRow, is115BAC);
-    transaction.commit();
+    change.commit();
     return added;
 }
 
 void DeducteeEdit::modify(qint64 tranRowId, const CorrectionRecord &correction, const QString &is115BAC)
 {
-    Transaction transaction(m_store.database());
+    Change change(m_store.database());
+    if (!is115BAC.isEmpty())
+        change.severalWrites(); // the revised row and the Tran row
     modifyRow(current(tranRowId), correction, is115BAC);
-    transaction.commit();
+    change.commit();
 }
 
 void DeducteeEdit::modify(const CorrectionRecord &row, const CorrectionRecord &correction, const QString &is115BAC)
 {
-    Transaction transaction(m_store.database());
+    Change change(m_store.database());
+    if (!is115BAC.isEmpty())
+        change.severalWrites();
     modifyRow(row, correction, is115BAC);
-    transaction.commit();
+    change.commit();
 }
 
 void DeducteeEdit::modifyRow(const CorrectionRecord &row, const CorrectionRecord &correction, const QString &is115BAC)
@@ -160,18 +196,19 @@ std::optional<QString> DeducteeEdit::removeRefusal(qint64 tranRowId, const Corre
 
 DeducteeEdit::Removed DeducteeEdit::remove(qint64 tranRowId, const CorrectionRecord &kept)
 {
-    Transaction transaction(m_store.database());
+    Change change(m_store.database());
     if (const std::optional<QString> refusal = removeRefusal(tranRowId, kept))
         throw EditRefused(*refusal);
     const CorrectionRecord row = current(tranRowId);
     const QString period = row.submittedText(k("Period"));
     const QString docNo = row.submittedText(k("DocNo"));
     const qint64 serial = row.submitted(k("DDSrNo")).toLongLong();
+    change.severalWrites();
     if (row.mode == CorrectionMode::Added) {
         m_store.deleteDeducteeRows(docNo);
         m_store.deleteDeducteeCorrections(docNo);
         m_store.renumberDeductees(period, serial);
-        transaction.commit();
+        change.commit();
         return Removed::Removed;
     }
     // A submitted deductee cannot leave the statement: an earlier correction goes, and the row is marked deleted
@@ -188,7 +225,7 @@ DeducteeEdit::Removed DeducteeEdit::remove(qint64 tranRowId, const CorrectionRec
             deleted.setCorrected(k(key), kept.correctedText(k(key)));
     }
     write(row, deleted, CorrectionMode::Deleted);
-    transaction.commit();
+    change.commit();
     return Removed::MarkedDeleted;
 }
 
@@ -210,12 +247,12 @@ std::optional<QString> DeducteeEdit::undeleteRefusal(qint64 tranRowId)
 
 void DeducteeEdit::undelete(qint64 tranRowId)
 {
-    Transaction transaction(m_store.database());
+    Change change(m_store.database());
     if (const std::optional<QString> refusal = undeleteRefusal(tranRowId))
         throw EditRefused(*refusal);
     const CorrectionRecord row = current(tranRowId);
     m_store.deleteDeducteeCorrections(row.submittedText(k("Period")), row.submitted(k("DDSrNo")).toLongLong());
-    transaction.commit();
+    change.commit();
 }
 
 CorrectionRecord keptOnDelete(const CorrectionRecord &row)

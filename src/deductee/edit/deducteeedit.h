@@ -14,8 +14,8 @@
 // The row's mark, its Form 26A lock and the challan's balance are read inside the change's transaction; a rule
 // that refuses throws EditRefused before anything is written. A failing statement throws platform::db::Error
 // after the rollback. Inside a transaction the caller holds open (a workbook import stores every row of a
-// workbook as one), each change is a savepoint of it: a refusal undoes only that change, and nothing is
-// stored until the caller commits.
+// workbook as one) a change joins it: a refused change has written nothing, a change of several writes is a
+// savepoint of it (a failure half-way undoes only that change), and nothing is stored until the caller commits.
 
 #include "main/correction.h"
 #include "main/editrefused.h"
