@@ -2,6 +2,7 @@
 #include "testmain.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
 #include <thread>
@@ -258,6 +259,36 @@ private slots:
             outer.commit();
         }
         QCOMPARE(db.scalar(QStringLiteral("SELECT group_concat(n) FROM T")).toString(), QStringLiteral("1,2"));
+    }
+
+    // The key of a password is derived once for the salt a file begins with: opening the file again, or a copy
+    // of it (as every statement database is a copy of the template), or attaching one, derives nothing more; a
+    // wrong password is still refused, and the right one still opens.
+    void keyDerivedOncePerSalt()
+    {
+        const QString key = QStringLiteral("derived once");
+        {
+            Database db;
+            db.open(path("salt.db"), key, true);
+            db.exec(QStringLiteral("CREATE TABLE T (n INTEGER); INSERT INTO T VALUES (7)"));
+        }
+        QFile::copy(path("salt.db"), path("salt-copy.db"));
+        const int before = Database::keyDerivations();
+        Database db;
+        db.open(path("salt.db"), key);
+        db.close();
+        db.open(path("salt.db"), key);
+        db.attach(path("salt-copy.db"), QStringLiteral("copy"), key);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT n FROM copy.T")).toInt(), 7);
+        db.close();
+        db.open(path("salt-copy.db"), key);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT n FROM T")).toInt(), 7);
+        QCOMPARE(Database::keyDerivations() - before, 1);
+        db.close();
+        QVERIFY_THROWS_EXCEPTION(Error, db.open(path("salt.db"), QStringLiteral("another")));
+        QVERIFY_THROWS_EXCEPTION(Error, db.open(path("salt.db"), QStringLiteral("another")));
+        db.open(path("salt.db"), key);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT n FROM T")).toInt(), 7);
     }
 
     // A statement reused: each loan starts with no values bound; one asked for while it is still being read (a

@@ -221,8 +221,9 @@ private slots:
         const int derivations = platform::db::Database::keyDerivations();
         load(path);
         AMD_VERIFY_BOXES();
-        // The key is derived for the database being built and once more for the statement it became.
-        QCOMPARE(platform::db::Database::keyDerivations() - derivations, 2);
+        // The key is derived at most once: the statement the built database became opens with the key derived for
+        // it (a copy of the template, whose salt it shares, may have had its key derived before).
+        QVERIFY(platform::db::Database::keyDerivations() - derivations <= 1);
 
         frmRMain &w = *m_window;
         QCOMPARE(control<QLineEdit>(&w, "txtOrgFVU")->text(), path);
@@ -282,9 +283,9 @@ private slots:
         const int derivations = platform::db::Database::keyDerivations();
         load(path);
         AMD_VERIFY_BOXES();
-        // The statement opened once, its key derived once; the template's key is derived for the reference rows
-        // the reopen copies from it again.
-        QCOMPARE(platform::db::Database::keyDerivations() - derivations, 2);
+        // The statement opened once; the template it was copied from, attached for the reference rows the reopen
+        // copies from it again, shares its salt and so its derived key: derived once at most.
+        QVERIFY(platform::db::Database::keyDerivations() - derivations <= 1);
         QCOMPARE(QFileInfo(gDb.path()).fileName(), kDataFile);
 
         frmRMain &w = *m_window;

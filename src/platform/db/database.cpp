@@ -1,9 +1,12 @@
 #include "platform/db/database.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <openssl/evp.h>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <utility>
@@ -415,6 +418,66 @@ QVariant Statement::value(int i) const
 
 namespace {
 std::atomic<int> g_keyDerivations { 0 };
+
+// The engine turns a password into the key of a file's pages by a deliberately slow derivation (PBKDF2 with
+// HMAC-SHA1, 64000 rounds, a key of 32 bytes: its defaults) salted with the 16 bytes the file begins with. Every
+// statement database is a copy of the template and shares its salt, and a load opens the database it builds twice
+// (building, then in place), an import once more: the key is derived once per password and salt in the process,
+// and each connection is keyed with the derived key and the salt (the engine's raw key, x'KEY SALT'), which the
+// engine takes as it stands. A file the raw key does not open is keyed with the password as before.
+constexpr int kSaltBytes = 16, kKeyBytes = 32, kKdfRounds = 64000;
+
+struct DerivedKey
+{
+    QByteArray password;
+    QByteArray salt;
+    QByteArray raw; // empty: the raw key did not open a file of this salt; the password is given instead
+};
+std::mutex g_derivedLock;
+std::vector<DerivedKey> g_derived;
+
+QByteArray saltOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray salt = file.read(kSaltBytes);
+    return salt.size() == kSaltBytes ? salt : QByteArray();
+}
+
+// The raw key of `password` for a file of this salt, derived on the first call; empty when there is none to use.
+QByteArray rawKey(const QByteArray &password, const QByteArray &salt)
+{
+    if (password.isEmpty() || salt.isEmpty())
+        return QByteArray();
+    const std::lock_guard<std::mutex> lock(g_derivedLock);
+    for (const DerivedKey &known : g_derived) {
+        if (known.password == password && known.salt == salt)
+            return known.raw;
+    }
+    unsigned char key[kKeyBytes];
+    if (PKCS5_PBKDF2_HMAC_SHA1(password.constData(), int(password.size()),
+                               reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), kKdfRounds,
+                               kKeyBytes, key)
+        != 1)
+        return QByteArray();
+    ++g_keyDerivations;
+    const QByteArray raw = "x'" + QByteArray(reinterpret_cast<const char *>(key), kKeyBytes).toHex().toUpper()
+        + salt.toHex().toUpper() + "'";
+    g_derived.push_back({ password, salt, raw });
+    return raw;
+}
+
+// The raw key of `password` and `salt` did not open a file: from now on the password is given for that salt.
+void rawKeyRefused(const QByteArray &password, const QByteArray &salt)
+{
+    const std::lock_guard<std::mutex> lock(g_derivedLock);
+    for (DerivedKey &known : g_derived) {
+        if (known.password == password && known.salt == salt)
+            known.raw.clear();
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -520,31 +583,42 @@ void Database::open(const QString &path, const QString &key, bool create, int bu
     static const int memoryCountOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     Q_UNUSED(memoryCountOff)
     sqlite3 *db = nullptr;
-    // A connection serves one thread at a time (a load builds on a connection of its own): the engine's lock
-    // around every call on it, which costs a sizeable share of a million-row load, is left out.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString msg = lastError(db, rc);
-        sqlite3_close(db);
-        throw Error(rc, QStringLiteral("Cannot open %1: %2").arg(path, msg));
-    }
-    // Statement tables are read in long runs: 4 KB pages halve the decryption work of the 1 KB default.
-    // Set as the process default so attached databases (the template) use it as well.
-    sqlite3_exec(db, "PRAGMA cipher_default_page_size = 4096", nullptr, nullptr, nullptr);
     const QByteArray k = key.toUtf8();
-    if (!k.isEmpty()) {
-        ++g_keyDerivations;
-        rc = sqlite3_key(db, k.constData(), int(k.size()));
+    const QByteArray salt = k.isEmpty() ? QByteArray() : saltOf(path);
+    const auto connect = [&](const QByteArray &given, bool derived) {
+        // A connection serves one thread at a time (a load builds on a connection of its own): the engine's lock
+        // around every call on it, which costs a sizeable share of a million-row load, is left out.
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+        int rc = sqlite3_open_v2(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &db, flags, nullptr);
         if (rc != SQLITE_OK) {
+            const QString msg = lastError(db, rc);
             sqlite3_close(db);
-            throw Error(rc, QStringLiteral("Cannot key %1").arg(path));
+            throw Error(rc, QStringLiteral("Cannot open %1: %2").arg(path, msg));
         }
+        // Statement tables are read in long runs: 4 KB pages halve the decryption work of the 1 KB default.
+        // Set as the process default so attached databases (the template) use it as well.
+        sqlite3_exec(db, "PRAGMA cipher_default_page_size = 4096", nullptr, nullptr, nullptr);
+        if (!given.isEmpty()) {
+            if (!derived)
+                ++g_keyDerivations;
+            rc = sqlite3_key(db, given.constData(), int(given.size()));
+            if (rc != SQLITE_OK) {
+                sqlite3_close(db);
+                throw Error(rc, QStringLiteral("Cannot key %1").arg(path));
+            }
+        }
+        // Another program may hold the database locked for a while; the first read waits for it like every other.
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+        // The key is only checked on the first read: a wrong key (or a file that is no database) fails here.
+        return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    };
+    const QByteArray raw = rawKey(k, salt);
+    int rc = connect(raw.isEmpty() ? k : raw, !raw.isEmpty());
+    if (rc != SQLITE_OK && !raw.isEmpty() && !isBusy(rc)) {
+        sqlite3_close(db);
+        rawKeyRefused(k, salt);
+        rc = connect(k, false);
     }
-    // Another program may hold the database locked for a while; the first read waits for it like every other.
-    sqlite3_busy_timeout(db, busyTimeoutMs);
-    // The key is only checked on the first read: a wrong key (or a file that is no database) fails here.
-    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
         const QString name = QFileInfo(path).fileName();
@@ -635,25 +709,39 @@ void Database::attach(const QString &path, const QString &alias, const QString &
         throw Error(SQLITE_MISUSE, QStringLiteral("Bad database alias"));
     if (!QFileInfo::exists(path))
         throw Error(SQLITE_CANTOPEN, QStringLiteral("The database file %1 does not exist").arg(path));
-    Statement st = prepare(QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(alias));
-    st.bind(1, QFileInfo(path).absoluteFilePath()).bind(2, key);
-    if (!key.isEmpty())
-        ++g_keyDerivations;
-    st.exec();
-    // As with open(), a wrong key shows only on the first read.
-    try {
-        Statement probe = prepare(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(alias));
-        probe.next();
-    } catch (const Error &) {
+    const QByteArray password = key.toUtf8();
+    const QByteArray salt = password.isEmpty() ? QByteArray() : saltOf(path);
+    // As with open(), the key derived once for the password and the file's salt; a wrong key shows only on the
+    // first read.
+    const auto attachWith = [&](const QByteArray &raw) {
+        Statement st = prepare(QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(alias));
+        st.bind(1, QFileInfo(path).absoluteFilePath()).bind(2, raw.isEmpty() ? key : QString::fromLatin1(raw));
+        if (raw.isEmpty() && !key.isEmpty())
+            ++g_keyDerivations;
+        st.exec();
         try {
-            detach(alias);
+            Statement probe = prepare(QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(alias));
+            probe.next();
+            return true;
         } catch (const Error &) {
+            try {
+                detach(alias);
+            } catch (const Error &) {
+            }
+            return false;
         }
+    };
+    const QByteArray raw = rawKey(password, salt);
+    bool attached = attachWith(raw);
+    if (!attached && !raw.isEmpty()) {
+        rawKeyRefused(password, salt);
+        attached = attachWith(QByteArray());
+    }
+    if (!attached)
         throw Error(SQLITE_NOTADB,
                     QStringLiteral("The file %1 is not a statement database or its password "
                                    "does not match")
                         .arg(QFileInfo(path).fileName()));
-    }
 }
 
 void Database::detach(const QString &alias)
