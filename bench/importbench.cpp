@@ -414,12 +414,16 @@ bool benchmark(const QString &statement, const QList<SheetRow> &rows, int rounds
         return false;
     }
     {
+        // The reading alone, which the import's time and memory include: its own peak memory measured as the
+        // import's is.
+        const long residentKb = statusKb("VmRSS:");
+        resetPeakMemory();
         QElapsedTimer timer;
         timer.start();
         QString error;
         const auto read = workbook::Workbook::open(book, &error);
-        std::printf("workbook %lld kB, read alone in %.2f s\n", QFile(book).size() / 1024,
-                    double(timer.nsecsElapsed()) / 1e9);
+        std::printf("workbook %lld kB, read alone in %.2f s, %.0f MB its own peak memory\n", QFile(book).size() / 1024,
+                    double(timer.nsecsElapsed()) / 1e9, double(statusKb("VmHWM:") - residentKb) / 1024);
     }
     const QString copy = statement + QStringLiteral(".round");
     const QString imported = statement + QStringLiteral(".imported");
