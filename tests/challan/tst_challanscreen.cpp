@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "platform/shell.h"
+#include "platform/ui/widgets.h"
 #include "seams.h"
 #include "testmain.h"
 #include "testpaths.h"
@@ -218,6 +219,23 @@ private slots:
 
         const QString mismatch = compareGolden(QStringLiteral("c2_corrected_challan.txt"), writeCorrectionFile());
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+
+    // The deposit date of an added challan takes the date typed after a click in the middle of the empty box,
+    // where a click lands past the box's blanks.
+    void dateBoxTakesTypingWhereClicked()
+    {
+        openStatement(QStringLiteral("26Q"), 2012, 1, QStringLiteral("A"));
+        addChallan(QStringLiteral("1"));
+        auto form = showScreen();
+        click(form.get(), "cmdAdd");
+        auto *box = child<ui::DateBox>(form.get(), QStringLiteral("mskRPayDate"));
+        QVERIFY(box->isEnabled() && box->isEmpty());
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        QTest::keyClicks(box, QStringLiteral("15052012"));
+        QCOMPARE(box->dateText(), QStringLiteral("15/05/2012"));
+        QVERIFY(test::savePicture(form.get(), QStringLiteral("frmChallanDetailsFVU3-date-typed")));
+        click(form.get(), "cmdModify"); // Cancel
     }
 
     // A Central Government deductor adds a challan to a 2012-13 statement; the correction file carries it in a

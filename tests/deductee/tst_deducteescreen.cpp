@@ -4,8 +4,10 @@
 #include "deductee/screen/deducteepages.h"
 #include "deducteefixture.h"
 #include "main/settings.h"
+#include "pictures.h"
 #include "platform/programfolder.h"
 #include "platform/shell.h"
+#include "platform/ui/widgets.h"
 #include "seams.h"
 #include "testmain.h"
 
@@ -512,6 +514,26 @@ private slots:
         child(screen.get(), QStringLiteral("fmEdit"))->setEnabled(true);
         QTest::mouseClick(child<QPushButton>(screen.get(), QStringLiteral("cmdAdditionalDetails")), Qt::LeftButton);
         QVERIFY(screen->grab().save(folder + QStringLiteral("/frmTransFVU3-27EQ-additional.png")));
+    }
+
+    // The two date boxes of an added deductee take the dates typed after a click in the middle of each empty
+    // box, where a click lands past the box's blanks.
+    void dateBoxesTakeTypingWhereClicked()
+    {
+        setStatement(QStringLiteral("26Q"), QStringLiteral("2023-2024"), QStringLiteral("Q2"));
+        addChallan(QStringLiteral("1"), { { "TdsCd", "94C" }, { "TdsAmt", 1000 * 10000 } });
+        addDeductees(QStringLiteral("1"), 2);
+        auto screen = showActiveScreen();
+        QTest::mouseClick(child<QPushButton>(screen.get(), QStringLiteral("cmdAdd")), Qt::LeftButton);
+        for (const char *name : { "mskRPayDate", "mskRDEDDate" }) {
+            auto *box = child<platform::ui::DateBox>(screen.get(), QLatin1String(name));
+            QVERIFY2(box->isEnabled() && box->isEmpty(), name);
+            QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+            QTest::keyClicks(box, QStringLiteral("15072023"));
+            QCOMPARE(box->dateText(), QStringLiteral("15/07/2023"));
+        }
+        QVERIFY(amendara::test::savePicture(screen.get(), QStringLiteral("frmTransFVU3-dates-typed")));
+        QTest::mouseClick(child<QPushButton>(screen.get(), QStringLiteral("cmdModify")), Qt::LeftButton); // Cancel
     }
 
     void commands()

@@ -290,6 +290,72 @@ private slots:
         QVERIFY(box.isEmpty());
         QCOMPARE(box.date(), QDate());
     }
+
+    // A user clicks somewhere in a date box, then types. Positions are characters of the box's text; -1 is the
+    // middle of the box, past its text, where a click in a wide box lands.
+    void dateBoxTakesTypingWhereverClicked_data()
+    {
+        QTest::addColumn<QString>("before"); // set by code, as the screens set it
+        QTest::addColumn<int>("clickAt");
+        QTest::addColumn<QString>("keys"); // "<End>" presses End first
+        QTest::addColumn<QString>("after");
+
+        QTest::newRow("empty, middle of the box") << "" << -1 << "15052023"
+                                                  << "15/05/2023";
+        QTest::newRow("empty, on the year") << "" << 7 << "15052023"
+                                            << "15/05/2023";
+        QTest::newRow("empty, on the month") << "" << 4 << "15052023"
+                                             << "15/05/2023";
+        QTest::newRow("empty, End key") << "" << 0 << "<End>15052023"
+                                        << "15/05/2023";
+        QTest::newRow("day typed, past the text") << "15/" << -1 << "052023"
+                                                  << "15/05/2023";
+        QTest::newRow("day typed, on the year") << "15/" << 8 << "052023"
+                                                << "15/05/2023";
+        QTest::newRow("day and month typed, End key") << "15/05/" << 3 << "<End>2023"
+                                                      << "15/05/2023";
+        QTest::newRow("full, on the month, fills from there") << "15/05/2023" << 3 << "06"
+                                                              << "15/06/2023";
+        QTest::newRow("full, past the text, nothing to fill") << "15/05/2023" << -1 << "1"
+                                                              << "15/05/2023";
+        QTest::newRow("day missing, on the day") << "/05/2023" << 0 << "01"
+                                                 << "01/05/2023";
+    }
+
+    void dateBoxTakesTypingWhereverClicked()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, clickAt);
+        QFETCH(QString, keys);
+        QFETCH(QString, after);
+
+        QWidget window;
+        auto *other = new QLineEdit(&window);
+        auto *box = new DateBox(&window);
+        box->setGeometry(0, 30, 200, 24); // as wide as the screens' date boxes, wider than its text
+        window.resize(220, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        other->setFocus();
+        box->setText(before);
+
+        QPoint at(box->width() / 2, box->height() / 2);
+        if (clickAt >= 0) {
+            // The first point of the box that a click turns into that position.
+            while (at.x() > 0 && box->cursorPositionAt(at) >= clickAt)
+                at.rx()--;
+            while (box->cursorPositionAt(at) < clickAt)
+                at.rx()++;
+        }
+        QTest::mouseClick(box, Qt::LeftButton, {}, at);
+        QVERIFY(box->hasFocus());
+        if (keys.startsWith(QLatin1String("<End>"))) {
+            QTest::keyClick(box, Qt::Key_End);
+            keys.remove(0, 5);
+        }
+        QTest::keyClicks(box, keys);
+        QCOMPARE(box->displayText(), after);
+    }
 };
 
 AMENDARA_TEST(TestWidgets)

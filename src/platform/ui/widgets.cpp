@@ -376,4 +376,42 @@ void DateBox::clear()
     QLineEdit::clear();
 }
 
+int DateBox::typingEnd() const
+{
+    const QString shown = displayText();
+    qsizetype position = shown.size();
+    while (position > 0 && !shown.at(position - 1).isDigit())
+        --position;
+    // Past the separators that follow the last digit, to the blank that the next digit fills.
+    while (position > 0 && position < shown.size() && !shown.at(position).isDigit() && shown.at(position) != u'_')
+        ++position;
+    return int(position);
+}
+
+void DateBox::keepCursorWithinTyping()
+{
+    if (hasSelectedText())
+        return;
+    const int end = typingEnd();
+    if (cursorPosition() > end)
+        setCursorPosition(end);
+}
+
+void DateBox::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier))
+        keepCursorWithinTyping();
+}
+
+void DateBox::keyPressEvent(QKeyEvent *event)
+{
+    // A character typed past what has been typed goes where the next digit belongs.
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        keepCursorWithinTyping();
+    QLineEdit::keyPressEvent(event);
+}
+
 } // namespace platform::ui

@@ -43,7 +43,11 @@ QString shownText(const QWidget *box);
 // long path keeps its start and its file name); the whole text is then the label's tool tip.
 void setElidedText(QLabel *label, const QString &text);
 
-// A date box with the mask 99/99/9999 that may also be left empty.
+// A date box with the mask 99/99/9999 that may also be left empty. Typing fills the positions in order: a click
+// or a key that would put the cursor past what has been typed (into the blanks that follow the last digit, or
+// behind the last position, where a digit goes nowhere) starts typing right after the last digit, so a click
+// anywhere in an empty box starts at its first position. Inside what has been typed, typing fills the
+// positions from the cursor on.
 class DateBox : public QLineEdit
 {
     Q_OBJECT
@@ -55,6 +59,15 @@ public:
     QDate date() const; // invalid when empty or not a real date
     void setDate(const QDate &d); // an invalid date empties the box
     void clear();
+    // Where typing goes on: the first blank after the last digit (0 when the box is empty, 10 when it is full).
+    int typingEnd() const;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void keepCursorWithinTyping();
 };
 
 } // namespace platform::ui
