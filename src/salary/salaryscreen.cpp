@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QShowEvent>
 #include <QStackedWidget>
@@ -291,7 +292,19 @@ void SalaryScreen::initialise()
     lstSalary->setColumnWidth(1, 110);
     lstSalary->setColumnWidth(2, 200);
 
-    connect(lstSalary, &QAbstractItemView::clicked, this, &SalaryScreen::lstSalary_Click);
+    // The row the user chooses, by a click or by the keys, is shown at once; a click on the row shown reads it
+    // again. A press that chose a row has shown it already when its click follows.
+    lstSalary->viewport()->installEventFilter(this);
+    connect(lstSalary->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_choosingByCode)
+            return;
+        m_shownByPress = m_pressing;
+        lstSalary_Click();
+    });
+    connect(lstSalary, &QAbstractItemView::clicked, this, [this] {
+        if (!std::exchange(m_shownByPress, false))
+            lstSalary_Click();
+    });
     connect(lstSalary, &QAbstractItemView::activated, this, &SalaryScreen::lstSalary_Click);
     if (QComboBox *regime = combo("cmbNewTaxRegime"))
         connect(regime, &QComboBox::editTextChanged, this, [this] { m_regimeUntouched = false; });
@@ -343,6 +356,19 @@ void SalaryScreen::showEvent(QShowEvent *event)
     }
 }
 
+bool SalaryScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lstSalary->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_pressing = true;
+            m_shownByPress = false;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_pressing = false;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void SalaryScreen::Form_Load()
 {
     CenterForm(this);
@@ -354,6 +380,9 @@ void SalaryScreen::Form_Load()
     m_undoDelete = false;
     closePanels();
     setState(State::Viewing);
+    // The row chosen when the screen was last shown is not chosen again: the details frame starts with no
+    // record, and a highlighted row would claim to be the one shown.
+    clearListSelection();
     procFillList();
     cmdDeleteEntry->setText(QStringLiteral("&Delete Entry "));
     cmdDeleteEntry->setEnabled(true);
@@ -391,6 +420,7 @@ void SalaryScreen::Form_Load()
 void SalaryScreen::procFillList()
 {
     m_currentRow.reset();
+    const QScopedValueRollback<bool> byCode(m_choosingByCode, true);
     const std::optional<qint64> selected = selectedRecord();
     m_model->setRows(gDb.isOpen() ? salary::listRows(gDb) : QList<salary::ListRow>());
     // The commands follow the row that stays selected, with the mark it has now.
@@ -411,14 +441,15 @@ StatementStore SalaryScreen::store()
 
 std::optional<qint64> SalaryScreen::selectedRecord() const
 {
-    const QModelIndex current = lstSalary->currentIndex();
-    if (!current.isValid() || !lstSalary->selectionModel()->isRowSelected(current.row(), QModelIndex()))
+    const QModelIndexList selected = lstSalary->selectionModel()->selectedRows();
+    if (selected.isEmpty())
         return std::nullopt;
-    return m_model->rows().at(current.row()).salRecNo;
+    return m_model->rows().at(selected.first().row()).salRecNo;
 }
 
 void SalaryScreen::selectRecord(qint64 salRecNo)
 {
+    const QScopedValueRollback<bool> byCode(m_choosingByCode, true);
     const int row = m_model->rowOf(salRecNo);
     if (row < 0)
         return;
@@ -426,6 +457,13 @@ void SalaryScreen::selectRecord(qint64 salRecNo)
     lstSalary->setCurrentIndex(index);
     lstSalary->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     lstSalary->scrollTo(index);
+}
+
+void SalaryScreen::clearListSelection()
+{
+    const QScopedValueRollback<bool> byCode(m_choosingByCode, true);
+    m_currentRow.reset();
+    lstSalary->selectionModel()->clear();
 }
 
 int SalaryScreen::procCategoryIndex(const QString &text) const
@@ -628,9 +666,10 @@ void SalaryScreen::cmdModify_Click()
             ui::setFocusLater(control(QStringLiteral("txtEmpPan")));
             return;
         }
-        // Cancel: nothing is written and the fields are emptied.
+        // Cancel: nothing is written and the fields are emptied, so no row stays chosen as if it were shown.
         setState(State::Viewing);
         cmdDeleteEntry->setEnabled(true);
+        clearListSelection();
         procClearFields();
         refreshPanelSnapshots();
     } catch (...) {

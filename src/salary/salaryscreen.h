@@ -77,6 +77,7 @@ protected:
     void initialise();
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override; // Esc is ignored while adding or modifying
+    bool eventFilter(QObject *watched, QEvent *event) override; // presses on the list
 
 private:
     void Form_Load();
@@ -94,6 +95,8 @@ private:
     static StatementStore store();
     std::optional<qint64> selectedRecord() const;
     void selectRecord(qint64 salRecNo);
+    // No row of the list is chosen and no record is current.
+    void clearListSelection();
     void showFinding(const salary::Finding &finding);
     void showBoxes(const salary::Snapshot &boxes);
     void showBox(const QString &name, const QString &text);
@@ -123,6 +126,9 @@ private:
     bool m_undoDelete = false; // cmdDeleteEntry takes a deleted mark back
     bool m_regimeUntouched = false; // no record and no user has set the regime box since it was emptied
     qint64 m_editRecord = 0; // the record being modified
+    bool m_choosingByCode = false; // the screen, not the user, changes the list's chosen row
+    bool m_pressing = false; // a mouse button is down on the list
+    bool m_shownByPress = false; // the press under way chose a row and showed it
     salary::SalaryListModel *m_model = nullptr;
     salary::SalaryChain *m_chain = nullptr;
     std::optional<CorrectionRecord> m_currentRow; // the record last shown; none after the list is filled again

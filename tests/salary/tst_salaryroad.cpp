@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -216,6 +217,59 @@ private slots:
         screen->close();
 
         compareWithGolden(kGolden);
+        main->close();
+    }
+
+    // A record is shown, then "Import Salary Details" is left by its "Ex&it": the salary screen comes back
+    // with no row highlighted over its empty details frame; so too when it is opened again from the main
+    // window after its own Exit.
+    void screenShownAgainHighlightsNoRow()
+    {
+        QFile marker(platform::ProgramFolder::file(QStringLiteral("ImpCorrection.txt")));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        const auto removeMarker
+            = qScopeGuard([] { QFile::remove(platform::ProgramFolder::file(QStringLiteral("ImpCorrection.txt"))); });
+        const auto highlighted = [](QWidget *screen) {
+            QStringList rows;
+            for (const QModelIndex &index : child<QTreeView>(screen, "lstSalary")->selectionModel()->selectedRows())
+                rows << index.data().toString();
+            return rows;
+        };
+
+        auto main = loadFixture();
+        AMD_VERIFY_BOXES();
+        QTest::mouseClick(child<QPushButton>(main.get(), "cmdSalaryDetails"), Qt::LeftButton);
+        frmSalary1819 *screen = shownSalaryScreen();
+        QVERIFY(screen);
+        clickRow(screen, 1);
+        QCOMPARE(child<QLineEdit>(screen, "txtEmpName")->text(), QStringLiteral("SAMPLE EMPLOYEE TWO"));
+
+        // What the screen shows when it is back, and after a click on the first row; checked once it is closed.
+        QStringList whenBack, afterClick;
+        whenModal<frmImportSalaryDetails>([&](frmImportSalaryDetails *window) {
+            whenModal<frmSalary1819>([&](frmSalary1819 *again) {
+                whenBack = highlighted(again) << child<QLineEdit>(again, "txtEmpName")->text();
+                savePictureOf(again, "salary-screen-after-import-exit");
+                clickRow(again, 0);
+                afterClick = highlighted(again) << child<QLineEdit>(again, "txtEmpName")->text();
+                QTest::mouseClick(child<QPushButton>(again, "cmdExit"), Qt::LeftButton);
+            });
+            QTest::mouseClick(child<QPushButton>(window, "btnImportExitSalary"), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QPushButton>(screen, "cmdImportSalary"), Qt::LeftButton);
+        QTRY_VERIFY(!afterClick.isEmpty());
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(whenBack, QStringList { QString() });
+        QCOMPARE(afterClick, (QStringList { QStringLiteral("1"), QStringLiteral("SAMPLE EMPLOYEE ONE") }));
+
+        QTest::mouseClick(child<QPushButton>(main.get(), "cmdSalaryDetails"), Qt::LeftButton);
+        screen = shownSalaryScreen();
+        QVERIFY(screen);
+        QCOMPARE(highlighted(screen), QStringList());
+        QCOMPARE(child<QLineEdit>(screen, "txtEmpName")->text(), QString());
+        QVERIFY(savePictureOf(screen, "salary-screen-reopened"));
+        screen->close();
         main->close();
     }
 

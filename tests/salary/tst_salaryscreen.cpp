@@ -590,6 +590,92 @@ private slots:
     }
 
     // Esc while adding or modifying keeps the screen and what was typed; in view mode it closes the screen.
+    // Each date box of the screen takes a date typed after a click in the middle of the empty box, where a
+    // click lands past the box's blanks, as a user types it.
+    void dateBoxesTakeTypingWhereClicked()
+    {
+        openStatement(m_dir, QStringLiteral("2023-2024"));
+        auto screen = showScreen(salary::Layout::From1819);
+        QTest::mouseClick(button(screen.get(), "cmdAdd"), Qt::LeftButton);
+        QTest::mouseClick(button(screen.get(), "cmdAdditionalDetails"), Qt::LeftButton);
+        QTest::mouseClick(button(screen.get(), "cmdOK"), Qt::LeftButton);
+        const struct
+        {
+            const char *box;
+            const char *keys;
+            const char *date;
+        } dates[] = {
+            { "mskFromDate", "01042023", "01/04/2023" },
+            { "mskToDate", "31032024", "31/03/2024" },
+            { "mskFrom", "01042023", "01/04/2023" },
+            { "mskTo", "30092023", "30/09/2023" },
+        };
+        for (const auto &d : dates) {
+            auto *box = child<ui::DateBox>(screen.get(), QLatin1String(d.box));
+            if (!box->isVisible())
+                QTest::mouseClick(button(screen.get(), "cmdAdditionalDetails"), Qt::LeftButton);
+            QVERIFY2(box->isVisible() && box->isEnabled() && box->isEmpty(), d.box);
+            QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+            QTest::keyClicks(box, QLatin1String(d.keys));
+            QCOMPARE(box->dateText(), QLatin1String(d.date));
+        }
+        savePicture(screen.get(), QStringLiteral("frmSalary1819-superannuation-dates-typed"));
+        QTest::mouseClick(button(screen.get(), "cmdOK"), Qt::LeftButton);
+        savePicture(screen.get(), QStringLiteral("frmSalary1819-period-typed"));
+        QTest::mouseClick(button(screen.get(), "cmdModify"), Qt::LeftButton); // Cancel
+    }
+
+    // The highlighted row of the list is the record the details frame shows, or no row is highlighted: after
+    // Cancel, after a delete, when a row is chosen with the keys, and when the screen is shown again after Exit.
+    void highlightedRowIsTheRecordShown()
+    {
+        openStatement(m_dir, QStringLiteral("2023-2024"));
+        insertSalary(6, 1, QVariant());
+        insertSalary(11, 2, QStringLiteral("A"));
+        insertSalary(16, 3, QStringLiteral("A"));
+        auto screen = showScreen(salary::Layout::From1819);
+        auto *list = child<QTreeView>(screen.get(), QStringLiteral("lstSalary"));
+        const auto highlighted = [list] {
+            QStringList rows;
+            for (const QModelIndex &index : list->selectionModel()->selectedRows())
+                rows << index.data().toString();
+            return rows;
+        };
+
+        clickRow(screen.get(), 2);
+        QCOMPARE(highlighted(), QStringList { QStringLiteral("2") });
+        QCOMPARE(text(screen.get(), "txtEmpName"), QStringLiteral("EMPLOYEE 2"));
+        QTest::mouseClick(button(screen.get(), "cmdModify"), Qt::LeftButton);
+        QTest::mouseClick(button(screen.get(), "cmdModify"), Qt::LeftButton); // Cancel
+        QCOMPARE(text(screen.get(), "txtEmpName"), QString());
+        QCOMPARE(highlighted(), QStringList());
+
+        clickRow(screen.get(), 2);
+        expectBox(QStringLiteral("Do you want to Delete This record"), ui::Yes);
+        QTest::mouseClick(button(screen.get(), "cmdDelete"), Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QCOMPARE(text(screen.get(), "txtEmpName"), QString());
+        QCOMPARE(highlighted(), QStringList());
+        QCOMPARE(commands(screen.get()), QStringLiteral("- - -&Delete Entry "));
+
+        // Rows chosen with the keys are shown as they are chosen.
+        clickRow(screen.get(), 1);
+        QCOMPARE(text(screen.get(), "txtEmpName"), QStringLiteral("EMPLOYEE 1"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(highlighted(), QStringList { QStringLiteral("3") });
+        QCOMPARE(text(screen.get(), "txtEmpName"), QStringLiteral("EMPLOYEE 3"));
+        QCOMPARE(commands(screen.get()), QStringLiteral("+ + -&Delete"));
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(text(screen.get(), "txtEmpName"), QStringLiteral("EMPLOYEE 1"));
+        QCOMPARE(commands(screen.get()), QStringLiteral("- - +&Delete"));
+        QTest::mouseClick(button(screen.get(), "cmdExit"), Qt::LeftButton);
+        screen->show();
+        QCOMPARE(highlighted(), QStringList());
+        QCOMPARE(text(screen.get(), "txtEmpName"), QString());
+        QCOMPARE(commands(screen.get()), QStringLiteral("- - +&Delete Entry "));
+        savePicture(screen.get(), QStringLiteral("frmSalary1819-shown-again"));
+    }
+
     void escapeKeepsAnEdit()
     {
         openStatement(m_dir, QStringLiteral("2023-2024"));
