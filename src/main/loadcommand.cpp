@@ -383,10 +383,13 @@ void RunLoadCommand(StatementWindow &w)
 
     LoadBusy busy(w);
     w.setResetVisible(false);
+    w.clearChangeCounters();
     LoadConsolidatedFile(w);
     if (!w.mFileAccepted) {
-        if (hadStatement && gDb.isOpen())
+        if (hadStatement && gDb.isOpen()) {
             restoreWindowState(w, before);
+            w.RefreshChangeCounters();
+        }
         if (!lastLoadStopped())
             w.setHelpVisible(true);
         return;

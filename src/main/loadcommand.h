@@ -40,8 +40,10 @@ public:
     virtual void setSalaryButtons(bool salaryEnabled, const QString &salaryCaption, bool panSalaryEnabled) = 0;
     // The focus goes to cmdCreate ("&Create zEza File").
     virtual void focusCreate() = 0;
-    // The change counters of the open statement database.
+    // The change counters of the open statement database; emptied while a load runs, so that no statement
+    // is shown with the corrections of another.
     virtual void RefreshChangeCounters() = 0;
+    virtual void clearChangeCounters() = 0;
 };
 
 // The load command: the Click of CmdOrg.

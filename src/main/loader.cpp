@@ -730,9 +730,11 @@ void LoadConsolidatedFile(LoaderWindow &w)
     }
     w.mFileAccepted = true;
 
+    // The status line is done with before the closing message: it would stand behind the message, half
+    // covered, naming a line of a file that has loaded.
+    w.hideProgress();
     if (w.mAskBeforeReset)
         ui::msgBox(QStringLiteral("Data Reading Successfully Over"), ui::OkOnly, ui::NoIcon);
-    w.hideProgress();
 }
 
 } // namespace amendara

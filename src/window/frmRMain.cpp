@@ -173,10 +173,7 @@ void frmRMain::RefreshChangeCounters()
         }
     }
 
-    ui->lblDeductor->clear();
-    for (QLabel *label : { ui->lblChlnMOd, ui->lblChlnAdded, ui->lblDedAdd, ui->lblDedMod, ui->lblDedDel,
-                           ui->LblDedReasonMod, ui->lblPanMod, ui->lblPanSal, ui->LblSalAdd, ui->LblSalDel })
-        label->clear();
+    clearChangeCounters();
     if (!gDb.isOpen())
         return;
 
@@ -203,6 +200,14 @@ void frmRMain::RefreshChangeCounters()
     }
     if (n.anyCorrection())
         mHasCorrections = true;
+}
+
+void frmRMain::clearChangeCounters()
+{
+    for (QLabel *label :
+         { ui->lblDeductor, ui->lblChlnMOd, ui->lblChlnAdded, ui->lblDedAdd, ui->lblDedMod, ui->lblDedDel,
+           ui->LblDedReasonMod, ui->lblPanMod, ui->lblPanSal, ui->LblSalAdd, ui->LblSalDel })
+        label->clear();
 }
 
 const StatementKind &frmRMain::statementKind()

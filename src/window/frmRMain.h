@@ -39,6 +39,7 @@ public:
     // Shows how many corrections of each kind the open statement database holds; first asks for a new
     // deductor category while the category in force is an old one ("O" or "C").
     void RefreshChangeCounters() override;
+    void clearChangeCounters() override;
 
     // What the loader, the load command and Reset All Changes touch on the window.
     QString pathText() const override;

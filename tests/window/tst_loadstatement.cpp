@@ -7,6 +7,7 @@
 #include "main/loader.h"
 #include "main/settings.h"
 #include "main/statementdb.h"
+#include "pictures.h"
 #include "platform/programfolder.h"
 #include "platform/shell.h"
 #include "platform/ui/messagebox.h"
@@ -905,6 +906,95 @@ private slots:
         load(path);
         AMD_VERIFY_BOXES();
         QVERIFY(gDb.isOpen());
+    }
+
+    // A load after a load with corrections: while the next file loads and while its messages are shown, the
+    // window counts nothing, and the status line is gone behind the closing message; once loaded, the window
+    // counts the corrections of the statement now open (after a rejected file, those of the statement kept).
+    void countersDuringALoadAfterALoadWithCorrections_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("countersAfter");
+        QTest::newRow("another statement") << "another" << QStringList { kDataReadingOver } << QStringList();
+        QTest::newRow("the same statement again")
+            << "same" << QStringList { kAlreadyMade } << QStringList { QStringLiteral("Modified: 1") };
+        QTest::newRow("a rejected file") << "rejected" << QStringList { QStringLiteral("Invalid File") }
+                                         << QStringList { QStringLiteral("Modified: 1") };
+    }
+    void countersDuringALoadAfterALoadWithCorrections()
+    {
+        QFETCH(QString, second);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, countersAfter);
+        const QString first = write(statementFile(StatementSpec()));
+        loadWithCorrection(first);
+        frmRMain &w = *m_window;
+        auto *status = control<QLabel>(&w, "lblStatus");
+
+        QString path = first;
+        if (second == QLatin1String("another")) {
+            StatementSpec s;
+            s.quarter = QStringLiteral("Q2");
+            s.moreDeductees = 300;
+            path = write(statementFile(s), QStringLiteral("q2.tds"));
+        } else if (second == QLatin1String("rejected")) {
+            StatementSpec s;
+            s.quarter = QStringLiteral("Q3");
+            TdsFixture f = statementFile(s);
+            f.record(QStringLiteral("CD"), 12, {}); // too few fields
+            path = write(f, QStringLiteral("broken.tds"));
+        }
+
+        // What the window shows while the records are read, seen from the loading thread on the window's own.
+        QStringList whileReading = { QStringLiteral("not seen") };
+        testing::setLoadMomentHook([&](testing::LoadMoment moment) {
+            if (moment != testing::LoadMoment::InRecords)
+                return;
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    whileReading = counterTexts(w);
+                    savePicture(&w, QStringLiteral("frmRMain-loading-after-corrections-") + second);
+                },
+                Qt::BlockingQueuedConnection);
+        });
+        // What it shows behind each message of the load, answered Ok.
+        QStringList seen;
+        const auto previous = ui::testing::setUnexpectedHandler([&](const QString &) {
+            const QString text = ui::testing::shown().constLast().text;
+            seen << text + QStringLiteral(" | counters: ") + counterTexts(w).join(u',') + QStringLiteral(" | status: ")
+                    + status->text();
+            if (text == kDataReadingOver)
+                savePicture(&w, QStringLiteral("frmRMain-closing-message"));
+        });
+        auto restore = qScopeGuard([&] {
+            testing::setLoadMomentHook({});
+            ui::testing::setUnexpectedHandler(previous);
+        });
+        load(path);
+        restore.dismiss();
+        testing::setLoadMomentHook({});
+        ui::testing::setUnexpectedHandler(previous);
+
+        QStringList expected;
+        for (const QString &text : std::as_const(messages)) {
+            QString shownStatus;
+            if (second == QLatin1String("rejected"))
+                shownStatus = status->text(); // the status line names the line the load stopped at
+            expected << text + QStringLiteral(" | counters:  | status: ") + shownStatus;
+        }
+        QCOMPARE(seen, expected);
+        QStringList shownTexts;
+        for (const ui::testing::Shown &box : ui::testing::takeShown()) {
+            if (box.kind == ui::testing::Shown::MessageBox)
+                shownTexts << box.text;
+        }
+        QCOMPARE(shownTexts, messages);
+        if (second != QLatin1String("same"))
+            QCOMPARE(whileReading, QStringList());
+        QCOMPARE(counterTexts(w), countersAfter);
+        savePicture(&w, QStringLiteral("frmRMain-loaded-after-corrections-") + second);
     }
 
     // After a failed load the status line names the line at which the load stopped.
