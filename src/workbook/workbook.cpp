@@ -80,10 +80,24 @@ const Cell &Sheet::cell(int row, int column) const
 {
     if (row < 1 || column < 1 || row > int(m_rows.size()))
         return emptyCell();
-    const auto &cells = m_rows[size_t(row - 1)];
-    if (column > int(cells.size()))
+    const Row &r = m_rows[size_t(row - 1)];
+    if (!r.ordered) {
+        // Not yet put in order: the last value set for the cell counts.
+        for (auto it = r.cells.rbegin(); it != r.cells.rend(); ++it)
+            if (it->column == column)
+                return it->cell;
         return emptyCell();
-    return cells[size_t(column - 1)];
+    }
+    const auto it
+        = std::lower_bound(r.cells.begin(), r.cells.end(), column, [](const Entry &e, int c) { return e.column < c; });
+    return it != r.cells.end() && it->column == column ? it->cell : emptyCell();
+}
+
+std::span<const Sheet::Entry> Sheet::rowCells(int row) const
+{
+    if (row < 1 || row > int(m_rows.size()))
+        return {};
+    return m_rows[size_t(row - 1)].cells;
 }
 
 QStringList Sheet::headers() const
@@ -110,23 +124,72 @@ double Sheet::columnSum(int column, int firstRow, int lastRow) const
     return sum;
 }
 
+void Sheet::charge(qint64 bytes)
+{
+    if (m_budget)
+        m_budget->charge(bytes);
+}
+
 void Sheet::set(int row, int column, Cell cell)
 {
     if (row < 1 || column < 1)
         return;
     if (cell.kind == CellKind::Empty)
         return;
-    if (int(m_rows.size()) < row)
+    if (int(m_rows.size()) < row) {
+        const size_t before = m_rows.capacity();
+        if (m_rows.capacity() < size_t(row))
+            m_rows.reserve(std::max(size_t(row), before + before / 2));
+        charge(qint64(m_rows.capacity() - before) * qint64(sizeof(Row)));
         m_rows.resize(size_t(row));
-    auto &cells = m_rows[size_t(row - 1)];
-    if (int(cells.size()) < column) {
-        // Cells come left to right: a row takes the width of the rows before it at once.
-        cells.reserve(size_t(std::max(column, m_columnCount)));
-        cells.resize(size_t(column));
     }
-    cells[size_t(column - 1)] = std::move(cell);
+    // A text made for this cell takes room of its own; one shared with other cells (a shared string) was
+    // counted once where it is held.
+    if (cell.text.isDetached())
+        charge(textBytes(cell.text));
+    Row &r = m_rows[size_t(row - 1)];
+    if (r.ordered && !r.cells.empty() && r.cells.back().column == column) {
+        r.cells.back().cell = std::move(cell);
+    } else {
+        if (r.ordered && !r.cells.empty() && r.cells.back().column > column)
+            r.ordered = false;
+        const size_t before = r.cells.capacity();
+        r.cells.push_back(Entry { column, std::move(cell) });
+        charge(qint64(r.cells.capacity() - before) * qint64(sizeof(Entry)));
+    }
     m_rowCount = std::max(m_rowCount, row);
     m_columnCount = std::max(m_columnCount, column);
+}
+
+void Sheet::finish()
+{
+    for (Row &r : m_rows) {
+        if (r.ordered)
+            continue;
+        // In column order, the last value set for a column kept.
+        std::stable_sort(r.cells.begin(), r.cells.end(),
+                         [](const Entry &a, const Entry &b) { return a.column < b.column; });
+        std::vector<Entry> kept;
+        kept.reserve(r.cells.size());
+        for (Entry &e : r.cells) {
+            if (!kept.empty() && kept.back().column == e.column)
+                kept.back() = std::move(e);
+            else
+                kept.push_back(std::move(e));
+        }
+        r.cells = std::move(kept);
+        r.ordered = true;
+    }
+}
+
+bool SheetSelection::takes(const QString &name, bool isActive) const
+{
+    if (all || (active && isActive))
+        return true;
+    for (const QString &n : names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 QStringList Workbook::sheetNames() const
@@ -147,11 +210,12 @@ const Sheet *Workbook::sheet(const QString &name) const
 
 Sheet &Workbook::addSheet(const QString &name)
 {
-    m_sheets.push_back(std::make_unique<Sheet>(name));
+    m_sheets.push_back(std::make_unique<Sheet>(name, m_budget.get()));
     return *m_sheets.back();
 }
 
-std::unique_ptr<Workbook> Workbook::open(const QString &path, QString *error, const Limits &limits)
+std::unique_ptr<Workbook> Workbook::open(const QString &path, QString *error, const Limits &limits,
+                                         const SheetSelection &selection)
 {
     auto fail = [&](const QString &message) -> std::unique_ptr<Workbook> {
         if (error)
@@ -169,9 +233,9 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path, QString *error, co
     try {
         std::unique_ptr<Workbook> book;
         if (magic.startsWith("PK\x03\x04"))
-            book = readXlsx(path, limits);
+            book = readXlsx(path, limits, selection);
         else if (magic.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")))
-            book = readXls(path, limits);
+            book = readXls(path, limits, selection);
         else
             return fail(QStringLiteral("The file %1 is not an Excel workbook (.xls or .xlsx).").arg(shown));
         if (book->sheetCount() == 0)
@@ -182,6 +246,8 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path, QString *error, co
             error->clear();
         return book;
     } catch (const ReadError &e) {
+        if (e.tooLarge)
+            return fail(QStringLiteral("The workbook %1 is too large to be read.").arg(shown));
         return fail(QStringLiteral("The workbook %1 cannot be read: %2").arg(shown, e.message));
     } catch (const std::bad_alloc &) {
         return fail(QStringLiteral("The workbook %1 is too large to be read.").arg(shown));

@@ -1,14 +1,18 @@
 #pragma once
 // Workbooks read for the imports: .xls (BIFF, through FreeXL) and .xlsx (Office Open XML, through libzip and
-// QXmlStreamReader). A workbook is read whole into memory when opened, within fixed bounds, so that a damaged
-// or hostile file is refused with a message instead of exhausting the machine. Nothing here knows of
-// statements: rows and columns are counted from 1 as a spreadsheet program shows them.
+// QXmlStreamReader). The sheets asked for are read into memory when the workbook is opened, within fixed bounds
+// and a memory budget counted as the cells are read, so that a damaged or hostile file is refused with a message
+// instead of exhausting the machine. Cells are held sparsely (an empty cell takes no room, wherever the filled
+// ones stand) and a shared string is held once however many cells show it. Nothing here knows of statements:
+// rows and columns are counted from 1 as a spreadsheet program shows them.
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace workbook {
@@ -37,9 +41,57 @@ struct Cell
     double numericValue() const;
 };
 
+// A workbook refused while it is read.
+struct ReadError
+{
+    QString message;
+    bool tooLarge = false; // past a bound of memory: the message is the plain "too large to be read"
+};
+[[noreturn]] inline void refuse(const QString &message)
+{
+    throw ReadError { message };
+}
+[[noreturn]] inline void refuseTooLarge()
+{
+    throw ReadError { QStringLiteral("it is too large to be read."), true };
+}
+
+// The memory a read may still take; charging past it refuses the workbook as too large.
+class MemoryBudget
+{
+public:
+    explicit MemoryBudget(qint64 bytes)
+        : m_left(bytes)
+    {
+    }
+    void charge(qint64 bytes)
+    {
+        m_left -= bytes;
+        if (m_left < 0)
+            refuseTooLarge();
+    }
+    void release(qint64 bytes) { m_left += bytes; }
+    qint64 left() const { return m_left; }
+
+private:
+    qint64 m_left;
+};
+// The room a text takes beside its cell.
+inline qint64 textBytes(const QString &text)
+{
+    return text.isEmpty() ? 0 : 32 + 2 * text.size();
+}
+
 class Sheet
 {
 public:
+    // A filled cell of a row and its column.
+    struct Entry
+    {
+        int column = 0;
+        Cell cell;
+    };
+
     QString name() const { return m_name; }
     // The used range's last row and column (0 for an empty sheet).
     int rowCount() const { return m_rowCount; }
@@ -54,19 +106,38 @@ public:
     // The last row of the data under the header row: the row before the first, from row 2 down, whose cell in
     // `column` is empty (1 when row 2's is).
     int lastFilledRow(int column) const;
+    // The filled cells of a 1-based row, left to right (once the sheet is finished; see set()).
+    std::span<const Entry> rowCells(int row) const;
+    // Whether the sheet's cells were read; false for a sheet listed by name only (see SheetSelection).
+    bool cellsRead() const { return m_cellsRead; }
 
-    // For the readers.
-    explicit Sheet(QString name)
+    // For the readers and tests. Room taken by the cells is charged to `budget` when one is given.
+    explicit Sheet(QString name, MemoryBudget *budget = nullptr)
         : m_name(std::move(name))
+        , m_budget(budget)
     {
     }
+    // Cells set left to right within a row are placed at once; a cell set left of one already there (which a
+    // hostile file may do on every row) is put in place by finish(), and is found meanwhile by a search of its
+    // row. The last value set for a cell counts.
     void set(int row, int column, Cell cell);
+    void finish();
+    void setCellsRead(bool read) { m_cellsRead = read; }
 
 private:
+    struct Row
+    {
+        std::vector<Entry> cells;
+        bool ordered = true;
+    };
+    void charge(qint64 bytes);
+
     QString m_name;
+    MemoryBudget *m_budget = nullptr;
+    bool m_cellsRead = true;
     int m_rowCount = 0;
     int m_columnCount = 0;
-    std::vector<std::vector<Cell>> m_rows; // m_rows[row - 1][column - 1], rows as long as their last cell
+    std::vector<Row> m_rows; // m_rows[row - 1], up to the last row set
 };
 
 // How much of a file is read at most. A workbook past them is refused as a whole.
@@ -78,6 +149,21 @@ struct Limits
     int maxColumns = 16384;
     qint64 maxCells = 20'000'000; // filled cells in the whole workbook
     int maxSheets = 1024;
+    // Memory the read may take (cells, strings, the reader library's tables), past which the workbook is refused
+    // as too large.
+    qint64 maxMemoryBytes = 1LL << 30;
+};
+
+// Which sheets an open reads the cells of. Every sheet is listed by name; one not chosen has no cells.
+struct SheetSelection
+{
+    bool all = true;
+    bool active = false; // the sheet the workbook was saved on
+    QStringList names; // compared without regard to letter case
+
+    static SheetSelection everySheet() { return {}; }
+    static SheetSelection namesOnly() { return { false, false, {} }; }
+    bool takes(const QString &name, bool isActive) const;
 };
 
 class Workbook
@@ -85,7 +171,8 @@ class Workbook
 public:
     // Opens an .xls or .xlsx (told apart by the file's first bytes, not its name). Null, with a message for the
     // user in `error`, when the file cannot be read, is not a workbook, is damaged or passes a limit.
-    static std::unique_ptr<Workbook> open(const QString &path, QString *error, const Limits &limits = Limits());
+    static std::unique_ptr<Workbook> open(const QString &path, QString *error, const Limits &limits = Limits(),
+                                          const SheetSelection &selection = SheetSelection());
 
     QStringList sheetNames() const;
     int sheetCount() const { return int(m_sheets.size()); }
@@ -93,37 +180,60 @@ public:
     // The sheet of that name (compared without regard to letter case, as a spreadsheet program compares sheet
     // names); null when there is none.
     const Sheet *sheet(const QString &name) const;
-    // The sheet the workbook was saved on, which opens first; the first sheet where the file does not record
-    // it (an .xls read here).
+    // The sheet the workbook was saved on, which opens first; the first sheet where the file does not record it.
     int activeSheetIndex() const { return m_active; }
 
     // For the readers.
+    // The room the sheets' cells take is charged to the budget once one is set.
     Sheet &addSheet(const QString &name);
     void setActiveSheetIndex(int index) { m_active = index; }
+    MemoryBudget &setMemoryBudget(qint64 bytes)
+    {
+        m_budget = std::make_unique<MemoryBudget>(bytes);
+        return *m_budget;
+    }
 
 private:
+    std::unique_ptr<MemoryBudget> m_budget;
     std::vector<std::unique_ptr<Sheet>> m_sheets;
     int m_active = 0;
 };
 
 // The two readers, for the fuzz targets and tests; Workbook::open picks one. Each throws ReadError.
-struct ReadError
-{
-    QString message;
-};
-[[noreturn]] inline void refuse(const QString &message)
-{
-    throw ReadError { message };
-}
-std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits);
+std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits,
+                                   const SheetSelection &selection = SheetSelection());
 // The .xls reader library can crash on a damaged file, so readXls runs it in a process of its own (the
 // program amendara-xlsread beside the running one, which calls runXlsReader): a crash refuses the file instead
 // of ending Amendara. readXlsInProcess is the reader itself, for that process and the fuzz target.
-std::unique_ptr<Workbook> readXls(const QString &path, const Limits &limits);
-std::unique_ptr<Workbook> readXlsInProcess(const QString &path, const Limits &limits);
+std::unique_ptr<Workbook> readXls(const QString &path, const Limits &limits,
+                                  const SheetSelection &selection = SheetSelection());
+std::unique_ptr<Workbook> readXlsInProcess(const QString &path, const Limits &limits,
+                                           const SheetSelection &selection = SheetSelection());
 int runXlsReader(const QStringList &arguments);
 // Where the reader program is; by default amendara-xlsread in the running program's folder.
 void setXlsReaderProgram(const QString &path);
+// Called with the reader program's error output when it ends by a crash (the file is refused all the same); the
+// .xls fuzz target uses it to tell a fault of ours from one of the reader library.
+void setXlsReaderCrashHandler(std::function<void(const QByteArray &errorOutput)> handler);
+
+// What an .xls's workbook stream says beside its cells, read through the compound file library: the sheets in
+// tab order, the tab selected when it was saved, whether it is protected by a password, and the cells the
+// reader library will set aside room for (its sheets' declared dimensions). An .xlsx protected by a password is
+// a compound file too (its package encrypted inside); `encryptedPackage` tells it.
+struct XlsGlobals
+{
+    struct SheetEntry
+    {
+        QString name;
+        int type = 0; // 0 worksheet, 1 macro sheet, 2 chart, 6 module
+    };
+    std::vector<SheetEntry> sheets;
+    int selectedTab = 0;
+    bool password = false;
+    bool encryptedPackage = false;
+    qint64 declaredCells = 0;
+};
+XlsGlobals readXlsGlobals(const QString &path, const Limits &limits);
 
 // A spreadsheet serial day number (1900 date system, with its phantom 29 February 1900, or the 1904 system) as
 // a date; invalid for a number no date can have.

@@ -1,10 +1,22 @@
 #!/usr/bin/python3
-# Writes the .xls fixture of the workbook reader tests (BIFF8, through Debian's python3-xlwt) to the path given.
-# Sheets "Welcome", "Data" (saved as the active one) and "Empty"; the cells are those the tests read back.
+# Writes the .xls fixtures of the workbook reader tests (BIFF8, through Debian's python3-xlwt) to the path given.
+# By default sheets "Welcome", "Data" (saved as the active one) and "Empty"; the cells are those the tests read
+# back. "make_xls.py PATH shared ROWS LENGTH" writes instead one sheet whose column A shows one shared string of
+# LENGTH characters on ROWS rows, with the row number in column B.
 import datetime
 import sys
 
 import xlwt
+
+if len(sys.argv) == 5 and sys.argv[2] == "shared":
+    book = xlwt.Workbook()
+    sheet = book.add_sheet("Shared")
+    text = ("Shared text " * (int(sys.argv[4]) // 12 + 1))[: int(sys.argv[4])]
+    for row in range(int(sys.argv[3])):
+        sheet.write(row, 0, text)
+        sheet.write(row, 1, row + 1)
+    book.save(sys.argv[1])
+    sys.exit(0)
 
 book = xlwt.Workbook()
 welcome = book.add_sheet("Welcome")

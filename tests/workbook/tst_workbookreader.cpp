@@ -2,7 +2,10 @@
 #include "workbook/workbook.h"
 #include "workbookfixture.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace workbook;
 using workbookfixture::Parts;
@@ -12,7 +15,41 @@ QString readerProgram()
 {
     return qEnvironmentVariable("AMENDARA_BINARY_DIR") + QStringLiteral("/src/app/amendara-xlsread");
 }
+
+// A sheet part of `rows` rows, each made by `row` from its number.
+QByteArray sheetOf(int rows, const std::function<QByteArray(int)> &row)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?><worksheet "
+                     "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    for (int r = 1; r <= rows; ++r)
+        xml += "<row r=\"" + QByteArray::number(r) + "\">" + row(r) + "</row>";
+    return xml + "</sheetData></worksheet>";
+}
+
+QByteArray numberCell(const char *column, int row)
+{
+    return QByteArray("<c r=\"") + column + QByteArray::number(row) + "\"><v>" + QByteArray::number(row) + "</v></c>";
+}
+
+QByteArray textCell(const char *column, int row, const QByteArray &text)
+{
+    return QByteArray("<c r=\"") + column + QByteArray::number(row) + "\" t=\"inlineStr\"><is><t>" + text
+        + "</t></is></c>";
+}
+
+// The fixture workbook of both formats.
+QString fixture(bool xls, const QTemporaryDir &dir, QString *error)
+{
+    return xls ? workbookfixture::makeXls(dir.path(), error) : workbookfixture::makeXlsx(dir.path(), error);
+}
+
+struct Probe
+{
+    int row, column;
+    QString text;
+};
 } // namespace
+Q_DECLARE_METATYPE(QList<Probe>)
 
 class WorkbookReaderTest : public QObject
 {
@@ -33,15 +70,14 @@ private slots:
         QFETCH(bool, xls);
         QTemporaryDir dir;
         QString error;
-        const QString path
-            = xls ? workbookfixture::makeXls(dir.path(), &error) : workbookfixture::makeXlsx(dir.path(), &error);
+        const QString path = fixture(xls, dir, &error);
         QVERIFY2(!path.isEmpty(), qPrintable(error));
         const auto book = Workbook::open(path, &error);
         QVERIFY2(book, qPrintable(error));
 
         QCOMPARE(book->sheetNames(), QStringList({ "Welcome", "Data", "Empty" }));
-        // An .xls read here does not tell which sheet it was saved on; the first stands for it.
-        QCOMPARE(book->activeSheetIndex(), xls ? 0 : 1);
+        // Saved on its second sheet: both formats open on it.
+        QCOMPARE(book->activeSheetIndex(), 1);
         QCOMPARE(book->sheet(0).text(3, 7), QStringLiteral("26Q"));
         QVERIFY(book->sheet(QStringLiteral("wElCoMe")));
         QVERIFY(!book->sheet(QStringLiteral("Salary_Corrected")));
@@ -111,11 +147,24 @@ private slots:
         QTest::newRow("number that is none") << workbookfixture::minimalXlsx("<c r=\"A1\"><v>12abc</v></c>")
                                              << QByteArray() << "number that is no number";
 
+        // A sheet the workbook lists whose part the package lacks is damage, not an empty sheet.
+        Parts noSheetPart = good;
+        noSheetPart.removeAt(3);
+        QTest::newRow("missing sheet part") << noSheetPart << QByteArray() << "of its sheet Sheet1 is missing";
+
+        // A value longer than any cell holds is not gathered in memory.
+        QTest::newRow("overlong value") << workbookfixture::minimalXlsx("<c r=\"A1\"><v>"
+                                                                        + QByteArray(6 * 1024 * 1024, '7') + "</v></c>")
+                                        << QByteArray() << "too large to be read";
+        QTest::newRow("elements nested without end") << workbookfixture::minimalXlsx(
+            "<c r=\"A1\"><is>" + QByteArray(1000, 'x').replace("x", "<r>") + "</is></c>")
+                                                     << QByteArray() << "nests elements deeper";
+
         // A zip bomb: a part that unpacks far beyond the bound (here 8 MiB, to keep the test light; the bound
         // is counted while unpacking, whatever size the zip declares).
         Parts bomb = good;
-        bomb[3].second = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>"
-            + QByteArray(16 * 1024 * 1024, 'A') + "</t></is></c></row></sheetData></worksheet>";
+        bomb[3].second = "<worksheet><sheetData><row r=\"1\">" + QByteArray("<x/>").repeated(4 * 1024 * 1024)
+            + "</row></sheetData></worksheet>";
         QTest::newRow("zip bomb") << bomb << QByteArray() << "unpacks to more than can be read";
     }
     void refused()
@@ -138,6 +187,181 @@ private slots:
         QVERIFY(!Workbook::open(path, &error, limits));
         QVERIFY2(error.contains(QStringLiteral("import.xlsx")), qPrintable(error));
         QVERIFY2(error.contains(expected), qPrintable(error));
+    }
+
+    // Hostile layouts of a few filled cells are read holding those cells only, within a memory budget far below
+    // what a cell for every column up to the widest, or a copy of a shared string per cell, would take.
+    void hostileWithinBudget_data()
+    {
+        QTest::addColumn<Parts>("parts"); // an .xlsx, or empty for the .xls of one shared string
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QList<Probe>>("probes");
+        const int rows = 3000;
+        Parts xfd = workbookfixture::minimalXlsx("");
+        xfd[3].second = sheetOf(rows, [](int r) { return numberCell("A", r) + textCell("XFD", r, "x"); });
+        QTest::newRow("a cell in column XFD on every row")
+            << xfd << rows << 16384
+            << QList<Probe> { { 1, 1, "1" }, { rows, 1, "3000" }, { rows, 16384, "x" }, { 17, 2, "" } };
+
+        Parts xfdFirst = workbookfixture::minimalXlsx("");
+        xfdFirst[3].second = sheetOf(
+            rows, [](int r) { return r == 1 ? textCell("XFD", 1, "x") + numberCell("A", 1) : numberCell("A", r); });
+        QTest::newRow("XFD1, then column A")
+            << xfdFirst << rows << 16384
+            << QList<Probe> { { 1, 1, "1" }, { 1, 16384, "x" }, { rows, 1, "3000" }, { 2, 16384, "" } };
+
+        const QByteArray longText(30000, 'w');
+        Parts shared = workbookfixture::minimalXlsx("");
+        shared << qMakePair(QStringLiteral("xl/sharedStrings.xml"),
+                            "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>"
+                                + longText + "</t></si></sst>");
+        shared[3].second
+            = sheetOf(5000, [](int r) { return "<c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c>"; });
+        QTest::newRow("one shared string in many cells, .xlsx")
+            << shared << 5000 << 1 << QList<Probe> { { 5000, 1, QString(longText) } };
+        QTest::newRow("one shared string in many cells, .xls")
+            << Parts() << 5000 << 2 << QList<Probe> { { 5000, 2, "5000" }, { 1, 1, QString(16000, u'?') } };
+
+        // Whitespace that unpacks to far more than the budget, between rows and inside a row.
+        Parts blank = workbookfixture::minimalXlsx("");
+        blank[3].second = sheetOf(2, [](int r) {
+            return numberCell("A", r) + QByteArray(48 * 1024 * 1024, r == 1 ? ' ' : '\n') + numberCell("B", r);
+        });
+        QTest::newRow("a large whitespace run")
+            << blank << 2 << 2 << QList<Probe> { { 1, 2, "1" }, { 2, 1, "2" }, { 2, 2, "2" } };
+    }
+    void hostileWithinBudget()
+    {
+        QFETCH(Parts, parts);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(QList<Probe>, probes);
+        QTemporaryDir dir;
+        QString error;
+        QString path;
+        if (parts.isEmpty()) {
+            // FreeXL reads a string of up to about 16,000 characters.
+            path = workbookfixture::makeSharedStringXls(dir.path(), rows, 16000, &error);
+            QVERIFY2(!path.isEmpty(), qPrintable(error));
+        } else {
+            path = dir.filePath(QStringLiteral("hostile.xlsx"));
+            QVERIFY(!workbookfixture::writeZip(path, parts).isEmpty());
+        }
+        Limits limits;
+        limits.maxMemoryBytes = 16 * 1024 * 1024;
+        const auto book = Workbook::open(path, &error, limits);
+        QVERIFY2(book, qPrintable(error));
+        const Sheet &sheet = book->sheet(0);
+        QCOMPARE(sheet.rowCount(), rows);
+        QCOMPARE(sheet.columnCount(), columns);
+        for (const Probe &p : probes) {
+            if (p.text.startsWith(u'?'))
+                QCOMPARE(sheet.text(p.row, p.column).size(), p.text.size());
+            else
+                QCOMPARE(sheet.text(p.row, p.column), p.text);
+        }
+        // The cells of a shared string share its one copy.
+        const Cell &first = sheet.cell(1, 1), &last = sheet.cell(rows, 1);
+        if (first.text.size() > 1000)
+            QCOMPARE(first.text.constData(), last.text.constData());
+    }
+
+    // Past the budget a workbook is refused plainly, whichever format and wherever the room would go: cells,
+    // a shared string's copies, the reader library's room for a sheet's declared range.
+    void pastBudget_data()
+    {
+        QTest::addColumn<bool>("xls");
+        QTest::addColumn<qint64>("budget");
+        QTest::newRow(".xlsx cells") << false << qint64(64 * 1024);
+        QTest::newRow(".xls shared string") << true << qint64(40 * 1024);
+        QTest::newRow(".xls declared range") << true << qint64(1024 * 1024);
+    }
+    void pastBudget()
+    {
+        QFETCH(bool, xls);
+        QFETCH(qint64, budget);
+        QTemporaryDir dir;
+        QString error;
+        QString path;
+        if (xls) {
+            path = workbookfixture::makeSharedStringXls(dir.path(), 50000, 10, &error);
+        } else {
+            path = dir.filePath(QStringLiteral("big.xlsx"));
+            Parts parts = workbookfixture::minimalXlsx("");
+            parts[3].second = sheetOf(3000, [](int r) { return numberCell("A", r) + numberCell("B", r); });
+            workbookfixture::writeZip(path, parts);
+        }
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        Limits limits;
+        limits.maxMemoryBytes = budget;
+        QVERIFY(!Workbook::open(path, &error, limits));
+        QCOMPARE(error, QStringLiteral("The workbook %1 is too large to be read.").arg(QFileInfo(path).fileName()));
+    }
+
+    // Sheet names are listed without reading a cell: a damaged sheet does not stop the list, and a read of the
+    // active sheet alone leaves the others unread.
+    void selectedSheets_data() { bothFormats_data(); }
+    void selectedSheets()
+    {
+        QFETCH(bool, xls);
+        QTemporaryDir dir;
+        QString error;
+        const QString path = fixture(xls, dir, &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        const auto names = Workbook::open(path, &error, Limits(), SheetSelection::namesOnly());
+        QVERIFY2(names, qPrintable(error));
+        QCOMPARE(names->sheetNames(), QStringList({ "Welcome", "Data", "Empty" }));
+        QCOMPARE(names->activeSheetIndex(), 1);
+        QVERIFY(!names->sheet(1).cellsRead());
+        QCOMPARE(names->sheet(1).rowCount(), 0);
+
+        SheetSelection chosen = SheetSelection::namesOnly();
+        chosen.active = true;
+        chosen.names << QStringLiteral("WELCOME");
+        const auto some = Workbook::open(path, &error, Limits(), chosen);
+        QVERIFY2(some, qPrintable(error));
+        QCOMPARE(some->sheet(1).rowCount(), 5);
+        QCOMPARE(some->sheet(0).text(3, 7), QStringLiteral("26Q"));
+        QVERIFY(!some->sheet(2).cellsRead());
+
+        Parts damaged = workbookfixture::minimalXlsx("");
+        damaged[3].second = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></row></sheetData>";
+        const QString broken = dir.filePath(QStringLiteral("broken.xlsx"));
+        workbookfixture::writeZip(broken, damaged);
+        const auto listed = Workbook::open(broken, &error, Limits(), SheetSelection::namesOnly());
+        QVERIFY2(listed, qPrintable(error));
+        QCOMPARE(listed->sheetNames(), QStringList({ "Sheet1" }));
+    }
+
+    // A workbook saved with a password is refused as such: an .xls with its records encrypted, and an .xlsx,
+    // which is then a compound file holding the encrypted package.
+    void passwordProtected_data()
+    {
+        QTest::addColumn<bool>("xls");
+        QTest::newRow("xls") << true;
+        QTest::newRow("xlsx") << false;
+    }
+    void passwordProtected()
+    {
+        QFETCH(bool, xls);
+        QTemporaryDir dir;
+        QString error;
+        QString path;
+        if (xls) {
+            path = workbookfixture::makeXls(dir.path(), &error);
+            QVERIFY2(!path.isEmpty(), qPrintable(error));
+            QVERIFY(workbookfixture::addFilePass(path));
+        } else {
+            path = dir.filePath(QStringLiteral("locked.xlsx"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(
+                workbookfixture::compoundFile({ { QStringLiteral("EncryptionInfo"), QByteArray(200, '\x04') },
+                                                { QStringLiteral("EncryptedPackage"), QByteArray(4096, '\x7f') } }));
+        }
+        QVERIFY(!Workbook::open(path, &error));
+        QVERIFY2(error.endsWith(QStringLiteral("cannot be read: it is protected by a password.")), qPrintable(error));
     }
 
     // A file that crashes the .xls reader library (found by fuzzing) is refused; the program goes on. Without

@@ -1,3 +1,11 @@
+// glib first: Qt's keyword macros must not meet its headers.
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+
 #include "workbookfixture.h"
 
 #include <QFile>
@@ -44,19 +52,111 @@ QString makeXlsx(const QString &dir, QString *error)
     return path;
 }
 
-QString makeXls(const QString &dir, QString *error)
+namespace {
+
+QString runMakeXls(const QString &path, const QStringList &more, QString *error)
 {
-    const QString path = dir + QStringLiteral("/fixture.xls");
     const QString script = qEnvironmentVariable("AMENDARA_SOURCE_DIR") + QStringLiteral("/tests/workbook/make_xls.py");
     QProcess p;
     // Debian's own interpreter, which has python3-xlwt (scripts/setup installs it); not one found on the path.
-    p.start(QStringLiteral("/usr/bin/python3"), { script, path });
+    p.start(QStringLiteral("/usr/bin/python3"), QStringList { script, path } + more);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         *error = QStringLiteral("make_xls.py failed (is python3-xlwt installed? scripts/setup installs it): %1")
                      .arg(QString::fromLocal8Bit(p.readAllStandardError()) + p.errorString());
         return QString();
     }
     return path;
+}
+
+quint16 u16(const QByteArray &b, qsizetype at)
+{
+    return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8));
+}
+
+} // namespace
+
+QString makeXls(const QString &dir, QString *error)
+{
+    return runMakeXls(dir + QStringLiteral("/fixture.xls"), {}, error);
+}
+
+QString makeSharedStringXls(const QString &dir, int rows, int length, QString *error)
+{
+    return runMakeXls(dir + QStringLiteral("/shared.xls"),
+                      { QStringLiteral("shared"), QString::number(rows), QString::number(length) }, error);
+}
+
+QByteArray compoundFile(const Parts &streams)
+{
+    GsfOutput *memory = gsf_output_memory_new();
+    GsfOutfile *file = gsf_outfile_msole_new(memory);
+    for (const auto &stream : streams) {
+        GsfOutput *child = gsf_outfile_new_child(file, stream.first.toUtf8().constData(), FALSE);
+        gsf_output_write(child, size_t(stream.second.size()),
+                         reinterpret_cast<const guint8 *>(stream.second.constData()));
+        gsf_output_close(child);
+        g_object_unref(child);
+    }
+    gsf_output_close(GSF_OUTPUT(file));
+    g_object_unref(file);
+    const QByteArray out(reinterpret_cast<const char *>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))),
+                         qsizetype(gsf_output_size(memory)));
+    g_object_unref(memory);
+    return out;
+}
+
+bool addFilePass(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    f.close();
+    GsfInput *input = gsf_input_memory_new(reinterpret_cast<const guint8 *>(bytes.constData()), bytes.size(), FALSE);
+    GsfInfile *ole = gsf_infile_msole_new(input, nullptr);
+    if (!ole)
+        return false;
+    GsfInput *stream = gsf_infile_child_by_name(ole, "Workbook");
+    QByteArray book;
+    if (stream) {
+        const gsf_off_t size = gsf_input_size(stream);
+        book = QByteArray(reinterpret_cast<const char *>(gsf_input_read(stream, size_t(size), nullptr)), size);
+        g_object_unref(stream);
+    }
+    g_object_unref(ole);
+    g_object_unref(input);
+    if (book.size() < 4)
+        return false;
+    // An RC4 FILEPASS record (its key data is never read here) right after the globals' BOF.
+    QByteArray filePass("\x2f\x00\x36\x00\x01\x00\x01\x00", 8);
+    filePass.append(QByteArray(0x36 - 4, '\x5a'));
+    const qsizetype afterBof = 4 + u16(book, 2);
+    const quint32 shift = quint32(filePass.size());
+    for (qsizetype at = afterBof; at + 4 <= book.size();) {
+        const quint16 type = u16(book, at), length = u16(book, at + 2);
+        if (type == 0x000a)
+            break;
+        if (type == 0x0085 && length >= 4) {
+            quint32 offset = quint32(u16(book, at + 4)) | (quint32(u16(book, at + 6)) << 16);
+            offset += shift;
+            for (int i = 0; i < 4; ++i)
+                book[at + 4 + i] = char((offset >> (8 * i)) & 0xff);
+        }
+        at += 4 + length;
+    }
+    book.insert(afterBof, filePass);
+    // Every record after it enciphered, as a password leaves them: only record headers, BOF records and the
+    // sheet offsets stay plain (the bytes here are scrambled, not really enciphered).
+    for (qsizetype at = afterBof + filePass.size(); at + 4 <= book.size();) {
+        const quint16 type = u16(book, at), length = u16(book, at + 2);
+        const qsizetype from = type == 0x0809 ? length : type == 0x0085 ? 4 : 0;
+        for (qsizetype i = from; i < length && at + 4 + i < book.size(); ++i)
+            book[at + 4 + i] = char(book[at + 4 + i] ^ 0x5a);
+        at += 4 + length;
+    }
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(compoundFile({ { QStringLiteral("Workbook"), book } })) > 0;
 }
 
 Parts minimalXlsx(const QByteArray &cellXml)

@@ -17,6 +17,15 @@ using Parts = QList<QPair<QString, QByteArray>>;
 // D "12 text"; row 5 Delete. Empty when the file cannot be made, with the reason in `error`.
 QString makeXlsx(const QString &dir, QString *error);
 QString makeXls(const QString &dir, QString *error);
+// One sheet "Shared" whose column A shows one shared string of `length` characters on `rows` rows, with the row
+// number in column B.
+QString makeSharedStringXls(const QString &dir, int rows, int length, QString *error);
+// A compound file holding the named streams (an .xlsx saved with a password is one, holding its package
+// encrypted).
+QByteArray compoundFile(const Parts &streams);
+// The .xls at `path` rewritten as saved with a password: a FILEPASS record after the globals' BOF, the sheet
+// offsets moved past it. False when it cannot be done.
+bool addFilePass(const QString &path);
 
 // The parts of the smallest .xlsx with one sheet "Sheet1" whose A1 holds `cellXml` (a <c> element).
 Parts minimalXlsx(const QByteArray &cellXml);
