@@ -56,7 +56,9 @@ void frmImportSalaryDetails::btnBrowseSalary_Click()
     if (path.isEmpty())
         return;
     QString error;
-    const std::unique_ptr<workbook::Workbook> book = workbook::Workbook::open(path, &error);
+    // The names alone: no cell is read, so a large workbook is listed at once.
+    const std::unique_ptr<workbook::Workbook> book
+        = workbook::Workbook::open(path, &error, workbook::Limits(), workbook::SheetSelection::namesOnly());
     if (!book) {
         ui::msgBox(error, ui::OkOnly, ui::Critical, QString(), this);
         return;
