@@ -4,6 +4,7 @@
 #include "platform/text.h"
 #include "workbook/workbook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -192,11 +193,33 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
     return QVariant();
 }
 
-RowBinding::RowBinding(fields::Table table, std::span<const CellBinding> bindings, const StatementKind &kind)
+namespace {
+
+// The field of `key` that the statement's form has in some year.
+const fields::Field *fieldOfAnyYear(fields::Table table, QLatin1StringView key, const StatementKind &kind)
+{
+    for (const fields::Field &f : fields::tableInfo(table).fields) {
+        StatementKind when = kind;
+        when.year = std::clamp(kind.year, f.fromYear, f.toYear);
+        when.quarter = std::max(kind.quarter, f.fromQuarter);
+        if (key == QLatin1StringView(f.key) && f.corrected && f.appliesTo(when))
+            return &f;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+RowBinding::RowBinding(fields::Table table, std::span<const CellBinding> bindings, const StatementKind &kind,
+                       Years years)
 {
     m_bound.reserve(bindings.size());
     for (const CellBinding &binding : bindings) {
-        if (const fields::Field *field = fields::findField(table, QLatin1StringView(binding.key), kind))
+        const QLatin1StringView key(binding.key);
+        const fields::Field *field = fields::findField(table, key, kind);
+        if (!field && years == Years::Every)
+            field = fieldOfAnyYear(table, key, kind);
+        if (field)
             m_bound.push_back({ binding, field });
     }
 }

@@ -50,7 +50,11 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
 class RowBinding
 {
 public:
-    RowBinding(fields::Table table, std::span<const CellBinding> bindings, const StatementKind &kind);
+    // Years::Every also binds a field the statement's form has in other years only (its column is in the
+    // statement database whatever the year).
+    enum class Years { OfStatement, Every };
+    RowBinding(fields::Table table, std::span<const CellBinding> bindings, const StatementKind &kind,
+               Years years = Years::OfStatement);
     // Sets the corrected value of every binding from row `row` of `sheet` (record of the binding's table).
     // Throws RowsRefused naming the row when a cell cannot be taken or a text passes its width.
     void bind(CorrectionRecord &record, const workbook::Sheet &sheet, int row) const;

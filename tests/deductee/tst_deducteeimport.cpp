@@ -501,6 +501,60 @@ private slots:
         QVERIFY(revisedRows().isEmpty());
     }
 
+    // The remittance columns of Form 27Q are stored in a statement before 2013-14 too, whose revised rows have
+    // them; their widths hold (the certificate number 20).
+    void remittanceColumnsBefore2013_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<QString>("form15CA");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("Modify") << "Modify"
+                                << "CERT5678901234567890"
+                                << "123456789012345" << QString();
+        QTest::newRow("Add") << "Add"
+                             << "CERT5678901234567890"
+                             << "123456789012345" << QString();
+        QTest::newRow("21 characters of certificate") << "Modify"
+                                                      << "CERT56789012345678901"
+                                                      << "123456789012345"
+                                                      << "column S holds 21 characters; it takes at most 20.";
+        QTest::newRow("16 characters of 15CA") << "Modify"
+                                               << "CERT"
+                                               << "1234567890123456"
+                                               << "column V holds 16 characters; it takes at most 15.";
+    }
+    void remittanceColumnsBefore2013()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, certificate);
+        QFETCH(QString, form15CA);
+        QFETCH(QString, refusal);
+        prepare(QStringLiteral("27Q"), 2012);
+        Cells row = rowOf(QStringLiteral("27Q"), kind, 2, "1", 2012);
+        row.insert({ { "H", "195" },
+                     { "S", certificate },
+                     { "T", "A" },
+                     { "V", form15CA },
+                     { "Y", "anil@example.com" },
+                     { "Z", "9876543210" },
+                     { "AA", "1 MAIN ROAD" },
+                     { "AB", "TIN42" } });
+        const ImportResult result = import(makeWorkbook(dir.path(), { row }));
+        if (!refusal.isEmpty()) {
+            QVERIFY2(result.failureText().contains(refusal), qPrintable(result.failureText()));
+            QVERIFY(revisedRows().isEmpty());
+            return;
+        }
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(
+            gDb.scalar(QStringLiteral("SELECT RSection || '|' || RCertNo || '|' || RItTdsRate || '|' || R15CA || '|'"
+                                      " || REmailIdDeductee || '|' || RContactDeductee || '|' || RAddressDeductee"
+                                      " || '|' || RTINDeductee FROM RTran"))
+                .toString(),
+            QStringLiteral("195|%1|A|%2|anil@example.com|9876543210|1 MAIN ROAD|TIN42").arg(certificate, form15CA));
+    }
+
     // Cells as the layout takes them: an amount written as text with a thousands comma reads as 12, an empty
     // one 0.
     void amountsByTheirLeadingNumber()

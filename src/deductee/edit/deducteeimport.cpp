@@ -41,7 +41,8 @@ const CellBinding layout26Q[] = {
     { 16, "TaxAllot", Take::Number }, { 18, "TdsRate", Take::Number },  { 19, "SplSection", Take::Unchanged },
 };
 // The widths of the remittance columns are those of their columns in the revised rows where the registry's
-// boxes give none.
+// boxes give none or a narrower one (the certificate number's box takes 10 from 2013-14). A statement before
+// 2013-14 stores these columns too: its revised rows have them, though its screen does not show them.
 const CellBinding layout27Q[] = {
     { 4, "PanRef", Take::UpperCase },
     { 6, "Pan", Take::Unchanged },
@@ -56,7 +57,7 @@ const CellBinding layout27Q[] = {
     { 15, "TaxAllot", Take::Number },
     { 17, "TdsRate", Take::Number },
     { 18, "SplSection", Take::Unchanged },
-    { 19, "CertNo", Take::Unchanged },
+    { 19, "CertNo", Take::Unchanged, 20 },
     { 20, "ItTdsRate", Take::Unchanged, 1 },
     { 22, "15CA", Take::Text },
     { 25, "EmailIdDeductee", Take::Unchanged },
@@ -100,11 +101,17 @@ CorrectionRecord additionOf(const CorrectionRecord &values, const StatementKind 
     boxes.texts.insert(QStringLiteral("txtRTds"), values.correctedText(k("GrossAmt")));
     boxes.texts.insert(QStringLiteral("txtRSurcharge"), values.correctedText(k("SurAmt")));
     boxes.texts.insert(QStringLiteral("txtREduCess"), values.correctedText(k("EduCess")));
-    if (values.correctedText(k("Section")).isEmpty())
+    if (boxes.text("cmbTdsCode_1").isEmpty())
         boxes.texts.insert(QStringLiteral("cmbTdsCode_1"), challanSection);
     boxes.texts.insert(QStringLiteral("cmbRCode"), deducteeCode(values.correctedText(k("Pan")), kind));
     CorrectionRecord record(fields::Table::Deductee);
     setSavedColumns(record, boxes, kind, true);
+    // The columns the statement's screen does not show in its year, as the sheet gives them.
+    for (const QString &key : values.correctedKeys()) {
+        const QByteArray name = key.toLatin1();
+        if (!fields::findField(fields::Table::Deductee, k(name.constData()), kind))
+            record.setCorrected(k(name.constData()), values.corrected(k(name.constData())));
+    }
     return record;
 }
 
@@ -228,7 +235,7 @@ public:
         , m_store(session.store())
         , m_kind(session.kind())
         , m_edit(m_store)
-        , m_binding(fields::Table::Deductee, layout, m_kind)
+        , m_binding(fields::Table::Deductee, layout, m_kind, imports::RowBinding::Years::Every)
         , m_rowIds(m_store)
         , m_facts(session.database())
         , m_today(platform::clock::today())
