@@ -97,7 +97,7 @@ void frmImport::ImportChallanRows()
     const imports::ImportResult result = imports::runImportShowingProgress(
         this, windowTitle(), { gDb.path(), platform::ProgramFolder::databasePassword(), kind },
         [&](imports::ImportSession &session) {
-            const std::unique_ptr<workbook::Workbook> book = session.openWorkbook(path);
+            const std::unique_ptr<workbook::Workbook> book = session.openWorkbook(path, { false, false, { chosen } });
             const workbook::Sheet *sheet = challan::challanSheet(*book, chosen);
             if (!sheet)
                 session.refuse(QList<int>(), QStringLiteral("The workbook has no sheet \"%1\".").arg(chosen));

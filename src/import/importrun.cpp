@@ -102,10 +102,11 @@ const StatementKind &ImportSession::kind() const
     return m_store.kind();
 }
 
-std::unique_ptr<workbook::Workbook> ImportSession::openWorkbook(const QString &path)
+std::unique_ptr<workbook::Workbook> ImportSession::openWorkbook(const QString &path,
+                                                                const workbook::SheetSelection &selection)
 {
     QString error;
-    std::unique_ptr<workbook::Workbook> book = workbook::Workbook::open(path, &error);
+    std::unique_ptr<workbook::Workbook> book = workbook::Workbook::open(path, &error, workbook::Limits(), selection);
     if (!book)
         refuse(QList<int>(), error);
     return book;

@@ -20,6 +20,7 @@
 // changes join it, each still checking and writing exactly as from a screen.
 
 #include "main/statementkind.h"
+#include "workbook/workbook.h"
 
 #include <QList>
 #include <QString>
@@ -34,10 +35,6 @@ class Database;
 
 namespace amendara {
 class StatementStore;
-}
-
-namespace workbook {
-class Workbook;
 }
 
 namespace amendara::imports {
@@ -101,9 +98,10 @@ public:
     StatementStore &store() { return m_store; }
     const StatementKind &kind() const;
 
-    // The workbook at `path`, read whole; one that cannot be read refuses the import as a whole with the
-    // reader's reason.
-    std::unique_ptr<workbook::Workbook> openWorkbook(const QString &path);
+    // The workbook at `path`, the cells of only the sheets `selection` takes (the sheet the rows come from and
+    // those whose cells are checked; every sheet is listed by name); one that cannot be read refuses the import
+    // as a whole with the reader's reason.
+    std::unique_ptr<workbook::Workbook> openWorkbook(const QString &path, const workbook::SheetSelection &selection);
     // The sheet the rows come from (named by the messages) and how many rows the work will begin.
     void setSheet(const QString &name, int rows);
     // Work on sheet row `row` begins: throws when the user asked to stop; tells the progress now and then.

@@ -92,7 +92,7 @@ void frmImportSalaryDetails::ImportSalaryRows()
     const imports::ImportResult result = imports::runImportShowingProgress(
         this, windowTitle(), { gDb.path(), platform::ProgramFolder::databasePassword(), StatementKind::fromSettings() },
         [&](imports::ImportSession &session) {
-            const std::unique_ptr<workbook::Workbook> book = session.openWorkbook(path);
+            const std::unique_ptr<workbook::Workbook> book = session.openWorkbook(path, { false, false, { chosen } });
             const workbook::Sheet *sheet = salary::salarySheet(*book, chosen);
             if (!sheet)
                 session.refuse(QList<int>(), QStringLiteral("The workbook has no sheet \"%1\".").arg(chosen));

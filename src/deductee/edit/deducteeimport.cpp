@@ -428,7 +428,8 @@ imports::ImportWork workbookImport(const QString &path)
     return [path](ImportSession &session) {
         const QString formNo = session.kind().formNo;
         const std::span<const CellBinding> layout = workbookLayout(formNo);
-        const std::unique_ptr<workbook::Workbook> book = session.openWorkbook(path);
+        const std::unique_ptr<workbook::Workbook> book
+            = session.openWorkbook(path, { false, true, { QStringLiteral("Welcome") } });
         // A sheet named exactly "Welcome" names the form the workbook was made for.
         for (int i = 0; i < book->sheetCount(); ++i) {
             const workbook::Sheet &sheet = book->sheet(i);

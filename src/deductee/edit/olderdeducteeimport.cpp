@@ -235,7 +235,8 @@ imports::ImportWork olderWorkbookImport(const QString &path, const QString &peri
 {
     return [path, period, lists](ImportSession &session) {
         const QString formNo = session.kind().formNo;
-        const std::unique_ptr<workbook::Workbook> book = session.openWorkbook(path);
+        const std::unique_ptr<workbook::Workbook> book
+            = session.openWorkbook(path, { false, true, { QStringLiteral("Deductee") } });
         const workbook::Sheet &sheet = book->sheet(book->activeSheetIndex());
         // The headers: a sheet of exactly this name, whichever sheet the workbook opens on.
         const workbook::Sheet *headers = nullptr;

@@ -316,7 +316,7 @@ std::span<const CellBinding> modificationColumns()
 imports::ImportWork twoSheetImport(const QString &path, const QString &period)
 {
     return [path, period](ImportSession &session) {
-        const std::unique_ptr<workbook::Workbook> book = session.openWorkbook(path);
+        const std::unique_ptr<workbook::Workbook> book = session.openWorkbook(path, { false, true, {} });
         const workbook::Sheet *found = nullptr;
         for (int i = 0; i < book->sheetCount() && !found; ++i) {
             const QString name = book->sheet(i).name();
