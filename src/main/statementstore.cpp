@@ -586,25 +586,57 @@ Currency StatementStore::deducteeTaxTotal(const QString &period)
     return st->currency(0);
 }
 
+namespace {
+
+// The four terms of deducteeTaxTotal that start from the corrections, each summed per challan: what the
+// corrections take from and add to the submitted rows' deposits.
+QString correctionTerms()
+{
+    return QStringLiteral("SELECT t.Period AS Period, -sum(t.TaxAllot) AS amount FROM (SELECT DISTINCT DocNo FROM RTran"
+                          "  WHERE Mode = %1) u CROSS JOIN Tran t ON t.DocNo = u.DocNo GROUP BY t.Period"
+                          " UNION ALL SELECT d.Period, -sum(t.TaxAllot) FROM (SELECT DISTINCT Period, DocNo FROM RTran"
+                          "  WHERE Mode = %2) d CROSS JOIN Tran t ON t.DocNo = d.DocNo GROUP BY d.Period"
+                          " UNION ALL SELECT Period, sum(TaxAllot) FROM RTran WHERE Mode = %3 GROUP BY Period"
+                          " UNION ALL SELECT r.Period, sum(coalesce(r.TaxAllot, t.TaxAllot)) FROM RTran r"
+                          "  LEFT JOIN Tran t ON t.DocNo = r.DocNo WHERE r.Mode = %1 GROUP BY r.Period")
+        .arg(modeSql(CorrectionMode::Updated), modeSql(CorrectionMode::Deleted), modeSql(CorrectionMode::Added));
+}
+
+} // namespace
+
 QHash<QString, Currency> StatementStore::deducteeTaxTotals()
 {
-    // The five terms of deducteeTaxTotal, each summed per challan, then added up per challan.
-    Statement st = m_db.prepare(
-        QStringLiteral(
-            "SELECT Period, sum(amount) FROM ("
-            " SELECT Period, sum(TaxAllot) AS amount FROM Tran GROUP BY Period"
-            " UNION ALL SELECT t.Period, -sum(t.TaxAllot) FROM (SELECT DISTINCT DocNo FROM RTran WHERE Mode = %1) u"
-            "  CROSS JOIN Tran t ON t.DocNo = u.DocNo GROUP BY t.Period"
-            " UNION ALL SELECT d.Period, -sum(t.TaxAllot) FROM (SELECT DISTINCT Period, DocNo FROM RTran"
-            "  WHERE Mode = %2) d CROSS JOIN Tran t ON t.DocNo = d.DocNo GROUP BY d.Period"
-            " UNION ALL SELECT Period, sum(TaxAllot) FROM RTran WHERE Mode = %3 GROUP BY Period"
-            " UNION ALL SELECT r.Period, sum(coalesce(r.TaxAllot, t.TaxAllot)) FROM RTran r"
-            "  LEFT JOIN Tran t ON t.DocNo = r.DocNo WHERE r.Mode = %1 GROUP BY r.Period"
-            ") WHERE Period IS NOT NULL GROUP BY Period")
-            .arg(modeSql(CorrectionMode::Updated), modeSql(CorrectionMode::Deleted), modeSql(CorrectionMode::Added)));
+    // The submitted rows' deposits per challan, then the terms of the corrections, added up per challan.
+    Statement st = m_db.prepare(QStringLiteral("SELECT Period, sum(amount) FROM ("
+                                               " SELECT Period, sum(TaxAllot) AS amount FROM Tran GROUP BY Period"
+                                               " UNION ALL %1) WHERE Period IS NOT NULL GROUP BY Period")
+                                    .arg(correctionTerms()));
     QHash<QString, Currency> totals;
     while (st.next())
         totals.insert(st.text(0), st.currency(1));
+    return totals;
+}
+
+QHash<QString, Currency> StatementStore::deducteeTaxTotals(const QSet<QString> &periods)
+{
+    QHash<QString, Currency> totals;
+    {
+        Statement st = m_db.prepare(
+            QStringLiteral("SELECT Period, sum(amount) FROM (%1) WHERE Period IS NOT NULL GROUP BY Period")
+                .arg(correctionTerms()));
+        while (st.next()) {
+            if (periods.contains(st.text(0)))
+                totals.insert(st.text(0), st.currency(1));
+        }
+    }
+    // The submitted rows of each challan asked for, from its stretch of the index alone.
+    for (const QString &period : periods) {
+        platform::db::ReusedStatement st
+            = m_db.reuse(QStringLiteral("SELECT coalesce(sum(TaxAllot), 0) FROM Tran WHERE Period = ?"));
+        st->bind(1, period);
+        st->next();
+        totals[period] += st->currency(0);
+    }
     return totals;
 }
 

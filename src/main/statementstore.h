@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -229,6 +230,9 @@ public:
     // without deductees or corrections is left out): for work that needs the totals of many challans, where one
     // call per challan would read every correction of the statement each time.
     QHash<QString, platform::Currency> deducteeTaxTotals();
+    // deducteeTaxTotal of the challans with these serials (as stored) only, every one of them given: their own
+    // submitted rows and the statement's corrections are read, not every challan's rows.
+    QHash<QString, platform::Currency> deducteeTaxTotals(const QSet<QString> &periods);
     // PendingBalance and DeducteeAnnexAmt of the challan as the TIN system reported them (Null as 0); nothing
     // when Challan has no such row.
     struct TinAmounts

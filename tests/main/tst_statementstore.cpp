@@ -265,6 +265,14 @@ private slots:
         QCOMPARE(totals.keys().size(), 2);
         for (const QString &period : totals.keys())
             QCOMPARE(totals.value(period), store.deducteeTaxTotal(period));
+        // The challans asked for alone, one with no row at all among them.
+        const QHash<QString, Currency> some
+            = store.deducteeTaxTotals(QSet<QString> { QStringLiteral("2"), QStringLiteral("9") });
+        QCOMPARE(some.size(), 2);
+        QCOMPARE(some.value(QStringLiteral("2")), Currency::fromUnits(9));
+        QCOMPARE(some.value(QStringLiteral("9")), Currency());
+        QCOMPARE(store.deducteeTaxTotals(QSet<QString> { QStringLiteral("1") }).value(QStringLiteral("1")),
+                 Currency::fromUnits(2339));
     }
 
     void deducteeInForce_data()

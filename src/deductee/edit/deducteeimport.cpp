@@ -244,8 +244,12 @@ public:
 
     void run(const workbook::Sheet &sheet, int lastRow)
     {
-        // Every challan's deposits read in one pass before any row is stored; a challan's rows change only its own.
-        m_totals = m_store.deducteeTaxTotals();
+        // The deposits of the challans the sheet names, read before any row is stored (a challan's rows change
+        // only its own): their own rows, not the whole statement's.
+        QSet<QString> periods;
+        for (int row = 2; row <= lastRow; ++row)
+            periods.insert(sheet.text(row, kChallanColumn));
+        m_totals = m_store.deducteeTaxTotals(periods);
         // The serials of a sheet name the deductees as they stood before the import: a deleted addition closes up
         // the serials after it at once, so every row's deductee is found before the first change.
         const std::vector<Target> targets = findTargets(sheet, lastRow);
@@ -253,13 +257,19 @@ public:
             m_session.beginRow(row);
             importRow(sheet, row, targets[size_t(row - 2)]);
         }
-        // The deposits kept per challan are those the statement now holds.
-        const QHash<QString, Currency> totals = m_store.deducteeTaxTotals();
+#ifndef NDEBUG
+        // The deposits kept per challan are those the statement now holds. Checked where the tests run (reading
+        // them again costs a read of every corrected row's submitted row, about what the import itself reads).
+        periods.clear();
+        for (auto it = m_challans.cbegin(); it != m_challans.cend(); ++it)
+            periods.insert(it.key());
+        const QHash<QString, Currency> totals = m_store.deducteeTaxTotals(periods);
         for (auto it = m_challans.cbegin(); it != m_challans.cend(); ++it) {
             if (it->facts.deducteeTotal != totals.value(it.key()))
                 throw std::runtime_error("the deposits of challan " + it.key().toStdString()
                                          + " differ from those kept during the import");
         }
+#endif
     }
 
 private:
