@@ -375,10 +375,8 @@ private:
         } else {
             CorrectionRecord correction = correctionOf(values, *current);
             CorrectionRecord shown = *current;
-            for (const QString &key : correction.correctedKeys()) {
-                const QByteArray name = key.toLatin1();
-                shown.setCorrected(k(name.constData()), correction.corrected(k(name.constData())));
-            }
+            correction.forEachCorrected(
+                [&shown](const QString &key, const QVariant &value) { shown.setCorrected(key, value); });
             // The deductee's serial now: an earlier row may have closed up the serials before it.
             input.ddSrNo = current->submittedText(k("DDSrNo"));
             input.docNo = current->submittedText(k("DocNo"));
