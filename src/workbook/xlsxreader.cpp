@@ -1,6 +1,11 @@
 // .xlsx: a zip of XML parts. Only the parts that hold sheet names, strings, number formats and cells are read;
 // every part is unpacked with a running count against the workbook's limit (the sizes a zip declares can lie),
 // and XML with a document type declaration is refused, so no entity is ever expanded.
+//
+// The sheets and the shared strings, which hold nearly all of a workbook's bytes, are read by a lean scanner of
+// UTF-8 XML of our own; what it does not read itself (anything malformed, a document type, another encoding, a
+// name outside ASCII) it leaves to QXmlStreamReader, which reads the part again from its start and decides. The
+// small parts are read by QXmlStreamReader alone.
 
 #include "workbook.h"
 
@@ -8,6 +13,14 @@
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 
 #include <zip.h>
 
@@ -23,6 +36,11 @@ constexpr qint64 kBlankRun = 65536;
 constexpr qint64 kTokenBytes = 4 * 1024 * 1024;
 // Elements nest a few levels deep in a workbook part.
 constexpr int kMaxDepth = 256;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 class Archive
 {
@@ -87,6 +105,8 @@ public:
             refuse(m_refusal);
     }
     bool failed() const { return m_tooLarge || !m_refusal.isEmpty(); }
+    // The next bytes for a reader of its own: -1 at the part's end or on a refusal (see raise()).
+    qint64 pull(char *data, qint64 maxSize) { return readData(data, maxSize); }
 
 protected:
     qint64 writeData(const char *, qint64) override { return -1; }
@@ -115,20 +135,49 @@ protected:
                 m_end = qint64(n);
             }
             while (m_at < m_end && out < maxSize) {
-                const char c = m_buffer[m_at++];
-                if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-                    if (++m_blanks > kBlankRun)
-                        continue;
-                } else {
-                    m_blanks = 0;
+                const char *const from = m_buffer + m_at;
+                const qint64 n = std::min(m_end - m_at, maxSize - out);
+                qint64 lead = 0;
+                while (lead < n && isBlank(from[lead]))
+                    ++lead;
+                if (lead > 0 && m_blanks + lead > kBlankRun) {
+                    // A run of blanks past the bound: what it still keeps is copied, the rest dropped uncounted.
+                    const qint64 keep = std::max<qint64>(0, kBlankRun - m_blanks);
+                    if (m_sinceMarkup + keep > kTokenBytes) {
+                        m_tooLarge = true;
+                        return -1;
+                    }
+                    m_sinceMarkup += keep;
+                    std::memcpy(data + out, from, size_t(keep));
+                    out += keep;
+                    m_blanks += lead;
+                    m_at += lead;
+                    continue;
                 }
-                if (c == '<') {
-                    m_sinceMarkup = 0;
-                } else if (++m_sinceMarkup > kTokenBytes) {
+                // Nothing of this piece is dropped: a run of blanks that starts inside it is shorter than the
+                // piece, which is no longer than the bound.
+                const char *first = static_cast<const char *>(std::memchr(from, '<', size_t(n)));
+                if (m_sinceMarkup + (first ? first - from : n) > kTokenBytes) {
                     m_tooLarge = true;
                     return -1;
                 }
-                data[out++] = c;
+                if (first) {
+                    const char *last = static_cast<const char *>(memrchr(first, '<', size_t(from + n - first)));
+                    m_sinceMarkup = from + n - last - 1;
+                } else {
+                    m_sinceMarkup += n;
+                }
+                if (lead == n) {
+                    m_blanks += n;
+                } else {
+                    qint64 trailing = 0;
+                    while (isBlank(from[n - 1 - trailing]))
+                        ++trailing;
+                    m_blanks = trailing;
+                }
+                std::memcpy(data + out, from, size_t(n));
+                out += n;
+                m_at += n;
             }
         }
         return out;
@@ -138,7 +187,10 @@ private:
     Archive &m_zip;
     QString m_name;
     zip_file_t *m_file = nullptr;
-    char m_buffer[65536];
+    // No longer than a kept run of blanks, so that a run begun inside one piece read is never squeezed.
+    static constexpr qint64 kBufferBytes = 65536;
+    static_assert(kBufferBytes <= kBlankRun);
+    char m_buffer[kBufferBytes];
     qint64 m_at = 0, m_end = 0;
     qint64 m_blanks = 0;
     qint64 m_sinceMarkup = 0;
@@ -188,10 +240,16 @@ public:
         while (!m_xml.atEnd())
             if (next() == QXmlStreamReader::StartElement)
                 return true;
+        raiseEnd();
+        return false;
+    }
+
+    // At the end of the document: raises what ended it, if anything did.
+    void raiseEnd()
+    {
         m_device.raise();
         if (m_xml.hasError())
             refuse(QStringLiteral("its part %1 is not well-formed XML (%2).").arg(m_name, m_xml.errorString()));
-        return false;
     }
 
     // Reads on past the end of the current element.
@@ -206,33 +264,6 @@ public:
         }
     }
 
-    // The text of the current element and of the elements inside it, leaving out elements named `skipName`;
-    // ends on the element's end.
-    QString collectText(QLatin1StringView skipName = {})
-    {
-        QString out;
-        int depth = 1;
-        while (depth > 0) {
-            if (m_xml.atEnd())
-                endsEarly();
-            const auto token = next();
-            if (token == QXmlStreamReader::StartElement) {
-                if (!skipName.isEmpty() && m_xml.name() == skipName) {
-                    skipElement();
-                    continue;
-                }
-                ++depth;
-            } else if (token == QXmlStreamReader::EndElement) {
-                --depth;
-            } else if (token == QXmlStreamReader::Characters) {
-                out += m_xml.text();
-                if (out.size() > kTokenBytes)
-                    refuseTooLarge();
-            }
-        }
-        return out;
-    }
-
 private:
     [[noreturn]] void endsEarly()
     {
@@ -245,6 +276,899 @@ private:
     QXmlStreamReader m_xml;
     int m_depth = 0;
 };
+
+// What the lean scanner leaves to QXmlStreamReader: anything malformed (QXmlStreamReader then gives the
+// message), a document type, an encoding other than UTF-8, a name outside ASCII, an unusual declaration.
+struct NotLean
+{
+};
+
+enum class Token { Start, End, Text, EndOfDocument };
+
+// Byte classes of the lean scanner.
+struct ByteClasses
+{
+    bool plain[256] = {}; // stands for itself in text and attribute values
+    bool nameStart[256] = {};
+    bool name[256] = {};
+    constexpr ByteClasses()
+    {
+        for (int c = 0x20; c < 0x80; ++c)
+            plain[c] = c != '&' && c != '<' && c != ']';
+        for (int c = 'A'; c <= 'Z'; ++c)
+            nameStart[c] = nameStart[c + 'a' - 'A'] = true;
+        nameStart['_'] = true;
+        for (int c = 0; c < 256; ++c)
+            name[c] = nameStart[c] || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    }
+};
+constexpr ByteClasses kBytes;
+
+bool allBlank(std::string_view s)
+{
+    for (char c : s)
+        if (!isBlank(c))
+            return false;
+    return true;
+}
+
+// The length of the UTF-8 sequence at `p` of a character XML allows; throws on a malformed sequence, a
+// surrogate, a code point past U+10FFFF and U+FFFE/U+FFFF.
+size_t utf8Length(const char *p, const char *e)
+{
+    const auto b = [&](size_t i) { return i < size_t(e - p) ? static_cast<unsigned char>(p[i]) : 0u; };
+    const unsigned c = b(0);
+    const auto cont = [&](size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) { return b(i) >= lo && b(i) <= hi; };
+    if (c >= 0xC2 && c <= 0xDF && cont(1))
+        return 2;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const bool ok = c == 0xE0 ? cont(1, 0xA0) : c == 0xED ? cont(1, 0x80, 0x9F) : cont(1);
+        if (!ok || !cont(2) || (c == 0xEF && b(1) == 0xBF && b(2) >= 0xBE))
+            throw NotLean();
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const bool ok = c == 0xF0 ? cont(1, 0x90) : c == 0xF4 ? cont(1, 0x80, 0x8F) : cont(1);
+        if (!ok || !cont(2) || !cont(3))
+            throw NotLean();
+        return 4;
+    }
+    throw NotLean();
+}
+
+void appendUtf8(std::string &out, char32_t u)
+{
+    if (u < 0x80) {
+        out += char(u);
+    } else if (u < 0x800) {
+        out += char(0xC0 | (u >> 6));
+        out += char(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += char(0xE0 | (u >> 12));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    } else {
+        out += char(0xF0 | (u >> 18));
+        out += char(0x80 | ((u >> 12) & 0x3F));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+    }
+}
+
+// The reference at `p` (on its '&') appended to `out`: the five predefined entities and character references,
+// decimal or hexadecimal. Returns the position past its ';'.
+const char *reference(const char *p, const char *e, std::string &out)
+{
+    const char *semi = static_cast<const char *>(std::memchr(p, ';', size_t(e - p)));
+    if (!semi)
+        throw NotLean();
+    const std::string_view name(p + 1, size_t(semi - p - 1));
+    if (name.size() >= 2 && name[0] == '#') {
+        const bool hex = name[1] == 'x';
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        if (digits.empty())
+            throw NotLean();
+        char32_t u = 0;
+        for (char c : digits) {
+            int d;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else
+                throw NotLean();
+            u = u * (hex ? 16 : 10) + char32_t(d);
+            if (u > 0x10FFFF)
+                throw NotLean();
+        }
+        const bool allowed = u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF)
+            || (u >= 0xE000 && u <= 0xFFFD) || (u >= 0x10000 && u <= 0x10FFFF);
+        if (!allowed)
+            throw NotLean();
+        appendUtf8(out, u);
+    } else if (name == "lt") {
+        out += '<';
+    } else if (name == "gt") {
+        out += '>';
+    } else if (name == "amp") {
+        out += '&';
+    } else if (name == "quot") {
+        out += '"';
+    } else if (name == "apos") {
+        out += '\'';
+    } else {
+        throw NotLean(); // an entity no document type declared
+    }
+    return semi + 1;
+}
+
+enum class TextKind {
+    Content, // character data: references, no "]]>"
+    Attribute, // an attribute value: references, blanks made spaces
+    Raw, // CDATA, a comment, a processing instruction: no references
+};
+
+// Checks `raw` as text of its kind and appends to `out` what it stands for (references replaced, line ends
+// made '\n', and blanks in an attribute value spaces), but only when that differs from `raw`: false when
+// `raw` stands as it is and nothing was appended.
+bool decode(std::string_view raw, TextKind kind, std::string &out)
+{
+    const char *p = raw.data(), *const e = p + raw.size();
+    const char *copied = p; // where `out` stops, once it is written to
+    bool changed = false;
+    const auto flush = [&](const char *upto) {
+        changed = true;
+        out.append(copied, size_t(upto - copied));
+    };
+    while (p < e) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (kBytes.plain[c]) {
+            ++p;
+            continue;
+        }
+        if (c >= 0x80) {
+            p += utf8Length(p, e);
+            continue;
+        }
+        switch (c) {
+        case '\t':
+        case '\n':
+            if (kind == TextKind::Attribute) {
+                flush(p);
+                out += ' ';
+                copied = ++p;
+            } else {
+                ++p;
+            }
+            break;
+        case '\r':
+            flush(p);
+            out += kind == TextKind::Attribute ? ' ' : '\n';
+            ++p;
+            if (p < e && *p == '\n')
+                ++p;
+            copied = p;
+            break;
+        case '&':
+            if (kind == TextKind::Raw) {
+                ++p;
+                break;
+            }
+            flush(p);
+            copied = p = reference(p, e, out);
+            break;
+        case '<':
+            if (kind != TextKind::Raw)
+                throw NotLean();
+            ++p;
+            break;
+        case ']':
+            if (kind == TextKind::Content && e - p >= 3 && p[1] == ']' && p[2] == '>')
+                throw NotLean();
+            ++p;
+            break;
+        default:
+            throw NotLean(); // a control character
+        }
+    }
+    if (changed)
+        out.append(copied, size_t(e - copied));
+    return changed;
+}
+
+// A name at `p`: ASCII letters, digits, '.', '-', '_', with one ':' between a prefix and the local name.
+// Returns where it ends.
+const char *scanName(const char *p, const char *e)
+{
+    if (p == e || !kBytes.nameStart[static_cast<unsigned char>(*p)])
+        throw NotLean();
+    bool colon = false;
+    for (++p; p < e; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (kBytes.name[c])
+            continue;
+        if (c == ':' && !colon) {
+            colon = true;
+            if (p + 1 == e || !kBytes.nameStart[static_cast<unsigned char>(p[1])])
+                throw NotLean();
+            continue;
+        }
+        if (c >= 0x80)
+            throw NotLean();
+        break;
+    }
+    return p;
+}
+
+// Equal but for the case of ASCII letters.
+bool sameLetters(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 'a' - 'A') : c; };
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string_view localName(std::string_view qname)
+{
+    const size_t colon = qname.find(':');
+    return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
+// A part read as UTF-8 XML by a scanner of our own, streamed through the part's device, so that every limit of
+// the device holds; each token is held whole while it is read, and none longer than a workbook's longest. It
+// gives start and end elements by their local names, attributes by the names they are written with, and
+// character data decoded; comments and processing instructions are passed over. What it does not read itself
+// it throws NotLean for.
+class LeanPart
+{
+public:
+    LeanPart(Archive &zip, const QString &name)
+        : m_device(zip, name)
+        , m_name(name)
+    {
+        m_buf.resize(kChunk * 2);
+    }
+    const QString &partName() const { return m_name; }
+
+    Token next()
+    {
+        if (m_popPending) {
+            m_popPending = false;
+            pop();
+        }
+        if (m_closeEmpty) {
+            m_closeEmpty = false;
+            return close();
+        }
+        if (m_atStart && need(3) && std::memcmp(m_buf.data() + m_pos, "\xEF\xBB\xBF", 3) == 0)
+            m_pos += 3;
+        for (;;) {
+            if (m_pos == m_end && !more()) {
+                if (m_depth > 0 || !m_rootSeen)
+                    throw NotLean(); // ends early
+                return Token::EndOfDocument;
+            }
+            const bool atStart = std::exchange(m_atStart, false);
+            if (m_buf[m_pos] != '<') {
+                const std::string_view raw = textToMarkup();
+                if (m_depth == 0) {
+                    if (!allBlank(raw))
+                        throw NotLean(); // text outside the root
+                    continue;
+                }
+                m_textStore.clear();
+                m_text = decode(raw, TextKind::Content, m_textStore) ? std::string_view(m_textStore) : raw;
+                return Token::Text;
+            }
+            if (!need(2))
+                throw NotLean();
+            switch (m_buf[m_pos + 1]) {
+            case '/':
+                return endTag();
+            case '?':
+                instruction(atStart);
+                continue;
+            case '!':
+                if (commentOrCdata())
+                    return Token::Text;
+                continue;
+            default:
+                return startTag();
+            }
+        }
+    }
+
+    // The local name of the current start or end element.
+    std::string_view element() const { return m_local; }
+    // The value of the current start element's attribute written with that name; empty when it has none.
+    std::string_view attribute(std::string_view qname) const
+    {
+        for (const Attribute &a : m_attributes)
+            if (a.name == qname)
+                return value(a);
+        return {};
+    }
+    // The current character data.
+    std::string_view text() const { return m_text; }
+
+private:
+    static constexpr size_t kChunk = 65536;
+
+    struct Attribute
+    {
+        std::string_view name;
+        size_t at = 0, size = 0;
+        bool decoded = false; // in m_attributeStore, else in m_buf
+    };
+    struct Declaration
+    {
+        std::string prefix, uri;
+        int depth = 0;
+    };
+
+    std::string_view value(const Attribute &a) const
+    {
+        return { (a.decoded ? m_attributeStore.data() : m_buf.data()) + a.at, a.size };
+    }
+    const char *at(size_t offset) const { return m_buf.data() + m_pos + offset; }
+    size_t buffered() const { return m_end - m_pos; }
+
+    // Reads more of the part behind what is buffered, the current token moved to the front; false at the
+    // part's end.
+    bool more()
+    {
+        if (m_ended)
+            return false;
+        if (m_pos > 0) {
+            std::memmove(m_buf.data(), m_buf.data() + m_pos, m_end - m_pos);
+            m_end -= m_pos;
+            m_pos = 0;
+        }
+        // No token of a workbook part is this long; a comment or CDATA section is not held past it either.
+        if (m_end > size_t(kTokenBytes) + 16)
+            refuseTooLarge();
+        if (m_buf.size() - m_end < kChunk)
+            m_buf.resize(std::max(m_buf.size() * 2, m_end + kChunk));
+        const qint64 n = m_device.pull(m_buf.data() + m_end, qint64(m_buf.size() - m_end));
+        if (n <= 0) {
+            m_device.raise();
+            m_ended = true;
+            return false;
+        }
+        m_end += size_t(n);
+        return true;
+    }
+    bool need(size_t n)
+    {
+        while (buffered() < n)
+            if (!more())
+                return false;
+        return true;
+    }
+    // The offset of `what` from the current token's start, searched from `from`; npos at the part's end.
+    size_t find(size_t from, std::string_view what)
+    {
+        for (;;) {
+            const std::string_view have(at(0), buffered());
+            const size_t found = have.find(what, from);
+            if (found != std::string_view::npos)
+                return found;
+            if (have.size() >= what.size())
+                from = std::max(from, have.size() - what.size() + 1);
+            if (!more())
+                return std::string_view::npos;
+        }
+    }
+    // Character data up to the next markup (or the part's end), consumed.
+    std::string_view textToMarkup()
+    {
+        size_t scanned = 0;
+        for (;;) {
+            const void *lt = std::memchr(at(scanned), '<', buffered() - scanned);
+            if (lt) {
+                const size_t size = size_t(static_cast<const char *>(lt) - at(0));
+                const std::string_view raw(at(0), size);
+                m_pos += size;
+                return raw;
+            }
+            scanned = buffered();
+            if (!more()) {
+                const std::string_view raw(at(0), buffered());
+                m_pos = m_end;
+                return raw;
+            }
+        }
+    }
+    // The offset of the '>' that ends the tag at the current token, outside quoted values.
+    size_t tagEnd()
+    {
+        size_t k = 1;
+        char quote = 0;
+        for (;;) {
+            const char *p = at(0);
+            for (const size_t n = buffered(); k < n; ++k) {
+                const char c = p[k];
+                if (c == '<')
+                    throw NotLean();
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '>') {
+                    return k;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                }
+            }
+            if (!more())
+                throw NotLean();
+        }
+    }
+
+    Token startTag()
+    {
+        if (m_rootDone)
+            throw NotLean(); // a second root
+        const size_t gt = tagEnd();
+        const char *p = at(1), *e = at(gt);
+        if (e > p && e[-1] == '/') {
+            m_closeEmpty = true;
+            --e;
+        }
+        const char *q = scanName(p, e);
+        const std::string_view qname(p, size_t(q - p));
+        m_attributes.clear();
+        m_attributeStore.clear();
+        const size_t declared = m_declarations.size();
+        while (q < e) {
+            const char *blank = q;
+            while (q < e && isBlank(*q))
+                ++q;
+            if (q == e)
+                break;
+            if (q == blank)
+                throw NotLean(); // no blank before an attribute
+            const char *n = q;
+            q = scanName(q, e);
+            const std::string_view name(n, size_t(q - n));
+            while (q < e && isBlank(*q))
+                ++q;
+            if (q == e || *q != '=')
+                throw NotLean();
+            ++q;
+            while (q < e && isBlank(*q))
+                ++q;
+            if (q == e || (*q != '"' && *q != '\''))
+                throw NotLean();
+            const char *close = static_cast<const char *>(std::memchr(q + 1, *q, size_t(e - q - 1)));
+            if (!close)
+                throw NotLean();
+            const std::string_view raw(q + 1, size_t(close - q - 1));
+            q = close + 1;
+            Attribute a { name };
+            const size_t before = m_attributeStore.size();
+            if (decode(raw, TextKind::Attribute, m_attributeStore)) {
+                a.decoded = true;
+                a.at = before;
+                a.size = m_attributeStore.size() - before;
+            } else {
+                a.at = size_t(raw.data() - m_buf.data());
+                a.size = raw.size();
+            }
+            if (name == "xmlns") {
+                continue; // the default namespace: names are matched on their local part
+            }
+            if (name.starts_with("xmlns:")) {
+                declare(name.substr(6), value(a));
+                continue;
+            }
+            m_attributes.push_back(a);
+        }
+        checkNames(qname);
+        if (++m_depth > kMaxDepth)
+            refuse(QStringLiteral("its part %1 nests elements deeper than a workbook does.").arg(m_name));
+        for (size_t i = declared; i < m_declarations.size(); ++i)
+            m_declarations[i].depth = m_depth;
+        m_rootSeen = true;
+        m_nameStarts.push_back(m_names.size());
+        m_names.append(qname);
+        m_local = localName(qname);
+        m_pos += gt + 1;
+        return Token::Start;
+    }
+
+    void declare(std::string_view prefix, std::string_view uri)
+    {
+        if (uri.empty() || prefix == "xmlns" || (prefix == "xml") != (uri == kXmlNamespace)
+            || uri == "http://www.w3.org/2000/xmlns/")
+            throw NotLean();
+        m_declarations.push_back(Declaration { std::string(prefix), std::string(uri), 0 });
+    }
+    // The namespace a prefix stands for; throws when none is declared.
+    std::string_view uriOf(std::string_view prefix) const
+    {
+        if (prefix == "xml")
+            return kXmlNamespace;
+        for (auto it = m_declarations.rbegin(); it != m_declarations.rend(); ++it)
+            if (it->prefix == prefix)
+                return it->uri;
+        throw NotLean();
+    }
+    // Every prefix declared, no attribute written twice (by its name, or by its namespace and local name).
+    void checkNames(std::string_view qname) const
+    {
+        const auto prefixOf = [](std::string_view n) {
+            const size_t colon = n.find(':');
+            return colon == std::string_view::npos ? std::string_view() : n.substr(0, colon);
+        };
+        if (const std::string_view prefix = prefixOf(qname); !prefix.empty())
+            uriOf(prefix);
+        bool prefixed = false;
+        for (const Attribute &a : m_attributes)
+            if (const std::string_view prefix = prefixOf(a.name); !prefix.empty()) {
+                uriOf(prefix);
+                prefixed = true;
+            }
+        if (m_attributes.size() <= 16) {
+            for (size_t i = 0; i < m_attributes.size(); ++i)
+                for (size_t j = 0; j < i; ++j) {
+                    const std::string_view a = m_attributes[i].name, b = m_attributes[j].name;
+                    if (a == b)
+                        throw NotLean();
+                    if (prefixed && !prefixOf(a).empty() && !prefixOf(b).empty() && localName(a) == localName(b)
+                        && uriOf(prefixOf(a)) == uriOf(prefixOf(b)))
+                        throw NotLean();
+                }
+            return;
+        }
+        std::unordered_set<std::string_view> names;
+        std::unordered_set<std::string> expanded;
+        for (const Attribute &a : m_attributes) {
+            if (!names.insert(a.name).second)
+                throw NotLean();
+            if (const std::string_view prefix = prefixOf(a.name); !prefix.empty()) {
+                std::string key(uriOf(prefix));
+                key += '\0';
+                key += localName(a.name);
+                if (!expanded.insert(std::move(key)).second)
+                    throw NotLean();
+            }
+        }
+    }
+
+    Token endTag()
+    {
+        const size_t gt = tagEnd();
+        const char *p = at(2), *e = at(gt);
+        const char *q = scanName(p, e);
+        const std::string_view qname(p, size_t(q - p));
+        while (q < e && isBlank(*q))
+            ++q;
+        if (q != e || m_depth == 0 || std::string_view(m_names).substr(m_nameStarts.back()) != qname)
+            throw NotLean();
+        m_pos += gt + 1;
+        return close();
+    }
+    // The end of the innermost element; its name is dropped at the next token.
+    Token close()
+    {
+        m_local = localName(std::string_view(m_names).substr(m_nameStarts.back()));
+        m_popPending = true;
+        return Token::End;
+    }
+    void pop()
+    {
+        while (!m_declarations.empty() && m_declarations.back().depth == m_depth)
+            m_declarations.pop_back();
+        m_names.resize(m_nameStarts.back());
+        m_nameStarts.pop_back();
+        if (--m_depth == 0)
+            m_rootDone = true;
+    }
+
+    // A processing instruction, passed over; the XML declaration only at the very start, and only in the
+    // form a workbook is written with.
+    void instruction(bool atStart)
+    {
+        const size_t end = find(2, "?>");
+        if (end == std::string_view::npos)
+            throw NotLean();
+        const char *p = at(2), *e = at(end);
+        const char *q = scanName(p, e);
+        const std::string_view target(p, size_t(q - p));
+        if (target.find(':') != std::string_view::npos || (q < e && !isBlank(*q)))
+            throw NotLean();
+        if (target.size() == 3 && sameLetters(target, "xml")) {
+            if (!atStart || target != "xml")
+                throw NotLean();
+            declaration(std::string_view(q, size_t(e - q)));
+        } else {
+            std::string unused;
+            decode(std::string_view(q, size_t(e - q)), TextKind::Raw, unused);
+        }
+        m_pos += end + 2;
+    }
+    // version="1.0", then encoding UTF-8 and standalone yes or no, each optional, in that order.
+    static void declaration(std::string_view s)
+    {
+        size_t i = 0;
+        const auto pseudo = [&](std::string_view name) -> std::string_view {
+            size_t j = i;
+            if (j == s.size() || !isBlank(s[j]))
+                return {};
+            while (j < s.size() && isBlank(s[j]))
+                ++j;
+            if (s.substr(j, name.size()) != name)
+                return {};
+            j += name.size();
+            while (j < s.size() && isBlank(s[j]))
+                ++j;
+            if (j == s.size() || s[j] != '=')
+                return {};
+            ++j;
+            while (j < s.size() && isBlank(s[j]))
+                ++j;
+            if (j == s.size() || (s[j] != '"' && s[j] != '\''))
+                return {};
+            const size_t close = s.find(s[j], j + 1);
+            if (close == std::string_view::npos)
+                return {};
+            const std::string_view value = s.substr(j + 1, close - j - 1);
+            i = close + 1;
+            return value.empty() ? std::string_view("?") : value;
+        };
+        if (pseudo("version") != "1.0")
+            throw NotLean();
+        if (const std::string_view encoding = pseudo("encoding"); !encoding.empty() && !sameLetters(encoding, "utf-8"))
+            throw NotLean();
+        if (const std::string_view standalone = pseudo("standalone");
+            !standalone.empty() && standalone != "yes" && standalone != "no")
+            throw NotLean();
+        if (!allBlank(s.substr(i)))
+            throw NotLean();
+    }
+
+    // A comment, passed over (false), or a CDATA section, its text the current character data (true).
+    bool commentOrCdata()
+    {
+        if (need(4) && std::memcmp(at(0), "<!--", 4) == 0) {
+            const size_t end = find(4, "--");
+            if (end == std::string_view::npos || !need(end + 3) || *at(end + 2) != '>')
+                throw NotLean();
+            std::string unused;
+            decode(std::string_view(at(4), end - 4), TextKind::Raw, unused);
+            m_pos += end + 3;
+            return false;
+        }
+        if (need(9) && std::memcmp(at(0), "<![CDATA[", 9) == 0 && m_depth > 0) {
+            const size_t end = find(9, "]]>");
+            if (end == std::string_view::npos)
+                throw NotLean();
+            const std::string_view raw(at(9), end - 9);
+            m_pos += end + 3;
+            m_textStore.clear();
+            m_text = decode(raw, TextKind::Raw, m_textStore) ? std::string_view(m_textStore) : raw;
+            return true;
+        }
+        throw NotLean(); // a document type, or no markup XML knows
+    }
+
+    PartDevice m_device;
+    QString m_name;
+    std::vector<char> m_buf;
+    size_t m_pos = 0, m_end = 0; // the current token starts at m_pos
+    bool m_ended = false;
+    bool m_atStart = true;
+    bool m_rootSeen = false, m_rootDone = false;
+    bool m_closeEmpty = false, m_popPending = false;
+    int m_depth = 0;
+    std::string m_names; // the qualified names of the open elements, one after another
+    std::vector<size_t> m_nameStarts;
+    std::vector<Declaration> m_declarations;
+    std::vector<Attribute> m_attributes;
+    std::string m_attributeStore;
+    std::string_view m_local;
+    std::string_view m_text;
+    std::string m_textStore;
+};
+
+// A part read by QXmlStreamReader with the lean scanner's calls, for the parts the scanner leaves to it.
+class QtPart
+{
+public:
+    QtPart(Archive &zip, const QString &name)
+        : m_part(zip, name)
+    {
+    }
+    const QString &partName() const { return m_part.name(); }
+
+    Token next()
+    {
+        QXmlStreamReader &xml = m_part.xml();
+        for (;;) {
+            if (xml.atEnd()) {
+                m_part.raiseEnd();
+                return Token::EndOfDocument;
+            }
+            switch (m_part.next()) {
+            case QXmlStreamReader::StartElement:
+                m_element = xml.name().toUtf8().toStdString();
+                return Token::Start;
+            case QXmlStreamReader::EndElement:
+                m_element = xml.name().toUtf8().toStdString();
+                return Token::End;
+            case QXmlStreamReader::Characters:
+                m_text = xml.text().toUtf8().toStdString();
+                return Token::Text;
+            default:
+                break;
+            }
+        }
+    }
+    std::string_view element() const { return m_element; }
+    std::string attribute(std::string_view qname)
+    {
+        return m_part.xml()
+            .attributes()
+            .value(QLatin1StringView(qname.data(), qsizetype(qname.size())))
+            .toUtf8()
+            .toStdString();
+    }
+    std::string_view text() const { return m_text; }
+
+private:
+    XmlPart m_part;
+    std::string m_element, m_text;
+};
+
+// Reads on to the next element start; false at the end of the document.
+template<class Part> bool nextStart(Part &part)
+{
+    for (;;) {
+        switch (part.next()) {
+        case Token::Start:
+            return true;
+        case Token::EndOfDocument:
+            return false;
+        default:
+            break;
+        }
+    }
+}
+
+template<class Part> [[noreturn]] void endsEarly(const Part &part)
+{
+    refuse(QStringLiteral("its part %1 ends too early.").arg(part.partName()));
+}
+
+// Reads on past the end of the current element.
+template<class Part> void skipElement(Part &part)
+{
+    for (int depth = 1; depth > 0;) {
+        switch (part.next()) {
+        case Token::Start:
+            ++depth;
+            break;
+        case Token::End:
+            --depth;
+            break;
+        case Token::EndOfDocument:
+            endsEarly(part);
+        default:
+            break;
+        }
+    }
+}
+
+// The characters of UTF-8 text as UTF-16 counts them.
+qint64 utf16Length(std::string_view s)
+{
+    qint64 n = 0;
+    for (char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        n += (b & 0xC0) != 0x80 ? 1 : 0;
+        n += b >= 0xF0 ? 1 : 0;
+    }
+    return n;
+}
+
+// Appends the text of the current element and of the elements inside it, leaving out elements named
+// `skipName`, to `out` (UTF-8); ends on the element's end.
+template<class Part> void collectText(Part &part, std::string &out, std::string_view skipName = {})
+{
+    for (int depth = 1; depth > 0;) {
+        switch (part.next()) {
+        case Token::Start:
+            if (!skipName.empty() && part.element() == skipName)
+                skipElement(part);
+            else
+                ++depth;
+            break;
+        case Token::End:
+            --depth;
+            break;
+        case Token::Text:
+            out += part.text();
+            if (qint64(out.size()) > kTokenBytes && utf16Length(out) > kTokenBytes)
+                refuseTooLarge();
+            break;
+        case Token::EndOfDocument:
+            endsEarly(part);
+        }
+    }
+}
+
+// Reads a part with the lean scanner, and again with QXmlStreamReader when the scanner leaves it to it: what the
+// first read took from the bounds is given back and `reset` undoes what `read` did.
+template<class Read, class Reset>
+void readPart(Archive &zip, const QString &name, MemoryBudget &budget, Read read, Reset reset)
+{
+    const qint64 unpacked = zip.unpackedLeft();
+    const qint64 left = budget.left();
+    try {
+        LeanPart part(zip, name);
+        read(part);
+        return;
+    } catch (const NotLean &) {
+    }
+    reset();
+    zip.unpackedLeft() = unpacked;
+    budget.release(left - budget.left());
+    QtPart part(zip, name);
+    read(part);
+}
+
+QString fromUtf8(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// An attribute or value as QString::toInt reads it.
+int toInt(std::string_view s, bool *ok = nullptr)
+{
+    if (!s.empty() && s.size() <= 9) {
+        int n = 0;
+        bool digits = true;
+        for (char c : s) {
+            digits = digits && c >= '0' && c <= '9';
+            n = n * 10 + (c - '0');
+        }
+        if (digits) {
+            if (ok)
+                *ok = true;
+            return n;
+        }
+    }
+    return fromUtf8(s).toInt(ok);
+}
+
+// A value as QString::toDouble reads it trimmed. The plain decimals a spreadsheet writes are read here, to the
+// same correctly rounded double.
+double toDouble(std::string_view s, bool *ok)
+{
+    if (!s.empty() && s.size() <= 24) {
+        size_t i = s[0] == '-' ? 1 : 0;
+        const size_t first = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i;
+        bool plain = i > first;
+        if (plain && i < s.size() && s[i] == '.') {
+            const size_t point = ++i;
+            while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+                ++i;
+            plain = i > point;
+        }
+        double value = 0;
+        if (plain && i == s.size() && std::from_chars(s.data(), s.data() + s.size(), value).ec == std::errc()) {
+            *ok = true;
+            return value;
+        }
+    }
+    return fromUtf8(s).trimmed().toDouble(ok);
+}
 
 struct Style
 {
@@ -301,29 +1225,35 @@ std::vector<QString> readSharedStrings(Archive &zip, const Limits &limits, Memor
     std::vector<QString> strings;
     if (!zip.has(name))
         return strings;
-    XmlPart part(zip, name);
-    while (part.nextStart()) {
-        if (part.xml().name() == QLatin1String("si")) {
-            // Phonetic runs (rPh) are a reading aid, not part of the text.
-            QString text = part.collectText(QLatin1StringView("rPh"));
-            if (qint64(strings.size()) >= limits.maxCells)
-                refuse(QStringLiteral("it holds more strings than can be read."));
-            const size_t before = strings.capacity();
-            budget.charge(textBytes(text));
-            strings.push_back(std::move(text));
-            budget.charge(qint64(strings.capacity() - before) * qint64(sizeof(QString)));
+    const auto read = [&](auto &part) {
+        std::string text;
+        while (nextStart(part)) {
+            if (part.element() == "si") {
+                // Phonetic runs (rPh) are a reading aid, not part of the text.
+                text.clear();
+                collectText(part, text, "rPh");
+                QString string = fromUtf8(text);
+                if (qint64(strings.size()) >= limits.maxCells)
+                    refuse(QStringLiteral("it holds more strings than can be read."));
+                const size_t before = strings.capacity();
+                budget.charge(textBytes(string));
+                strings.push_back(std::move(string));
+                budget.charge(qint64(strings.capacity() - before) * qint64(sizeof(QString)));
+            }
         }
-    }
+    };
+    readPart(zip, name, budget, read, [&] { std::vector<QString>().swap(strings); });
     return strings;
 }
 
 // "BC12" -> column 55, row 12; false when it is no cell reference.
-bool parseReference(QStringView ref, int &row, int &column)
+bool parseReference(std::string_view ref, int &row, int &column)
 {
-    qsizetype i = 0;
+    size_t i = 0;
     qint64 c = 0, r = 0;
-    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
-        c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+    const auto letter = [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); };
+    while (i < ref.size() && letter(ref[i])) {
+        c = c * 26 + ((ref[i] & ~0x20) - 'A' + 1);
         if (c > 1'000'000)
             return false;
         ++i;
@@ -331,9 +1261,9 @@ bool parseReference(QStringView ref, int &row, int &column)
     if (i == 0 || i == ref.size())
         return false;
     for (; i < ref.size(); ++i) {
-        if (!ref[i].isDigit() || ref[i].unicode() >= 128)
+        if (ref[i] < '0' || ref[i] > '9')
             return false;
-        r = r * 10 + (ref[i].unicode() - '0');
+        r = r * 10 + (ref[i] - '0');
         if (r > 100'000'000)
             return false;
     }
@@ -342,63 +1272,64 @@ bool parseReference(QStringView ref, int &row, int &column)
     return r > 0;
 }
 
-void readSheet(Archive &zip, const QString &name, Sheet &sheet, const std::vector<QString> &strings,
-               const std::vector<Style> &styles, bool system1904, const Limits &limits, qint64 &cells)
+template<class Part>
+void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, const std::vector<Style> &styles,
+               bool system1904, const Limits &limits, qint64 &cells)
 {
-    XmlPart part(zip, name);
-    QXmlStreamReader &xml = part.xml();
     int row = 0, column = 0;
-    while (part.nextStart()) {
-        const auto element = xml.name();
-        if (element == QLatin1String("row")) {
-            const auto r = xml.attributes().value(QLatin1String("r"));
-            row = r.isEmpty() ? row + 1 : r.toInt();
+    std::string value, inlineText;
+    while (nextStart(part)) {
+        const std::string_view element = part.element();
+        if (element == "row") {
+            const auto r = part.attribute("r");
+            row = r.empty() ? row + 1 : toInt(r);
             column = 0;
             if (row < 1 || row > limits.maxRows)
                 refuse(QStringLiteral("sheet %1 has more rows than can be read.").arg(sheet.name()));
             continue;
         }
-        if (element != QLatin1String("c"))
+        if (element != "c")
             continue;
-        const auto attrs = xml.attributes();
-        const auto ref = attrs.value(QLatin1String("r"));
+        const auto ref = part.attribute("r");
         int cellRow = row, cellColumn = column + 1;
-        if (!ref.isEmpty() && !parseReference(ref, cellRow, cellColumn))
+        if (!ref.empty() && !parseReference(ref, cellRow, cellColumn))
             refuse(QStringLiteral("sheet %1 has a cell without a valid reference.").arg(sheet.name()));
         if (cellRow < 1 || cellRow > limits.maxRows || cellColumn > limits.maxColumns)
             refuse(QStringLiteral("sheet %1 has more rows or columns than can be read.").arg(sheet.name()));
         row = cellRow;
         column = cellColumn;
-        const auto type = attrs.value(QLatin1String("t"));
-        const bool sharedString = type == QLatin1String("s"), inlineString = type == QLatin1String("inlineStr"),
-                   textValue = type == QLatin1String("str") || type == QLatin1String("e"),
-                   boolean = type == QLatin1String("b"), isoDate = type == QLatin1String("d");
-        const qsizetype styleIndex = attrs.value(QLatin1String("s")).toInt();
+        const auto type = part.attribute("t");
+        const bool sharedString = type == "s", inlineString = type == "inlineStr",
+                   textValue = type == "str" || type == "e", boolean = type == "b", isoDate = type == "d";
+        const qsizetype styleIndex = toInt(part.attribute("s"));
         const Style style
             = styleIndex >= 0 && size_t(styleIndex) < styles.size() ? styles[size_t(styleIndex)] : Style();
 
-        QString value;
-        QString inlineText;
+        value.clear();
+        inlineText.clear();
         bool hasValue = false;
-        int depth = 1;
-        while (depth > 0) {
-            if (xml.atEnd())
-                part.nextStart(); // raises what ended the part
-            const auto token = part.next();
-            if (token == QXmlStreamReader::StartElement) {
-                if (xml.name() == QLatin1String("v")) {
-                    value = part.collectText();
+        for (bool open = true; open;) {
+            switch (part.next()) {
+            case Token::Start:
+                if (part.element() == "v") {
+                    value.clear();
+                    collectText(part, value);
                     hasValue = true;
-                } else if (xml.name() == QLatin1String("is")) {
-                    inlineText = part.collectText(QLatin1StringView("rPh"));
+                } else if (part.element() == "is") {
+                    inlineText.clear();
+                    collectText(part, inlineText, "rPh");
                     hasValue = true;
                 } else {
-                    part.skipElement(); // a formula: its cached value is what is read
+                    skipElement(part); // a formula: its cached value is what is read
                 }
-            } else if (token == QXmlStreamReader::EndElement) {
-                --depth;
-            } else if (xml.atEnd()) {
-                refuse(QStringLiteral("its part %1 ends too early.").arg(name));
+                break;
+            case Token::End:
+                open = false;
+                break;
+            case Token::EndOfDocument:
+                endsEarly(part);
+            default:
+                break;
             }
         }
         if (!hasValue)
@@ -406,28 +1337,28 @@ void readSheet(Archive &zip, const QString &name, Sheet &sheet, const std::vecto
         Cell cell;
         if (sharedString) {
             bool ok = false;
-            const int index = value.toInt(&ok);
+            const int index = toInt(value, &ok);
             if (!ok || index < 0 || size_t(index) >= strings.size())
                 refuse(QStringLiteral("sheet %1 names a string the workbook does not hold.").arg(sheet.name()));
             cell.kind = CellKind::Text;
             cell.text = strings[size_t(index)];
         } else if (inlineString) {
             cell.kind = CellKind::Text;
-            cell.text = inlineText;
+            cell.text = fromUtf8(inlineText);
         } else if (textValue) {
             cell.kind = CellKind::Text;
-            cell.text = value;
+            cell.text = fromUtf8(value);
         } else if (boolean) {
             cell.kind = CellKind::Boolean;
-            cell.number = value.trimmed() == QLatin1String("1") ? 1 : 0;
+            cell.number = fromUtf8(value).trimmed() == QLatin1String("1") ? 1 : 0;
         } else if (isoDate) {
             cell.kind = CellKind::Date;
-            cell.date = QDate::fromString(value.left(10), Qt::ISODate);
+            cell.date = QDate::fromString(fromUtf8(value).left(10), Qt::ISODate);
             if (!cell.date.isValid())
                 refuse(QStringLiteral("sheet %1 has a date that is no date.").arg(sheet.name()));
         } else {
             bool ok = false;
-            cell.number = value.trimmed().toDouble(&ok);
+            cell.number = toDouble(value, &ok);
             if (!ok)
                 refuse(QStringLiteral("sheet %1 has a number that is no number.").arg(sheet.name()));
             cell.kind = CellKind::Number;
@@ -442,6 +1373,19 @@ void readSheet(Archive &zip, const QString &name, Sheet &sheet, const std::vecto
             refuse(QStringLiteral("it holds more cells than can be read."));
         sheet.set(row, column, std::move(cell));
     }
+}
+
+void readSheet(Archive &zip, const QString &name, Sheet &sheet, const std::vector<QString> &strings,
+               const std::vector<Style> &styles, bool system1904, const Limits &limits, qint64 &cells,
+               MemoryBudget &budget)
+{
+    const qint64 cellsBefore = cells;
+    readPart(
+        zip, name, budget, [&](auto &part) { readCells(part, sheet, strings, styles, system1904, limits, cells); },
+        [&] {
+            sheet = Sheet(sheet.name(), &budget);
+            cells = cellsBefore;
+        });
     sheet.finish();
 }
 
@@ -540,7 +1484,7 @@ std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, co
         if (!taken[i])
             sheet.setCellsRead(false);
         else if (!e.target.chart)
-            readSheet(zip, e.target.part, sheet, strings, styles, system1904, limits, cells);
+            readSheet(zip, e.target.part, sheet, strings, styles, system1904, limits, cells, budget);
     }
     book->setActiveSheetIndex(active);
     return book;

@@ -189,6 +189,171 @@ private slots:
         QVERIFY2(error.contains(expected), qPrintable(error));
     }
 
+    // The forms XML allows a producer to write a part in are read as such, and what XML does not allow is
+    // refused as a whole: references and CDATA, prefixed names, single quotes, comments and processing
+    // instructions, line ends, other encodings, and malformed or hostile parts.
+    void xmlForms_data()
+    {
+        QTest::addColumn<QByteArray>("sheetXml"); // the whole sheet part
+        QTest::addColumn<QByteArray>("stringsXml"); // the shared strings part, or none
+        QTest::addColumn<QList<Probe>>("probes");
+        QTest::addColumn<QString>("refusal"); // a part of the message, or empty when read
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
+                                "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+        const QByteArray tail = "</sheetData></worksheet>";
+        const auto sheet = [&](const QByteArray &rows) { return head + rows + tail; };
+        const auto row1 = [&](const QByteArray &cells) { return sheet("<row r=\"1\">" + cells + "</row>"); };
+        const QByteArray sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+        const auto read
+            = [](const char *name, const QByteArray &sheetXml, const QByteArray &stringsXml,
+                 const QList<Probe> &probes) { QTest::newRow(name) << sheetXml << stringsXml << probes << QString(); };
+        const auto refused
+            = [](const char *name, const QByteArray &sheetXml, const QByteArray &stringsXml, const QString &refusal) {
+                  QTest::newRow(name) << sheetXml << stringsXml << QList<Probe>() << refusal;
+              };
+
+        read("references in text and attributes",
+             row1("<c r=\"&#65;1\" t=\"inlineStr\"><is><t>&lt;&amp;&gt;&quot;&apos;&#65;&#x42;&#0067;&#x1F600;</t>"
+                  "</is></c><c r=\"B1\" t=\"s\"><v>&#48;</v></c>"),
+             sst + "<si><t>a&amp;b&#x20;c</t></si></sst>",
+             { { 1, 1, QString::fromUtf8("<&>\"'ABC\xF0\x9F\x98\x80") }, { 1, 2, "a&b c" } });
+        read("CDATA sections",
+             row1("<c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<b>&amp;]]]></t></is></c>"
+                  "<c r=\"B1\"><v>1<![CDATA[2]]>3</v></c>"),
+             QByteArray(), { { 1, 1, "<b>&amp;]" }, { 1, 2, "123" } });
+        read("prefixed names",
+             "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+             "<x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t>in"
+             "</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>",
+             "<s:sst xmlns:s=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><s:si><s:r><s:t>sh</s:t>"
+             "</s:r><s:r><s:t>ared</s:t></s:r><s:rPh><s:t>no</s:t></s:rPh></s:si></s:sst>",
+             { { 1, 1, "shared" }, { 1, 2, "in" } });
+        // An attribute is found by the name it is written with: x:r is not the cell's reference.
+        read("prefixed attribute", row1("<c xmlns:x=\"urn:x\" x:r=\"Z9\"><v>5</v></c>"), QByteArray(),
+             { { 1, 1, "5" } });
+        read("single quotes and blanks in tags",
+             row1("<c\n r = 'A1'\tt='inlineStr' ><is><t xml:space='preserve'> a\"b </t></is></c><c r='B1' "
+                  "s=\"0\" ><v >7</v ></c >"),
+             QByteArray(), { { 1, 1, " a\"b " }, { 1, 2, "7" } });
+        read("comments and processing instructions",
+             "<?xml version=\"1.0\"?><!-- made by hand --><?producer v=1?>\n<worksheet><sheetData><!-- rows -->"
+             "<row r=\"1\"><c r=\"A1\"><v>1<!-- between -->2<?pi x?>3</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>"
+             "a<!---->b</t></is></c></row></sheetData></worksheet><!-- after -->\n<?end?>\n",
+             QByteArray(), { { 1, 1, "123" }, { 1, 2, "ab" } });
+        read("line ends", row1("<c r=\"A1\" t=\"inlineStr\"><is><t>a\r\nb\rc&#13;d</t></is></c>"), QByteArray(),
+             { { 1, 1, "a\nb\nc\rd" } });
+        read("byte order mark and text outside ASCII",
+             "\xEF\xBB\xBF"
+                 + row1("<c r=\"A1\" t=\"inlineStr\"><is><t>\xE0\xA4\xB0\xE0\xA4\xBE\xE0\xA4\xAE \xC2\xA0"
+                        "\xE2\x82\xAC</t></is></c><c r=\"B1\" t=\"s\"><v>0</v></c>"),
+             sst + "<si><t>\xC3\xA9t\xC3\xA9</t></si></sst>",
+             { { 1, 1, QString::fromUtf8("\xE0\xA4\xB0\xE0\xA4\xBE\xE0\xA4\xAE \xC2\xA0\xE2\x82\xAC") },
+               { 1, 2, QString::fromUtf8("\xC3\xA9t\xC3\xA9") } });
+        read("another encoding declared",
+             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet><sheetData><row r=\"1\"><c r=\"A1\" "
+             "t=\"inlineStr\"><is><t>caf\xE9</t></is></c></row></sheetData></worksheet>",
+             QByteArray(), { { 1, 1, QString::fromUtf8("caf\xC3\xA9") } });
+        {
+            const QString text = QStringLiteral("<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>"
+                                                "<t>\u0930\u093E\u092E</t></is></c></row></sheetData></worksheet>");
+            QByteArray utf16("\xFF\xFE", 2);
+            utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+            read("UTF-16", utf16, QByteArray(), { { 1, 1, QStringLiteral("\u0930\u093E\u092E") } });
+        }
+        read("rows and cells without references, out of order",
+             sheet("<row><c><v>1</v></c><c t=\"inlineStr\"><is><t>x</t></is></c></row><row r=\"3\"><c r=\"C3\">"
+                   "<v>2</v></c><c><v>3</v></c><c r=\"A3\" t=\"str\"><f>D3</f><v>three</v></c></row><row><c r=\"B4\" "
+                   "t=\"b\"><v>0</v></c><c t=\"d\"><v>2023-06-15T00:00:00</v></c><c t=\"e\"><v>#N/A</v></c></row>"),
+             QByteArray(),
+             { { 1, 1, "1" },
+               { 1, 2, "x" },
+               { 3, 3, "2" },
+               { 3, 4, "3" },
+               { 3, 1, "three" },
+               { 4, 2, "FALSE" },
+               { 4, 3, "15/06/2023" },
+               { 4, 4, "#N/A" } });
+        read("numbers as a spreadsheet writes them",
+             row1("<c r=\"A1\"><v>1.2345678901234501E-2</v></c><c r=\"B1\"><v> -0.5 </v></c><c r=\"C1\"><v>+7"
+                  "</v></c><c r=\"D1\"><v>12345678901234</v></c><c r=\"E1\"><v>.25</v></c><c r=\"F1\">"
+                  "<v>0.1</v></c><c r=\"G1\"><v>-123456.78</v></c>"),
+             QByteArray(),
+             { { 1, 1, "0.0123456789012345" },
+               { 1, 2, "-0.5" },
+               { 1, 3, "7" },
+               { 1, 4, "12345678901234" },
+               { 1, 5, "0.25" },
+               { 1, 6, "0.1" },
+               { 1, 7, "-123456.78" } });
+
+        const QString malformed = QStringLiteral("not well-formed XML");
+        refused("undeclared entity", row1("<c r=\"A1\" t=\"inlineStr\"><is><t>a&nbsp;b</t></is></c>"), QByteArray(),
+                malformed);
+        refused("reference to a control character", row1("<c r=\"A1\"><v>&#1;</v></c>"), QByteArray(), malformed);
+        refused("reference past Unicode", row1("<c r=\"A1\"><v>&#x110000;</v></c>"), QByteArray(), malformed);
+        refused("reference without its semicolon", row1("<c r=\"A1\"><v>&#49</v></c>"), QByteArray(), malformed);
+        refused("undeclared prefix", row1("<x:c r=\"A1\"><v>1</v></x:c>"), QByteArray(), malformed);
+        refused("attribute twice", row1("<c r=\"A1\" r=\"B1\"><v>1</v></c>"), QByteArray(), malformed);
+        refused("attribute without quotes", row1("<c r=A1><v>1</v></c>"), QByteArray(), malformed);
+        refused("attributes without a blank between", row1("<c r=\"A1\"t=\"s\"><v>0</v></c>"), sst + "</sst>",
+                malformed);
+        refused("less-than in an attribute", row1("<c r=\"A<1\"><v>1</v></c>"), QByteArray(), malformed);
+        refused("text after the root", sheet("") + "junk", QByteArray(), malformed);
+        refused("second root", sheet("") + "<worksheet/>", QByteArray(), malformed);
+        refused("cut short in a tag", head + "<row r=\"1\"><c r=\"A", QByteArray(), malformed);
+        refused("cut short in text", head + "<row r=\"1\"><c r=\"A1\"><v>12", QByteArray(), malformed);
+        refused("empty part", QByteArray(), QByteArray(), malformed);
+        refused("invalid UTF-8", row1("<c r=\"A1\" t=\"inlineStr\"><is><t>a\xC3(</t></is></c>"), QByteArray(),
+                malformed);
+        refused("UTF-8 of a surrogate", row1("<c r=\"A1\" t=\"inlineStr\"><is><t>\xED\xA0\x80</t></is></c>"),
+                QByteArray(), malformed);
+        refused("control character", row1("<c r=\"A1\" t=\"inlineStr\"><is><t>a\x0B</t></is></c>"), QByteArray(),
+                malformed);
+        refused("end of CDATA in text", row1("<c r=\"A1\"><v>1]]>2</v></c>"), QByteArray(), malformed);
+        refused("double hyphen in a comment", row1("<!-- a -- b -->"), QByteArray(), malformed);
+        refused("comment without end", head + "<!-- ", QByteArray(), malformed);
+        refused("CDATA without end", head + "<row><c><v><![CDATA[1", QByteArray(), malformed);
+        refused("CDATA outside the root", sheet("") + "<![CDATA[x]]>", QByteArray(), malformed);
+        refused("declaration not at the start", " " + sheet(""), QByteArray(), malformed);
+        refused("end tag of another element", sheet("<row></sheetData>"), QByteArray(), malformed);
+        refused("malformed shared strings", row1("<c r=\"A1\" t=\"s\"><v>0</v></c>"), sst + "<si><t>a</si></sst>",
+                malformed);
+        refused("document type in a sheet",
+                "<!DOCTYPE w [<!ENTITY e \"x\">]><worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&e;</t>"
+                "</is></c></row></sheetData></worksheet>",
+                QByteArray(), "declares a document type");
+        refused("document type in the shared strings", row1(""), "<!DOCTYPE sst><sst/>", "declares a document type");
+        refused("CDATA past the longest token",
+                row1("<c r=\"A1\" t=\"str\"><v><![CDATA[" + QByteArray("<").repeated(5 * 1024 * 1024) + "]]></v></c>"),
+                QByteArray(), "too large to be read");
+        refused("a tag of many attributes", row1("<c r=\"A1\"" + QByteArray(" a=\"\"").repeated(900 * 1024) + "/>"),
+                QByteArray(), "too large to be read");
+    }
+    void xmlForms()
+    {
+        QFETCH(QByteArray, sheetXml);
+        QFETCH(QByteArray, stringsXml);
+        QFETCH(QList<Probe>, probes);
+        QFETCH(QString, refusal);
+        Parts parts = workbookfixture::minimalXlsx("");
+        parts[3].second = sheetXml;
+        if (!stringsXml.isEmpty())
+            parts << qMakePair(QStringLiteral("xl/sharedStrings.xml"), stringsXml);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("forms.xlsx"));
+        QVERIFY(!workbookfixture::writeZip(path, parts).isEmpty());
+        QString error;
+        const auto book = Workbook::open(path, &error);
+        if (!refusal.isEmpty()) {
+            QVERIFY2(!book, "read where it should be refused");
+            QVERIFY2(error.contains(refusal), qPrintable(error));
+            return;
+        }
+        QVERIFY2(book, qPrintable(error));
+        for (const Probe &p : probes)
+            QCOMPARE(book->sheet(0).text(p.row, p.column), p.text);
+    }
+
     // Hostile layouts of a few filled cells are read holding those cells only, within a memory budget far below
     // what a cell for every column up to the widest, or a copy of a shared string per cell, would take.
     void hostileWithinBudget_data()
