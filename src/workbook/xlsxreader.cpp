@@ -312,6 +312,15 @@ bool allBlank(std::string_view s)
     return true;
 }
 
+// Whether text stands for itself: no reference, line end, blank other than a space, or byte outside ASCII.
+bool plain(std::string_view s)
+{
+    for (char c : s)
+        if (!kBytes.plain[static_cast<unsigned char>(c)])
+            return false;
+    return true;
+}
+
 // The length of the UTF-8 sequence at `p` of a character XML allows; throws on a malformed sequence, a
 // surrogate, a code point past U+10FFFF and U+FFFE/U+FFFF.
 size_t utf8Length(const char *p, const char *e)
@@ -712,62 +721,18 @@ private:
     {
         if (m_rootDone)
             throw NotLean(); // a second root
-        const size_t gt = tagEnd();
-        const char *p = at(1), *e = at(gt);
-        if (e > p && e[-1] == '/') {
-            m_closeEmpty = true;
-            --e;
-        }
-        const char *q = scanName(p, e);
-        const std::string_view qname(p, size_t(q - p));
-        m_attributes.clear();
-        m_attributeStore.clear();
         const size_t declared = m_declarations.size();
-        while (q < e) {
-            const char *blank = q;
-            while (q < e && isBlank(*q))
-                ++q;
-            if (q == e)
-                break;
-            if (q == blank)
-                throw NotLean(); // no blank before an attribute
-            const char *n = q;
-            q = scanName(q, e);
-            const std::string_view name(n, size_t(q - n));
-            while (q < e && isBlank(*q))
-                ++q;
-            if (q == e || *q != '=')
+        size_t length;
+        bool prefixed = false;
+        std::string_view qname;
+        // Read from what is buffered; a tag that runs past it is read again once more is.
+        while ((length = scanStartTag(qname, prefixed)) == 0) {
+            m_declarations.resize(declared);
+            if (!more())
                 throw NotLean();
-            ++q;
-            while (q < e && isBlank(*q))
-                ++q;
-            if (q == e || (*q != '"' && *q != '\''))
-                throw NotLean();
-            const char *close = static_cast<const char *>(std::memchr(q + 1, *q, size_t(e - q - 1)));
-            if (!close)
-                throw NotLean();
-            const std::string_view raw(q + 1, size_t(close - q - 1));
-            q = close + 1;
-            Attribute a { name };
-            const size_t before = m_attributeStore.size();
-            if (decode(raw, TextKind::Attribute, m_attributeStore)) {
-                a.decoded = true;
-                a.at = before;
-                a.size = m_attributeStore.size() - before;
-            } else {
-                a.at = size_t(raw.data() - m_buf.data());
-                a.size = raw.size();
-            }
-            if (name == "xmlns") {
-                continue; // the default namespace: names are matched on their local part
-            }
-            if (name.starts_with("xmlns:")) {
-                declare(name.substr(6), value(a));
-                continue;
-            }
-            m_attributes.push_back(a);
         }
-        checkNames(qname);
+        if (prefixed || m_attributes.size() > 1)
+            checkNames(qname, prefixed);
         if (++m_depth > kMaxDepth)
             refuse(QStringLiteral("its part %1 nests elements deeper than a workbook does.").arg(m_name));
         for (size_t i = declared; i < m_declarations.size(); ++i)
@@ -776,8 +741,107 @@ private:
         m_nameStarts.push_back(m_names.size());
         m_names.append(qname);
         m_local = localName(qname);
-        m_pos += gt + 1;
+        m_pos += length;
         return Token::Start;
+    }
+
+    // A name at `p`, see scanName(); null when what is buffered ends first. `prefixed` is set when it has a
+    // prefix.
+    static const char *scanBufferedName(const char *p, const char *e, bool &prefixed)
+    {
+        if (p == e)
+            return nullptr;
+        if (!kBytes.nameStart[static_cast<unsigned char>(*p)])
+            throw NotLean();
+        bool colon = false;
+        for (++p; p < e; ++p) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (kBytes.name[c])
+                continue;
+            if (c == ':' && !colon) {
+                colon = prefixed = true;
+                if (p + 1 == e)
+                    return nullptr;
+                if (!kBytes.nameStart[static_cast<unsigned char>(p[1])])
+                    throw NotLean();
+                continue;
+            }
+            if (c >= 0x80)
+                throw NotLean();
+            return p;
+        }
+        return nullptr;
+    }
+
+    // The start tag at the current token, its name and attributes taken; its length, or 0 when it runs past
+    // what is buffered.
+    size_t scanStartTag(std::string_view &qname, bool &prefixed)
+    {
+        const char *const begin = at(0), *const e = m_buf.data() + m_end;
+        m_attributes.clear();
+        m_attributeStore.clear();
+        const auto skipBlanks = [e](const char *q) {
+            while (q < e && isBlank(*q))
+                ++q;
+            return q;
+        };
+        const char *q = scanBufferedName(begin + 1, e, prefixed);
+        if (!q)
+            return 0;
+        qname = std::string_view(begin + 1, size_t(q - begin - 1));
+        for (;;) {
+            const char *blank = q;
+            q = skipBlanks(q);
+            if (q == e)
+                return 0;
+            if (*q == '>') {
+                return size_t(q + 1 - begin);
+            }
+            if (*q == '/') {
+                if (q + 1 == e)
+                    return 0;
+                if (q[1] != '>')
+                    throw NotLean();
+                m_closeEmpty = true;
+                return size_t(q + 2 - begin);
+            }
+            if (q == blank)
+                throw NotLean(); // no blank before an attribute
+            const char *n = q;
+            bool attributePrefixed = false;
+            if (!(q = scanBufferedName(q, e, attributePrefixed)))
+                return 0;
+            const std::string_view name(n, size_t(q - n));
+            q = skipBlanks(q);
+            if (q == e)
+                return 0;
+            if (*q != '=')
+                throw NotLean();
+            q = skipBlanks(q + 1);
+            if (q == e)
+                return 0;
+            if (*q != '"' && *q != '\'')
+                throw NotLean();
+            const char *close = static_cast<const char *>(std::memchr(q + 1, *q, size_t(e - q - 1)));
+            if (!close)
+                return 0;
+            const std::string_view raw(q + 1, size_t(close - q - 1));
+            q = close + 1;
+            Attribute a { name, size_t(raw.data() - m_buf.data()), raw.size() };
+            if (!plain(raw)) {
+                const size_t before = m_attributeStore.size();
+                if (decode(raw, TextKind::Attribute, m_attributeStore))
+                    a = Attribute { name, before, m_attributeStore.size() - before, true };
+            }
+            if (attributePrefixed && name.starts_with("xmlns:")) {
+                declare(name.substr(6), value(a));
+                continue;
+            }
+            if (name == "xmlns")
+                continue; // the default namespace: names are matched on their local part
+            prefixed = prefixed || attributePrefixed;
+            m_attributes.push_back(a);
+        }
     }
 
     void declare(std::string_view prefix, std::string_view uri)
@@ -798,20 +862,19 @@ private:
         throw NotLean();
     }
     // Every prefix declared, no attribute written twice (by its name, or by its namespace and local name).
-    void checkNames(std::string_view qname) const
+    void checkNames(std::string_view qname, bool prefixed) const
     {
         const auto prefixOf = [](std::string_view n) {
             const size_t colon = n.find(':');
             return colon == std::string_view::npos ? std::string_view() : n.substr(0, colon);
         };
-        if (const std::string_view prefix = prefixOf(qname); !prefix.empty())
-            uriOf(prefix);
-        bool prefixed = false;
-        for (const Attribute &a : m_attributes)
-            if (const std::string_view prefix = prefixOf(a.name); !prefix.empty()) {
+        if (prefixed) {
+            if (const std::string_view prefix = prefixOf(qname); !prefix.empty())
                 uriOf(prefix);
-                prefixed = true;
-            }
+            for (const Attribute &a : m_attributes)
+                if (const std::string_view prefix = prefixOf(a.name); !prefix.empty())
+                    uriOf(prefix);
+        }
         if (m_attributes.size() <= 16) {
             for (size_t i = 0; i < m_attributes.size(); ++i)
                 for (size_t j = 0; j < i; ++j) {
@@ -1131,12 +1194,10 @@ int toInt(std::string_view s, bool *ok = nullptr)
 {
     if (!s.empty() && s.size() <= 9) {
         int n = 0;
-        bool digits = true;
-        for (char c : s) {
-            digits = digits && c >= '0' && c <= '9';
-            n = n * 10 + (c - '0');
-        }
-        if (digits) {
+        size_t i = 0;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+            n = n * 10 + (s[i] - '0');
+        if (i == s.size()) {
             if (ok)
                 *ok = true;
             return n;

@@ -273,6 +273,9 @@ private slots:
                { 4, 2, "FALSE" },
                { 4, 3, "15/06/2023" },
                { 4, 4, "#N/A" } });
+        read("attribute values that are no numbers",
+             row1("<c r=\"A1\" s=\"99999999x\"><v>1</v></c><c r=\"B1\" s=\"-1\"><v>2</v></c>"), QByteArray(),
+             { { 1, 1, "1" }, { 1, 2, "2" } });
         read("numbers as a spreadsheet writes them",
              row1("<c r=\"A1\"><v>1.2345678901234501E-2</v></c><c r=\"B1\"><v> -0.5 </v></c><c r=\"C1\"><v>+7"
                   "</v></c><c r=\"D1\"><v>12345678901234</v></c><c r=\"E1\"><v>.25</v></c><c r=\"F1\">"
