@@ -487,11 +487,17 @@ bool decode(std::string_view raw, TextKind kind, std::string &out)
     return changed;
 }
 
-// A name at `p`: ASCII letters, digits, '.', '-', '_', with one ':' between a prefix and the local name.
-// Returns where it ends.
-const char *scanName(const char *p, const char *e)
+// A name at `p`: ASCII letters, digits, '.', '-', '_', with one ':' between a prefix and the local name
+// (`prefixed` is then set). Returns where it ends; when the bytes may go on past `e` (`open`), null for a name
+// that reaches `e`.
+const char *scanName(const char *p, const char *e, bool &prefixed, bool open = false)
 {
-    if (p == e || !kBytes.nameStart[static_cast<unsigned char>(*p)])
+    if (p == e) {
+        if (open)
+            return nullptr;
+        throw NotLean();
+    }
+    if (!kBytes.nameStart[static_cast<unsigned char>(*p)])
         throw NotLean();
     bool colon = false;
     for (++p; p < e; ++p) {
@@ -499,16 +505,18 @@ const char *scanName(const char *p, const char *e)
         if (kBytes.name[c])
             continue;
         if (c == ':' && !colon) {
-            colon = true;
+            colon = prefixed = true;
+            if (p + 1 == e && open)
+                return nullptr;
             if (p + 1 == e || !kBytes.nameStart[static_cast<unsigned char>(p[1])])
                 throw NotLean();
             continue;
         }
         if (c >= 0x80)
             throw NotLean();
-        break;
+        return p;
     }
-    return p;
+    return open ? nullptr : p;
 }
 
 // Equal but for the case of ASCII letters.
@@ -745,34 +753,6 @@ private:
         return Token::Start;
     }
 
-    // A name at `p`, see scanName(); null when what is buffered ends first. `prefixed` is set when it has a
-    // prefix.
-    static const char *scanBufferedName(const char *p, const char *e, bool &prefixed)
-    {
-        if (p == e)
-            return nullptr;
-        if (!kBytes.nameStart[static_cast<unsigned char>(*p)])
-            throw NotLean();
-        bool colon = false;
-        for (++p; p < e; ++p) {
-            const auto c = static_cast<unsigned char>(*p);
-            if (kBytes.name[c])
-                continue;
-            if (c == ':' && !colon) {
-                colon = prefixed = true;
-                if (p + 1 == e)
-                    return nullptr;
-                if (!kBytes.nameStart[static_cast<unsigned char>(p[1])])
-                    throw NotLean();
-                continue;
-            }
-            if (c >= 0x80)
-                throw NotLean();
-            return p;
-        }
-        return nullptr;
-    }
-
     // The start tag at the current token, its name and attributes taken; its length, or 0 when it runs past
     // what is buffered.
     size_t scanStartTag(std::string_view &qname, bool &prefixed)
@@ -785,7 +765,7 @@ private:
                 ++q;
             return q;
         };
-        const char *q = scanBufferedName(begin + 1, e, prefixed);
+        const char *q = scanName(begin + 1, e, prefixed, true);
         if (!q)
             return 0;
         qname = std::string_view(begin + 1, size_t(q - begin - 1));
@@ -809,7 +789,7 @@ private:
                 throw NotLean(); // no blank before an attribute
             const char *n = q;
             bool attributePrefixed = false;
-            if (!(q = scanBufferedName(q, e, attributePrefixed)))
+            if (!(q = scanName(q, e, attributePrefixed, true)))
                 return 0;
             const std::string_view name(n, size_t(q - n));
             q = skipBlanks(q);
@@ -906,7 +886,8 @@ private:
     {
         const size_t gt = tagEnd();
         const char *p = at(2), *e = at(gt);
-        const char *q = scanName(p, e);
+        bool prefixed = false;
+        const char *q = scanName(p, e, prefixed);
         const std::string_view qname(p, size_t(q - p));
         while (q < e && isBlank(*q))
             ++q;
@@ -940,9 +921,10 @@ private:
         if (end == std::string_view::npos)
             throw NotLean();
         const char *p = at(2), *e = at(end);
-        const char *q = scanName(p, e);
+        bool prefixed = false;
+        const char *q = scanName(p, e, prefixed);
         const std::string_view target(p, size_t(q - p));
-        if (target.find(':') != std::string_view::npos || (q < e && !isBlank(*q)))
+        if (prefixed || (q < e && !isBlank(*q)))
             throw NotLean();
         if (target.size() == 3 && sameLetters(target, "xml")) {
             if (!atStart || target != "xml")
