@@ -312,10 +312,84 @@ bool radixValue(QStringView text, double &value)
     return false;
 }
 
+// The common case of Val's prefix, read without a text of its own: blanks before it, a sign, digits with at most
+// one point, ended by the text's end or by a character that is none of a blank, a digit or an exponent's letter.
+// Anything else (a radix prefix, blanks inside the number, an exponent, a whole part beyond what an amount holds)
+// is not plain and is left to the general reading, which gives the same result for the plain cases.
+struct PlainNumber
+{
+    bool negative = false;
+    bool digits = false; // no digits: Val gives 0
+    quint64 whole = 0;
+    quint64 fraction = 0; // its first four digits, padded to four
+    int fractionDigits = 0; // every digit after the point
+    int roundDigit = -1; // the fifth decimal, when there is one
+    quint64 mantissa = 0; // every digit run together, while there are at most 15
+    int mantissaDigits = 0;
+};
+
+// The largest whole part an amount holds (Currency::parse refuses beyond it).
+constexpr quint64 kMaxWholeAmount = quint64(std::numeric_limits<qint64>::max() / Currency::Scale) - 1;
+
+bool readPlainNumber(QStringView text, PlainNumber &n)
+{
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    while (p != end && isValBlank(*p))
+        ++p;
+    if (p != end && *p == u'&')
+        return false;
+    if (p != end && (*p == u'-' || *p == u'+'))
+        n.negative = *p++ == u'-';
+    const auto digit = [&](int d) {
+        n.digits = true;
+        if (n.mantissaDigits < 16) {
+            n.mantissa = n.mantissa * 10 + quint64(d);
+            ++n.mantissaDigits;
+        }
+    };
+    for (; p != end && *p >= u'0' && *p <= u'9'; ++p) {
+        const int d = *p - u'0';
+        n.whole = n.whole * 10 + quint64(d);
+        if (n.whole > kMaxWholeAmount)
+            return false;
+        if (n.mantissaDigits > 0 || d != 0)
+            digit(d);
+        else
+            n.digits = true;
+    }
+    if (p != end && *p == u'.') {
+        for (++p; p != end && *p >= u'0' && *p <= u'9'; ++p) {
+            const int d = *p - u'0';
+            if (n.fractionDigits < 4)
+                n.fraction = n.fraction * 10 + quint64(d);
+            else if (n.roundDigit < 0)
+                n.roundDigit = d;
+            ++n.fractionDigits;
+            digit(d);
+        }
+    }
+    if (p != end && (isValBlank(*p) || *p == u'e' || *p == u'E' || *p == u'd' || *p == u'D'))
+        return false;
+    for (int i = std::min(n.fractionDigits, 4); i < 4; ++i)
+        n.fraction *= 10;
+    return true;
+}
+
 } // namespace
 
 double vbVal(QStringView text)
 {
+    // A plain number of at most 15 digits is exact as a double, and so is a power of ten up to 10^22: their
+    // quotient is the correctly rounded value, as the general conversion gives it.
+    if (PlainNumber n; readPlainNumber(text, n) && n.mantissaDigits <= 15 && n.fractionDigits <= 22) {
+        if (!n.digits)
+            return 0.0;
+        constexpr double powers[] = { 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+        const double value = double(n.mantissa) / powers[n.fractionDigits];
+        return n.negative ? -value : value;
+    }
     if (double v = 0; radixValue(text, v))
         return v;
     const ValPrefix p = valPrefix(text);
@@ -413,6 +487,12 @@ Currency vbValCurrency(QStringView text, bool *ok)
 {
     if (ok)
         *ok = true;
+    if (PlainNumber n; readPlainNumber(text, n)) {
+        if (!n.digits)
+            return Currency();
+        const qint64 raw = qint64(n.whole * quint64(Currency::Scale) + n.fraction + (n.roundDigit >= 5 ? 1 : 0));
+        return Currency::fromRaw(n.negative ? -raw : raw);
+    }
     if (double v = 0; radixValue(text, v)) {
         if (std::fabs(v) < 1e14)
             return Currency::fromRaw(qint64(v) * 10000);
@@ -429,6 +509,29 @@ Currency vbValCurrency(QStringView text, bool *ok)
 QDate parseDayFirst(QStringView text)
 {
     const QStringView t = text.trimmed();
+    // A text of digits and slashes alone (every date a box or a record holds) is read where it stands.
+    int value[3] = { 0, 0, 0 };
+    qsizetype length[3] = { 0, 0, 0 };
+    int part = 0;
+    bool plain = true;
+    for (const QChar c : t) {
+        if (c == u'/') {
+            if (++part > 2)
+                return {};
+        } else if (isDigit(c)) {
+            if (++length[part] > 4)
+                return {};
+            value[part] = value[part] * 10 + (c.unicode() - u'0');
+        } else {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        if (part != 2 || length[0] < 1 || length[0] > 2 || length[1] < 1 || length[1] > 2 || length[2] != 4)
+            return {};
+        return QDate(value[2], value[1], value[0]);
+    }
     const auto parts = t.split(QLatin1Char('/'));
     if (parts.size() != 3)
         return {};

@@ -164,6 +164,68 @@ private slots:
             QCOMPARE(value.raw(), qint64(0));
     }
 
+    // The edges of a plain number (sign, point, blanks around it, a fifth decimal, the largest amount) and of
+    // what ends one, each read to the same double and amount whichever way the text is taken apart.
+    void valEdges_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("currencyRaw");
+        QTest::addColumn<bool>("held");
+        const auto row = [](const char *text, double value, qint64 raw, bool held = true) {
+            QTest::newRow(text) << QString::fromLatin1(text) << value << raw << held;
+        };
+        row("5.", 5.0, 50000);
+        row(".5", 0.5, 5000);
+        row("-.5", -0.5, -5000);
+        row("-0", -0.0, 0);
+        row("-0.00", -0.0, 0);
+        row("+7", 7.0, 70000);
+        row("12 ", 12.0, 120000);
+        row(" \t12", 12.0, 120000);
+        row("12\t", 12.0, 120000);
+        row("- 5", -5.0, -50000);
+        row("007.50", 7.5, 75000);
+        row("0.1", 0.1, 1000);
+        row("123456.789", 123456.789, 1234567890);
+        row("0.12345", 0.12345, 1235); // the fifth decimal rounds the fourth
+        row("0.12344999", 0.12344999, 1234); // only the fifth counts
+        row("-0.00005", -0.00005, -1);
+        row("1.99995", 1.99995, 20000);
+        row("-12.34567", -12.34567, -123457);
+        row("0.000000000000001", 0.000000000000001, 0);
+        row("922337203685476.9999", 922337203685476.9999, 9223372036854769999);
+        row("922337203685476.99995", 922337203685476.99995, 9223372036854770000);
+        row("922337203685477", 922337203685477.0, 0, false);
+        row("9007199254740993", 9007199254740993.0, 0, false);
+        row("12e", 12.0, 120000);
+        row("12d+", 12.0, 120000);
+        row("1.5E", 1.5, 15000);
+        row("1e-2x", 0.01, 100);
+        row("3-", 3.0, 30000);
+        row("12.5.6", 12.5, 125000);
+        row("1,000", 1.0, 10000);
+        row("12&H1", 12.0, 120000);
+        row(".", 0.0, 0);
+        row("-", 0.0, 0);
+        row("+.", 0.0, 0);
+        row("&", 0.0, 0);
+    }
+    void valEdges()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(qint64, currencyRaw);
+        QFETCH(bool, held);
+        const double read = platform::vbVal(text);
+        // Exactly, the sign of a zero included.
+        QCOMPARE(std::signbit(read), std::signbit(value));
+        QVERIFY2(read == value, qPrintable(QString::number(read, 'g', 17)));
+        bool ok = !held;
+        QCOMPARE(platform::vbValCurrency(text, &ok).raw(), currencyRaw);
+        QCOMPARE(ok, held);
+    }
+
     void wholeNumbers_data()
     {
         QTest::addColumn<double>("value");

@@ -87,21 +87,30 @@ DeducteeFacts CheckFactsReader::read(const DeducteeSnapshot &s, const ChallanFac
     };
     DeducteeFacts facts;
     const QVariant serial = serialValue(s.ddSrNo);
-    const QString added = modeSql(CorrectionMode::Added);
+    // The texts made once: a statement prepared already is found before its text is looked at.
+    static const QString addedRowSql
+        = QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND DDSrNo = ?2 AND Mode = %1 LIMIT 1")
+              .arg(modeSql(CorrectionMode::Added));
+    // The first submitted row of the DocNo and the first corrected row of it: each read down its own index, in
+    // rowid order, so that nothing is sorted.
+    static const QString depositSql = QStringLiteral(
+        "SELECT COALESCE((SELECT b.TaxAllot FROM RTran b WHERE b.DocNo = a.DocNo ORDER BY b.rowid LIMIT 1), a.TaxAllot)"
+        " FROM Tran a WHERE a.DocNo = ? ORDER BY a.rowid LIMIT 1");
+    static const QString statusSql = QStringLiteral(
+        "SELECT IsPanValid FROM Tran WHERE Period = ?1 AND DDSrNo = ?2 AND Pan = ?3 ORDER BY rowid LIMIT 1");
+    static const QString reportedSql
+        = QStringLiteral("SELECT Pan, TdsAmt FROM Tran WHERE Period = ?1 AND DDSrNo = ?2 AND UpdMode = %1 ORDER BY "
+                         "rowid LIMIT 1")
+              .arg(modeSql(CorrectionMode::Reported26A));
+    static const QString challanAddedSql = QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND Mode = %1 LIMIT 1")
+                                               .arg(modeSql(CorrectionMode::Added));
+    static const QString natureSql = QStringLiteral("SELECT 1 FROM RemittNatureNew WHERE Nature = ? LIMIT 1");
 
     if (!s.adding) {
-        facts.addedRowFound
-            = found(query(m_db, m_queries->addedRow,
-                          QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND DDSrNo = ?2 AND Mode = %1 LIMIT 1")
-                              .arg(added))
-                        .bind(1, s.period)
-                        .bind(2, serial));
+        facts.addedRowFound = found(query(m_db, m_queries->addedRow, addedRowSql).bind(1, s.period).bind(2, serial));
 
         // The row's deposit in force; a row without one counts 0.
-        Statement &deposit = query(
-            m_db, m_queries->deposit,
-            QStringLiteral("SELECT COALESCE(b.TaxAllot, a.TaxAllot) FROM Tran a LEFT JOIN RTran b ON b.DocNo = a.DocNo"
-                           " WHERE a.DocNo = ? ORDER BY a.rowid, b.rowid LIMIT 1"));
+        Statement &deposit = query(m_db, m_queries->deposit, depositSql);
         deposit.bind(1, s.docNo);
         if (deposit.next())
             facts.currentDeposit = deposit.currency(0);
@@ -112,18 +121,13 @@ DeducteeFacts CheckFactsReader::read(const DeducteeSnapshot &s, const ChallanFac
         const QString submittedPan = s.text(box::txtPan);
         const bool unknown = submittedPan == QLatin1String("PANNOTAVBL") && !s.kind.olderScreens();
         const QString pan = unknown || submittedPan.isEmpty() ? s.text(box::txtRPan).toUpper() : submittedPan;
-        Statement &status = query(m_db, m_queries->status,
-                                  QStringLiteral("SELECT IsPanValid FROM Tran WHERE Period = ?1 AND DDSrNo = ?2 AND "
-                                                 "Pan = ?3 ORDER BY rowid LIMIT 1"));
+        Statement &status = query(m_db, m_queries->status, statusSql);
         status.bind(1, s.period).bind(2, serial).bind(3, pan);
         if (status.next() && !status.isNull(0))
             facts.panValid = status.int64(0) != 0;
         status.reset();
 
-        Statement &reported = query(m_db, m_queries->reported,
-                                    QStringLiteral("SELECT Pan, TdsAmt FROM Tran WHERE Period = ?1 AND DDSrNo = ?2 "
-                                                   "AND UpdMode = %1 ORDER BY rowid LIMIT 1")
-                                        .arg(modeSql(CorrectionMode::Reported26A)));
+        Statement &reported = query(m_db, m_queries->reported, reportedSql);
         reported.bind(1, s.period).bind(2, serial);
         if (reported.next())
             facts.reported26A = DeducteeFacts::Locked26A { reported.text(0), reported.currency(1) };
@@ -135,16 +139,10 @@ DeducteeFacts CheckFactsReader::read(const DeducteeSnapshot &s, const ChallanFac
     facts.allocatable = shared.allocatable;
     facts.nilChallan = shared.nilChallan;
     facts.deductorCategory = shared.deductorCategory;
-    facts.challanHasAddedRows
-        = found(query(m_db, m_queries->challanAdded,
-                      QStringLiteral("SELECT 1 FROM RTran WHERE Period = ?1 AND Mode = %1 LIMIT 1").arg(added))
-                    .bind(1, s.period));
+    facts.challanHasAddedRows = found(query(m_db, m_queries->challanAdded, challanAddedSql).bind(1, s.period));
 
     const auto listed = [&](const QString &nature) {
-        return nature.isEmpty()
-            || found(query(m_db, m_queries->nature,
-                           QStringLiteral("SELECT 1 FROM RemittNatureNew WHERE Nature = ? LIMIT 1"))
-                         .bind(1, nature));
+        return nature.isEmpty() || found(query(m_db, m_queries->nature, natureSql).bind(1, nature));
     };
     facts.submittedNatureListed = listed(s.text(box::cmbNatureOfRemit));
     facts.correctedNatureListed = listed(s.text(box::cmbrNatureOfRemit));

@@ -15,50 +15,25 @@ using platform::ui::NoIcon;
 
 const QStringList &checkedBoxes()
 {
-    static const QStringList names {
-        box::txtPan,
-        box::txtRPan,
-        box::txtPanRef,
-        box::txtRPanRef,
-        box::cmbRCode,
-        box::txtRCoName,
-        box::mskPaidDate,
-        box::mskRPayDate,
-        box::txtGross,
-        box::txtRGross,
-        box::cmbRBookEntry,
-        box::txtTax,
-        box::txtRTds,
-        box::txtTot,
-        box::txtPaid,
-        box::txtRPaid,
-        box::mskRDEDDate,
-        box::txtRate,
-        box::txtRRate,
-        box::cmbSpl,
-        box::cmbRSpl,
-        box::txtRPurchase,
-        box::cmbTdsCode0,
-        box::cmbTdsCode1,
-        box::txtRCertNo,
-        box::cmbNatureOfRemit,
-        box::cmbrNatureOfRemit,
-        box::cmbCountryOfRemit,
-        box::cmbrCountryOfRemit,
-        box::txtREmailId,
-        box::cmbRTCS_NRI,
-        box::cmbRTCS_NRI_PE,
-        box::txtRLiableToTDS,
-        box::txtRCHLNSrNo,
-        box::MskdtRChallanPymtDate,
-        box::txtLess1CroreR,
-        box::txtMore1CroreR,
-        box::txtTotAmt,
-        box::txtTotDed,
-        box::txtAllocateAmt,
-        box::txtBal,
-    };
+    static const QStringList names(std::begin(box::names), std::end(box::names));
     return names;
+}
+
+qsizetype DeducteeSnapshot::placeByText(const QString &name)
+{
+    static const QHash<QString, qsizetype> places = [] {
+        QHash<QString, qsizetype> places;
+        for (qsizetype i = 0; i < kBoxes; ++i)
+            places.insert(box::names[i], i);
+        return places;
+    }();
+    return places.value(name, -1);
+}
+
+const QString &DeducteeSnapshot::emptyText()
+{
+    static const QString empty;
+    return empty;
 }
 
 bool isPlaceholderPan(const QString &text)
@@ -157,7 +132,7 @@ public:
 private:
     // --- Reading the snapshot --------------------------------------------------------------------------------
 
-    QString t(const QString &name) const { return s.text(name); }
+    const QString &t(const QString &name) const { return s.text(name); }
     bool empty(const QString &name) const { return s.text(name).isEmpty(); }
     Currency amt(const QString &name) const { return amountOf(s.text(name)); }
     // The amount in force: the correction, else (while modifying) the submitted value.

@@ -21,6 +21,9 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <array>
+#include <cstdint>
+#include <iterator>
 #include <optional>
 
 namespace amendara::deductee {
@@ -110,52 +113,96 @@ enum class OlderCheckStep {
     Passed, // every step passed
 };
 
-// Object names of the controls the check reads (and the few it writes).
+// Object names of the controls the check reads (and the few it writes), each in its place in one list: a
+// snapshot keeps every box at the same place, so that a name given as one of these finds its box at once.
 namespace box {
-inline const QString txtPan = QStringLiteral("txtPan");
-inline const QString txtRPan = QStringLiteral("txtRPan");
-inline const QString txtPanRef = QStringLiteral("txtPanRef");
-inline const QString txtRPanRef = QStringLiteral("txtRPanRef");
-inline const QString cmbRCode = QStringLiteral("cmbRCode");
-inline const QString txtRCoName = QStringLiteral("txtRCoName");
-inline const QString mskPaidDate = QStringLiteral("mskPaidDate");
-inline const QString mskRPayDate = QStringLiteral("mskRPayDate");
-inline const QString txtGross = QStringLiteral("txtGross");
-inline const QString txtRGross = QStringLiteral("txtRGross");
-inline const QString cmbRBookEntry = QStringLiteral("cmbRBookEntry");
-inline const QString txtTax = QStringLiteral("txtTax");
-inline const QString txtRTds = QStringLiteral("txtRTds");
-inline const QString txtTot = QStringLiteral("txtTot");
-inline const QString txtPaid = QStringLiteral("txtPaid");
-inline const QString txtRPaid = QStringLiteral("txtRPaid");
-inline const QString mskRDEDDate = QStringLiteral("mskRDEDDate");
-inline const QString txtRate = QStringLiteral("txtRate");
-inline const QString txtRRate = QStringLiteral("txtRRate");
-inline const QString cmbSpl = QStringLiteral("cmbSpl");
-inline const QString cmbRSpl = QStringLiteral("cmbRSpl");
-inline const QString txtRPurchase = QStringLiteral("txtRPurchase");
-inline const QString cmbTdsCode0 = QStringLiteral("cmbTdsCode_0");
-inline const QString cmbTdsCode1 = QStringLiteral("cmbTdsCode_1");
-inline const QString txtRCertNo = QStringLiteral("txtRCertNo");
-inline const QString cmbNatureOfRemit = QStringLiteral("cmbNatureOfRemit");
-inline const QString cmbrNatureOfRemit = QStringLiteral("cmbrNatureOfRemit");
-inline const QString cmbCountryOfRemit = QStringLiteral("cmbCountryOfRemit");
-inline const QString cmbrCountryOfRemit = QStringLiteral("cmbrCountryOfRemit");
-inline const QString txtREmailId = QStringLiteral("txtREmailId");
-inline const QString cmbRTCS_NRI = QStringLiteral("cmbRTCS_NRI");
-inline const QString cmbRTCS_NRI_PE = QStringLiteral("cmbRTCS_NRI_PE");
-inline const QString txtRLiableToTDS = QStringLiteral("txtRLiableToTDS");
-inline const QString txtRCHLNSrNo = QStringLiteral("txtRCHLNSrNo");
-inline const QString MskdtRChallanPymtDate = QStringLiteral("MskdtRChallanPymtDate");
-inline const QString txtLess1CroreR = QStringLiteral("txtLess1CroreR");
-inline const QString txtMore1CroreR = QStringLiteral("txtMore1CroreR");
-inline const QString txtTotAmt = QStringLiteral("txtTotAmt");
-inline const QString txtTotDed = QStringLiteral("txtTotDed");
-inline const QString txtAllocateAmt = QStringLiteral("txtAllocateAmt");
-inline const QString txtBal = QStringLiteral("txtBal");
+inline const QString names[] = {
+    QStringLiteral("txtPan"),
+    QStringLiteral("txtRPan"),
+    QStringLiteral("txtPanRef"),
+    QStringLiteral("txtRPanRef"),
+    QStringLiteral("cmbRCode"),
+    QStringLiteral("txtRCoName"),
+    QStringLiteral("mskPaidDate"),
+    QStringLiteral("mskRPayDate"),
+    QStringLiteral("txtGross"),
+    QStringLiteral("txtRGross"),
+    QStringLiteral("cmbRBookEntry"),
+    QStringLiteral("txtTax"),
+    QStringLiteral("txtRTds"),
+    QStringLiteral("txtTot"),
+    QStringLiteral("txtPaid"),
+    QStringLiteral("txtRPaid"),
+    QStringLiteral("mskRDEDDate"),
+    QStringLiteral("txtRate"),
+    QStringLiteral("txtRRate"),
+    QStringLiteral("cmbSpl"),
+    QStringLiteral("cmbRSpl"),
+    QStringLiteral("txtRPurchase"),
+    QStringLiteral("cmbTdsCode_0"),
+    QStringLiteral("cmbTdsCode_1"),
+    QStringLiteral("txtRCertNo"),
+    QStringLiteral("cmbNatureOfRemit"),
+    QStringLiteral("cmbrNatureOfRemit"),
+    QStringLiteral("cmbCountryOfRemit"),
+    QStringLiteral("cmbrCountryOfRemit"),
+    QStringLiteral("txtREmailId"),
+    QStringLiteral("cmbRTCS_NRI"),
+    QStringLiteral("cmbRTCS_NRI_PE"),
+    QStringLiteral("txtRLiableToTDS"),
+    QStringLiteral("txtRCHLNSrNo"),
+    QStringLiteral("MskdtRChallanPymtDate"),
+    QStringLiteral("txtLess1CroreR"),
+    QStringLiteral("txtMore1CroreR"),
+    QStringLiteral("txtTotAmt"),
+    QStringLiteral("txtTotDed"),
+    QStringLiteral("txtAllocateAmt"),
+    QStringLiteral("txtBal"),
+};
+inline const QString &txtPan = names[0];
+inline const QString &txtRPan = names[1];
+inline const QString &txtPanRef = names[2];
+inline const QString &txtRPanRef = names[3];
+inline const QString &cmbRCode = names[4];
+inline const QString &txtRCoName = names[5];
+inline const QString &mskPaidDate = names[6];
+inline const QString &mskRPayDate = names[7];
+inline const QString &txtGross = names[8];
+inline const QString &txtRGross = names[9];
+inline const QString &cmbRBookEntry = names[10];
+inline const QString &txtTax = names[11];
+inline const QString &txtRTds = names[12];
+inline const QString &txtTot = names[13];
+inline const QString &txtPaid = names[14];
+inline const QString &txtRPaid = names[15];
+inline const QString &mskRDEDDate = names[16];
+inline const QString &txtRate = names[17];
+inline const QString &txtRRate = names[18];
+inline const QString &cmbSpl = names[19];
+inline const QString &cmbRSpl = names[20];
+inline const QString &txtRPurchase = names[21];
+inline const QString &cmbTdsCode0 = names[22];
+inline const QString &cmbTdsCode1 = names[23];
+inline const QString &txtRCertNo = names[24];
+inline const QString &cmbNatureOfRemit = names[25];
+inline const QString &cmbrNatureOfRemit = names[26];
+inline const QString &cmbCountryOfRemit = names[27];
+inline const QString &cmbrCountryOfRemit = names[28];
+inline const QString &txtREmailId = names[29];
+inline const QString &cmbRTCS_NRI = names[30];
+inline const QString &cmbRTCS_NRI_PE = names[31];
+inline const QString &txtRLiableToTDS = names[32];
+inline const QString &txtRCHLNSrNo = names[33];
+inline const QString &MskdtRChallanPymtDate = names[34];
+inline const QString &txtLess1CroreR = names[35];
+inline const QString &txtMore1CroreR = names[36];
+inline const QString &txtTotAmt = names[37];
+inline const QString &txtTotDed = names[38];
+inline const QString &txtAllocateAmt = names[39];
+inline const QString &txtBal = names[40];
 } // namespace box
 
-// Every control of the snapshot, in the order above.
+// Every control of the snapshot, in the order of box::names.
 const QStringList &checkedBoxes();
 
 // The statement database's answers the steps need, read for the row being saved (checkfacts.h reads them).
@@ -199,11 +246,19 @@ struct DeducteeSnapshot
     DeducteeFacts facts;
 
     // The box's text as shown (a date box: "" when empty, else dd/MM/yyyy; a list: the chosen entry's text).
-    QString text(const QString &name) const { return m_boxes.value(name).text; }
+    const QString &text(const QString &name) const
+    {
+        const Box *b = find(name);
+        return b ? b->text : emptyText();
+    }
     // The box's own enabled flag (a box never set counts enabled).
-    bool enabled(const QString &name) const { return m_boxes.value(name).enabled; }
-    void setText(const QString &name, const QString &text) { m_boxes[name].text = text; }
-    void setEnabled(const QString &name, bool enabled) { m_boxes[name].enabled = enabled; }
+    bool enabled(const QString &name) const
+    {
+        const Box *b = find(name);
+        return !b || b->enabled;
+    }
+    void setText(const QString &name, QString text) { box(name).text = std::move(text); }
+    void setEnabled(const QString &name, bool enabled) { box(name).enabled = enabled; }
 
 private:
     struct Box
@@ -211,7 +266,33 @@ private:
         QString text;
         bool enabled = true;
     };
-    QHash<QString, Box> m_boxes;
+    static constexpr qsizetype kBoxes = std::size(box::names);
+    // The place of a box in box::names: at once for the names themselves (box::txtPan), else by the text.
+    static qsizetype placeOf(const QString &name)
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(&name);
+        const auto first = reinterpret_cast<std::uintptr_t>(&box::names[0]);
+        if (at >= first && at < first + sizeof(box::names))
+            return qsizetype((at - first) / sizeof(QString));
+        return placeByText(name);
+    }
+    static qsizetype placeByText(const QString &name); // -1: not one of box::names
+    static const QString &emptyText();
+    const Box *find(const QString &name) const
+    {
+        const qsizetype place = placeOf(name);
+        if (place >= 0)
+            return &m_boxes[size_t(place)];
+        const auto it = m_others.constFind(name);
+        return it == m_others.cend() ? nullptr : &*it;
+    }
+    Box &box(const QString &name)
+    {
+        const qsizetype place = placeOf(name);
+        return place >= 0 ? m_boxes[size_t(place)] : m_others[name];
+    }
+    std::array<Box, kBoxes> m_boxes;
+    QHash<QString, Box> m_others; // boxes of other names, which no step reads
 };
 
 struct CheckMessage

@@ -5,6 +5,11 @@
 #include "main/statementstore.h"
 #include "platform/clock.h"
 
+#include <QSet>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace amendara::deductee {
 
 namespace {
@@ -76,41 +81,144 @@ DeducteeSnapshot snapshotBesideBoxes(const DeducteeCheckInput &input)
     return s;
 }
 
+namespace {
+
+// One box the snapshot fills from a record: the field it shows, the box (one of box::names), the side, and what
+// the box makes of the value.
+struct ShownField
+{
+    enum Rule {
+        AsStored,
+        Nature, // the nature's wording, when there is a code
+        Country, // the country's wording, when there is a code
+        SplSection, // a submitted "L" is stored for no reason and shows nothing
+        GrossingUp, // a submitted value of blanks counts as none
+    };
+    QLatin1StringView key;
+    const QString *box;
+    bool corrected;
+    Rule rule;
+};
+
+// The boxes the snapshot fills for a statement of one kind.
+struct ShownFields
+{
+    std::vector<ShownField> all; // in registry order, the submitted box of a field before its corrected one
+    // When no box is filled twice, so that the order of filling does not count: the corrected boxes by key, filled
+    // from the corrected values a record holds, the others left empty as a box shows no value.
+    bool byKey = false;
+    QHash<QString, ShownField> correctedByKey;
+};
+
+// Worked out once for each kind of statement: an import fills a snapshot for every row of one.
+const ShownFields &shownFields(const StatementKind &kind)
+{
+    thread_local std::optional<StatementKind> known;
+    thread_local ShownFields shown;
+    if (known == kind)
+        return shown;
+    shown = ShownFields();
+    const QStringList &checked = checkedBoxes();
+    QSet<const QString *> boxes;
+    for (const fields::Field *field : fields::fieldsFor(fields::Table::Deductee, kind)) {
+        const QLatin1StringView key(field->key);
+        for (const bool corrected : { false, true }) {
+            const char *name = corrected ? field->correctedControl : field->submittedControl;
+            const qsizetype place = name ? checked.indexOf(QLatin1StringView(name)) : -1;
+            if (place < 0)
+                continue;
+            ShownField::Rule rule = ShownField::AsStored;
+            if (key == QLatin1String("NatureOfRemit"))
+                rule = ShownField::Nature;
+            else if (key == QLatin1String("CountryOfRemit"))
+                rule = ShownField::Country;
+            else if (!corrected && key == QLatin1String("SplSection"))
+                rule = ShownField::SplSection;
+            else if (!corrected && key == QLatin1String("GrossingUp"))
+                rule = ShownField::GrossingUp;
+            const ShownField entry { key, &box::names[place], corrected, rule };
+            shown.all.push_back(entry);
+            boxes.insert(entry.box);
+            if (corrected)
+                shown.correctedByKey.insert(QString(key), entry);
+        }
+    }
+    shown.byKey = boxes.size() == qsizetype(shown.all.size())
+        && shown.correctedByKey.size()
+            == qsizetype(
+                std::count_if(shown.all.cbegin(), shown.all.cend(), [](const ShownField &f) { return f.corrected; }));
+    known = kind;
+    return shown;
+}
+
+} // namespace
+
 DeducteeSnapshot snapshotFromRecord(const CorrectionRecord &record, const DeducteeCheckInput &input,
                                     const ShownFacts &shown)
 {
     DeducteeSnapshot s = snapshotBesideBoxes(input);
 
+    const auto fill = [&](const ShownField &field, QString text) {
+        switch (field.rule) {
+        case ShownField::AsStored:
+            break;
+        case ShownField::Nature:
+            if (!text.isEmpty())
+                text = field.corrected ? shown.correctedNature : shown.submittedNature;
+            break;
+        case ShownField::Country:
+            if (!text.isEmpty())
+                text = field.corrected ? shown.correctedCountry : shown.submittedCountry;
+            break;
+        case ShownField::SplSection:
+            if (text == QLatin1String("L"))
+                text.clear();
+            break;
+        case ShownField::GrossingUp:
+            text = text.trimmed();
+            break;
+        }
+        s.setText(*field.box, std::move(text));
+    };
+
     const bool noSubmitted = input.adding || record.mode == CorrectionMode::Added;
-    const QStringList &checked = checkedBoxes();
-    for (const fields::Field *field : fields::fieldsFor(fields::Table::Deductee, input.kind)) {
-        const QLatin1StringView key(field->key);
-        const bool nature = key == QLatin1String("NatureOfRemit"), country = key == QLatin1String("CountryOfRemit");
-        const auto show = [&](const char *name, bool corrected) {
-            if (!name || !checked.contains(QLatin1String(name)))
+    const ShownFields &layout = shownFields(input.kind);
+    // The corrected tax amounts the total is worked out from.
+    QString correctedTotal, correctedSurcharge, correctedCess;
+    if (layout.byKey) {
+        for (const ShownField &field : layout.all) {
+            if (!field.corrected && !noSubmitted)
+                fill(field, record.submittedText(field.key));
+        }
+        record.forEachCorrected([&](const QString &key, const QVariant &value) {
+            QString *tax = key == QLatin1String("TdsAmt") ? &correctedTotal
+                : key == QLatin1String("SurAmt")          ? &correctedSurcharge
+                : key == QLatin1String("EduCess")         ? &correctedCess
+                                                          : nullptr;
+            const auto field = layout.correctedByKey.constFind(key);
+            if (!tax && field == layout.correctedByKey.cend())
                 return;
-            QString text = corrected ? record.correctedText(key) : record.submittedText(key);
-            if (!text.isEmpty() && (nature || country)) {
-                text = nature ? (corrected ? shown.correctedNature : shown.submittedNature)
-                              : (corrected ? shown.correctedCountry : shown.submittedCountry);
-            } else if (!corrected && key == QLatin1String("SplSection") && text == QLatin1String("L")) {
-                text.clear(); // stored for no reason
-            } else if (!corrected && key == QLatin1String("GrossingUp")) {
-                text = text.trimmed(); // blanks count as no value
-            }
-            s.setText(QLatin1String(name), text);
-        };
-        if (!noSubmitted)
-            show(field->submittedControl, false);
-        show(field->correctedControl, true);
+            const QString text = displayText(value);
+            if (tax)
+                *tax = text;
+            if (field != layout.correctedByKey.cend())
+                fill(*field, text);
+        });
+    } else {
+        for (const ShownField &field : layout.all) {
+            if (field.corrected || !noSubmitted)
+                fill(field, field.corrected ? record.correctedText(field.key) : record.submittedText(field.key));
+        }
+        correctedTotal = record.correctedText(QLatin1StringView("TdsAmt"));
+        correctedSurcharge = record.correctedText(QLatin1StringView("SurAmt"));
+        correctedCess = record.correctedText(QLatin1StringView("EduCess"));
     }
 
     // The total tax deducted: the record's own corrected total, else worked out from the corrected tax boxes
     // once one holds a value, else the submitted total (none for an added row).
-    const QString correctedTotal = record.correctedText(QLatin1StringView("TdsAmt"));
     const TaxBoxes tax { s.text(box::txtRTds),
-                         record.correctedText(QLatin1StringView("SurAmt")),
-                         record.correctedText(QLatin1StringView("EduCess")),
+                         correctedSurcharge,
+                         correctedCess,
                          s.text(box::txtTax),
                          noSubmitted ? QString() : record.submittedText(QLatin1StringView("SurAmt")),
                          noSubmitted ? QString() : record.submittedText(QLatin1StringView("EduCess")),
