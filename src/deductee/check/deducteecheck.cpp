@@ -2,6 +2,7 @@
 
 #include "main/routines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -140,12 +141,30 @@ private:
     {
         return amountOf(s.adding || !empty(corrected) ? t(corrected) : t(submitted));
     }
-    QString trimmedUpper(const QString &name) const { return platform::vbTrim(t(name)).toUpper(); }
+    // The box's text without blanks around it, in capitals, is `value` (capitals). A text of ASCII alone is
+    // compared where it stands; any other goes through the general capitals, which may change its length.
+    bool upperIs(const QString &name, QLatin1StringView value) const
+    {
+        const QStringView trimmed = platform::vbTrimmed(t(name));
+        const auto ascii = std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (!ascii)
+            return trimmed.toString().toUpper() == value;
+        if (trimmed.size() != value.size())
+            return false;
+        for (qsizetype i = 0; i < trimmed.size(); ++i) {
+            char16_t c = trimmed[i].unicode();
+            if (c >= u'a' && c <= u'z')
+                c = char16_t(c - u'a' + u'A');
+            if (c != char16_t(uchar(value[i].toLatin1())))
+                return false;
+        }
+        return true;
+    }
     // The reason in force: the corrected one trimmed and in capitals, else the submitted one.
     bool reasonIs(QLatin1StringView reason) const
     {
-        const QString corrected = trimmedUpper(box::cmbRSpl);
-        return corrected.isEmpty() ? trimmedUpper(box::cmbSpl) == reason : corrected == reason;
+        return platform::vbTrimmed(t(box::cmbRSpl)).isEmpty() ? upperIs(box::cmbSpl, reason)
+                                                              : upperIs(box::cmbRSpl, reason);
     }
     bool is(const QString &name, QLatin1StringView value) const { return t(name) == value; }
     bool form(const char *formNo) const { return s.kind.formNo == QLatin1StringView(formNo); }
@@ -635,8 +654,7 @@ private:
 
     bool taxVariance()
     {
-        if (form("24Q") || trimmedUpper(box::cmbRSpl) == QLatin1String("B")
-            || trimmedUpper(box::cmbRSpl) == QLatin1String("T"))
+        if (form("24Q") || upperIs(box::cmbRSpl, "B"_L1) || upperIs(box::cmbRSpl, "T"_L1))
             return true;
         const Currency amount = inForce(box::txtRGross, box::txtGross);
         const Currency rate = inForce(box::txtRRate, box::txtRate);
@@ -803,8 +821,7 @@ private:
             return true;
         if (s.adding && blank(box::cmbTdsCode1, QStringLiteral("Section Code")))
             return false;
-        if (trimmedUpper(box::cmbRSpl) == QLatin1String("A")
-            && blank(box::txtRCertNo, QStringLiteral("Certificate No.")))
+        if (upperIs(box::cmbRSpl, "A"_L1) && blank(box::txtRCertNo, QStringLiteral("Certificate No.")))
             return false;
         if (!form("27Q"))
             return true;

@@ -257,8 +257,8 @@ struct DeducteeSnapshot
         const Box *b = find(name);
         return !b || b->enabled;
     }
-    void setText(const QString &name, QString text) { box(name).text = std::move(text); }
-    void setEnabled(const QString &name, bool enabled) { box(name).enabled = enabled; }
+    void setText(const QString &name, QString text) { boxNamed(name).text = std::move(text); }
+    void setEnabled(const QString &name, bool enabled) { boxNamed(name).enabled = enabled; }
 
 private:
     struct Box
@@ -286,7 +286,7 @@ private:
         const auto it = m_others.constFind(name);
         return it == m_others.cend() ? nullptr : &*it;
     }
-    Box &box(const QString &name)
+    Box &boxNamed(const QString &name)
     {
         const qsizetype place = placeOf(name);
         return place >= 0 ? m_boxes[size_t(place)] : m_others[name];
