@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -1168,6 +1169,10 @@ void readPart(Archive &zip, const QString &name, MemoryBudget &budget, Read read
 
 QString fromUtf8(std::string_view s)
 {
+    // QString::fromUtf8 drops a byte order mark at the start; in a cell's text it is a character like any other.
+    if (s.starts_with("\xEF\xBB\xBF"))
+        return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+            .decode(QByteArrayView(s.data(), qsizetype(s.size())));
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 

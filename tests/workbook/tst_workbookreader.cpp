@@ -245,10 +245,13 @@ private slots:
         read("byte order mark and text outside ASCII",
              "\xEF\xBB\xBF"
                  + row1("<c r=\"A1\" t=\"inlineStr\"><is><t>\xE0\xA4\xB0\xE0\xA4\xBE\xE0\xA4\xAE \xC2\xA0"
-                        "\xE2\x82\xAC</t></is></c><c r=\"B1\" t=\"s\"><v>0</v></c>"),
-             sst + "<si><t>\xC3\xA9t\xC3\xA9</t></si></sst>",
+                        "\xE2\x82\xAC</t></is></c><c r=\"B1\" t=\"s\"><v>0</v></c><c r=\"C1\" t=\"s\"><v>1</v></c>"
+                        "<c r=\"D1\" t=\"inlineStr\"><is><t>\xEF\xBB\xBFi</t></is></c>"),
+             sst + "<si><t>\xC3\xA9t\xC3\xA9</t></si><si><t>\xEF\xBB\xBFs</t></si></sst>",
              { { 1, 1, QString::fromUtf8("\xE0\xA4\xB0\xE0\xA4\xBE\xE0\xA4\xAE \xC2\xA0\xE2\x82\xAC") },
-               { 1, 2, QString::fromUtf8("\xC3\xA9t\xC3\xA9") } });
+               { 1, 2, QString::fromUtf8("\xC3\xA9t\xC3\xA9") },
+               { 1, 3, QStringLiteral("\uFEFFs") },
+               { 1, 4, QStringLiteral("\uFEFFi") } });
         read("another encoding declared",
              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet><sheetData><row r=\"1\"><c r=\"A1\" "
              "t=\"inlineStr\"><is><t>caf\xE9</t></is></c></row></sheetData></worksheet>",
@@ -274,7 +277,7 @@ private slots:
                { 4, 3, "15/06/2023" },
                { 4, 4, "#N/A" } });
         read("attribute values that are no numbers",
-             row1("<c r=\"A1\" s=\"99999999x\"><v>1</v></c><c r=\"B1\" s=\"-1\"><v>2</v></c>"), QByteArray(),
+             row1("<c r=\"A1\" s=\"zzzzzzzzz\"><v>1</v></c><c r=\"B1\" s=\"-1\"><v>2</v></c>"), QByteArray(),
              { { 1, 1, "1" }, { 1, 2, "2" } });
         read("numbers as a spreadsheet writes them",
              row1("<c r=\"A1\"><v>1.2345678901234501E-2</v></c><c r=\"B1\"><v> -0.5 </v></c><c r=\"C1\"><v>+7"
