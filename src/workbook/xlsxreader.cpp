@@ -1125,6 +1125,7 @@ qint64 utf16Length(std::string_view s)
 // `skipName`, to `out` (UTF-8); ends on the element's end.
 template<class Part> void collectText(Part &part, std::string &out, std::string_view skipName = {})
 {
+    qint64 units = -1; // the text's length in UTF-16, counted once its bytes pass the bound
     for (int depth = 1; depth > 0;) {
         switch (part.next()) {
         case Token::Start:
@@ -1138,8 +1139,11 @@ template<class Part> void collectText(Part &part, std::string &out, std::string_
             break;
         case Token::Text:
             out += part.text();
-            if (qint64(out.size()) > kTokenBytes && utf16Length(out) > kTokenBytes)
-                refuseTooLarge();
+            if (qint64(out.size()) > kTokenBytes) {
+                units = units < 0 ? utf16Length(out) : units + utf16Length(part.text());
+                if (units > kTokenBytes)
+                    refuseTooLarge();
+            }
             break;
         case Token::EndOfDocument:
             endsEarly(part);

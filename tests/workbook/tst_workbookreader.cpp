@@ -252,6 +252,13 @@ private slots:
                { 1, 2, QString::fromUtf8("\xC3\xA9t\xC3\xA9") },
                { 1, 3, QStringLiteral("\uFEFFs") },
                { 1, 4, QStringLiteral("\uFEFFi") } });
+        {
+            // The bound on a text counts characters: 5 MiB of UTF-8 are 2.6 million of them.
+            const QByteArray piece = QByteArray("\xC3\xA9").repeated(512) + "<!-- -->";
+            read("text longer than the bound in bytes, not in characters",
+                 row1("<c r=\"A1\" t=\"inlineStr\"><is><t>" + piece.repeated(5 * 1024) + "</t></is></c>"), QByteArray(),
+                 { { 1, 1, QString(5 * 1024 * 512, QChar(0xE9)) } });
+        }
         read("another encoding declared",
              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet><sheetData><row r=\"1\"><c r=\"A1\" "
              "t=\"inlineStr\"><is><t>caf\xE9</t></is></c></row></sheetData></worksheet>",
