@@ -46,11 +46,11 @@ QDate dateOf(const workbook::Cell &cell)
 
 // The number a cell holds as a whole: a number cell's own, or a text that is a number as it stands (an
 // exponent with E or D); none for any other text. It may be NaN or infinite.
-std::optional<double> numberOf(const workbook::Cell &cell, const QString &text)
+template<typename Text> std::optional<double> numberOf(const workbook::Cell &cell, const Text &text)
 {
     if (cell.kind == CellKind::Number || cell.kind == CellKind::Date || cell.kind == CellKind::Boolean)
         return cell.number;
-    QString plain = text.trimmed();
+    QString plain = text().trimmed();
     const qsizetype d = plain.indexOf(QLatin1Char('D'), 0, Qt::CaseInsensitive);
     if (d > 0)
         plain[d] = QLatin1Char('e');
@@ -70,11 +70,12 @@ QString outOfRange(const QString &text, fields::Type type)
     return QStringLiteral("\"%1\" is beyond what %2 holds").arg(text, QLatin1String(what));
 }
 
-// A number of `type` (an amount, a rate or a whole number) from `value`; `error` says why it cannot be.
-QVariant numberFor(double value, fields::Type type, const QString &text, QString *error)
+// A number of `type` (an amount, a rate or a whole number) from `value`; `error` says why it cannot be, naming
+// the cell's text (given by `text()`).
+template<typename Text> QVariant numberFor(double value, fields::Type type, const Text &text, QString *error)
 {
     if (std::isnan(value)) {
-        *error = QStringLiteral("\"%1\" is not a number").arg(text);
+        *error = QStringLiteral("\"%1\" is not a number").arg(text());
         return QVariant();
     }
     switch (type) {
@@ -82,7 +83,7 @@ QVariant numberFor(double value, fields::Type type, const QString &text, QString
         bool ok = false;
         const qint32 whole = platform::vbCLng(value, &ok);
         if (!ok)
-            *error = outOfRange(text, type);
+            *error = outOfRange(text(), type);
         return qint64(whole);
     }
     case fields::Type::Currency:
@@ -90,7 +91,7 @@ QVariant numberFor(double value, fields::Type type, const QString &text, QString
         // A rate holds what an amount does: the checks and the writer read it as one.
         const std::optional<Currency> amount = amountOf(value);
         if (!amount) {
-            *error = outOfRange(text, type);
+            *error = outOfRange(text(), type);
             return QVariant();
         }
         if (type == fields::Type::Currency)
@@ -104,14 +105,38 @@ QVariant numberFor(double value, fields::Type type, const QString &text, QString
 
 } // namespace
 
+namespace {
+
+// The amount a number cell stands for when its number is an amount as it stands: four decimals at most and
+// fifteen digits in all, so that the text the cell shows is that amount exactly (and reads back as the same
+// number). Most amounts a workbook holds are such; none for any other number, whose text is read instead.
+std::optional<Currency> plainAmount(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 1e11)
+        return std::nullopt;
+    const qint64 raw = std::llround(value * double(Currency::Scale));
+    if (double(raw) / double(Currency::Scale) != value)
+        return std::nullopt;
+    return Currency::fromRaw(raw);
+}
+
+} // namespace
+
 QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &field, QString *error)
 {
     error->clear();
-    const QString text = cell.valueAsText();
+    // The text the cell shows, made only where the value or a refusal needs it: a number or a date shown as a
+    // text costs more than taking its value.
+    std::optional<QString> shown;
+    const auto text = [&]() -> const QString & {
+        if (!shown)
+            shown = cell.valueAsText();
+        return *shown;
+    };
     switch (take) {
     case Take::Text:
     case Take::UpperCase: {
-        const QString value = take == Take::UpperCase ? text.toUpper() : text;
+        const QString value = take == Take::UpperCase ? text().toUpper() : text();
         if (field.type == fields::Type::Date) {
             if (value.trimmed().isEmpty())
                 return QVariant();
@@ -123,17 +148,27 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
         return value;
     }
     case Take::Number: {
+        if (cell.kind == CellKind::Number && field.type != fields::Type::Integer) {
+            if (const std::optional<Currency> amount = plainAmount(cell.number)) {
+                // What the text the cell shows reads as (the amount, or the number itself), without the text.
+                if (field.type == fields::Type::Currency)
+                    return QVariant::fromValue(*amount);
+                if (field.type == fields::Type::Text)
+                    return amount->shortest();
+                return numberFor(cell.number, field.type, text, error);
+            }
+        }
         // The leading number of the text; a cell that holds no number at all (NaN, an infinity) is refused
         // rather than read as 0.
         if (const std::optional<double> whole = numberOf(cell, text); whole && !std::isfinite(*whole)) {
-            *error = std::isnan(*whole) ? QStringLiteral("\"%1\" is not a number").arg(text)
-                                        : outOfRange(text, field.type);
+            *error = std::isnan(*whole) ? QStringLiteral("\"%1\" is not a number").arg(text())
+                                        : outOfRange(text(), field.type);
             return QVariant();
         }
         bool ok = false;
-        const Currency amount = platform::vbValCurrency(text, &ok);
+        const Currency amount = platform::vbValCurrency(text(), &ok);
         if (!ok) {
-            *error = outOfRange(text, field.type);
+            *error = outOfRange(text(), field.type);
             return QVariant();
         }
         switch (field.type) {
@@ -143,16 +178,16 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
             return amount.shortest();
         case fields::Type::Integer: {
             // The whole part, as far as a whole number of 32 bits goes.
-            const double value = std::trunc(platform::vbVal(text));
+            const double value = std::trunc(platform::vbVal(text()));
             if (value < double(std::numeric_limits<qint32>::min())
                 || value > double(std::numeric_limits<qint32>::max())) {
-                *error = outOfRange(text, field.type);
+                *error = outOfRange(text(), field.type);
                 return QVariant();
             }
             return qint64(value);
         }
         default:
-            return numberFor(platform::vbVal(text), field.type, text, error);
+            return numberFor(platform::vbVal(text()), field.type, text, error);
         }
     }
     case Take::WholeNumber: {
@@ -162,8 +197,8 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
         bool ok = value.has_value();
         const qint32 whole = value ? platform::vbCLng(*value, &ok) : 0;
         if (!ok)
-            *error = value && std::isfinite(*value) ? outOfRange(text, fields::Type::Integer)
-                                                    : QStringLiteral("\"%1\" is not a whole number").arg(text);
+            *error = value && std::isfinite(*value) ? outOfRange(text(), fields::Type::Integer)
+                                                    : QStringLiteral("\"%1\" is not a whole number").arg(text());
         return qint64(whole);
     }
     case Take::Unchanged:
@@ -171,11 +206,11 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
             return QVariant();
         switch (field.type) {
         case fields::Type::Text:
-            return text;
+            return text();
         case fields::Type::Date: {
             const QDate date = dateOf(cell);
             if (!date.isValid())
-                *error = QStringLiteral("\"%1\" is not a date (dd/mm/yyyy)").arg(text);
+                *error = QStringLiteral("\"%1\" is not a date (dd/mm/yyyy)").arg(text());
             return date;
         }
         case fields::Type::Currency:
@@ -183,7 +218,7 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
         case fields::Type::Integer: {
             const std::optional<double> value = numberOf(cell, text);
             if (!value) {
-                *error = QStringLiteral("\"%1\" is not a number").arg(text);
+                *error = QStringLiteral("\"%1\" is not a number").arg(text());
                 return QVariant();
             }
             return numberFor(*value, field.type, text, error);
@@ -212,6 +247,7 @@ const fields::Field *fieldOfAnyYear(fields::Table table, QLatin1StringView key, 
 
 RowBinding::RowBinding(fields::Table table, std::span<const CellBinding> bindings, const StatementKind &kind,
                        Years years)
+    : m_table(table)
 {
     m_bound.reserve(bindings.size());
     for (const CellBinding &binding : bindings) {
@@ -220,18 +256,18 @@ RowBinding::RowBinding(fields::Table table, std::span<const CellBinding> binding
         if (!field && years == Years::Every)
             field = fieldOfAnyYear(table, key, kind);
         if (field)
-            m_bound.push_back({ binding, field });
+            m_bound.push_back({ binding, field, fields::keyNumber(table, key) });
     }
 }
 
 void RowBinding::bind(CorrectionRecord &record, const workbook::Sheet &sheet, int row) const
 {
+    const bool numbered = record.table() == m_table;
+    QString error;
     for (const Bound &bound : m_bound) {
         const CellBinding &binding = bound.binding;
         const fields::Field *field = bound.field;
-        const QLatin1StringView key(binding.key);
-        QString error;
-        const QVariant value = takeCell(sheet.cell(row, binding.column), binding.take, *field, &error);
+        QVariant value = takeCell(sheet.cell(row, binding.column), binding.take, *field, &error);
         if (!error.isEmpty())
             throw RowsRefused({ row }, QStringLiteral("column %1: %2.").arg(columnLetters(binding.column), error));
         const int width = binding.width > 0 ? binding.width : field->width;
@@ -241,7 +277,10 @@ void RowBinding::bind(CorrectionRecord &record, const workbook::Sheet &sheet, in
                                   .arg(columnLetters(binding.column))
                                   .arg(value.toString().size())
                                   .arg(width));
-        record.setCorrected(key, value);
+        if (numbered && bound.number >= 0)
+            record.setCorrectedAt(bound.number, std::move(value));
+        else
+            record.setCorrected(QLatin1StringView(binding.key), value);
     }
 }
 

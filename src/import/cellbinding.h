@@ -64,7 +64,9 @@ private:
     {
         CellBinding binding;
         const fields::Field *field;
+        int number; // the key's number in the table (fields::keyNumber)
     };
+    fields::Table m_table;
     std::vector<Bound> m_bound;
 };
 

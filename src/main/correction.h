@@ -11,9 +11,14 @@
 
 #include "main/fieldregistry.h"
 
-#include <QHash>
+#include <QAnyStringView>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QtAlgorithms>
+
+#include <utility>
 
 namespace amendara {
 
@@ -69,25 +74,29 @@ public:
     qint64 correctedRowId = 0; // rowid of the corrected row when there is one
 
     // Values by registry key (the Field's `key`, compared exactly). A key never set reads as Null.
-    QVariant submitted(QLatin1StringView key) const { return m_submitted.value(key); }
-    QVariant corrected(QLatin1StringView key) const { return m_corrected.value(key); }
-    void setSubmitted(QLatin1StringView key, const QVariant &value) { m_submitted.insert(QString(key), value); }
-    void setCorrected(QLatin1StringView key, const QVariant &value) { m_corrected.insert(QString(key), value); }
+    QVariant submitted(QLatin1StringView key) const { return m_submitted.value(m_table, key); }
+    QVariant corrected(QLatin1StringView key) const { return m_corrected.value(m_table, key); }
+    void setSubmitted(QLatin1StringView key, const QVariant &value) { m_submitted.insert(m_table, key, value); }
+    void setCorrected(QLatin1StringView key, const QVariant &value) { m_corrected.insert(m_table, key, value); }
     // The same with the key as a text already made (one text shared by many records).
-    void setSubmitted(const QString &key, const QVariant &value) { m_submitted.insert(key, value); }
-    void setCorrected(const QString &key, const QVariant &value) { m_corrected.insert(key, value); }
+    void setSubmitted(const QString &key, const QVariant &value) { m_submitted.insert(m_table, key, value); }
+    void setCorrected(const QString &key, const QVariant &value) { m_corrected.insert(m_table, key, value); }
+    // The same by the key's number in the record's table (fields::keyNumber), for code that numbered its keys once.
+    void setSubmittedAt(int keyNumber, QVariant value) { m_submitted.insertAt(m_table, keyNumber, std::move(value)); }
+    void setCorrectedAt(int keyNumber, QVariant value) { m_corrected.insertAt(m_table, keyNumber, std::move(value)); }
     // The keys given a submitted value (Null included), which adding a submitted row writes.
-    QStringList submittedKeys() const { return m_submitted.keys(); }
+    QStringList submittedKeys() const { return m_submitted.keys(m_table); }
     // The keys given a corrected value (Null included), which a save writes.
-    QStringList correctedKeys() const { return m_corrected.keys(); }
+    QStringList correctedKeys() const { return m_corrected.keys(m_table); }
+    void clearSubmitted() { m_submitted.clear(); }
     void clearCorrected() { m_corrected.clear(); }
-    // Calls f(key, value) for every key given a corrected value, without a list of the keys made first.
-    template<typename F> void forEachCorrected(F f) const
-    {
-        for (auto it = m_corrected.cbegin(); it != m_corrected.cend(); ++it)
-            f(it.key(), it.value());
-    }
+    // Calls f(key, value) for every key given a corrected value, without a list of the keys made first: the keys
+    // of the registry in its order, then any others in the order they were given.
+    template<typename F> void forEachCorrected(F f) const { m_corrected.forEach(m_table, f); }
     qsizetype correctedCount() const { return m_corrected.size(); }
+    // Calls f(number, value) for every registry key given a corrected value, by its number (fields::keyNumber) in
+    // the registry's order; false, with nothing called, when a key was given that the record's table does not have.
+    template<typename F> bool forEachCorrectedAt(F f) const { return m_corrected.forEachAt(f); }
 
     // The value in force (see the top of this file); for the deductor the whole corrected row once it exists.
     QVariant inForce(QLatin1StringView key) const;
@@ -98,14 +107,79 @@ public:
     bool anyCorrected() const;
 
     // The text of a value as a box shows it: Null is the empty text.
-    QString submittedText(QLatin1StringView key) const { return displayText(submitted(key)); }
-    QString correctedText(QLatin1StringView key) const { return displayText(corrected(key)); }
-    QString inForceText(QLatin1StringView key) const { return displayText(inForce(key)); }
+    QString submittedText(QLatin1StringView key) const;
+    QString correctedText(QLatin1StringView key) const;
+    QString inForceText(QLatin1StringView key) const;
 
 private:
+    // The values of one side, by the numbers of the table's keys: records are made, copied and read for every
+    // row of a statement, and a key looked up by its number makes no text and no node. A key the registry does
+    // not know for the table (which a save refuses) is kept apart by its text.
+    class Values
+    {
+    public:
+        Values() = default;
+        Values(const Values &other);
+        Values(Values &&other) noexcept;
+        Values &operator=(const Values &other);
+        Values &operator=(Values &&other) noexcept;
+        ~Values();
+
+        // The value of a key given one; nullptr for a key never given.
+        const QVariant *find(fields::Table table, QLatin1StringView key) const;
+        const QVariant *findAt(int number) const { return isGiven(number) ? &m_slots[size_t(number)] : nullptr; }
+        QVariant value(fields::Table table, QLatin1StringView key) const
+        {
+            const QVariant *v = find(table, key);
+            return v ? *v : QVariant();
+        }
+        void insert(fields::Table table, QLatin1StringView key, const QVariant &value);
+        void insert(fields::Table table, const QString &key, const QVariant &value);
+        void insertAt(fields::Table table, int number, QVariant &&value);
+        QStringList keys(fields::Table table) const;
+        void clear();
+        qsizetype size() const;
+
+        template<typename F> void forEach(fields::Table table, F f) const
+        {
+            for (int word = 0; word < Words; ++word) {
+                for (quint64 bits = m_given[word]; bits != 0; bits &= bits - 1) {
+                    const int number = word * 64 + qCountTrailingZeroBits(bits);
+                    f(fields::keyText(table, number), m_slots[size_t(number)]);
+                }
+            }
+            for (const auto &[key, value] : m_other)
+                f(key, value);
+        }
+        template<typename F> bool forEachAt(F f) const
+        {
+            if (!m_other.isEmpty())
+                return false;
+            for (int word = 0; word < Words; ++word) {
+                for (quint64 bits = m_given[word]; bits != 0; bits &= bits - 1) {
+                    const int number = word * 64 + qCountTrailingZeroBits(bits);
+                    f(number, m_slots[size_t(number)]);
+                }
+            }
+            return true;
+        }
+
+    private:
+        static constexpr int Words = fields::MaxKeys / 64;
+        void insertOther(QAnyStringView key, const QVariant &value);
+        bool isGiven(int number) const { return (m_given[number / 64] >> (number % 64)) & 1; }
+        void destroyGiven();
+        quint64 m_given[Words] = {};
+        // Room for a value of each of the table's keys, taken when the first is given; only the values given are
+        // made (and copied, and destroyed), the rest is room.
+        QVariant *m_slots = nullptr;
+        int m_room = 0;
+        QList<std::pair<QString, QVariant>> m_other; // keys the table does not register, in the order given
+    };
+
     fields::Table m_table;
-    QHash<QString, QVariant> m_submitted;
-    QHash<QString, QVariant> m_corrected;
+    Values m_submitted;
+    Values m_corrected;
 };
 
 } // namespace amendara

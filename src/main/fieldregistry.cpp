@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <array>
+#include <cstring>
+#include <vector>
 
 namespace amendara::fields {
 
@@ -281,7 +283,111 @@ const std::array<TableInfo, 4> tables { {
     { Table::Salary, "Salary", "Salary", "Mode", salaryFields },
 } };
 
+// The keys of one table by number, and a small hash table that finds a key's number from its characters.
+struct KeyTable
+{
+    std::vector<const Field *> first; // by number: the first field with the key
+    std::vector<std::vector<const Field *>> all; // by number: every field with the key, in registry order
+    std::vector<QString> texts; // by number
+    std::vector<qsizetype> lengths; // by number
+    static constexpr quint32 Buckets = 512; // a power of two, well above twice MaxKeys
+    std::array<qint16, Buckets> numbers; // open addressing; -1: empty
+
+    template<typename Char> static quint32 hash(const Char *chars, qsizetype size)
+    {
+        quint32 h = quint32(size);
+        for (qsizetype i = 0; i < size; ++i)
+            h = h * 31 + quint32(chars[i]);
+        return h ^ (h >> 9);
+    }
+
+    template<typename Char> int find(const Char *chars, qsizetype size) const
+    {
+        for (quint32 b = hash(chars, size) & (Buckets - 1);; b = (b + 1) & (Buckets - 1)) {
+            const int number = numbers[b];
+            if (number < 0)
+                return -1;
+            if (lengths[size_t(number)] != size)
+                continue;
+            const char *key = first[size_t(number)]->key;
+            if constexpr (sizeof(Char) == 1) {
+                if (std::memcmp(chars, key, size_t(size)) == 0)
+                    return number;
+            } else {
+                qsizetype i = 0;
+                while (i < size && quint32(chars[i]) == quint32(uchar(key[i])))
+                    ++i;
+                if (i == size)
+                    return number;
+            }
+        }
+    }
+
+    explicit KeyTable(std::span<const Field> fields)
+    {
+        numbers.fill(-1);
+        for (const Field &f : fields) {
+            const auto *chars = reinterpret_cast<const uchar *>(f.key);
+            const qsizetype size = qsizetype(std::strlen(f.key));
+            const int known = find(chars, size);
+            if (known >= 0) {
+                all[size_t(known)].push_back(&f);
+                continue;
+            }
+            const int number = int(first.size());
+            Q_ASSERT(number < MaxKeys);
+            first.push_back(&f);
+            all.push_back({ &f });
+            texts.push_back(QString::fromLatin1(f.key));
+            lengths.push_back(size);
+            quint32 b = hash(chars, size) & (Buckets - 1);
+            while (numbers[b] >= 0)
+                b = (b + 1) & (Buckets - 1);
+            numbers[b] = qint16(number);
+        }
+    }
+};
+
+Q_NEVER_INLINE std::array<KeyTable, 4> makeKeyTables()
+{
+    return { KeyTable(deductorFields), KeyTable(challanFields), KeyTable(deducteeFields), KeyTable(salaryFields) };
+}
+
+inline const KeyTable &keyTable(Table table)
+{
+    static const std::array<KeyTable, 4> keys = makeKeyTables();
+    return keys[std::size_t(table)];
+}
+
+static_assert(std::size(deductorFields) <= MaxKeys && std::size(challanFields) <= MaxKeys
+              && std::size(deducteeFields) <= MaxKeys && std::size(salaryFields) <= MaxKeys);
+
 } // namespace
+
+int keyCount(Table table)
+{
+    return int(keyTable(table).first.size());
+}
+
+int keyNumber(Table table, QLatin1StringView key)
+{
+    return keyTable(table).find(reinterpret_cast<const uchar *>(key.data()), key.size());
+}
+
+int keyNumber(Table table, QStringView key)
+{
+    return keyTable(table).find(key.utf16(), key.size());
+}
+
+const QString &keyText(Table table, int number)
+{
+    return keyTable(table).texts[size_t(number)];
+}
+
+const Field &firstField(Table table, int number)
+{
+    return *keyTable(table).first[size_t(number)];
+}
 
 unsigned formBit(const QString &formNo)
 {
@@ -310,19 +416,41 @@ const TableInfo &tableInfo(Table table)
 
 QList<const Field *> fieldsFor(Table table, const StatementKind &kind)
 {
+    // What a field's presence depends on: the form's bit, the year and the quarter. Each thread keeps the lists
+    // it made (a handful: one per table and kind of statement opened).
+    struct Made
+    {
+        Table table;
+        unsigned form;
+        int year;
+        int quarter;
+        QList<const Field *> fields;
+    };
+    thread_local std::vector<Made> made;
+    const unsigned form = formBit(kind.formNo);
+    for (const Made &m : made) {
+        if (m.table == table && m.form == form && m.year == kind.year && m.quarter == kind.quarter)
+            return m.fields;
+    }
     QList<const Field *> out;
     for (const Field &f : tableInfo(table).fields) {
         if (f.appliesTo(kind))
             out << &f;
     }
+    if (made.size() >= 64)
+        made.clear();
+    made.push_back({ table, form, kind.year, kind.quarter, out });
     return out;
 }
 
 const Field *findField(Table table, QLatin1StringView key, const StatementKind &kind)
 {
-    for (const Field &f : tableInfo(table).fields) {
-        if (key == QLatin1StringView(f.key) && f.appliesTo(kind))
-            return &f;
+    const int number = keyNumber(table, key);
+    if (number < 0)
+        return nullptr;
+    for (const Field *f : keyTable(table).all[size_t(number)]) {
+        if (f->appliesTo(kind))
+            return f;
     }
     return nullptr;
 }

@@ -87,8 +87,23 @@ struct TableInfo
 
 const TableInfo &tableInfo(Table table);
 
-// The fields of `table` that `kind` has, in registry order (the screen's top-to-bottom order).
+// The fields of `table` that `kind` has, in registry order (the screen's top-to-bottom order). Made once for
+// each table and kind; the list returned shares it.
 QList<const Field *> fieldsFor(Table table, const StatementKind &kind);
+
+// The keys of each table, numbered once for the run in registry order (a key registered for more than one layout
+// has one number): a correction record keeps its values by these numbers, and a key's number is found from its
+// text without a text of its own made for it.
+constexpr int MaxKeys = 128; // no table has more keys
+int keyCount(Table table);
+// The number of `key` (compared exactly) in `table`; -1 for a key the table does not register.
+int keyNumber(Table table, QLatin1StringView key);
+int keyNumber(Table table, QStringView key);
+// The key of a number, as a text made once.
+const QString &keyText(Table table, int number);
+// The first field registered with the key of a number: the one whose column and type a store reads and writes
+// whatever the statement's year.
+const Field &firstField(Table table, int number);
 
 // The field of `table` with this key that `kind` has; nullptr when there is none.
 const Field *findField(Table table, QLatin1StringView key, const StatementKind &kind);

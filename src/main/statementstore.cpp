@@ -3,9 +3,9 @@
 #include "platform/text.h"
 
 #include <QDate>
-#include <QSet>
 #include <QVarLengthArray>
 #include <array>
+#include <bitset>
 #include <stdexcept>
 
 namespace amendara {
@@ -75,34 +75,52 @@ void bindValue(Statement &st, int index, const QVariant &value, fields::Type typ
     case fields::Type::Text:
         break;
     }
+    if (isText) {
+        // Bound from the record's own text, without a copy; a null text is Null.
+        const QString &text = *static_cast<const QString *>(value.constData());
+        if (text.isNull())
+            st.bind(index, platform::db::Null {});
+        else
+            st.bindText(index, text);
+        return;
+    }
     st.bind(index, value.toString());
 }
 
 constexpr fields::Table kTables[]
     = { fields::Table::Deductor, fields::Table::Challan, fields::Table::Deductee, fields::Table::Salary };
 
-// The first field of each key of a table (a key may be registered for more than one layout), found by key: built
-// once for the whole run.
-const fields::Field *anyField(fields::Table table, const QString &key)
+// The first field of each key of a table (a key may be registered for more than one layout); nullptr for a key the
+// table does not have.
+const fields::Field *anyField(fields::Table table, QStringView key)
 {
-    static const auto byKey = [] {
-        std::array<QHash<QString, const fields::Field *>, std::size(kTables)> tables;
+    const int number = fields::keyNumber(table, key);
+    return number < 0 ? nullptr : &fields::firstField(table, number);
+}
+
+// The keys of each table whose corrected column is the table's mode column, which a save writes from the record's
+// mode rather than from a value.
+const std::bitset<fields::MaxKeys> &modeKeys(fields::Table table)
+{
+    static const auto keys = [] {
+        std::array<std::bitset<fields::MaxKeys>, std::size(kTables)> all;
         for (fields::Table t : kTables) {
-            for (const fields::Field &f : fields::tableInfo(t).fields) {
-                if (!tables[size_t(t)].contains(QLatin1String(f.key)))
-                    tables[size_t(t)].insert(QLatin1String(f.key), &f);
+            const char *mode = fields::tableInfo(t).modeColumn;
+            for (int number = 0; mode && number < fields::keyCount(t); ++number) {
+                const char *column = fields::firstField(t, number).corrected;
+                all[size_t(t)][size_t(number)] = column && qstrcmp(column, mode) == 0;
             }
         }
-        return tables;
+        return all;
     }();
-    return byKey[size_t(table)].value(key);
+    return keys[size_t(table)];
 }
 
 // Every registered column of one side of a table, once each (a key registered for two layouts is read once).
 struct SideColumns
 {
     QList<const fields::Field *> fields;
-    QStringList keys; // the fields' keys, made once
+    QList<int> numbers; // the fields' key numbers
     QString select; // "rowid, col1, col2 ..."
 };
 
@@ -110,14 +128,15 @@ SideColumns columnsOfSide(fields::Table table, bool corrected)
 {
     SideColumns out;
     QStringList cols { QStringLiteral("rowid") };
-    QSet<QString> seen;
+    std::bitset<fields::MaxKeys> seen;
     for (const fields::Field &f : fields::tableInfo(table).fields) {
         const char *column = corrected ? f.corrected : f.submitted;
-        if (!column || seen.contains(QLatin1String(f.key)))
+        const int number = fields::keyNumber(table, QLatin1StringView(f.key));
+        if (!column || seen[size_t(number)])
             continue;
-        seen.insert(QLatin1String(f.key));
+        seen[size_t(number)] = true;
         out.fields << &f;
-        out.keys << QLatin1String(f.key);
+        out.numbers << number;
         cols << quoted(column);
     }
     out.select = cols.join(u',');
@@ -139,12 +158,12 @@ const SideColumns &sideColumns(fields::Table table, bool corrected)
 // Reads the current row of `st` (rowid at `rowIdColumn`, then the side's columns) into the record.
 void fill(CorrectionRecord &record, const Statement &st, const SideColumns &side, bool corrected, int rowIdColumn = 0)
 {
-    for (int i = 0; i < side.fields.size(); ++i) {
-        const QVariant v = readValue(st, rowIdColumn + 1 + i, side.fields.at(i)->type);
+    for (qsizetype i = 0; i < side.fields.size(); ++i) {
+        QVariant v = readValue(st, rowIdColumn + 1 + int(i), side.fields.at(i)->type);
         if (corrected)
-            record.setCorrected(side.keys.at(i), v);
+            record.setCorrectedAt(side.numbers.at(i), std::move(v));
         else
-            record.setSubmitted(side.keys.at(i), v);
+            record.setSubmittedAt(side.numbers.at(i), std::move(v));
     }
 }
 
@@ -335,20 +354,10 @@ std::optional<CorrectionRecord> StatementStore::deductee(qint64 tranRowId)
         const QVariant period = record.submitted(QLatin1StringView("Period"));
         const QVariant serial = record.submitted(QLatin1StringView("DDSrNo"));
         const QVariant docNo = record.submitted(QLatin1StringView("DocNo"));
-        CorrectionRecord added(fields::Table::Deductee);
-        added.mode = record.mode;
-        added.hasSubmittedRow = true;
-        added.submittedRowId = record.submittedRowId;
-        added.hasCorrectedRow = true;
-        added.correctedRowId = record.correctedRowId;
-        added.setSubmitted(QLatin1StringView("Period"), period);
-        added.setSubmitted(QLatin1StringView("DDSrNo"), serial);
-        added.setSubmitted(QLatin1StringView("DocNo"), docNo);
-        for (const QString &key : record.correctedKeys()) {
-            const QByteArray k = key.toLatin1();
-            added.setCorrected(QLatin1StringView(k), record.corrected(QLatin1StringView(k)));
-        }
-        return added;
+        record.clearSubmitted();
+        record.setSubmitted(QLatin1StringView("Period"), period);
+        record.setSubmitted(QLatin1StringView("DDSrNo"), serial);
+        record.setSubmitted(QLatin1StringView("DocNo"), docNo);
     }
     return record;
 }
@@ -361,10 +370,11 @@ std::optional<CorrectionRecord> StatementStore::salary(qint64 salRecNo)
     const QStringList present = m_db.columns(QStringLiteral("Salary"));
     SideColumns have;
     QStringList cols { QStringLiteral("rowid") };
-    for (const fields::Field *f : side.fields) {
+    for (qsizetype i = 0; i < side.fields.size(); ++i) {
+        const fields::Field *f = side.fields.at(i);
         if (present.contains(QLatin1String(f->submitted), Qt::CaseInsensitive)) {
             have.fields << f;
-            have.keys << QLatin1String(f->key);
+            have.numbers << side.numbers.at(i);
             cols << quoted(f->submitted);
         }
     }
@@ -468,7 +478,7 @@ QString deducteeListColumns(const QStringList &columns)
 {
     QStringList cols { QStringLiteral("rowid"), QStringLiteral("DDSrNo") };
     for (const QString &c : columns) {
-        if (!anyField(fields::Table::Deductee, QLatin1StringView(c.toLatin1())))
+        if (!anyField(fields::Table::Deductee, c))
             throw std::invalid_argument("not a registered deductee column");
         cols << u'"' + c + u'"';
     }
@@ -655,11 +665,12 @@ std::optional<StatementStore::TinAmounts> StatementStore::challanTinAmounts(cons
 
 namespace {
 
-// The first row of `table` with that challan serial and deductee serial.
-Statement firstRowIdQuery(Database &db, const char *table)
+const QString &firstRowIdText(bool corrected);
+
+// The first row of Tran, or of RTran, with that challan serial and deductee serial.
+Statement firstRowIdQuery(Database &db, bool corrected)
 {
-    return db.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE Period = ? AND DDSrNo = ? ORDER BY rowid LIMIT 1")
-                          .arg(QLatin1String(table)));
+    return db.prepare(firstRowIdText(corrected));
 }
 
 // Runs a firstRowIdQuery for one row and resets it, so that it stays open no longer than the lookup.
@@ -672,11 +683,19 @@ std::optional<qint64> runFirstRowId(Statement &st, const QString &period, qint64
     return found;
 }
 
-std::optional<qint64> firstRowId(Database &db, const char *table, const QString &period, qint64 ddSrNo)
+// The text of a firstRowIdQuery, made once.
+const QString &firstRowIdText(bool corrected)
 {
-    platform::db::ReusedStatement st
-        = db.reuse(QStringLiteral("SELECT rowid FROM %1 WHERE Period = ? AND DDSrNo = ? ORDER BY rowid LIMIT 1")
-                       .arg(QLatin1String(table)));
+    static const QString texts[] = {
+        QStringLiteral("SELECT rowid FROM Tran WHERE Period = ? AND DDSrNo = ? ORDER BY rowid LIMIT 1"),
+        QStringLiteral("SELECT rowid FROM RTran WHERE Period = ? AND DDSrNo = ? ORDER BY rowid LIMIT 1"),
+    };
+    return texts[corrected ? 1 : 0];
+}
+
+std::optional<qint64> firstRowId(Database &db, bool corrected, const QString &period, qint64 ddSrNo)
+{
+    platform::db::ReusedStatement st = db.reuse(firstRowIdText(corrected));
     return runFirstRowId(*st, period, ddSrNo);
 }
 
@@ -684,11 +703,11 @@ std::optional<qint64> firstRowId(Database &db, const char *table, const QString 
 
 std::optional<qint64> StatementStore::deducteeRowId(const QString &period, qint64 ddSrNo)
 {
-    return firstRowId(m_db, "Tran", period, ddSrNo);
+    return firstRowId(m_db, false, period, ddSrNo);
 }
 
 StatementStore::DeducteeRowIds::DeducteeRowIds(StatementStore &store)
-    : m_query(firstRowIdQuery(store.m_db, "Tran"))
+    : m_query(firstRowIdQuery(store.m_db, false))
 {
 }
 
@@ -699,7 +718,7 @@ std::optional<qint64> StatementStore::DeducteeRowIds::find(const QString &period
 
 std::optional<qint64> StatementStore::deducteeCorrectionRowId(const QString &period, qint64 ddSrNo)
 {
-    return firstRowId(m_db, "RTran", period, ddSrNo);
+    return firstRowId(m_db, true, period, ddSrNo);
 }
 
 std::optional<qint64> StatementStore::lastDeducteeSerial(const QString &period)
@@ -795,27 +814,37 @@ void StatementStore::renumberDeductees(const QString &period, qint64 freed)
 
 void StatementStore::saveCorrection(CorrectionRecord &record)
 {
-    const fields::TableInfo &info = fields::tableInfo(record.table());
-    const bool inPlace = record.table() == fields::Table::Salary;
+    const fields::Table table = record.table();
+    const fields::TableInfo &info = fields::tableInfo(table);
+    const bool inPlace = table == fields::Table::Salary;
     struct Value
     {
-        const char *column;
-        QVariant value;
+        const QVariant *value;
         fields::Type type;
     };
     QVarLengthArray<Value, 64> values;
+    // The statement's shape: its table, the kind of write, the columns by key number and the mode.
+    SaveShape shape;
+    shape.table = quint8(table);
     bool unknownKey = false;
-    record.forEachCorrected([&](const QString &key, const QVariant &value) {
-        const fields::Field *f = anyField(record.table(), key);
-        if (!f || !f->corrected)
+    const std::bitset<fields::MaxKeys> &modes = modeKeys(table);
+    const bool known = record.forEachCorrectedAt([&](int number, const QVariant &value) {
+        const fields::Field &f = fields::firstField(table, number);
+        if (!f.corrected)
             unknownKey = true;
-        else if (!info.modeColumn || qstrcmp(f->corrected, info.modeColumn) != 0) // the mode: from the record's
-            values.append(Value { f->corrected, value, f->type });
+        else if (!modes[size_t(number)]) { // the mode: from the record's
+            values.append(Value { &value, f.type });
+            shape.columns[size_t(number)] = true;
+        }
     });
-    if (unknownKey)
+    if (!known || unknownKey)
         throw std::invalid_argument("no corrected column for this key");
-    if (info.modeColumn && record.mode != CorrectionMode::None)
-        values.append(Value { info.modeColumn, modeLetter(record.mode), fields::Type::Text });
+    const QVariant mode
+        = info.modeColumn && record.mode != CorrectionMode::None ? QVariant(modeLetter(record.mode)) : QVariant();
+    if (!mode.isNull()) {
+        values.append(Value { &mode, fields::Type::Text });
+        shape.mode = true;
+    }
 
     qint64 rowId = inPlace ? record.submittedRowId : record.correctedRowId;
     bool update = inPlace ? record.hasSubmittedRow : record.hasCorrectedRow;
@@ -823,7 +852,7 @@ void StatementStore::saveCorrection(CorrectionRecord &record)
     std::optional<Transaction> transaction;
     if (!m_db.inTransaction())
         transaction.emplace(m_db);
-    if (record.table() == fields::Table::Deductor && !update) {
+    if (table == fields::Table::Deductor && !update) {
         // One corrected deductor row: a save without a known row updates the one there is.
         const QVariant first = m_db.scalar(QStringLiteral("SELECT min(rowid) FROM RParameter"));
         update = !first.isNull();
@@ -834,33 +863,37 @@ void StatementStore::saveCorrection(CorrectionRecord &record)
             transaction->commit();
         return;
     }
-    // The statement's text is built once for each set of columns, named by the table, the kind of write and the
-    // columns in order; the statement itself is prepared once on the connection.
-    QByteArray name = (update ? "U " : "I ") + QByteArray(info.correctedTable);
-    for (const Value &v : std::as_const(values))
-        name += ' ' + QByteArray(v.column);
-    auto text = m_saveTexts.constFind(name);
+    // The statement's text is built once for each shape; the statement itself is prepared once on the connection.
+    shape.update = update;
+    auto text = m_saveTexts.constFind(shape);
     if (text == m_saveTexts.cend()) {
-        const QString table = QLatin1String(info.correctedTable);
+        const QString correctedTable = QLatin1String(info.correctedTable);
         QStringList names, sets, marks;
-        for (const Value &v : std::as_const(values)) {
-            names << quoted(v.column);
-            sets << quoted(v.column) + QStringLiteral(" = ?");
+        const auto column = [&](const char *name) {
+            names << quoted(name);
+            sets << quoted(name) + QStringLiteral(" = ?");
             marks << QStringLiteral("?");
+        };
+        for (int number = 0; number < fields::MaxKeys; ++number) {
+            if (shape.columns[size_t(number)])
+                column(fields::firstField(table, number).corrected);
         }
+        if (shape.mode)
+            column(info.modeColumn);
         QString sql;
         if (update)
-            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(u','));
+            sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(correctedTable, sets.join(u','));
         else if (values.isEmpty())
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(correctedTable);
         else
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u','));
-        text = m_saveTexts.insert(name, sql);
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(correctedTable, names.join(u','), marks.join(u','));
+        text = m_saveTexts.insert(shape, sql);
     }
     platform::db::ReusedStatement st = m_db.reuse(*text);
     int i = 1;
     for (const Value &v : std::as_const(values))
-        bindValue(*st, i++, v.value, v.type);
+        bindValue(*st, i++, *v.value, v.type);
     if (update)
         st->bind(i, rowId);
     st->exec();
@@ -885,11 +918,11 @@ qint64 StatementStore::addSubmittedRow(const CorrectionRecord &row, const QList<
     QStringList names;
     QList<std::pair<QVariant, std::optional<fields::Type>>> values; // an own column's value is bound as given
     for (const QString &key : row.submittedKeys()) {
-        const QByteArray k = key.toLatin1();
-        const fields::Field *f = anyField(row.table(), QLatin1StringView(k));
+        const fields::Field *f = anyField(row.table(), key);
         if (!f || !f->submitted)
             throw std::invalid_argument("no submitted column for this key");
         names << quoted(f->submitted);
+        const QByteArray k = key.toLatin1();
         values.append({ row.submitted(QLatin1StringView(k)), f->type });
     }
     if (!ownColumns.isEmpty()) {

@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <bitset>
 #include <optional>
 #include <vector>
 
@@ -331,8 +332,23 @@ private:
     StatementKind m_kind;
     // The columns of the tables that addSubmittedRow was given columns of a database's own for, read once.
     QHash<QString, QStringList> m_tableColumns;
-    // The texts of saveCorrection's statements, by their table, kind of write and columns.
-    QHash<QByteArray, QString> m_saveTexts;
+    // What a text of saveCorrection's statements depends on: the table, the kind of write, the columns (by key
+    // number) and whether the mode is written.
+    struct SaveShape
+    {
+        quint8 table = 0;
+        bool update = false;
+        bool mode = false;
+        std::bitset<fields::MaxKeys> columns;
+        friend bool operator==(const SaveShape &, const SaveShape &) = default;
+        friend size_t qHash(const SaveShape &shape, size_t seed = 0)
+        {
+            return qHashMulti(seed, shape.table, shape.update, shape.mode,
+                              std::hash<std::bitset<fields::MaxKeys>>()(shape.columns));
+        }
+    };
+    // The texts of saveCorrection's statements, by their shape.
+    QHash<SaveShape, QString> m_saveTexts;
 };
 
 } // namespace amendara

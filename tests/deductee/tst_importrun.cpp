@@ -182,6 +182,16 @@ private slots:
             << "DocAmt" << int(Take::Number) << QVariant("1,250.00") << amount(1 * Rs);
         QTest::newRow("Val of an empty cell") << "DocAmt" << int(Take::Number) << QVariant() << amount(0);
         QTest::newRow("Val of a number cell") << "GrossAmt" << int(Take::Number) << QVariant(12.5) << amount(125000);
+        QTest::newRow("Val of a number cell of five decimals")
+            << "GrossAmt" << int(Take::Number) << QVariant(12.34565) << amount(123457);
+        QTest::newRow("Val of a number cell of sixteen digits")
+            << "GrossAmt" << int(Take::Number) << QVariant(123456789012.3456) << amount(1234567890123460);
+        QTest::newRow("Val of a negative number cell")
+            << "GrossAmt" << int(Take::Number) << QVariant(-0.0001) << amount(-1);
+        QTest::newRow("rate of a number cell by Val")
+            << "TdsRate" << int(Take::Number) << QVariant(0.1) << QVariant(0.1);
+        QTest::newRow("Val of a number cell to a text")
+            << "15CA" << int(Take::Number) << QVariant(1500.25) << QVariant("1500.25");
         QTest::newRow("rate by Val") << "TdsRate" << int(Take::Number) << QVariant("7.5%") << QVariant(7.5);
         QTest::newRow("whole number halves to even")
             << "DDSrNo" << int(Take::WholeNumber) << QVariant(2.5) << QVariant(qint64(2));

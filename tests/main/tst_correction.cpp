@@ -108,6 +108,45 @@ private slots:
         QVERIFY(!r.anyCorrected());
     }
 
+    // Keys are listed, and reported one by one, in the registry's order, then the keys the table does not
+    // register in the order they were first given; a key given again keeps its place and takes the new value,
+    // whichever way its text was given.
+    void keysInRegistryOrderThenOthers()
+    {
+        CorrectionRecord r(fields::Table::Deductee);
+        r.setCorrected(QLatin1StringView("TdsRate"), 10.0);
+        r.setCorrected(QStringLiteral("Pan"), QStringLiteral("ABCDE1234F"));
+        r.setCorrected(QLatin1StringView("Zeta"), 1);
+        r.setCorrected(QLatin1StringView("PartyName"), QVariant()); // a Null is given too
+        r.setCorrected(QStringLiteral("Alpha"), 2);
+        r.setCorrected(QLatin1StringView("coname"), 3); // the deductor's key, not the deductee's
+        r.setCorrected(QLatin1StringView("Pan"), QStringLiteral("ABCDE1234G"));
+        r.setCorrected(QStringLiteral("Zeta"), 4);
+        const QStringList order { QStringLiteral("Pan"),  QStringLiteral("PartyName"), QStringLiteral("TdsRate"),
+                                  QStringLiteral("Zeta"), QStringLiteral("Alpha"),     QStringLiteral("coname") };
+        QCOMPARE(r.correctedKeys(), order);
+        QCOMPARE(r.correctedCount(), order.size());
+        QStringList reported;
+        r.forEachCorrected([&](const QString &key, const QVariant &) { reported << key; });
+        QCOMPARE(reported, order);
+        QCOMPARE(r.corrected(QLatin1StringView("Pan")), QVariant(QStringLiteral("ABCDE1234G")));
+        QCOMPARE(r.corrected(QLatin1StringView("Zeta")), QVariant(4));
+        QCOMPARE(r.corrected(QLatin1StringView("TdsAmt")), QVariant());
+        QVERIFY(r.submittedKeys().isEmpty());
+
+        // A copy is a record of its own.
+        CorrectionRecord copy = r;
+        copy.setCorrected(QLatin1StringView("Pan"), QStringLiteral("ZZZZZ9999Z"));
+        copy.clearSubmitted();
+        QCOMPARE(r.corrected(QLatin1StringView("Pan")), QVariant(QStringLiteral("ABCDE1234G")));
+        r.clearCorrected();
+        QVERIFY(r.correctedKeys().isEmpty());
+        QCOMPARE(r.corrected(QLatin1StringView("Pan")), QVariant());
+        QCOMPARE(r.corrected(QLatin1StringView("Zeta")), QVariant());
+        QCOMPARE(copy.corrected(QLatin1StringView("Pan")), QVariant(QStringLiteral("ZZZZZ9999Z")));
+        QCOMPARE(copy.correctedKeys(), order);
+    }
+
     void displayText_data()
     {
         QTest::addColumn<QVariant>("value");
@@ -119,6 +158,12 @@ private slots:
         QTest::newRow("zero") << QVariant::fromValue(Currency()) << "0";
         QTest::newRow("date") << QVariant(QDate(2023, 4, 9)) << "09/04/2023";
         QTest::newRow("rate") << QVariant(10.25) << "10.25";
+        QTest::newRow("whole rate") << QVariant(2.0) << "2";
+        QTest::newRow("negative rate") << QVariant(-0.1) << "-0.1";
+        QTest::newRow("rate of six decimals") << QVariant(0.123456) << "0.123456";
+        QTest::newRow("small rate") << QVariant(0.00001) << "1e-05";
+        QTest::newRow("negative zero rate") << QVariant(-0.0) << "0";
+        QTest::newRow("amount past four decimals") << QVariant::fromValue(Currency::fromRaw(-10)) << "-0.001";
         QTest::newRow("number") << QVariant(qint64(42)) << "42";
         QTest::newRow("text") << QVariant(QStringLiteral(" a ")) << " a ";
     }

@@ -94,11 +94,41 @@ private slots:
         const StatementKind kind { form, year, quarter, true, true };
         const QByteArray k = key.toLatin1();
         const fields::Field *f = nullptr;
-        for (Table t : { Table::Deductor, Table::Deductee, Table::Salary })
-            f = f ? f : fields::findField(t, QLatin1StringView(k), kind);
+        for (Table t : { Table::Deductor, Table::Deductee, Table::Salary }) {
+            const fields::Field *found = fields::findField(t, QLatin1StringView(k), kind);
+            // The table's list for the statement (made once per kind) holds the same field.
+            QCOMPARE(fields::fieldsFor(t, kind).contains(found), found != nullptr);
+            f = f ? f : found;
+        }
         QCOMPARE(f != nullptr, present);
         if (f)
             QCOMPARE(QString::fromLatin1(f->correctedControl), control);
+    }
+
+    // Each table's keys have one number each, in registry order, found from a key's text of either kind; a key
+    // registered for two layouts has one number, whose field is the first registered; other texts have none.
+    void keysNumberedOnce()
+    {
+        for (Table t : { Table::Deductor, Table::Challan, Table::Deductee, Table::Salary }) {
+            QStringList keys;
+            for (const fields::Field &f : fields::tableInfo(t).fields) {
+                const QString key = QString::fromLatin1(f.key);
+                const int number = fields::keyNumber(t, QLatin1StringView(f.key));
+                QCOMPARE(fields::keyNumber(t, QStringView(key)), number);
+                if (!keys.contains(key)) {
+                    QCOMPARE(number, keys.size());
+                    QCOMPARE(&fields::firstField(t, number), &f);
+                    keys << key;
+                }
+                QCOMPARE(fields::keyText(t, number), key);
+            }
+            QCOMPARE(fields::keyCount(t), keys.size());
+            QVERIFY(fields::keyCount(t) <= fields::MaxKeys);
+        }
+        for (const char *other : { "pan", "Pa", "PanX", "", "coname", "P\u00e1n" })
+            QCOMPARE(fields::keyNumber(Table::Deductee, QLatin1StringView(other)), -1);
+        QCOMPARE(fields::keyNumber(Table::Deductee, QStringView(u"P\u0161n")), -1);
+        QCOMPARE(fields::keyNumber(Table::Deductee, QStringView(u"Pan\u0100")), -1);
     }
 };
 

@@ -189,7 +189,24 @@ Statement &Statement::bind(int index, Currency value)
 
 Statement &Statement::bind(int index, const QDate &value)
 {
-    return value.isValid() ? bind(index, toIsoDate(value)) : bind(index, Null {});
+    if (!value.isValid())
+        return bind(index, Null {});
+    int y = 0, m = 0, d = 0;
+    value.getDate(&y, &m, &d);
+    if (y < 1 || y > 9999)
+        return bind(index, toIsoDate(value));
+    // yyyy-MM-dd written straight into the bytes bound.
+    char text[10] = { char('0' + y / 1000),
+                      char('0' + y / 100 % 10),
+                      char('0' + y / 10 % 10),
+                      char('0' + y % 10),
+                      '-',
+                      char('0' + m / 10),
+                      char('0' + m % 10),
+                      '-',
+                      char('0' + d / 10),
+                      char('0' + d % 10) };
+    return bindUtf8(index, text, qsizetype(std::size(text)));
 }
 
 Statement &Statement::bind(int index, const QDateTime &value)
@@ -496,6 +513,16 @@ struct ReusedStatement::Kept
 struct Database::Reusable
 {
     std::unordered_map<QString, std::unique_ptr<ReusedStatement::Kept>> statements;
+    // The statement of a text found before, by the text's storage: a text fixed in code comes back in the same
+    // storage every time, and is found again without hashing and comparing a long text. The entry keeps its own
+    // copy of the text, so that storage shared with it holds the same characters for as long as the entry lives.
+    struct Known
+    {
+        QString text;
+        ReusedStatement::Kept *kept;
+    };
+    std::unordered_map<const QChar *, Known> byStorage;
+    static constexpr size_t MaxKnown = 512; // texts made afresh for each use would otherwise pile up here
 };
 
 ReusedStatement::ReusedStatement(Kept *kept, std::unique_ptr<Statement> own)
@@ -526,12 +553,26 @@ ReusedStatement Database::reuse(const QString &sql)
 {
     if (!m_reusable)
         m_reusable = std::make_unique<Reusable>();
-    auto found = m_reusable->statements.find(sql);
-    if (found == m_reusable->statements.end())
-        found = m_reusable->statements.emplace(sql, std::make_unique<ReusedStatement::Kept>(prepare(sql))).first;
-    if (found->second->lent)
+    ReusedStatement::Kept *kept = nullptr;
+    const auto known = m_reusable->byStorage.find(sql.constData());
+    if (known != m_reusable->byStorage.end() && known->second.text.size() == sql.size()
+        && (known->second.text.data_ptr().isSharedWith(sql.data_ptr()) || known->second.text == sql)) {
+        kept = known->second.kept;
+    } else {
+        auto found = m_reusable->statements.find(sql);
+        if (found == m_reusable->statements.end())
+            found = m_reusable->statements.emplace(sql, std::make_unique<ReusedStatement::Kept>(prepare(sql))).first;
+        kept = found->second.get();
+        if (m_reusable->byStorage.size() >= Reusable::MaxKnown)
+            m_reusable->byStorage.clear();
+        // A text in storage of its own is shared; one over storage it does not own (a literal) is copied, and
+        // compared whole when asked for again.
+        const QString own = sql.capacity() > 0 ? sql : QString(sql.constData(), sql.size());
+        m_reusable->byStorage.insert_or_assign(sql.constData(), Reusable::Known { own, kept });
+    }
+    if (kept->lent)
         return ReusedStatement(nullptr, std::make_unique<Statement>(prepare(sql)));
-    return ReusedStatement(found->second.get(), nullptr);
+    return ReusedStatement(kept, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
