@@ -5,8 +5,6 @@
 #include "main/statementstore.h"
 #include "platform/clock.h"
 
-#include <QSet>
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -100,26 +98,17 @@ struct ShownField
     Rule rule;
 };
 
-// The boxes the snapshot fills for a statement of one kind.
-struct ShownFields
-{
-    std::vector<ShownField> all; // in registry order, the submitted box of a field before its corrected one
-    // When no box is filled twice, so that the order of filling does not count: the corrected boxes by key, filled
-    // from the corrected values a record holds, the others left empty as a box shows no value.
-    bool byKey = false;
-    QHash<QString, ShownField> correctedByKey;
-};
-
-// Worked out once for each kind of statement: an import fills a snapshot for every row of one.
-const ShownFields &shownFields(const StatementKind &kind)
+// The boxes the snapshot fills for a statement of one kind, in registry order, the submitted box of a field
+// before its corrected one; worked out once for each kind of statement: an import fills a snapshot for every row
+// of one.
+const std::vector<ShownField> &shownFields(const StatementKind &kind)
 {
     thread_local std::optional<StatementKind> known;
-    thread_local ShownFields shown;
+    thread_local std::vector<ShownField> shown;
     if (known == kind)
         return shown;
-    shown = ShownFields();
+    shown.clear();
     const QStringList &checked = checkedBoxes();
-    QSet<const QString *> boxes;
     for (const fields::Field *field : fields::fieldsFor(fields::Table::Deductee, kind)) {
         const QLatin1StringView key(field->key);
         for (const bool corrected : { false, true }) {
@@ -136,17 +125,9 @@ const ShownFields &shownFields(const StatementKind &kind)
                 rule = ShownField::SplSection;
             else if (!corrected && key == QLatin1String("GrossingUp"))
                 rule = ShownField::GrossingUp;
-            const ShownField entry { key, &box::names[place], corrected, rule };
-            shown.all.push_back(entry);
-            boxes.insert(entry.box);
-            if (corrected)
-                shown.correctedByKey.insert(QString(key), entry);
+            shown.push_back(ShownField { key, &box::names[place], corrected, rule });
         }
     }
-    shown.byKey = boxes.size() == qsizetype(shown.all.size())
-        && shown.correctedByKey.size()
-            == qsizetype(
-                std::count_if(shown.all.cbegin(), shown.all.cend(), [](const ShownField &f) { return f.corrected; }));
     known = kind;
     return shown;
 }
@@ -182,37 +163,14 @@ DeducteeSnapshot snapshotFromRecord(const CorrectionRecord &record, const Deduct
     };
 
     const bool noSubmitted = input.adding || record.mode == CorrectionMode::Added;
-    const ShownFields &layout = shownFields(input.kind);
-    // The corrected tax amounts the total is worked out from.
-    QString correctedTotal, correctedSurcharge, correctedCess;
-    if (layout.byKey) {
-        for (const ShownField &field : layout.all) {
-            if (!field.corrected && !noSubmitted)
-                fill(field, record.submittedText(field.key));
-        }
-        record.forEachCorrected([&](const QString &key, const QVariant &value) {
-            QString *tax = key == QLatin1String("TdsAmt") ? &correctedTotal
-                : key == QLatin1String("SurAmt")          ? &correctedSurcharge
-                : key == QLatin1String("EduCess")         ? &correctedCess
-                                                          : nullptr;
-            const auto field = layout.correctedByKey.constFind(key);
-            if (!tax && field == layout.correctedByKey.cend())
-                return;
-            const QString text = displayText(value);
-            if (tax)
-                *tax = text;
-            if (field != layout.correctedByKey.cend())
-                fill(*field, text);
-        });
-    } else {
-        for (const ShownField &field : layout.all) {
-            if (field.corrected || !noSubmitted)
-                fill(field, field.corrected ? record.correctedText(field.key) : record.submittedText(field.key));
-        }
-        correctedTotal = record.correctedText(QLatin1StringView("TdsAmt"));
-        correctedSurcharge = record.correctedText(QLatin1StringView("SurAmt"));
-        correctedCess = record.correctedText(QLatin1StringView("EduCess"));
+    for (const ShownField &field : shownFields(input.kind)) {
+        if (field.corrected || !noSubmitted)
+            fill(field, field.corrected ? record.correctedText(field.key) : record.submittedText(field.key));
     }
+    // The corrected tax amounts the total is worked out from.
+    const QString correctedTotal = record.correctedText(QLatin1StringView("TdsAmt"));
+    const QString correctedSurcharge = record.correctedText(QLatin1StringView("SurAmt"));
+    const QString correctedCess = record.correctedText(QLatin1StringView("EduCess"));
 
     // The total tax deducted: the record's own corrected total, else worked out from the corrected tax boxes
     // once one holds a value, else the submitted total (none for an added row).
