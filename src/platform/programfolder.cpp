@@ -215,20 +215,27 @@ QString secretSetting(const QString &key)
     return asText(readSetting(ProgramFolder::bundledResourcesPath() + QLatin1Char('/') + SettingsFileName, key));
 }
 
+// A password of blanks alone (spaces or tabs kept by quotes) is no more a secret than an empty one.
+bool isBlankPassword(const QString &password)
+{
+    return password.trimmed().isEmpty();
+}
+
 } // namespace
 
 QString ProgramFolder::databasePassword()
 {
     // An empty password would make the template and every statement database plain, unencrypted files (and
-    // re-key the existing ones to plain files): it is refused, and the shipped password stays in force.
+    // re-key the existing ones to plain files): it is refused, as one of blanks alone is, and the shipped
+    // password stays in force.
     const QString own = asText(setting(PasswordKey));
-    return own.isEmpty() ? shippedDatabasePassword() : own;
+    return isBlankPassword(own) ? shippedDatabasePassword() : own;
 }
 
 bool ProgramFolder::databasePasswordRefused()
 {
     const QVariant own = setting(PasswordKey);
-    return own.isValid() && asText(own).isEmpty();
+    return own.isValid() && isBlankPassword(asText(own));
 }
 
 bool ProgramFolder::secretMatches(const QString &key, const QString &typed)

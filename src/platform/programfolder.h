@@ -50,10 +50,11 @@ public:
     // with its shipped value as the default; it is never logged or shown.
     static QVariant setting(const QString &key, const QVariant &defaultValue = QVariant());
     static void setSetting(const QString &key, const QVariant &value);
-    // The database password: the program folder's setting, else the shipped one. An empty setting is refused
-    // (an empty password leaves a database unencrypted): the shipped password stays in force.
+    // The database password: the program folder's setting, else the shipped one. An empty setting, or one of
+    // blanks alone (spaces or tabs in quotes), is refused (an empty password leaves a database unencrypted):
+    // the shipped password stays in force.
     static QString databasePassword();
-    // The program folder's settings name an empty database password, which databasePassword() refuses.
+    // The program folder's settings name an empty or blank database password, which databasePassword() refuses.
     static bool databasePasswordRefused();
     // Whether `typed` is the secret setting `key` (the program folder's value, else the shipped settings
     // file's), compared in constant time: how much of it matched cannot be told from how long the answer takes.

@@ -236,6 +236,13 @@ private slots:
         // An empty password would leave the databases unencrypted: the shipped one stays in force.
         QTest::newRow("own setting empty") << QByteArray("[database]\npassword=\n") << shipped << "shipped" << true;
         QTest::newRow("own setting blank") << QByteArray("[database]\npassword=  \n") << shipped << "shipped" << true;
+        // Quotes keep blanks: a password of blanks alone is refused all the same.
+        QTest::newRow("quoted blanks") << QByteArray("[database]\npassword=\"   \"\n") << shipped << "shipped" << true;
+        QTest::newRow("quoted tab") << QByteArray("[database]\npassword=\"\t\"\n") << shipped << "shipped" << true;
+        QTest::newRow("quoted escaped tab")
+            << QByteArray("[database]\npassword=\"\\t \"\n") << shipped << "shipped" << true;
+        QTest::newRow("quoted, blanks inside")
+            << QByteArray("[database]\npassword=\" my own pass \"\n") << shipped << " my own pass " << false;
     }
 
     void databasePassword()
