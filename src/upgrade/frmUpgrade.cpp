@@ -2,6 +2,7 @@
 #include "ui_frmUpgrade.h"
 
 #include "packagecopy.h"
+#include "platform/privatefiles.h"
 #include "platform/shell.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
@@ -291,6 +292,13 @@ bool frmUpgrade::Form_Load()
     mPathKnown = false;
     mProductCode.clear();
     mProductExe.clear();
+
+    // Upgrade's own folder in the user's config folder (the pending file, the settings) is the user's alone,
+    // also where an earlier version left it readable by others. A folder linked from elsewhere is left as it is.
+    const QFileInfo own(QFileInfo(pendingPath()).absolutePath());
+    QString notPrivate;
+    if (own.isDir() && !own.isSymLink() && !platform::restrictTree(own.filePath(), &notPrivate))
+        qCWarning(lcUpgrade, "cannot take the rights of others from %s", qPrintable(notPrivate));
 
     // An upgrade cut short (killed, or the machine stopped) is finished or undone before anything else.
     const RecoveryOutcome recovered = recoverPendingCopy(pendingPath(), markerPath());

@@ -6,11 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcUpgradeCopy, "upgrade.copy")
@@ -63,61 +67,135 @@ bool renameOver(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// The rights of what the copy writes into the product folder, which holds tax data: the owner's alone, a
-// program keeping its owner's right to run it.
-QFile::Permissions privateRights(QFile::Permissions source)
+// A file descriptor closed when it goes out of scope.
+class Descriptor
 {
-    QFile::Permissions rights = platform::PrivateFileMode;
-    if (source & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther))
-        rights |= QFile::ExeOwner;
-    return rights;
-}
-
-// A folder the copy makes in the product folder, the owner's alone.
-bool makeFolder(const QString &path)
-{
-    return QDir().mkdir(path) && platform::makePrivate(path);
-}
-
-// Copies `source` to the new file `to` (which must not exist, nor be a link), private to the owner.
-bool copyNew(const QString &source, const QString &to, QString *why)
-{
-    QFile in(source);
-    QFile out(to);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *why = in.errorString();
-        return false;
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
     }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    // Closes it now: a full disk may show only here. 0 or the error number.
+    int close()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+// Writes all of `size` bytes; 0 or the error number.
+int writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        data += n;
+        size -= size_t(n);
+    }
+    return 0;
+}
+
+// True when the file at `path`, or what a link there points to, is a plain file that someone may run.
+bool runs(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111);
+}
+
+// A folder the copy makes, the owner's alone from its creation; 0 or the error number.
+int makeFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return ::mkdir(native.constData(), 0700) == 0 && ::chmod(native.constData(), 0700) == 0 ? 0 : errno;
+}
+
+// Copies the plain file `source` (never through a link) to the new file `to` (which must not exist, nor be a
+// link), the owner's alone: the product folder holds tax data. It may be run by its owner when `source` may be
+// run, or when `runnable` (it replaces a file that could run). 0 or the error number.
+int copyNew(const QString &source, const QString &to, bool runnable)
+{
+    Descriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st
+    {
+    };
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
     // Private from its creation: nobody else may open it while it is written.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, platform::PrivateFileMode)) {
-        *why = out.errorString();
-        return false;
-    }
-    char buffer[65536];
+    Descriptor out(
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.get() < 0)
+        return errno;
+    if (::fchmod(out.get(), (runnable || (st.st_mode & 0111)) ? 0700 : 0600) != 0)
+        return errno;
+    std::vector<char> buffer(65536);
     for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0 || (n > 0 && out.write(buffer, n) != n)) {
-            *why = n < 0 ? in.errorString() : out.errorString();
-            return false;
-        }
+        const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
         if (n == 0)
             break;
+        if (const int error = writeAll(out.get(), buffer.data(), size_t(n)))
+            return error;
     }
-    if (!out.flush()) {
-        *why = out.errorString();
-        return false;
-    }
-    out.close();
-    if (!QFile::setPermissions(to, privateRights(in.permissions()))) {
-        *why = QStringLiteral("its rights cannot be set");
-        return false;
-    }
-    return true;
+    return out.close();
+}
+
+// Writes `bytes` as the whole of the file at `path`, 0600, under a temporary name that takes the file's place
+// only when every byte reached the disk; an earlier file stays until then. 0 or the error number.
+int writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC)); // 0600
+    if (out.get() < 0)
+        return errno;
+    int error = writeAll(out.get(), bytes.constData(), size_t(bytes.size()));
+    if (!error && ::fsync(out.get()) != 0)
+        error = errno;
+    if (const int closed = out.close(); !error)
+        error = closed;
+    if (!error && std::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+        error = errno;
+    if (error)
+        ::unlink(temporary.constData());
+    return error;
 }
 
 UpgradeError fileError(int number, const QString &what, const QString &path)
 {
     return UpgradeError { number, what + QStringLiteral(": ") + QDir::toNativeSeparators(path), {} };
+}
+
+// A file `name` that could not be written in `folder`. A full disk is said in plain words with the file's name; a
+// write past the process's file-size limit meets the copy as a full disk would, and is told as one.
+UpgradeError writeError(int cause, int number, const QString &what, const QString &name, const QString &folder)
+{
+    if (cause == ENOSPC || cause == EFBIG || cause == EDQUOT)
+        return UpgradeError { errors::DiskFull,
+                              QStringLiteral("No space left on device: %1 could not be written in %2")
+                                  .arg(name, QDir::toNativeSeparators(folder)),
+                              {} };
+    return fileError(number, QStringLiteral("%1 (%2)").arg(what, qt_error_string(cause)),
+                     folder + QLatin1Char('/') + name);
 }
 
 // The rights of a file itself; nothing for a link, whose rights are those of what it points to.
@@ -237,9 +315,11 @@ public:
     {
         journal.phase = phase;
         aboutToChange();
-        if (platform::writePrivateFile(journalPath(), journal.serialise()))
+        const int cause = writeWhole(journalPath(), journal.serialise());
+        if (cause == 0)
             return true;
-        error = fileError(errors::PermissionDenied, QStringLiteral("Cannot write the journal"), journalPath());
+        error = writeError(cause, errors::PermissionDenied, QStringLiteral("Cannot write the journal"), journalName,
+                           m_folder);
         return false;
     }
 
@@ -417,6 +497,16 @@ private:
         if (m_folder == QFileInfo(m_request.packageFolder).canonicalFilePath())
             return fail(fileError(errors::PathAccess,
                                   QStringLiteral("The package cannot be copied into its own folder"), m_folder));
+        // A link would bring in what it points to, which may lie outside the package: the package is refused
+        // before anything is written.
+        const QFileInfoList entries
+            = QDir(m_request.packageFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QFileInfo &entry : entries) {
+            if (entry.isSymLink())
+                return fail(fileError(errors::PathAccess,
+                                      QStringLiteral("The package holds a link, which Upgrade does not follow"),
+                                      entry.absoluteFilePath()));
+        }
         // A copy cut short before is finished or undone before another starts.
         if (recoverInterruptedCopy(m_folder, m_request.markerPath).result == RecoveryOutcome::Incomplete)
             return fail(fileError(errors::PermissionDenied,
@@ -481,23 +571,25 @@ private:
             }
         }
         if (!m_request.pendingPath.isEmpty()) {
-            QDir().mkpath(QFileInfo(m_request.pendingPath).absolutePath());
+            // It lies in the user's config folder, outside the product folder, and is the user's alone as well.
+            const QFileInfo pending(m_request.pendingPath);
+            platform::makePrivateFolders(QDir::rootPath(), pending.absolutePath());
             aboutToChange();
-            QSaveFile pending(m_request.pendingPath);
-            if (!pending.open(QIODevice::WriteOnly) || pending.write(m_folder.toUtf8()) < 0 || !pending.commit())
-                return fail(
-                    fileError(errors::PermissionDenied, QStringLiteral("Permission denied"), m_request.pendingPath));
+            if (const int cause = writeWhole(m_request.pendingPath, m_folder.toUtf8()))
+                return fail(writeError(cause, errors::PermissionDenied, QStringLiteral("Cannot write"),
+                                       pending.fileName(), pending.absolutePath()));
         }
         if (!m_commit->write(Journal::Staging))
             return fail(m_commit->error);
         aboutToChange();
-        if (!makeFolder(path(journal.backup)))
-            return fail(fileError(errors::PermissionDenied, QStringLiteral("Cannot create a backup folder"),
-                                  path(journal.backup)));
+        if (const int cause = makeFolder(path(journal.backup)))
+            return fail(writeError(cause, errors::PermissionDenied, QStringLiteral("Cannot create a backup folder"),
+                                   journal.backup, m_folder));
         for (const QString &sub : journal.createdFolders) {
             aboutToChange();
-            if (!makeFolder(path(sub)))
-                return fail(fileError(errors::PathAccess, QStringLiteral("Cannot create the folder"), path(sub)));
+            if (const int cause = makeFolder(path(sub)))
+                return fail(
+                    writeError(cause, errors::PathAccess, QStringLiteral("Cannot create the folder"), sub, m_folder));
         }
         for (Entry &e : journal.entries) {
             const QString parent = QFileInfo(path(e.target)).absolutePath();
@@ -526,10 +618,10 @@ private:
             const QString staged = path(entry->staged);
             aboutToChange();
             QFile::remove(staged);
-            QString why;
-            if (!copyNew(item.source, staged, &why))
-                return fail(fileError(errors::PathAccess, QStringLiteral("Cannot copy %1 (%2)").arg(item.name, why),
-                                      QFileInfo(staged).absolutePath()));
+            // A file that replaces one that could run stays runnable, whatever rights the package gave it.
+            if (const int cause = copyNew(item.source, staged, runs(path(item.target))))
+                return fail(writeError(cause, errors::PathAccess, QStringLiteral("Cannot copy ") + item.name, item.name,
+                                       QFileInfo(staged).absolutePath()));
         }
         // What the commit replaces, as it is now.
         for (Entry &e : journal.entries) {

@@ -10,9 +10,12 @@
 // step can be run again; so when the copy is cut short, by a failure or a kill, the journal is enough to
 // finish it (all files staged) or to undo it (a failure, or a kill while staging). A pending file in the
 // user's config folder names the product folder while a copy is under way, so that the next start of
-// Upgrade finds the journal. The copy writes nowhere outside the product folder: a folder on a target's way
-// that leads elsewhere stops it, and an installed link is replaced as a link, never written through.
-// Databases are never overwritten.
+// Upgrade finds the journal; it and its folder are the user's alone. The copy writes nowhere outside the product
+// folder: a folder on a target's way that leads elsewhere stops it, and an installed link is replaced as a link,
+// never written through. It reads nothing from outside the package either: a package that holds a link is
+// refused before anything is written. What it writes is the user's alone (0600), a file that comes runnable or
+// replaces one that could run stays runnable by the user (0700). A full disk is told as such, with the file's
+// name. Databases are never overwritten.
 
 #include "upgraderules.h"
 

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "frmUpgrade.h"
+#include "platform/privatefiles.h"
 
 #include <QApplication>
 
@@ -8,6 +9,9 @@ namespace upgrade {
 
 int runUpgrade(QApplication &app)
 {
+    // A write past the file-size limit fails as one to a full disk would (and is told so) instead of ending the
+    // program midway.
+    platform::failWritesPastSizeLimit();
     QApplication::setApplicationName(programTitle());
     frmUpgrade window(UpgradeEnvironment::fromSystem());
     if (!window.Form_Load())

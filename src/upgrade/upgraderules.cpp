@@ -108,6 +108,12 @@ ErrorReport reportFor(const UpgradeError &error)
         return { false, {}, NoIcon, false };
     case 3262:
         return { true, QStringLiteral("Another user is using it. Try Later ..."), NoIcon, false };
+    case errors::DiskFull:
+        // Said in plain words: closing other programs would not help.
+        return { true,
+                 error.description + QStringLiteral("\r\nUpgrade could not complete ")
+                     + QStringLiteral("\r\nMake room on the disk and try again"),
+                 NoIcon, true };
     default:
         break;
     }

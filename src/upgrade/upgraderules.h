@@ -60,6 +60,7 @@ namespace errors {
 constexpr int Overflow = 6;
 constexpr int BadFileName = 52;
 constexpr int FileNotFound = 53;
+constexpr int DiskFull = 61; // also a write past the file-size limit
 constexpr int InputPastEnd = 62;
 constexpr int PermissionDenied = 70;
 constexpr int PathAccess = 75;

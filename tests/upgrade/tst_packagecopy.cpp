@@ -3,6 +3,8 @@
 
 #include "upgrade/packagecopy.h"
 
+#include <QProcess>
+
 using namespace upgrade;
 using upgradetest::readFile;
 
@@ -10,7 +12,11 @@ class tst_PackageCopy : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { failCommitStepForTesting(0); }
+    void cleanup()
+    {
+        failCommitStepForTesting(0);
+        setChangeHookForTesting({});
+    }
 
     // Every package file lands where its rule says; a read-only program is replaced, databases are kept, the
     // marker goes.
@@ -157,6 +163,115 @@ private slots:
                  (QMap<QString, QByteArray> { { "tool.exe", "someone else's" } }));
         QCOMPARE(QDir(t.product()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList { "Dos" });
+    }
+
+    // What the copy writes is its owner's alone to read and write; a file that replaces an installed file that
+    // could run, or that comes runnable, stays runnable by its owner, whatever rights the package file came with.
+    void runBit_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("installed"); // the installed file's mode; 0: none; -1: a link to a program elsewhere
+        QTest::addColumn<int>("packaged");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("program, package file not runnable") << "BRENLOW2.EXE" << 0755 << 0644 << 0700;
+        QTest::newRow("read-only program") << "BRENLOW2.EXE" << 0555 << 0444 << 0700;
+        QTest::newRow("helper runnable by its group only") << "helper" << 0710 << 0600 << 0700;
+        QTest::newRow("link to a program") << "BRENLOW2.EXE" << -1 << 0644 << 0700;
+        QTest::newRow("runnable package file, nothing installed") << "helper" << 0 << 0755 << 0700;
+        QTest::newRow("neither runnable") << "notes.txt" << 0644 << 0644 << 0600;
+    }
+    void runBit()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, installed);
+        QFETCH(int, packaged);
+        QFETCH(int, expected);
+        upgradetest::World w;
+        w.packageFile(file, "new");
+        QVERIFY(upgradetest::setMode(w.package() + '/' + file, packaged));
+        if (installed > 0) {
+            w.productFile(file, "old");
+            QVERIFY(upgradetest::setMode(w.product() + '/' + file, installed));
+        } else if (installed < 0) {
+            const QString elsewhere = w.dir.path() + "/bin/program";
+            upgradetest::writeFile(elsewhere, "old");
+            QVERIFY(upgradetest::setMode(elsewhere, 0755));
+            QVERIFY(QFile::link(elsewhere, w.product() + '/' + file));
+        }
+        const CopyOutcome r = copyPackage({ w.package(), w.product(), "TAXELLO", {}, {} });
+        QVERIFY2(r.ok, qPrintable(r.error.description));
+        QCOMPARE(readFile(w.product() + '/' + file), QByteArray("new"));
+        QCOMPARE(QString::number(upgradetest::modeOf(w.product() + '/' + file), 8), QString::number(expected, 8));
+    }
+
+    // A link among the package's files is never followed, wherever it points: the package is refused, naming the
+    // link, before anything is written, in the product folder or elsewhere.
+    void refusesLinks_data()
+    {
+        QTest::addColumn<QString>("pointsTo"); // below the world's folder
+        QTest::newRow("to a file outside the package") << "outside/secret.txt";
+        QTest::newRow("to a file of the package") << "package/a.txt";
+        QTest::newRow("to nothing") << "outside/missing.txt";
+    }
+    void refusesLinks()
+    {
+        QFETCH(QString, pointsTo);
+        upgradetest::World w;
+        upgradetest::writeFile(w.dir.path() + "/outside/secret.txt", "not for the product");
+        w.packageFile("a.txt", "new a");
+        w.productFile("a.txt", "old a");
+        QVERIFY(QFile::link(w.dir.path() + '/' + pointsTo, w.package() + "/zlink.dat"));
+        upgradetest::writeFile(w.marker(), w.product().toUtf8());
+        const QString pending = w.config() + "/Upgrade/pending-upgrade.txt";
+        int changes = 0;
+        setChangeHookForTesting([&](int) { ++changes; });
+        const CopyOutcome r = copyPackage({ w.package(), w.product(), "TAXELLO", w.marker(), pending });
+        setChangeHookForTesting({});
+        QVERIFY(!r.ok);
+        QVERIFY(r.restored);
+        QVERIFY2(r.error.description.contains(QDir::toNativeSeparators(w.package() + "/zlink.dat")),
+                 qPrintable(r.error.description));
+        QCOMPARE(changes, 0);
+        QCOMPARE(QDir(w.product()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList { "a.txt" });
+        QCOMPARE(readFile(w.product() + "/a.txt"), QByteArray("old a"));
+        QVERIFY(!QFileInfo::exists(w.config() + "/Upgrade"));
+        QVERIFY(QFile::exists(w.marker()));
+    }
+
+    // A copy that meets a full disk (here the copying process's file-size limit, which a write past it meets as
+    // it would a full disk) says so in plain words, naming the file, and leaves the product folder as it was.
+    void diskFull_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("a package file") << 4096 << "zbig.dat";
+        QTest::newRow("the journal") << 64 << ".upgrade-journal";
+    }
+    void diskFull()
+    {
+        QFETCH(int, limit);
+        QFETCH(QString, file);
+        upgradetest::World w;
+        w.packageFile("BRENLOW2.EXE", "new program");
+        w.packageFile("zbig.dat", QByteArray(100000, 'z'));
+        w.productFile("BRENLOW2.EXE", "old program");
+        upgradetest::writeFile(w.marker(), w.product().toUtf8());
+        const auto before = upgradetest::snapshot(w.product());
+        QProcess child;
+        child.start(QStringLiteral(UPGRADE_COPYCHILD),
+                    { w.package(), w.product(), "TAXELLO", w.marker(), QString(), "0", "0", QString::number(limit) });
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.readAllStandardOutput().left(2), QByteArray("0 "));
+        const QString error = QString::fromUtf8(child.readAllStandardError()).trimmed();
+        QVERIFY2(error.startsWith(QStringLiteral("%1 No space left on device").arg(errors::DiskFull))
+                     && error.contains(file),
+                 qPrintable(error));
+        QCOMPARE(upgradetest::snapshot(w.product()), before);
+        QCOMPARE(QDir(w.product()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList { "BRENLOW2.EXE" });
+        QVERIFY(QFile::exists(w.marker()));
     }
 
     // A subfolder the rules need but the product lacks stops the copy before anything changes.

@@ -101,6 +101,11 @@ private slots:
         QTest::newRow("3420") << 3420 << false << "" << 0 << false;
         QTest::newRow("0") << 0 << false << "" << 0 << false;
         QTest::newRow("3262") << 3262 << true << "Another user is using it. Try Later ..." << 0 << false;
+        QTest::newRow("disk full")
+            << 61 << true
+            << "Permission denied\r\nUpgrade could not complete \r\nMake room on the disk and try "
+               "again"
+            << 0 << true;
         QTest::newRow("other") << 70 << true
                                << "70Permission denied\r\nUpgrade could not complete \r\nPls close all applications "
                                   "and try again"

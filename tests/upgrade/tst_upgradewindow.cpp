@@ -491,6 +491,48 @@ private slots:
         savePicture(&z.window, "private-done");
     }
 
+    // What Upgrade keeps in the user's config folder is its owner's alone: its folder 0700 and the pending file
+    // 0600 while a copy runs; a folder and settings file that an earlier version left readable by others are made
+    // so at start.
+    void configIsPrivate_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("folder made by the copy") << false;
+        QTest::newRow("left readable by an earlier version") << true;
+    }
+    void configIsPrivate()
+    {
+        QFETCH(bool, earlier);
+        upgradetest::World w;
+        w.detail("TAXELLO\r\n");
+        w.packageFile("BRENLOW2.EXE", "new program");
+        w.productFile("BRENLOW2.EXE", "old program");
+        upgradetest::writeFile(w.marker(), w.product().toUtf8());
+        const QString folder = w.config() + "/Upgrade";
+        const QString settings = folder + "/upgrade.conf";
+        const auto mode = [](const QString &path) { return QString::number(upgradetest::modeOf(path), 8); };
+        if (earlier) {
+            upgradetest::writeFile(settings, "[web]\nhost=https://maker.example\n");
+            QVERIFY(upgradetest::setMode(folder, 0755) && upgradetest::setMode(settings, 0644));
+        }
+        Wizard z(w);
+        QVERIFY(z.window.Form_Load());
+        if (earlier)
+            QCOMPARE(mode(folder) + ' ' + mode(settings), QStringLiteral("700 600"));
+        QStringList seen;
+        setChangeHookForTesting([&](int) {
+            if (QFileInfo::exists(z.window.pendingPath()))
+                seen << mode(folder) + ' ' + mode(z.window.pendingPath());
+        });
+        z.click("chkAgree");
+        expectBox("Upgradation Successfully Over");
+        z.click("cmdFinish");
+        QCOMPARE(z.endedWith, 0);
+        seen.removeDuplicates();
+        QCOMPARE(seen, QStringList { "700 600" });
+        QVERIFY(!QFileInfo::exists(z.window.pendingPath()));
+    }
+
     // "Change Path" offers the choice again; its "Next" locates the folder as "Proceed" does.
     void changePath()
     {

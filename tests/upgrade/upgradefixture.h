@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 // The value of a data column, as an expression.
 #define FETCHED(Type, name) (*static_cast<Type *>(QTest::qData(#name, ::qMetaTypeId<Type>())))
@@ -28,6 +29,20 @@ inline QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The permission bits of a file or folder itself (a link's own, not followed); -1 when there is none.
+inline int modeOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+inline bool setMode(const QString &path, int mode)
+{
+    return chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
 }
 
 // Every file below `folder` (relative path -> content), for before/after comparisons.
