@@ -6,6 +6,11 @@
 #   whitespace.xlsx      ten cells with 500 MB of blanks between two rows;                plain: the ten cells
 #   shared.xls           one shared string of 16,000 characters in column A of 60,000 rows, the row in B;
 #                        plain: a shared string of ten characters
+#   token-*.xlsx         ten cells and one token of 500 MiB of "<" (of "&lt;" where "<" cannot stand) in one
+#                        part: a CDATA section in a sheet declared ISO-8859-1, a comment in the workbook's
+#                        relationships, one in the styles, a processing instruction in the shared strings, an
+#                        attribute value in workbook.xml, a text in a sheet that the lean scanner leaves to
+#                        QXmlStreamReader (a name outside ASCII comes first); plain: the same part without it
 import os
 import sys
 import zipfile
@@ -13,20 +18,43 @@ import zipfile
 out = sys.argv[1]
 rows = int(sys.argv[2]) if len(sys.argv) > 2 else 200000
 NS = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+# Each part with a place ({}) where a hostile token may stand.
+PARTS = {
+    "xl/workbook.xml": '<workbook %s xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+                       '<sheets>{}<sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>' % NS,
+    "xl/_rels/workbook.xml.rels": '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/'
+                                  'relationships">{}<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/'
+                                  'officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>'
+                                  '</Relationships>',
+    "xl/styles.xml": '<styleSheet %s>{}<cellXfs><xf numFmtId="0"/></cellXfs></styleSheet>' % NS,
+    "xl/sharedStrings.xml": '<sst %s>{}<si><t>shared</t></si></sst>' % NS,
+}
 
 
-def xlsx(name, write_rows):
+def xlsx(name, write_rows, token_part=None, token=None, sheet_head=b""):
+    """token: (head, piece, repeats, tail), written where token_part has its place."""
     with zipfile.ZipFile(os.path.join(out, name), "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
         z.writestr("[Content_Types].xml", '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
-        z.writestr("xl/workbook.xml", '<workbook %s xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/'
-                   'relationships"><sheets><sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>' % NS)
-        z.writestr("xl/_rels/workbook.xml.rels", '<Relationships xmlns="http://schemas.openxmlformats.org/package/'
-                   '2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/'
-                   'officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>')
+        for part, template in PARTS.items():
+            before, after = template.split("{}")
+            with z.open(part, "w", force_zip64=True) as f:
+                f.write(before.encode())
+                if part == token_part:
+                    write_token(f, token)
+                f.write(after.encode())
         with z.open("xl/worksheets/sheet1.xml", "w", force_zip64=True) as f:
-            f.write(('<worksheet %s><sheetData>' % NS).encode())
+            f.write(sheet_head + ('<worksheet %s><sheetData>' % NS).encode())
             write_rows(f)
             f.write(b"</sheetData></worksheet>")
+
+
+def write_token(f, token):
+    head, piece, repeats, tail = token
+    f.write(head)
+    chunk = piece * (1 << 20)
+    for _ in range(repeats >> 20):
+        f.write(chunk)
+    f.write(tail)
 
 
 def num(col, r):
@@ -54,14 +82,19 @@ def first_row_then_a(far):
     return write
 
 
-def blank_rows(blanks):
+def ten_cells(between=b"", token=None):
+    """Ten number cells in rows 1 and 2; `between` and a token between the rows."""
     def write(f):
         f.write(b'<row r="1">' + b"".join(num(c, 1) for c in [b"A", b"B", b"C", b"D", b"E"]) + b"</row>")
-        chunk = b" " * (1 << 20)
-        for _ in range(blanks):
-            f.write(chunk)
+        f.write(between)
+        if token:
+            write_token(f, token)
         f.write(b'<row r="2">' + b"".join(num(c, 2) for c in [b"A", b"B", b"C", b"D", b"E"]) + b"</row>")
     return write
+
+
+def blank_rows(blanks):
+    return ten_cells(token=(b"", b" ", blanks << 20, b""))
 
 
 xlsx("xfd-rows.xlsx", wide_rows(b"XFD"))
@@ -70,3 +103,23 @@ xlsx("xfd1-then-a.xlsx", first_row_then_a(b"XFD"))
 xlsx("xfd1-then-a-plain.xlsx", first_row_then_a(b"B"))
 xlsx("whitespace.xlsx", blank_rows(500))
 xlsx("whitespace-plain.xlsx", blank_rows(0))
+
+LT = (b"<", 500 << 20)
+ESCAPED = (b"&lt;", 125 << 20)  # 500 MiB
+for name, part, head, piece, tail in (
+        ("token-comment-rels", "xl/_rels/workbook.xml.rels", b"<!--", LT, b"-->"),
+        ("token-comment-styles", "xl/styles.xml", b"<!--", LT, b"-->"),
+        ("token-instruction-strings", "xl/sharedStrings.xml", b"<?pi ", LT, b"?>"),
+        ("token-attribute-workbook", "xl/workbook.xml", b'<x a="', ESCAPED, b'"/>')):
+    xlsx(name + ".xlsx", ten_cells(), part, (head, *piece, tail))
+    xlsx(name + "-plain.xlsx", ten_cells())
+latin1 = b'<?xml version="1.0" encoding="ISO-8859-1"?>'
+cell = b'<row r="3"><c r="A3" t="str"><v>caf\xe9'
+xlsx("token-cdata-latin1.xlsx", ten_cells(token=(cell + b"<![CDATA[", *LT, b"]]></v></c></row>")),
+     sheet_head=latin1)
+xlsx("token-cdata-latin1-plain.xlsx", ten_cells(token=(cell, b"", 0, b"</v></c></row>")), sheet_head=latin1)
+outside_ascii = b"<ext\xc3\xa9/>"
+xlsx("token-text-handed-back.xlsx",
+     ten_cells(outside_ascii, (b'<row r="3"><c r="A3" t="inlineStr"><is><t>', *ESCAPED, b"</t></is></c></row>")))
+xlsx("token-text-handed-back-plain.xlsx",
+     ten_cells(outside_ascii, (b'<row r="3"><c r="A3" t="inlineStr"><is><t>', b"", 0, b"</t></is></c></row>")))

@@ -150,6 +150,11 @@ struct Limits
     int maxColumns = 16384;
     qint64 maxCells = 20'000'000; // filled cells in the whole workbook
     int maxSheets = 1024;
+    // The longest token of an .xlsx part (a cell's text, a tag with its attribute values, a comment, a CDATA
+    // section, a processing instruction), in bytes of UTF-8: past the 32767 characters a cell holds even when
+    // each is written as a reference, and so what a parser holds of a part at once, whichever parser reads it. A
+    // longer token refuses the workbook as too large.
+    qint64 maxTokenBytes = 1024 * 1024;
     // Memory the read may take (cells, strings, the reader library's tables), past which the workbook is refused
     // as too large.
     qint64 maxMemoryBytes = 1LL << 30;

@@ -2,16 +2,22 @@
 // every part is unpacked with a running count against the workbook's limit (the sizes a zip declares can lie),
 // and XML with a document type declaration is refused, so no entity is ever expanded.
 //
+// Every part's bytes pass one device on their way to a parser, and the bounds live there: it hands the part on
+// as UTF-8 (a part in another encoding is converted), squeezes long runs of blanks and follows the XML token by
+// token, so that no token of any kind (character data, a tag with its attribute values, a comment, a CDATA
+// section, a processing instruction) grows past the bound on a token, whichever parser holds it.
+//
 // The sheets and the shared strings, which hold nearly all of a workbook's bytes, are read by a lean scanner of
-// UTF-8 XML of our own; what it does not read itself (anything malformed, a document type, another encoding, a
-// name outside ASCII) it leaves to QXmlStreamReader, which reads the part again from its start and decides. The
-// small parts are read by QXmlStreamReader alone.
+// UTF-8 XML of our own; what it does not read itself (anything malformed, a document type, a name outside
+// ASCII) it leaves to QXmlStreamReader, which reads the part again from its start and decides. The small parts
+// are read by QXmlStreamReader alone.
 
 #include "workbook.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -32,11 +38,11 @@ namespace {
 // A run of blanks longer than any cell can hold is markup's padding: it is kept this long and the rest dropped,
 // so a part made of whitespace costs only the time to unpack it.
 constexpr qint64 kBlankRun = 65536;
-// No token of a workbook part (a cell's text, a tag with its attributes) comes near this many bytes: a cell
-// holds 32767 characters at most. A part with a longer stretch without markup is refused rather than held.
-constexpr qint64 kTokenBytes = 4 * 1024 * 1024;
 // Elements nest a few levels deep in a workbook part.
 constexpr int kMaxDepth = 256;
+// No cell's text comes near this many characters (a cell holds 32767): a text gathered past it from the pieces
+// of its element is refused rather than held.
+constexpr qint64 kTextUnits = 4 * 1024 * 1024;
 
 bool isBlank(char c)
 {
@@ -48,6 +54,7 @@ class Archive
 public:
     Archive(const QString &path, const Limits &limits)
         : m_unpacked(limits.maxUnpackedBytes)
+        , m_tokenBytes(limits.maxTokenBytes)
     {
         int err = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
@@ -66,21 +73,152 @@ public:
     zip_t *zip() const { return m_zip; }
     // What may still be unpacked, over all the parts read.
     qint64 &unpackedLeft() { return m_unpacked; }
+    qint64 tokenBytes() const { return m_tokenBytes; }
 
 private:
     zip_t *m_zip = nullptr;
     qint64 m_unpacked;
+    qint64 m_tokenBytes;
+};
+
+// Follows a part's UTF-8 XML as any parser divides it (character data, tags with their quoted attribute values,
+// comments, CDATA sections, processing instructions) and counts the bytes of the token at hand, which a parser
+// holds whole. It ends a token only where every parser ends it, so that malformed XML can make it count more,
+// never less. A document type is refused as soon as it starts: its declarations are one token to a parser.
+class TokenBound
+{
+public:
+    enum class Verdict { Fine, TooLarge, DocumentType };
+
+    explicit TokenBound(qint64 bound)
+        : m_bound(bound)
+    {
+    }
+
+    Verdict feed(const char *p, const char *const e)
+    {
+        while (p < e) {
+            const char *const from = p;
+            bool ends = false; // the token at hand ends where p stops
+            switch (m_state) {
+            case State::Text: {
+                const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(e - p)));
+                p = lt ? lt : e;
+                if (lt) {
+                    ends = true;
+                    m_state = State::Open;
+                }
+                break;
+            }
+            case State::Open: // at the '<' of markup
+                ++p;
+                m_state = State::Opened;
+                break;
+            case State::Opened:
+                m_last[0] = m_last[1] = 0;
+                m_bang = 0;
+                if (*p == '?' || *p == '!') {
+                    m_state = *p == '?' ? State::Instruction : State::Bang;
+                    ++p;
+                } else {
+                    m_state = State::Tag;
+                }
+                break;
+            case State::Bang: {
+                // "<!--" opens a comment, "<![CDATA[" a CDATA section, "<!DOCTYPE" a document type; anything else
+                // is no XML, read on as a tag for the parser to refuse.
+                static constexpr std::string_view kComment = "--", kCdata = "[CDATA[", kDoctype = "DOCTYPE";
+                const std::string_view opened(m_opened, size_t(m_bang));
+                const auto continues = [&](std::string_view opener) {
+                    return opener.size() > opened.size() && opener.starts_with(opened) && opener[opened.size()] == *p;
+                };
+                if (!continues(kComment) && !continues(kCdata) && !continues(kDoctype)) {
+                    m_state = State::Tag;
+                    break;
+                }
+                m_opened[m_bang++] = *p++;
+                const std::string_view now(m_opened, size_t(m_bang));
+                if (now == kComment)
+                    m_state = State::Comment;
+                else if (now == kCdata)
+                    m_state = State::Cdata;
+                else if (now == kDoctype)
+                    return Verdict::DocumentType;
+                break;
+            }
+            case State::Tag:
+                while (p < e && *p != '>' && *p != '"' && *p != '\'')
+                    ++p;
+                if (p < e) {
+                    if (*p == '>') {
+                        ends = true;
+                        m_state = State::Text;
+                    } else {
+                        m_state = State::Quoted;
+                        m_quote = *p;
+                    }
+                    ++p;
+                }
+                break;
+            case State::Quoted: {
+                const char *q = static_cast<const char *>(std::memchr(p, m_quote, size_t(e - p)));
+                p = q ? q + 1 : e;
+                if (q)
+                    m_state = State::Tag;
+                break;
+            }
+            case State::Comment:
+            case State::Cdata:
+            case State::Instruction: {
+                // Ends at the first "-->", "]]>" or "?>" after its opening.
+                const char *gt = static_cast<const char *>(std::memchr(p, '>', size_t(e - p)));
+                p = gt ? gt + 1 : e;
+                if (gt) {
+                    const char before1 = gt - from >= 1 ? gt[-1] : m_last[1];
+                    const char before2 = gt - from >= 2 ? gt[-2] : gt - from == 1 ? m_last[1] : m_last[0];
+                    ends = m_state == State::Comment ? before2 == '-' && before1 == '-'
+                        : m_state == State::Cdata    ? before2 == ']' && before1 == ']'
+                                                     : before1 == '?';
+                }
+                // The last two bytes read, for an end that the next piece completes.
+                m_last[0] = p - from >= 2 ? p[-2] : m_last[1];
+                m_last[1] = p[-1];
+                if (ends)
+                    m_state = State::Text;
+                break;
+            }
+            }
+            m_size += p - from;
+            if (m_size > m_bound)
+                return Verdict::TooLarge;
+            if (ends)
+                m_size = 0;
+        }
+        return Verdict::Fine;
+    }
+
+private:
+    enum class State { Text, Open, Opened, Bang, Tag, Quoted, Comment, Cdata, Instruction };
+    qint64 m_bound;
+    State m_state = State::Text;
+    qint64 m_size = 0; // bytes of the token at hand
+    char m_quote = 0;
+    char m_last[2] = {}; // in a comment, CDATA section or instruction: its last two bytes read
+    char m_opened[8] = {}; // after "<!": the bytes read of what it opens
+    int m_bang = 0;
 };
 
 // One part of the archive as a device that unpacks it as it is read: the part is never held whole. It counts
-// what it unpacks against the archive's bound, squeezes long runs of blanks and stops at an overlong token; a
-// refusal is kept and raised by the reader of the XML, since it cannot pass through QXmlStreamReader.
+// what it unpacks against the archive's bound, hands the part on as UTF-8, squeezes long runs of blanks and stops
+// at a token past the bound; a refusal is kept and raised by the reader of the XML, since it cannot pass through
+// QXmlStreamReader.
 class PartDevice : public QIODevice
 {
 public:
     PartDevice(Archive &zip, const QString &name)
         : m_zip(zip)
         , m_name(name)
+        , m_tokens(zip.tokenBytes())
     {
         const QByteArray utf8 = name.toUtf8();
         m_file = zip_fopen(zip.zip(), utf8.constData(), 0);
@@ -119,22 +257,8 @@ protected:
             return 0;
         qint64 out = 0;
         while (out == 0) {
-            if (m_at == m_end) {
-                const zip_int64_t n = zip_fread(m_file, m_buffer, sizeof m_buffer);
-                if (n < 0) {
-                    m_refusal = QStringLiteral("its part %1 is damaged.").arg(m_name);
-                    return -1;
-                }
-                if (n == 0)
-                    return out == 0 ? -1 : out;
-                m_zip.unpackedLeft() -= n;
-                if (m_zip.unpackedLeft() < 0) {
-                    m_refusal = QStringLiteral("it unpacks to more than can be read.");
-                    return -1;
-                }
-                m_at = 0;
-                m_end = qint64(n);
-            }
+            if (m_at == m_end && !refill())
+                return -1;
             while (m_at < m_end && out < maxSize) {
                 const char *const from = m_buffer + m_at;
                 const qint64 n = std::min(m_end - m_at, maxSize - out);
@@ -144,11 +268,8 @@ protected:
                 if (lead > 0 && m_blanks + lead > kBlankRun) {
                     // A run of blanks past the bound: what it still keeps is copied, the rest dropped uncounted.
                     const qint64 keep = std::max<qint64>(0, kBlankRun - m_blanks);
-                    if (m_sinceMarkup + keep > kTokenBytes) {
-                        m_tooLarge = true;
+                    if (!pass(from, keep))
                         return -1;
-                    }
-                    m_sinceMarkup += keep;
                     std::memcpy(data + out, from, size_t(keep));
                     out += keep;
                     m_blanks += lead;
@@ -157,17 +278,8 @@ protected:
                 }
                 // Nothing of this piece is dropped: a run of blanks that starts inside it is shorter than the
                 // piece, which is no longer than the bound.
-                const char *first = static_cast<const char *>(std::memchr(from, '<', size_t(n)));
-                if (m_sinceMarkup + (first ? first - from : n) > kTokenBytes) {
-                    m_tooLarge = true;
+                if (!pass(from, n))
                     return -1;
-                }
-                if (first) {
-                    const char *last = static_cast<const char *>(memrchr(first, '<', size_t(from + n - first)));
-                    m_sinceMarkup = from + n - last - 1;
-                } else {
-                    m_sinceMarkup += n;
-                }
                 if (lead == n) {
                     m_blanks += n;
                 } else {
@@ -185,16 +297,162 @@ protected:
     }
 
 private:
+    // The bytes handed on, followed token by token; false on a refusal.
+    bool pass(const char *from, qint64 n)
+    {
+        switch (m_tokens.feed(from, from + n)) {
+        case TokenBound::Verdict::Fine:
+            return true;
+        case TokenBound::Verdict::TooLarge:
+            m_tooLarge = true;
+            return false;
+        case TokenBound::Verdict::DocumentType:
+            m_refusal
+                = QStringLiteral("its part %1 declares a document type, which a workbook never does.").arg(m_name);
+            return false;
+        }
+        return false;
+    }
+
+    // Up to `size` bytes of the part unpacked into `into`: 0 at its end, -1 on a refusal.
+    qint64 unpack(char *into, qint64 size)
+    {
+        const zip_int64_t n = zip_fread(m_file, into, zip_uint64_t(size));
+        if (n < 0) {
+            m_refusal = QStringLiteral("its part %1 is damaged.").arg(m_name);
+            return -1;
+        }
+        m_zip.unpackedLeft() -= n;
+        if (m_zip.unpackedLeft() < 0) {
+            m_refusal = QStringLiteral("it unpacks to more than can be read.");
+            return -1;
+        }
+        return qint64(n);
+    }
+
+    // The XML declaration at the start of `text`, if it has one: the span of its encoding's name (empty when it
+    // names none). False when the declaration does not end within `text`.
+    static bool declaredEncoding(const QString &text, qsizetype &at, qsizetype &size)
+    {
+        at = size = 0;
+        if (!text.startsWith(u"<?xml") || text.size() < 6 || !isBlank(char(text[5].unicode())))
+            return true;
+        const qsizetype end = text.indexOf(u"?>");
+        if (end < 0)
+            return false;
+        static const QRegularExpression encoding(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([^\"']*)\\1"));
+        const QRegularExpressionMatch match = encoding.match(QStringView(text).first(end));
+        if (match.hasMatch()) {
+            at = match.capturedStart(2);
+            size = match.capturedLength(2);
+        }
+        return true;
+    }
+
+    // The first bytes of the part decide its encoding as an XML parser decides it (a byte order mark, the way
+    // "<" is written, else the XML declaration's encoding, else UTF-8). UTF-8 is handed on as it stands; another
+    // encoding is converted, its declaration then naming UTF-8. False on a refusal.
+    bool start()
+    {
+        m_raw.resize(kRawPiece);
+        const qint64 n = unpack(m_raw.data(), kRawPiece);
+        if (n < 0)
+            return false;
+        m_raw.resize(n);
+        const QStringConverter::Encoding found
+            = QStringConverter::encodingForData(m_raw, u'<').value_or(QStringConverter::Utf8);
+        QString name;
+        if (found == QStringConverter::Utf8) {
+            const QString head = QStringDecoder(found).decode(m_raw);
+            qsizetype at, size;
+            if (!declaredEncoding(head, at, size)) {
+                m_refusal = QStringLiteral("its part %1 is not well-formed XML (its XML declaration does not end).")
+                                .arg(m_name);
+                return false;
+            }
+            name = head.mid(at, size);
+            if (name.isEmpty() || QStringConverter::encodingForName(name.toLatin1()) == QStringConverter::Utf8)
+                return true;
+        }
+        m_decoder = name.isEmpty() ? QStringDecoder(found) : QStringDecoder(name.toLatin1().constData());
+        if (!m_decoder.isValid()) {
+            m_refusal
+                = QStringLiteral("its part %1 is not well-formed XML (Encoding %2 is unsupported).").arg(m_name, name);
+            return false;
+        }
+        m_convert = true;
+        m_rewrite = true;
+        return true;
+    }
+
+    // The next piece of the part, as UTF-8, into the buffer; false at its end or on a refusal.
+    bool refill()
+    {
+        if (!m_started) {
+            m_started = true;
+            if (!start())
+                return false;
+        }
+        m_at = m_end = 0;
+        while (m_end == 0) {
+            if (m_rawAt == qsizetype(m_raw.size())) {
+                // What the first bytes did not hold: unpacked into the buffer, or to be converted.
+                const qint64 n = m_convert ? unpack(m_raw.data(), kRawPiece) : unpack(m_buffer, kBufferBytes);
+                if (n <= 0)
+                    return false;
+                if (!m_convert) {
+                    m_end = n;
+                    return true;
+                }
+                m_raw.resize(n);
+                m_rawAt = 0;
+            }
+            const QByteArrayView raw
+                = QByteArrayView(m_raw).sliced(m_rawAt, std::min<qsizetype>(m_raw.size() - m_rawAt, kRawPiece));
+            m_rawAt += raw.size();
+            if (!m_convert) {
+                std::memcpy(m_buffer, raw.data(), size_t(raw.size()));
+                m_end = raw.size();
+                break;
+            }
+            QString text = m_decoder.decode(raw);
+            if (m_decoder.hasError()) {
+                m_refusal
+                    = QStringLiteral("its part %1 is not well-formed XML (Encountered incorrectly encoded content.).")
+                          .arg(m_name);
+                return false;
+            }
+            if (std::exchange(m_rewrite, false)) {
+                qsizetype at, size;
+                if (declaredEncoding(text, at, size) && size > 0)
+                    text.replace(at, size, QStringLiteral("UTF-8"));
+            }
+            const QByteArray utf8 = text.toUtf8();
+            // At most three bytes of UTF-8 for each byte converted.
+            Q_ASSERT(utf8.size() <= kBufferBytes);
+            std::memcpy(m_buffer, utf8.constData(), size_t(utf8.size()));
+            m_end = utf8.size();
+        }
+        return true;
+    }
+
     Archive &m_zip;
     QString m_name;
     zip_file_t *m_file = nullptr;
     // No longer than a kept run of blanks, so that a run begun inside one piece read is never squeezed.
     static constexpr qint64 kBufferBytes = 65536;
     static_assert(kBufferBytes <= kBlankRun);
+    // Bytes of another encoding converted at once: their UTF-8 fits the buffer.
+    static constexpr qint64 kRawPiece = kBufferBytes / 4;
     char m_buffer[kBufferBytes];
     qint64 m_at = 0, m_end = 0;
     qint64 m_blanks = 0;
-    qint64 m_sinceMarkup = 0;
+    TokenBound m_tokens;
+    bool m_started = false;
+    bool m_convert = false, m_rewrite = false;
+    QStringDecoder m_decoder;
+    QByteArray m_raw; // bytes unpacked but not yet handed on
+    qsizetype m_rawAt = 0;
     QString m_refusal;
     bool m_tooLarge = false;
 };
@@ -602,6 +860,13 @@ public:
 
     // The local name of the current start or end element.
     std::string_view element() const { return m_local; }
+    // The namespace of the current start element.
+    std::string_view namespaceUri() const
+    {
+        const std::string_view qname = std::string_view(m_names).substr(m_nameStarts.back());
+        const size_t colon = qname.find(':');
+        return uriOf(colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon));
+    }
     // The value of the current start element's attribute written with that name; empty when it has none.
     std::string_view attribute(std::string_view qname) const
     {
@@ -646,9 +911,6 @@ private:
             m_end -= m_pos;
             m_pos = 0;
         }
-        // No token of a workbook part is this long; a comment or CDATA section is not held past it either.
-        if (m_end > size_t(kTokenBytes) + 16)
-            refuseTooLarge();
         if (m_buf.size() - m_end < kChunk)
             m_buf.resize(std::max(m_buf.size() * 2, m_end + kChunk));
         const qint64 n = m_device.pull(m_buf.data() + m_end, qint64(m_buf.size() - m_end));
@@ -818,21 +1080,25 @@ private:
                 declare(name.substr(6), value(a));
                 continue;
             }
-            if (name == "xmlns")
-                continue; // the default namespace: names are matched on their local part
+            if (name == "xmlns") {
+                declare({}, value(a)); // the default namespace
+                continue;
+            }
             prefixed = prefixed || attributePrefixed;
             m_attributes.push_back(a);
         }
     }
 
+    // A prefix declared, or the default namespace (an empty prefix; an empty namespace then undeclares it).
     void declare(std::string_view prefix, std::string_view uri)
     {
-        if (uri.empty() || prefix == "xmlns" || (prefix == "xml") != (uri == kXmlNamespace)
+        if ((uri.empty() && !prefix.empty()) || prefix == "xmlns" || (prefix == "xml") != (uri == kXmlNamespace)
             || uri == "http://www.w3.org/2000/xmlns/")
             throw NotLean();
         m_declarations.push_back(Declaration { std::string(prefix), std::string(uri), 0 });
     }
-    // The namespace a prefix stands for; throws when none is declared.
+    // The namespace a prefix stands for; throws when none is declared. The empty prefix gives the default
+    // namespace, empty when there is none.
     std::string_view uriOf(std::string_view prefix) const
     {
         if (prefix == "xml")
@@ -840,6 +1106,8 @@ private:
         for (auto it = m_declarations.rbegin(); it != m_declarations.rend(); ++it)
             if (it->prefix == prefix)
                 return it->uri;
+        if (prefix.empty())
+            return {};
         throw NotLean();
     }
     // Every prefix declared, no attribute written twice (by its name, or by its namespace and local name).
@@ -1042,6 +1310,7 @@ public:
             switch (m_part.next()) {
             case QXmlStreamReader::StartElement:
                 m_element = xml.name().toUtf8().toStdString();
+                m_namespace = xml.namespaceUri().toUtf8().toStdString();
                 return Token::Start;
             case QXmlStreamReader::EndElement:
                 m_element = xml.name().toUtf8().toStdString();
@@ -1055,6 +1324,7 @@ public:
         }
     }
     std::string_view element() const { return m_element; }
+    std::string_view namespaceUri() const { return m_namespace; }
     std::string attribute(std::string_view qname)
     {
         return m_part.xml()
@@ -1067,7 +1337,7 @@ public:
 
 private:
     XmlPart m_part;
-    std::string m_element, m_text;
+    std::string m_element, m_namespace, m_text;
 };
 
 // Reads on to the next element start; false at the end of the document.
@@ -1121,34 +1391,132 @@ qint64 utf16Length(std::string_view s)
     return n;
 }
 
-// Appends the text of the current element and of the elements inside it, leaving out elements named
-// `skipName`, to `out` (UTF-8); ends on the element's end.
-template<class Part> void collectText(Part &part, std::string &out, std::string_view skipName = {})
+// A cell's text gathered piece by piece (UTF-8), refused as too large once it passes kTextUnits, counted in
+// UTF-16 as the cell will hold it.
+class GatheredText
 {
-    qint64 units = -1; // the text's length in UTF-16, counted once its bytes pass the bound
+public:
+    explicit GatheredText(std::string &out)
+        : m_out(out)
+    {
+    }
+    size_t size() const { return m_out.size(); }
+    void append(std::string_view piece)
+    {
+        m_out += piece;
+        if (qint64(m_out.size()) > kTextUnits) {
+            m_units = m_units < 0 ? utf16Length(m_out) : m_units + utf16Length(piece);
+            if (m_units > kTextUnits)
+                refuseTooLarge();
+        }
+    }
+    // Drops the blanks at both ends of what was appended from `from` on.
+    void trimFrom(size_t from)
+    {
+        size_t end = m_out.size(), begin = from;
+        while (end > begin && isBlank(m_out[end - 1]))
+            --end;
+        while (begin < end && isBlank(m_out[begin]))
+            ++begin;
+        if (m_units >= 0)
+            m_units -= qint64(m_out.size() - end + begin - from);
+        m_out.erase(end);
+        m_out.erase(from, begin - from);
+    }
+
+private:
+    std::string &m_out;
+    qint64 m_units = -1; // the length in UTF-16, counted once the bytes pass the bound
+};
+
+// Appends the character data of the current element, and of the elements inside it when `nested`, to `text`;
+// ends on the element's end.
+template<class Part> void gatherText(Part &part, GatheredText &text, bool nested)
+{
     for (int depth = 1; depth > 0;) {
         switch (part.next()) {
         case Token::Start:
-            if (!skipName.empty() && part.element() == skipName)
-                skipElement(part);
-            else
+            if (nested)
                 ++depth;
+            else
+                skipElement(part);
             break;
         case Token::End:
             --depth;
             break;
         case Token::Text:
-            out += part.text();
-            if (qint64(out.size()) > kTokenBytes) {
-                units = units < 0 ? utf16Length(out) : units + utf16Length(part.text());
-                if (units > kTokenBytes)
-                    refuseTooLarge();
-            }
+            text.append(part.text());
             break;
         case Token::EndOfDocument:
             endsEarly(part);
         }
     }
+}
+
+// Appends the text of the current element and of the elements inside it to `out` (UTF-8); ends on the
+// element's end.
+template<class Part> void collectText(Part &part, std::string &out)
+{
+    GatheredText text(out);
+    gatherText(part, text, true);
+}
+
+// Whether an element is one of a spreadsheet's: in its namespace (transitional or strict), or in none, as a
+// part written by hand may be.
+bool spreadsheetNamespace(std::string_view uri)
+{
+    return uri.empty() || uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+        || uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
+}
+
+// Whether the current start element preserves the blanks at the ends of its text: by its xml:space, else as the
+// element around it does.
+template<class Part> bool preservesBlanks(Part &part, bool inherited)
+{
+    const auto space = part.attribute("xml:space");
+    return space.empty() ? inherited : space == "preserve";
+}
+
+// Reads the elements inside the current string element (<si>, <is>) or run (<r>) to its end, appending the text
+// of each <t> and of the runs' <t>.
+template<class Part> void gatherStringText(Part &part, GatheredText &text, bool preserve, bool inRun)
+{
+    for (;;) {
+        switch (part.next()) {
+        case Token::Start: {
+            const bool ours = spreadsheetNamespace(part.namespaceUri());
+            if (ours && part.element() == "t") {
+                const bool keep = preservesBlanks(part, preserve);
+                const size_t from = text.size();
+                gatherText(part, text, false);
+                if (!keep)
+                    text.trimFrom(from);
+            } else if (ours && !inRun && part.element() == "r") {
+                gatherStringText(part, text, preservesBlanks(part, preserve), true);
+            } else {
+                skipElement(part);
+            }
+            break;
+        }
+        case Token::End:
+            return;
+        case Token::EndOfDocument:
+            endsEarly(part);
+        case Token::Text:
+            break; // whitespace between elements, or text outside a <t>: none of the string's
+        }
+    }
+}
+
+// Appends the text of the current string element (<si> of the shared strings, <is> of an inline string) to `out`
+// (UTF-8) as a spreadsheet program shows it: the text of its <t> elements, directly inside it or inside its runs
+// <r>, in the spreadsheet's namespace. Whitespace between elements is no text, nor is anything inside other
+// elements (phonetic runs <rPh>, run properties, elements of another namespace). A <t> keeps the blanks at its
+// ends only under xml:space="preserve" (on it, its run or the string). Ends on the string element's end.
+template<class Part> void collectStringText(Part &part, std::string &out)
+{
+    GatheredText text(out);
+    gatherStringText(part, text, preservesBlanks(part, false), false);
 }
 
 // Reads a part with the lean scanner, and again with QXmlStreamReader when the scanner leaves it to it: what the
@@ -1280,10 +1648,9 @@ std::vector<QString> readSharedStrings(Archive &zip, const Limits &limits, Memor
     const auto read = [&](auto &part) {
         std::string text;
         while (nextStart(part)) {
-            if (part.element() == "si") {
-                // Phonetic runs (rPh) are a reading aid, not part of the text.
+            if (part.element() == "si" && spreadsheetNamespace(part.namespaceUri())) {
                 text.clear();
-                collectText(part, text, "rPh");
+                collectStringText(part, text);
                 QString string = fromUtf8(text);
                 if (qint64(strings.size()) >= limits.maxCells)
                     refuse(QStringLiteral("it holds more strings than can be read."));
@@ -1369,7 +1736,7 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
                     hasValue = true;
                 } else if (part.element() == "is") {
                     inlineText.clear();
-                    collectText(part, inlineText, "rPh");
+                    collectStringText(part, inlineText);
                     hasValue = true;
                 } else {
                     skipElement(part); // a formula: its cached value is what is read

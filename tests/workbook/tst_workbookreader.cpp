@@ -48,6 +48,48 @@ struct Probe
     int row, column;
     QString text;
 };
+
+// The peak resident memory of this process since the last call, in bytes: Linux's high-water mark, reset.
+qint64 peakSinceLastCall()
+{
+    qint64 peak = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (reset.open(QIODevice::WriteOnly))
+        reset.write("5");
+    return peak;
+}
+
+const QByteArray kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+// An element whose name lies outside ASCII: the lean scanner leaves the part that holds it to QXmlStreamReader,
+// which reads it from the start again and passes over the element.
+const QByteArray kHandBack = "<ext\xC3\xA9/>";
+
+// The parts of a workbook of one sheet "Sheet1": A1 the shared string "shared", B1 the number 7. Each part has
+// a place, {}, inside its root element where more may be put.
+QList<QPair<QString, QByteArray>> slottedParts()
+{
+    return {
+        { QStringLiteral("xl/worksheets/sheet1.xml"),
+          "<worksheet xmlns=\"" + kMain
+              + "\"><sheetData>{}<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                "<c r=\"B1\"><v>7</v></c></row></sheetData></worksheet>" },
+        { QStringLiteral("xl/sharedStrings.xml"), "<sst xmlns=\"" + kMain + "\">{}<si><t>shared</t></si></sst>" },
+        { QStringLiteral("xl/workbook.xml"),
+          "<workbook xmlns=\"" + kMain
+              + "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>{}"
+                "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>" },
+        { QStringLiteral("xl/_rels/workbook.xml.rels"),
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">{}<Relationship "
+          "Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>" },
+        { QStringLiteral("xl/styles.xml"),
+          "<styleSheet xmlns=\"" + kMain + "\">{}<cellXfs count=\"1\"><xf numFmtId=\"0\"/></cellXfs></styleSheet>" },
+    };
+}
 } // namespace
 Q_DECLARE_METATYPE(QList<Probe>)
 
@@ -475,6 +517,152 @@ private slots:
         limits.maxMemoryBytes = budget;
         QVERIFY(!Workbook::open(path, &error, limits));
         QCOMPARE(error, QStringLiteral("The workbook %1 is too large to be read.").arg(QFileInfo(path).fileName()));
+    }
+
+    // No token of any kind grows past the bound on a token in any part, on either way a part is read (the lean
+    // scanner, or QXmlStreamReader alone or after the scanner handed the part back): each is refused as too large
+    // holding no more than the bound, and the sheet-name listing refuses those in the parts it reads. Blanks
+    // between elements are squeezed, not held, and read.
+    void tokenBound_data()
+    {
+        QTest::addColumn<int>("part"); // in slottedParts()
+        QTest::addColumn<bool>("handedBack");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<bool>("read"); // read correctly, else refused as too large
+        const struct
+        {
+            const char *name;
+            QByteArray head, piece, tail;
+            bool read;
+        } kinds[] = {
+            { "text", "", "&lt;", "", false },
+            { "comment", "<!--", "<", "-->", false },
+            { "CDATA", "<![CDATA[", "<", "]]>", false },
+            { "processing instruction", "<?pi ", "<", "?>", false },
+            { "attribute value", "<x a=\"", "&lt;", "\"/>", false },
+            { "blanks between elements", "", " ", "", true },
+        };
+        const auto parts = slottedParts();
+        for (int part = 0; part < parts.size(); ++part)
+            for (const bool handedBack : { false, true })
+                for (const auto &kind : kinds)
+                    QTest::addRow("%s, %s, %s", qPrintable(parts[part].first),
+                                  handedBack ? "handed back" : "as it comes", kind.name)
+                        << part << handedBack << kind.head << kind.piece << kind.tail << kind.read;
+    }
+    void tokenBound()
+    {
+        QFETCH(int, part);
+        QFETCH(bool, handedBack);
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, piece);
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, read);
+        // 64 MiB of the token: past the bound, and far more than a parser may hold of it.
+        const qint64 bytes = 64LL * 1024 * 1024;
+        Parts parts = slottedParts();
+        const QList<QByteArray> around = parts[part].second.split('{');
+        parts.removeAt(part);
+        for (auto &p : parts)
+            p.second.replace("{}", "");
+        const workbookfixture::RepeatedPart large { slottedParts()[part].first,
+                                                    around[0] + (handedBack ? kHandBack : "") + head, piece,
+                                                    bytes / piece.size(), tail + around[1].mid(1) };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("token.xlsx"));
+        QVERIFY(!workbookfixture::writeZip(path, parts, large).isEmpty());
+        QVERIFY(QFileInfo(path).size() < 2 * 1024 * 1024);
+
+        peakSinceLastCall();
+        const qint64 before = peakSinceLastCall();
+        QString error;
+        const auto book = Workbook::open(path, &error);
+        const qint64 taken = peakSinceLastCall() - before;
+        QVERIFY2(taken < 32 * 1024 * 1024, qPrintable(QString::number(taken)));
+        if (read) {
+            QVERIFY2(book, qPrintable(error));
+            QCOMPARE(book->sheet(0).text(1, 1), QStringLiteral("shared"));
+            QCOMPARE(book->sheet(0).text(1, 2), QStringLiteral("7"));
+        } else {
+            QVERIFY2(!book, "read where it should be refused");
+            QCOMPARE(error, QStringLiteral("The workbook token.xlsx is too large to be read."));
+        }
+
+        // Browse lists the sheet names from workbook.xml and its relationships alone.
+        const bool listingReadsIt = large.name == QLatin1String("xl/workbook.xml")
+            || large.name == QLatin1String("xl/_rels/workbook.xml.rels");
+        const auto names = Workbook::open(path, &error, Limits(), SheetSelection::namesOnly());
+        QVERIFY(peakSinceLastCall() - before < 32 * 1024 * 1024);
+        if (read || !listingReadsIt) {
+            QVERIFY2(names, qPrintable(error));
+            QCOMPARE(names->sheetNames(), QStringList { QStringLiteral("Sheet1") });
+        } else {
+            QVERIFY(!names);
+            QCOMPARE(error, QStringLiteral("The workbook token.xlsx is too large to be read."));
+        }
+    }
+
+    // The text of a shared or an inline string is what a spreadsheet program shows: the text of its <t>
+    // elements, directly inside it or in its runs, in the spreadsheet's namespace; never the whitespace between
+    // elements (a part written with indentation), nor a phonetic run, nor a <t> of another namespace. A <t>
+    // keeps the blanks at its ends under xml:space="preserve" only. Both ways of reading a part agree.
+    void stringText_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // of an <si> and of an <is>
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QByteArray("<t>ABCPE1234F</t>") << "ABCPE1234F";
+        QTest::newRow("pretty-printed") << QByteArray("\n    <t>ABCPE1234F</t>\n  ") << "ABCPE1234F";
+        QTest::newRow("pretty-printed runs")
+            << QByteArray("\n  <r>\n    <rPr>\n      <b/>\n      <sz val=\"11\"/>\n    </rPr>\n    <t>ANIL</t>\n  </r>"
+                          "\n  <r>\n    <t xml:space=\"preserve\"> KUMAR</t>\n  </r>\n")
+            << "ANIL KUMAR";
+        QTest::newRow("runs and phonetic runs")
+            << QByteArray("<r><t>AB</t></r><r><t>CPE1234F</t></r><rPh sb=\"0\" eb=\"1\"><t>ei</t></rPh>"
+                          "<phoneticPr fontId=\"1\"/>")
+            << "ABCPE1234F";
+        QTest::newRow("indented text without preserve")
+            << QByteArray("<t>\n      ABCPE1234F\n    </t>") << "ABCPE1234F";
+        QTest::newRow("preserve keeps blanks")
+            << QByteArray("<t xml:space=\"preserve\">  two  blanks\t\n</t>") << "  two  blanks\t\n";
+        QTest::newRow("blanks inside kept") << QByteArray("<t>ANIL \n KUMAR</t>") << "ANIL \n KUMAR";
+        QTest::newRow("CDATA and references") << QByteArray("<t><![CDATA[A&B]]> &amp; C&#32;</t>") << "A&B & C";
+        QTest::newRow("empty") << QByteArray("<t/>") << "";
+        QTest::newRow("t of another namespace")
+            << QByteArray("<t>ANIL</t><o:t>HIDDEN</o:t><t xmlns=\"urn:example:other\">HIDDEN</t>") << "ANIL";
+        QTest::newRow("run of another namespace") << QByteArray("<o:r><t>HIDDEN</t></o:r><r><t>ANIL</t></r>") << "ANIL";
+        QTest::newRow("the spreadsheet's namespace by a prefix")
+            << QByteArray("<s:r><s:t>AN</s:t></s:r><s:t>IL</s:t>") << "ANIL";
+        QTest::newRow("strict namespace") << QByteArray("<t xmlns=\"http://purl.oclc.org/ooxml/spreadsheetml/main\">"
+                                                        "ANIL</t>")
+                                          << "ANIL";
+    }
+    void stringText()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, shown);
+        const QByteArray namespaces = "xmlns=\"" + kMain + "\" xmlns:s=\"" + kMain + "\" xmlns:o=\"urn:example:other\"";
+        for (const bool handedBack : { false, true }) {
+            const QByteArray first = handedBack ? kHandBack : QByteArray();
+            Parts parts = workbookfixture::minimalXlsx("");
+            parts[3].second = "<?xml version=\"1.0\"?>\n<worksheet " + namespaces + ">" + first
+                + "\n  <sheetData>\n    <row r=\"1\">\n      <c r=\"A1\" t=\"s\">\n        <v>0</v>\n      </c>\n"
+                  "      <c r=\"B1\" t=\"inlineStr\">\n        <is>"
+                + content + "</is>\n      </c>\n    </row>\n  </sheetData>\n</worksheet>\n";
+            parts << qMakePair(QStringLiteral("xl/sharedStrings.xml"),
+                               "<?xml version=\"1.0\"?>\n<sst " + namespaces + ">" + first + "\n  <si>" + content
+                                   + "</si>\n</sst>\n");
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("strings.xlsx"));
+            QVERIFY(!workbookfixture::writeZip(path, parts).isEmpty());
+            QString error;
+            const auto book = Workbook::open(path, &error);
+            QVERIFY2(book, qPrintable(error));
+            const QString way = handedBack ? QStringLiteral("handed back") : QStringLiteral("lean");
+            QCOMPARE(book->sheet(0).text(1, 1) + " (shared, " + way + ")", shown + " (shared, " + way + ")");
+            QCOMPARE(book->sheet(0).text(1, 2) + " (inline, " + way + ")", shown + " (inline, " + way + ")");
+        }
     }
 
     // Sheet names are listed without reading a cell: a damaged sheet does not stop the list, and a read of the

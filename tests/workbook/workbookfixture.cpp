@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
+#include <cstring>
+
 #include <xlsxwriter.h>
 #include <zip.h>
 
@@ -192,6 +195,97 @@ QString writeZip(const QString &path, const Parts &parts)
         const zip_int64_t index = zip_file_add(z, name.constData(), src, ZIP_FL_OVERWRITE);
         zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
     }
+    return zip_close(z) == 0 ? path : QString();
+}
+
+namespace {
+
+// The repeated part as libzip reads it, piece by piece.
+struct RepeatedSource
+{
+    explicit RepeatedSource(const RepeatedPart &large)
+        : part(large)
+    {
+        if (!part.piece.isEmpty() && part.repeats > 0)
+            block = part.piece.repeated(65536 / part.piece.size() + 2);
+        middle
+            = zip_uint64_t(part.head.size()) + (block.isEmpty() ? 0 : zip_uint64_t(part.piece.size() * part.repeats));
+        size = middle + zip_uint64_t(part.tail.size());
+    }
+
+    const RepeatedPart &part;
+    QByteArray block; // the piece repeated to at least 64 KiB
+    zip_uint64_t middle = 0, size = 0, at = 0; // where the tail starts, the size, where reading stands
+    zip_error_t error {};
+
+    // Up to `length` bytes from `at` on, into `data`.
+    zip_uint64_t read(char *data, zip_uint64_t length)
+    {
+        const zip_uint64_t head = zip_uint64_t(part.head.size());
+        zip_uint64_t n = std::min(length, size - at);
+        if (at < head) {
+            n = std::min(n, head - at);
+            std::memcpy(data, part.head.constData() + at, n);
+        } else if (at < middle) {
+            const zip_uint64_t offset = (at - head) % zip_uint64_t(part.piece.size());
+            n = std::min({ n, middle - at, zip_uint64_t(block.size()) - offset });
+            std::memcpy(data, block.constData() + offset, n);
+        } else {
+            std::memcpy(data, part.tail.constData() + (at - middle), n);
+        }
+        at += n;
+        return n;
+    }
+};
+
+zip_int64_t repeatedSource(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto *source = static_cast<RepeatedSource *>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source->at = 0;
+        return 0;
+    case ZIP_SOURCE_READ:
+        return zip_int64_t(source->read(static_cast<char *>(data), length));
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *stat = static_cast<zip_stat_t *>(data);
+        zip_stat_init(stat);
+        stat->size = source->size;
+        stat->mtime = 0;
+        stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(*stat);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+} // namespace
+
+QString writeZip(const QString &path, const Parts &parts, const RepeatedPart &large)
+{
+    RepeatedSource source(large);
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z)
+        return QString();
+    for (const auto &part : parts) {
+        zip_source_t *src = zip_source_buffer(z, part.second.constData(), zip_uint64_t(part.second.size()), 0);
+        zip_file_add(z, part.first.toUtf8().constData(), src, ZIP_FL_OVERWRITE);
+    }
+    zip_source_t *src = zip_source_function(z, repeatedSource, &source);
+    const zip_int64_t index = zip_file_add(z, large.name.toUtf8().constData(), src, ZIP_FL_OVERWRITE);
+    // The fastest deflate: a run of one piece packs small at any level.
+    zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     return zip_close(z) == 0 ? path : QString();
 }
 

@@ -32,4 +32,16 @@ Parts minimalXlsx(const QByteArray &cellXml);
 // Writes the parts as a zip; each part stored or deflated.
 QString writeZip(const QString &path, const Parts &parts);
 
+// A part of `head`, then `piece` `repeats` times, then `tail`: made while the zip is written, never held whole, so
+// that a test can write a tiny zip of a part far larger than the memory it may take.
+struct RepeatedPart
+{
+    QString name;
+    QByteArray head, piece;
+    qint64 repeats = 0;
+    QByteArray tail;
+};
+// Writes the parts and the repeated one as a zip, deflated.
+QString writeZip(const QString &path, const Parts &parts, const RepeatedPart &large);
+
 } // namespace workbookfixture
