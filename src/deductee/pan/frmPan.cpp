@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
@@ -321,13 +322,20 @@ void frmPan::txtPan_Change()
 
 bool frmPan::txtPan_Validate(int row)
 {
+    // One refusal, one message: a check that comes while the message of another is up (the check that Save
+    // queued by taking the focus from the box, run by the message box's own event loop) has had its answer.
+    if (mRefusingReason)
+        return false;
     // What the box shows over the reason is what the user typed. A letter the cell did not take (a "C" for a
     // party with a valid PAN, say) is refused as well: it would otherwise be dropped without a word.
     const bool boxOver = mBoxRow == row && mBoxColumn == Correction;
     const QString reason = boxOver ? typedReason() : mGrid->cell(row, Correction);
     if (IsValidReason(reason, mKind) && reason == mGrid->cell(row, Correction))
         return true;
-    msgBox(QStringLiteral("Not a valid reason"), platform::ui::OkOnly, platform::ui::NoIcon, QString(), this);
+    {
+        const QScopedValueRollback<bool> refusing(mRefusingReason, true);
+        msgBox(QStringLiteral("Not a valid reason"), platform::ui::OkOnly, platform::ui::NoIcon, QString(), this);
+    }
     mGrid->setCell(row, Correction, QString());
     // The focus stays with the reason: the box, empty, goes back over its cell.
     if (mBoxRow != row || mBoxColumn != Correction) {

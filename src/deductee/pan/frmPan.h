@@ -63,7 +63,7 @@ private:
     void txtPan_Change();
     void txtPan_KeyDown_F3();
     // The reason left in the box's cell must pass the reason test; false (after the message, with the cell
-    // emptied and the box back over it) when it does not.
+    // emptied and the box back over it) when it does not, and false without a word while that message is up.
     bool txtPan_Validate(int row);
     void placeBox();
     void setCurrentCell(int row, int column);
@@ -85,6 +85,7 @@ private:
     bool mEditing = false; // Modify reads "&Save"
     bool mPanLocked = false; // the current row's new PAN may not be edited (valid-to-valid limit)
     bool mSelectingByCode = false; // a current cell or party set by the screen itself
+    bool mRefusingReason = false; // "Not a valid reason" is up
     bool mHasParty = false; // the grid shows a party's rows
     PartyKey mParty; // the party the grid shows
     qint64 mSalaryRowId = 0; // employees: its record

@@ -614,6 +614,35 @@ private slots:
         QCOMPARE(test::dumpDatabase(gDb), before);
     }
 
+    // A reason refused at Save is said once. The boxes here behave as real ones do: while one is up, its own
+    // event loop runs what is queued, such as the check of leaving the box that Save queued by taking the focus.
+    void reasonRefusedOnceAtSave_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not taken") << "C";
+        QTest::newRow("taken") << "R"; // 27Q takes "R" while typing; the reason test refuses it
+    }
+    void reasonRefusedOnceAtSave()
+    {
+        QFETCH(QString, reason);
+        auto screen = open(PartyCorrection::Reason, QStringLiteral("27Q"));
+        QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+        const QString before = test::dumpDatabase(gDb);
+        chooseParty(screen.get(), QStringLiteral("SHAH"));
+        press(screen.get(), "cmdModify");
+        click(grid(screen.get()), 0, 4);
+        type(screen.get(), reason);
+        ui::testing::setShownHandler([](const ui::testing::Shown &) { QCoreApplication::processEvents(); });
+        const auto modal = qScopeGuard([] { ui::testing::setShownHandler({}); });
+        expectBox(QStringLiteral("Not a valid reason"));
+        press(screen.get(), "cmdModify");
+        QCoreApplication::processEvents();
+        AMD_VERIFY_BOXES();
+        QVERIFY(screen->isEditing());
+        QCOMPARE(gridColumn(screen.get(), 4), QStringList { "" });
+        QCOMPARE(test::dumpDatabase(gDb), before);
+    }
+
     void reasonOfAddedDeductee()
     {
         auto screen = open(PartyCorrection::Reason);
