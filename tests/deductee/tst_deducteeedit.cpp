@@ -12,6 +12,7 @@
 #include "testmain.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -129,6 +130,19 @@ class TestDeducteeEdit : public QObject
         for (int serial = 1; serial <= rows; ++serial)
             addRow(QStringLiteral("1"), serial, QStringLiteral("PAYEE %1").arg(serial));
         return showActiveScreen();
+    }
+
+    // Form 27EQ of 2023-24, a collection under section 6CO: its one row modified, the corrected section 6CO.
+    std::unique_ptr<frmTransFVU3> collectionOf27EQ()
+    {
+        setStatement(QStringLiteral("27EQ"), QStringLiteral("2023-2024"), QStringLiteral("Q2"));
+        addChallan(QStringLiteral("1"), { { "TdsCd", "6CO" }, { "TdsAmt", 5000 * Rs }, { "NilChln", "N" } });
+        addRow(QStringLiteral("1"), 1, QStringLiteral("BUYER ONE"), { { "Section", "6CO" } });
+        auto screen = showActiveScreen();
+        choose(screen.get(), 0);
+        click(screen.get(), "cmdModify");
+        type(screen.get(), "cmbTdsCode_1", QStringLiteral("6CO"));
+        return screen;
     }
 
 private slots:
@@ -580,14 +594,8 @@ private slots:
     // it are open only while it reads "Y", so what they hold is what the save keeps.
     void liableToTdsFlag()
     {
-        setStatement(QStringLiteral("27EQ"), QStringLiteral("2023-2024"), QStringLiteral("Q2"));
-        addChallan(QStringLiteral("1"), { { "TdsCd", "6CO" }, { "TdsAmt", 5000 * Rs }, { "NilChln", "N" } });
-        addRow(QStringLiteral("1"), 1, QStringLiteral("BUYER ONE"), { { "Section", "6CO" } });
-        auto screen = showActiveScreen();
+        auto screen = collectionOf27EQ();
         QWidget *f = screen.get();
-        choose(f, 0);
-        click(f, "cmdModify");
-        type(f, "cmbTdsCode_1", QStringLiteral("6CO"));
         QVERIFY(shown(f, "txtRLiableToTDS") && child(f, QStringLiteral("txtRLiableToTDS"))->isEnabled());
         // The state of the serial and date boxes: "open" or "closed", with the serial and the date they hold.
         const auto challan = [f] {
@@ -627,6 +635,43 @@ private slots:
         QCOMPARE(text(f, "txtRLiableToTDS"), QStringLiteral("Y"));
         QCOMPARE(challan(), QStringLiteral("open 12 07/08/2023"));
         click(f, "cmdModify");
+    }
+
+    // The challan serial beside it takes digits only, up to the ten of its column, typed or pasted; what it
+    // keeps is what the save stores (and the correction file carries).
+    void challanSerialTakesDigits_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("letters and a dash typed") << "ab12-" << false << "12";
+        QTest::newRow("signs and blanks pasted") << " 3-4a5. " << true << "345";
+        QTest::newRow("eleven digits typed") << "12345678901" << false << "1234567890";
+        QTest::newRow("eleven digits pasted") << "98765432109" << true << "9876543210";
+    }
+    void challanSerialTakesDigits()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(QString, kept);
+        auto screen = collectionOf27EQ();
+        QWidget *f = screen.get();
+        type(f, "txtRLiableToTDS", QStringLiteral("Y"));
+        if (pasted) {
+            auto *serial = child<QLineEdit>(f, QStringLiteral("txtRCHLNSrNo"));
+            serial->setFocus();
+            QGuiApplication::clipboard()->setText(typed);
+            QTest::keyClick(serial, Qt::Key_V, Qt::ControlModifier);
+            QGuiApplication::clipboard()->clear();
+        } else {
+            type(f, "txtRCHLNSrNo", typed);
+        }
+        QCOMPARE(text(f, "txtRCHLNSrNo"), kept);
+        type(f, "MskdtRChallanPymtDate", QStringLiteral("07082023"));
+        expectBox(QStringLiteral("Record Updated Successfully"));
+        click(f, "cmdAdd");
+        AMD_VERIFY_BOXES();
+        QCOMPARE(scalar(QStringLiteral("SELECT RCHLNSrNo FROM RTran")), kept);
     }
 
     // A save the database refuses half-way (the added row, after the Tran row that holds its place) is

@@ -1058,6 +1058,8 @@ void DeducteeScreen::installEntryRules()
         return letter == u'Y' || letter == u'N' ? int(letter) : 0;
     });
     connect(ui->txtRLiableToTDS, &QLineEdit::textChanged, this, &DeducteeScreen::txtRLiableToTDS_Change);
+    // The serial of the challan the collection was paid under is a number: digits only.
+    installKeyRule(ui->txtRCHLNSrNo, numericKeyRule(false));
 
     // Tab order towards Save after the last field of a row.
     platform::ui::onFocusOut(ui->cmbrCountryOfRemit, [this] { platform::ui::setFocusLater(ui->cmdAdd); });
