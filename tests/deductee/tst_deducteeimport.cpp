@@ -15,6 +15,7 @@
 #include "testmain.h"
 #include "testworkbook.h"
 #include "workbook/workbook.h"
+#include "writer/createfile.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -80,6 +81,11 @@ ImportResult import(const QString &path)
 Cells rowOf(const QString &form, const QString &kind, double serial, const QString &challan, int year = 2023)
 {
     Cells c { { "A", kind }, { "B", serial }, { "C", challan } };
+    // From 2013-14 an addition names its own section, the challan's section of these tests.
+    if (kind == QLatin1String("Add") && form == QLatin1String("24Q"))
+        c.insert(QStringLiteral("H"), QStringLiteral("92B"));
+    else if (kind == QLatin1String("Add") && form == QLatin1String("26Q"))
+        c.insert(QStringLiteral("I"), QStringLiteral("94C"));
     const QDate paid(year, 7, 15);
     const QString paidText = paid.toString(QStringLiteral("dd/MM/yyyy"));
     if (form == QLatin1String("24Q")) {
@@ -136,6 +142,23 @@ QStringList revisedRows()
 QLatin1StringView k(const char *key)
 {
     return QLatin1StringView(key);
+}
+
+// The fields of the DD records of the correction file written now (field 1, the line number, at index 0).
+QList<QStringList> deducteeRecords()
+{
+    gParamYear = gFinYear;
+    gPrnNo = QStringLiteral("123456789012345");
+    gFileCreationDate = QDate(gFinYearStart.year() + 1, 1, 10);
+    const writer::StatementContext ctx = writer::statementContextFromSettings();
+    QList<QStringList> records;
+    writer::CorrectionWriter w(gDb, ctx, writer::readDeductorRow(gDb, false), [&records](QStringView line) {
+        const QStringList fields = line.toString().split(u'^');
+        if (fields.value(1) == QLatin1String("DD"))
+            records << fields;
+    });
+    w.write(writer::planBatches(gDb, ctx));
+    return records;
 }
 
 // The cells of `rows` as the sheet of a workbook read into memory.
@@ -207,6 +230,19 @@ class TestDeducteeImport : public QObject
         if (form == QLatin1String("27Q"))
             gDb.exec(QStringLiteral("UPDATE Tran SET NatureOfRemit = (SELECT Code FROM RemittNatureNew LIMIT 1),"
                                     " CountryOfRemit = (SELECT Code FROM RemittCountry LIMIT 1)"));
+    }
+
+    // Imports a workbook of `row` alone: imported, or (a `refusal`) refused with it, storing nothing.
+    void importOneRow(const Cells &row, const QString &refusal)
+    {
+        const ImportResult result = import(makeWorkbook(dir.path(), { row }));
+        if (refusal.isEmpty()) {
+            QVERIFY2(result.imported(), qPrintable(result.failureText()));
+            return;
+        }
+        QCOMPARE(result.failureText(),
+                 QStringLiteral("Row 2 of sheet \"Deductees\": %1\r\nNothing was imported.").arg(refusal));
+        QVERIFY(revisedRows().isEmpty());
     }
 
 private slots:
@@ -481,24 +517,119 @@ private slots:
                  QStringLiteral("C"));
     }
 
-    // An addition takes its challan's section (the layouts of Forms 24Q and 26Q have no section column): a
-    // challan without one is named, with what to do.
-    void anAdditionToAChallanWithoutSection_data()
+    // From 2013-14 a deductee row has a section code of its own (the challan none): an addition of Form 24Q or
+    // 26Q takes it from the column where the 27Q layout has it (H, I), which it must fill with a code of the
+    // screen's list, and the written DD record carries it. Before, that column is not read and an addition takes
+    // its challan's section.
+    void sectionOfAnAddition_data()
     {
         QTest::addColumn<QString>("form");
-        QTest::newRow("24Q") << "24Q";
-        QTest::newRow("26Q") << "26Q";
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QVariant>("section"); // an invalid one: the cell left empty
+        QTest::addColumn<QString>("refusal"); // empty: imported
+        QTest::addColumn<QString>("stored"); // RSection, "-" for none
+        QTest::newRow("24Q") << "24Q" << 2023 << QVariant("92A") << QString() << "92A";
+        QTest::newRow("26Q") << "26Q" << 2023 << QVariant("94J") << QString() << "94J";
+        QTest::newRow("26Q, a section written as a number") << "26Q" << 2013 << QVariant(194.0) << QString() << "194";
+        QTest::newRow("24Q, empty") << "24Q" << 2023 << QVariant()
+                                    << "column H holds no section code, which an added deductee needs."
+                                    << "";
+        QTest::newRow("26Q, empty") << "26Q" << 2013 << QVariant()
+                                    << "column I holds no section code, which an added deductee needs."
+                                    << "";
+        QTest::newRow("24Q, a section of Form 26Q")
+            << "24Q" << 2023 << QVariant("94C") << "column H: \"94C\" is not a section code of this statement."
+            << "";
+        QTest::newRow("26Q, a section not yet listed in the second quarter of 2014-15")
+            << "26Q" << 2014 << QVariant("4DA") << "column I: \"4DA\" is not a section code of this statement."
+            << "";
+        QTest::newRow("26Q, a section with a blank")
+            << "26Q" << 2023 << QVariant("94C ") << "column I: \"94C \" is not a section code of this statement."
+            << "";
+        QTest::newRow("24Q, 2012-13: the column is not read") << "24Q" << 2012 << QVariant("ANY") << QString() << "-";
+        QTest::newRow("26Q, 2012-13: the column is not read") << "26Q" << 2012 << QVariant() << QString() << "-";
     }
-    void anAdditionToAChallanWithoutSection()
+    void sectionOfAnAddition()
     {
         QFETCH(QString, form);
+        QFETCH(int, year);
+        QFETCH(QVariant, section);
+        QFETCH(QString, refusal);
+        QFETCH(QString, stored);
+        prepare(form, year);
+        // From 2013-14 the challan has no section; before, the section an addition takes.
+        if (year >= 2013)
+            gDb.exec(QStringLiteral("UPDATE Challan SET TdsCd = NULL"));
+        Cells row = rowOf(form, "Add", 0, "1", year);
+        const QString column = form == QLatin1String("24Q") ? QStringLiteral("H") : QStringLiteral("I");
+        row.remove(column);
+        if (section.isValid())
+            row.insert(column, section);
+        importOneRow(row, refusal);
+        if (QTest::currentTestFailed() || !refusal.isEmpty())
+            return;
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT Mode || ' ' || ifnull(RSection, '-') FROM RTran")).toString(),
+                 QStringLiteral("A ") + stored);
+        if (year >= 2013) {
+            const QList<QStringList> records = deducteeRecords();
+            QCOMPARE(records.size(), 1);
+            QCOMPARE(records[0].value(32), stored); // field 33, the section code
+        }
+    }
+
+    // A correction's section (24Q H, 26Q I) and certificate number (24Q S, 26Q T) correct the row's when filled,
+    // as the screen's boxes do: a section of the list, a certificate of at most 10 characters; the record check
+    // then runs with them.
+    void sectionAndCertificateOfACorrection_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<QString>("stored"); // RSection and RCertNo, "-" for none
+        QTest::addColumn<QString>("refusal"); // empty: imported
+        const struct
+        {
+            const char *name, *form, *section, *reason, *certificate, *stored, *refusal;
+        } cases[] = {
+            { "26Q section", "26Q", "194", "", "", "194 -", "" },
+            { "24Q section", "24Q", "92A", "", "", "92A -", "" },
+            { "neither: both stay as submitted", "26Q", "", "", "", "- -", "" },
+            { "26Q certificate of reason A", "26Q", "94C", "A", "G123456789", "94C G123456789", "" },
+            { "24Q certificate of reason A", "24Q", "92B", "A", "H123456789", "92B H123456789", "" },
+            { "a section the list lacks", "26Q", "92B", "", "", "",
+              "column I: \"92B\" is not a section code of this statement." },
+            { "a certificate of 11 characters", "26Q", "94C", "A", "G1234567890", "",
+              "column T holds 11 characters; it takes at most 10." },
+            { "the record check on the corrected section", "26Q", "4BB", "A", "G123456789", "",
+              "[Certificate No.by AO] is not allowed for this section code" },
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.name) << c.form << c.section << c.reason << c.certificate << c.stored << c.refusal;
+    }
+    void sectionAndCertificateOfACorrection()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, section);
+        QFETCH(QString, reason);
+        QFETCH(QString, certificate);
+        QFETCH(QString, stored);
+        QFETCH(QString, refusal);
         prepare(form);
-        gDb.exec(QStringLiteral("UPDATE Challan SET TdsCd = NULL"));
-        const ImportResult result = import(makeWorkbook(dir.path(), { rowOf(form, "Add", 0, "1") }));
-        QCOMPARE(result.failureText(),
-                 QStringLiteral("Row 2 of sheet \"Deductees\": challan 1 has no section code, which an added deductee "
-                                "takes: set it on the challan screen first.\r\nNothing was imported."));
-        QVERIFY(revisedRows().isEmpty());
+        Cells row = rowOf(form, "Modify", 2, "1");
+        const bool is24Q = form == QLatin1String("24Q");
+        for (const auto &[column, value] :
+             { std::pair { is24Q ? "H" : "I", section }, std::pair { is24Q ? "R" : "S", reason },
+               std::pair { is24Q ? "S" : "T", certificate } }) {
+            if (!value.isEmpty())
+                row.insert(QLatin1String(column), value);
+        }
+        importOneRow(row, refusal);
+        if (QTest::currentTestFailed() || !refusal.isEmpty())
+            return;
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT ifnull(RSection, '-') || ' ' || ifnull(RCertNo, '-') FROM RTran"))
+                     .toString(),
+                 stored);
     }
 
     // The remittance columns of Form 27Q are stored in a statement before 2013-14 too, whose revised rows have

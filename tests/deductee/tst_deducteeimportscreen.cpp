@@ -81,7 +81,7 @@ QString additionWorkbook(const QString &dir)
     lxw_worksheet *sheet = workbook_add_worksheet(book, "Deductee");
     worksheet_write_string(welcome, 2, 6, "26Q Deductee workbook", nullptr);
     const char *headers[] = { "Action", "Sr. No.",   "Challan Sr. No.", "PAN Ref.", "",      "",          "PAN",
-                              "Name",   "",          "Paid on",         "Amount",   "TDS",   "Surcharge", "Cess",
+                              "Name",   "Section",   "Paid on",         "Amount",   "TDS",   "Surcharge", "Cess",
                               "",       "Deposited", "Deducted on",     "Rate",     "Reason" };
     for (int c = 0; c < int(std::size(headers)); ++c)
         worksheet_write_string(sheet, 0, lxw_col_t(c), headers[c], nullptr);
@@ -89,6 +89,7 @@ QString additionWorkbook(const QString &dir)
     worksheet_write_string(sheet, 1, 2, "1", nullptr);
     worksheet_write_string(sheet, 1, 6, "ABCPN1234N", nullptr);
     worksheet_write_string(sheet, 1, 7, "NEW PAYEE", nullptr);
+    worksheet_write_string(sheet, 1, 8, "94C", nullptr);
     worksheet_write_string(sheet, 1, 9, "12/08/2023", nullptr);
     worksheet_write_number(sheet, 1, 10, 5000, nullptr);
     worksheet_write_number(sheet, 1, 11, 500, nullptr);

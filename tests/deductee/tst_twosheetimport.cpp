@@ -88,15 +88,19 @@ Cells additionHeaders()
     return cells;
 }
 
-// An addition row at sheet row `row`: serial, code 2, PAN, name, paid 15/07/2023, amount 10000, tax 1000 (TDS
-// 1000 deducted on 15/07/2023 at rate 10).
+// An addition row at sheet row `row`: serial, code 2, PAN, name, section 94C, paid 15/07/2023, amount 10000, tax
+// 1000 (TDS 1000 deducted on 15/07/2023 at rate 10).
 void additionRow(Cells &cells, int row, double serial, const QString &name)
 {
     const QDate paid(2023, 7, 15);
-    const QList<QVariant> values { serial,    QString(), 2.0,       QStringLiteral("ABCPE1234F"),
-                                   name,      QString(), paid,      10000.0,
-                                   1000.0,    1000.0,    paid,      10.0,
-                                   QString(), QString(), QString(), 1000.0 };
+    const QList<QVariant> values { serial,    QString(),
+                                   2.0,       QStringLiteral("ABCPE1234F"),
+                                   name,      QStringLiteral("94C"),
+                                   paid,      10000.0,
+                                   1000.0,    1000.0,
+                                   paid,      10.0,
+                                   QString(), QString(),
+                                   QString(), 1000.0 };
     for (int i = 0; i < values.size(); ++i) {
         if (!(values[i].typeId() == QMetaType::QString && values[i].toString().isEmpty()))
             cells.insert({ row, i + 1 }, values[i]);
@@ -145,11 +149,11 @@ class TestTwoSheetImport : public QObject
 
     QTemporaryDir dir;
 
-    // Challan 1 of a Q2 2023-24 statement of `form` (deposit 50000) with submitted rows 1 to 3.
-    void prepare(const QString &form = QStringLiteral("26Q"))
+    // Challan 1 of a Q2 2023-24 (or `year`) statement of `form` (deposit 50000) with submitted rows 1 to 3.
+    void prepare(const QString &form = QStringLiteral("26Q"), int year = 2023)
     {
         clearStatement();
-        setStatement(form, QStringLiteral("2023-2024"), QStringLiteral("Q2"));
+        setStatement(form, QStringLiteral("%1-%2").arg(year).arg(year + 1), QStringLiteral("Q2"));
         addChallan(QStringLiteral("1"), { { "TdsAmt", 50000 * 10000LL }, { "NilChln", "N" }, { "TdsCd", "94C" } });
         addDeductees(QStringLiteral("1"), 3);
     }
@@ -268,6 +272,76 @@ private slots:
                                                              "matching with Total tax deducted")),
                  qPrintable(result.failureText()));
         QVERIFY(revisedRows().isEmpty());
+    }
+
+    // From 2013-14 a deductee row has a section code of its own: an addition takes it from the column headed
+    // "(417)", which it must fill with a code of the screen's list; a correction's column L, when filled, corrects
+    // it. Before, neither column is read and an addition takes the challan's section.
+    void sections_data()
+    {
+        QTest::addColumn<bool>("addition");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("header"); // of column F of the addition sheet
+        QTest::addColumn<QString>("section"); // the row's section cell
+        QTest::addColumn<QString>("stored"); // RSection, "-" for none
+        QTest::addColumn<QString>("refusal"); // empty: imported
+        const struct
+        {
+            const char *name;
+            bool addition;
+            int year;
+            const char *header, *section, *stored, *refusal;
+        } cases[] = {
+            { "added", true, 2023, "Section (417)", "194", "194", "" },
+            { "added, empty", true, 2023, "Section (417)", "", "",
+              "column F holds no section code, which an added deductee needs." },
+            { "added, a section the list lacks", true, 2023, "Section (417)", "92B", "",
+              "column F: \"92B\" is not a section code of this statement." },
+            { "added, no column headed (417)", true, 2023, "Section", "194", "",
+              "No header of the sheet \"Deductee_Addition\" ends with \"(417)\": the column of the section code, "
+              "which an added deductee needs." },
+            { "added in 2012-13: the column is not read", true, 2012, "Section (417)", "XYZ", "-", "" },
+            { "corrected", false, 2023, "", "194", "194", "" },
+            { "corrected, empty: stays as submitted", false, 2023, "", "", "-", "" },
+            { "corrected, a section the list lacks", false, 2023, "", "XYZ", "",
+              "column L: \"XYZ\" is not a section code of this statement." },
+            { "corrected in 2012-13: the column is not read", false, 2012, "", "XYZ", "-", "" },
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.name) << c.addition << c.year << c.header << c.section << c.stored << c.refusal;
+    }
+    void sections()
+    {
+        QFETCH(bool, addition);
+        QFETCH(int, year);
+        QFETCH(QString, header);
+        QFETCH(QString, section);
+        QFETCH(QString, stored);
+        QFETCH(QString, refusal);
+        prepare(QStringLiteral("26Q"), year);
+        Cells rows = addition ? additionHeaders() : modificationSheet();
+        if (addition) {
+            rows.insert({ 1, 6 }, header);
+            additionRow(rows, 2, 7, QStringLiteral("ANIL"));
+            rows.remove({ 2, 6 });
+            if (!section.isEmpty())
+                rows.insert({ 2, 6 }, section);
+        } else {
+            modificationRow(rows, 2, 1, QStringLiteral("Modify"));
+            if (!section.isEmpty())
+                rows.insert({ 2, 12 }, section);
+        }
+        const QString sheet = addition ? QStringLiteral("Deductee_Addition") : QStringLiteral("Deductee_Modification");
+        const ImportResult result = import(makeWorkbook(dir.path(), { TestSheet { sheet, rows } }, 0));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(result.outcome, ImportResult::Outcome::Refused);
+            QCOMPARE(result.reason, refusal);
+            QVERIFY(revisedRows().isEmpty());
+            return;
+        }
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(texts(QStringLiteral("SELECT Mode || ' ' || ifnull(RSection, '-') FROM RTran")),
+                 QStringList { (addition ? QStringLiteral("A ") : QStringLiteral("U ")) + stored });
     }
 
     // The row checks of a modification row, in order; a refused row stores nothing of the workbook.

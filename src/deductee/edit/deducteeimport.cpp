@@ -2,6 +2,7 @@
 
 #include "deductee/check/checkfacts.h"
 #include "deductee/check/recordsnapshot.h"
+#include "deductee/check/sectioncodes.h"
 #include "deducteeedit.h"
 #include "deducteesave.h"
 #include "main/statementstore.h"
@@ -28,17 +29,21 @@ QLatin1StringView k(const char *key)
 // Column A to C of every layout.
 constexpr int kKindColumn = 1, kSerialColumn = 2, kChallanColumn = 3;
 
+// Forms 24Q and 26Q carry the section code and the certificate number where the 27Q layout has them, from
+// 2013-14, when a deductee row has a section of its own (the challan none); before, these columns are not read.
 const CellBinding layout24Q[] = {
-    { 4, "PanRef", Take::UpperCase }, { 6, "Pan", Take::Unchanged },         { 7, "PartyName", Take::Unchanged },
-    { 9, "DocDt", Take::Text },       { 10, "DedDt", Take::Unchanged },      { 11, "DocAmt", Take::Number },
-    { 12, "GrossAmt", Take::Number }, { 13, "SurAmt", Take::Number },        { 14, "EduCess", Take::Number },
-    { 16, "TaxAllot", Take::Number }, { 18, "SplSection", Take::Unchanged },
+    { 4, "PanRef", Take::UpperCase },  { 6, "Pan", Take::Unchanged },    { 7, "PartyName", Take::Unchanged },
+    { 8, "Section", Take::Unchanged }, { 9, "DocDt", Take::Text },       { 10, "DedDt", Take::Unchanged },
+    { 11, "DocAmt", Take::Number },    { 12, "GrossAmt", Take::Number }, { 13, "SurAmt", Take::Number },
+    { 14, "EduCess", Take::Number },   { 16, "TaxAllot", Take::Number }, { 18, "SplSection", Take::Unchanged },
+    { 19, "CertNo", Take::Unchanged },
 };
 const CellBinding layout26Q[] = {
-    { 4, "PanRef", Take::UpperCase }, { 7, "Pan", Take::Unchanged },    { 8, "PartyName", Take::Unchanged },
-    { 10, "DocDt", Take::Text },      { 17, "DedDt", Take::Unchanged }, { 11, "DocAmt", Take::Number },
-    { 12, "GrossAmt", Take::Number }, { 13, "SurAmt", Take::Number },   { 14, "EduCess", Take::Number },
-    { 16, "TaxAllot", Take::Number }, { 18, "TdsRate", Take::Number },  { 19, "SplSection", Take::Unchanged },
+    { 4, "PanRef", Take::UpperCase },      { 7, "Pan", Take::Unchanged },     { 8, "PartyName", Take::Unchanged },
+    { 9, "Section", Take::Unchanged },     { 10, "DocDt", Take::Text },       { 17, "DedDt", Take::Unchanged },
+    { 11, "DocAmt", Take::Number },        { 12, "GrossAmt", Take::Number },  { 13, "SurAmt", Take::Number },
+    { 14, "EduCess", Take::Number },       { 16, "TaxAllot", Take::Number },  { 18, "TdsRate", Take::Number },
+    { 19, "SplSection", Take::Unchanged }, { 20, "CertNo", Take::Unchanged },
 };
 // The widths of the remittance columns are those of their columns in the revised rows where the registry's
 // boxes give none or a narrower one (the certificate number's box takes 10 from 2013-14). A statement before
@@ -77,7 +82,7 @@ QString deducteeCode(const QString &pan, const StatementKind &kind)
 
 // An addition as the deductee screen's Save stores it from boxes holding the sheet's values: every column, an
 // empty box as an empty text or 0, the total tax deducted worked out from the tax, surcharge and cess. The
-// section code is the challan's where the sheet gives none.
+// section code is the challan's where the sheet gives none (a statement before 2013-14).
 CorrectionRecord additionOf(const CorrectionRecord &values, const StatementKind &kind, const QString &challanSection)
 {
     SavedBoxes boxes;
@@ -214,12 +219,6 @@ void check(ImportSession &session, Wordings &wordings, CheckFactsReader &reader,
             break;
         session.ask(result.message->text);
     }
-    if (result.outcome == CheckResult::Refused && input.adding && result.focus == box::cmbTdsCode1) {
-        // The layouts of Forms 24Q and 26Q have no section column: an addition takes its challan's section.
-        session.refuse(QStringLiteral("challan %1 has no section code, which an added deductee takes: set it on the "
-                                      "challan screen first.")
-                           .arg(input.period));
-    }
     if (result.outcome != CheckResult::Passed)
         session.refuse(result.message ? result.message->text : QStringLiteral("The record check refused the row."));
     const auto pan = rewritten.constFind(box::txtRPan);
@@ -235,11 +234,21 @@ public:
         , m_store(session.store())
         , m_kind(session.kind())
         , m_edit(m_store)
-        , m_binding(fields::Table::Deductee, layout, m_kind, imports::RowBinding::Years::Every)
+        // Form 27Q stores its remittance columns in every year; Forms 24Q and 26Q read the section and the
+        // certificate only in the years their screen shows them.
+        , m_binding(fields::Table::Deductee, layout, m_kind,
+                    m_kind.is27Q() ? imports::RowBinding::Years::Every : imports::RowBinding::Years::OfStatement)
         , m_rowIds(m_store)
         , m_facts(session.database())
         , m_today(platform::clock::today())
     {
+        if (fields::findField(fields::Table::Deductee, k("Section"), m_kind)) {
+            m_sections = sectionCodes(m_kind.formNo, m_kind.year, m_kind.quarter);
+            for (const CellBinding &binding : layout) {
+                if (qstrcmp(binding.key, "Section") == 0)
+                    m_sectionColumn = binding.column;
+            }
+        }
     }
 
     void run(const workbook::Sheet &sheet, int lastRow)
@@ -329,6 +338,7 @@ private:
         ChallanState *challan = challanOf(period);
         CorrectionRecord values(fields::Table::Deductee);
         m_binding.bind(values, sheet, row);
+        checkSection(values, adding);
 
         DeducteeCheckInput input;
         input.kind = m_kind;
@@ -388,6 +398,15 @@ private:
         m_session.countStored();
     }
 
+    void checkSection(const CorrectionRecord &values, bool adding)
+    {
+        if (m_sectionColumn == 0)
+            return;
+        if (const std::optional<QString> refusal
+            = sectionRefusal(values.correctedText(k("Section")), adding, m_sectionColumn, m_sections))
+            m_session.refuse(*refusal);
+    }
+
     // The challan of that serial (matched as text); null when the statement has none.
     ChallanState *challanOf(const QString &period)
     {
@@ -416,9 +435,23 @@ private:
     QDate m_today; // the day every row is checked on
     QHash<QString, Currency> m_totals; // every challan's deposits per deductee before the import
     QHash<QString, ChallanState> m_challans;
+    int m_sectionColumn = 0; // from 2013-14, the layout's section column
+    QStringList m_sections; // the section codes the screen's list offers
 };
 
 } // namespace
+
+std::optional<QString> sectionRefusal(const QString &section, bool adding, int column, const QStringList &sections)
+{
+    const QString letters = imports::columnLetters(column);
+    if (section.isEmpty())
+        return adding ? std::optional(
+                   QStringLiteral("column %1 holds no section code, which an added deductee needs.").arg(letters))
+                      : std::nullopt;
+    if (!sections.contains(section))
+        return QStringLiteral("column %1: \"%2\" is not a section code of this statement.").arg(letters, section);
+    return std::nullopt;
+}
 
 std::span<const CellBinding> workbookLayout(const QString &formNo)
 {

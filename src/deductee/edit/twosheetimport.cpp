@@ -2,7 +2,9 @@
 
 #include "deductee/check/deducteecheck.h"
 #include "deductee/check/recordsnapshot.h"
+#include "deductee/check/sectioncodes.h"
 #include "deducteeedit.h"
+#include "deducteeimport.h"
 #include "deducteesave.h"
 #include "main/statementstore.h"
 #include "platform/clock.h"
@@ -29,6 +31,8 @@ const HeaderBox kAdditionBoxes[] = {
     { "(414)", "cmbRCode", HeaderBox::Code },
     { "(415)", "txtRPan", HeaderBox::Code },
     { "(416)", "txtRCoName", HeaderBox::Code },
+    // The section code, which a deductee row has from 2013-14; before, the column is not read.
+    { "(417)", "cmbTdsCode_1", HeaderBox::Code },
     { "(418)", "mskRPayDate", HeaderBox::Code },
     { "(419)", "txtRGross", HeaderBox::Code },
     { "(420)", "txtRPaid", HeaderBox::Code },
@@ -42,13 +46,16 @@ const HeaderBox kAdditionBoxes[] = {
     { "Education Cess", "txtREduCess", HeaderBox::NameBegins },
 };
 
-// The corrected columns of a modification row; an empty cell leaves the submitted value in force.
+constexpr int kSectionColumn = 12; // L, the section code of kModificationColumns
+// The corrected columns of a modification row; an empty cell leaves the submitted value in force. The section
+// code (between the name and the date of payment, as in the deductee workbook) is bound from 2013-14 only, when
+// the row has one of its own.
 const CellBinding kModificationColumns[] = {
-    { 3, "PanRef", Take::Unchanged },     { 5, "Status", Take::Unchanged },      { 8, "Pan", Take::Unchanged },
-    { 10, "PartyName", Take::Unchanged }, { 14, "DocDt", Take::Unchanged },      { 16, "DocAmt", Take::Unchanged },
-    { 18, "GrossAmt", Take::Unchanged },  { 20, "SurAmt", Take::Unchanged },     { 22, "EduCess", Take::Unchanged },
-    { 24, "TaxAllot", Take::Unchanged },  { 26, "TdsAmt", Take::Unchanged },     { 28, "DedDt", Take::Unchanged },
-    { 30, "TdsRate", Take::Unchanged },   { 32, "SplSection", Take::Unchanged },
+    { 3, "PanRef", Take::Unchanged },     { 5, "Status", Take::Unchanged },    { 8, "Pan", Take::Unchanged },
+    { 10, "PartyName", Take::Unchanged }, { 12, "Section", Take::Unchanged },  { 14, "DocDt", Take::Unchanged },
+    { 16, "DocAmt", Take::Unchanged },    { 18, "GrossAmt", Take::Unchanged }, { 20, "SurAmt", Take::Unchanged },
+    { 22, "EduCess", Take::Unchanged },   { 24, "TaxAllot", Take::Unchanged }, { 26, "TdsAmt", Take::Unchanged },
+    { 28, "DedDt", Take::Unchanged },     { 30, "TdsRate", Take::Unchanged },  { 32, "SplSection", Take::Unchanged },
 };
 constexpr int kSerialColumn = 1, kChallanColumn = 2, kPanRefColumn = 3, kKindColumn = 6, kPanColumn = 8,
               kPaidDateColumn = 14, kAmountPaidColumn = 16, kTotalDeductedColumn = 26;
@@ -133,6 +140,8 @@ public:
         , m_rows(rows)
         , m_modification(fields::Table::Deductee, kModificationColumns, m_kind)
     {
+        if (fields::findField(fields::Table::Deductee, k("Section"), m_kind))
+            m_sections = sectionCodes(m_kind.formNo, m_kind.year, m_kind.quarter);
     }
 
     void addRows(const workbook::Sheet &headerSheet, const QString &period, int lastRow)
@@ -148,13 +157,27 @@ public:
         };
         QList<Filled> filled;
         const int scanned = m_kind.is24Q() ? 18 : 19;
+        // From 2013-14 an addition names its own section; before, it takes the challan's.
+        const bool ownSection = m_sections.has_value();
+        int sectionColumn = 0;
         for (int column = 1; column <= scanned; ++column) {
             const QString header = headerSheet.text(1, column);
             for (const HeaderBox &rule : kAdditionBoxes) {
-                if (selects(rule, header))
-                    filled.append({ column, rule.box });
+                if (!selects(rule, header))
+                    continue;
+                if (rule.box && qstrcmp(rule.box, "cmbTdsCode_1") == 0) {
+                    if (!ownSection)
+                        continue;
+                    sectionColumn = column;
+                }
+                filled.append({ column, rule.box });
             }
         }
+        if (ownSection && sectionColumn == 0)
+            m_session.refuse(QList<int>(),
+                             QStringLiteral("No header of the sheet \"%1\" ends with \"(417)\": the column of the "
+                                            "section code, which an added deductee needs.")
+                                 .arg(kAdditionSheet));
         qint64 serial = m_edit.nextSerial(period, m_kind.consolidated);
         for (int row = 2; row <= lastRow; ++row, ++serial) {
             m_session.beginRow(row);
@@ -164,6 +187,8 @@ public:
                 const workbook::Cell &cell = m_rows.cell(row, f.column);
                 if (!f.box)
                     sheetSerial = cell.valueAsText();
+                else if (f.column == sectionColumn)
+                    boxes.texts.insert(QLatin1String(f.box), cell.valueAsText().trimmed());
                 else if (f.box[0] == 'c')
                     boxes.texts.insert(QLatin1String(f.box), listText(f.box, cell));
                 else
@@ -177,7 +202,13 @@ public:
                                  QString() };
             boxes.texts.insert(QStringLiteral("txtTot"), displayText(QVariant::fromValue(calcTotalTax(tax))));
             boxes.texts.insert(QStringLiteral("cmbRBookEntry"), QStringLiteral("N"));
-            boxes.texts.insert(QStringLiteral("cmbTdsCode_1"), challan->submittedText(k("TdsCd")));
+            if (ownSection) {
+                if (const std::optional<QString> refusal
+                    = sectionRefusal(boxes.text("cmbTdsCode_1"), true, sectionColumn, *m_sections))
+                    m_session.refuse(*refusal);
+            } else {
+                boxes.texts.insert(QStringLiteral("cmbTdsCode_1"), challan->submittedText(k("TdsCd")));
+            }
             if (const std::optional<QString> refusal = additionRefusal(boxes, m_kind))
                 m_session.refuse(QStringLiteral("deductee Serial No. '%1': %2").arg(sheetSerial, *refusal));
             CorrectionRecord addition(fields::Table::Deductee);
@@ -240,6 +271,11 @@ public:
             if (kind == QLatin1String("MODIFY")) {
                 CorrectionRecord correction(fields::Table::Deductee);
                 m_modification.bind(correction, m_rows, row);
+                if (m_sections) {
+                    if (const std::optional<QString> refusal
+                        = sectionRefusal(correction.correctedText(k("Section")), false, kSectionColumn, *m_sections))
+                        m_session.refuse(*refusal);
+                }
                 if (current->mode == CorrectionMode::Deleted)
                     m_edit.undelete(target.tranRow);
                 m_edit.modify(target.tranRow, correction);
@@ -299,6 +335,7 @@ private:
     DeducteeEdit m_edit;
     const workbook::Sheet &m_rows;
     const imports::RowBinding m_modification; // the columns of a modification row
+    std::optional<QStringList> m_sections; // from 2013-14: the section codes the screen's list offers
 };
 
 } // namespace

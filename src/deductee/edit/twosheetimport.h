@@ -12,13 +12,16 @@
 // Its columns are told by the headers (row 1) of the sheet "Deductee_Addition": the header code that ends a
 // header ("(413)" PAN reference ... "(423)" rate) and the beginning of its name ("Tds", "Surcharge" ...) name
 // the correction box the cell goes to (`additionBoxes`). A row starts from empty boxes, is filled, then checked
-// (the short check of an imported addition), and stored as the screen's Save stores an addition.
+// (the short check of an imported addition), and stored as the screen's Save stores an addition. From 2013-14 the
+// column headed "(417)" gives the row's section code, which must be filled with a code of the screen's list;
+// before, that column is not read and an addition takes the challan's section.
 //
 // Modification: each row names a submitted deductee by its serial (A) and its challan's serial (B); column F
 // "Modify" or "Delete" (any case; another text: the row is read, not imported). A Modify stores the corrected
-// columns of the row (C, E, H, J, N, P, R, T, V, X, Z, AB, AD, AF) through the deductee edit service: a
-// deductee marked deleted is undeleted first, so its correction is an update. A Delete marks the deductee
-// deleted. Every row passes the row checks first (PAN, PAN reference, amounts, date of payment, a zero amount).
+// columns of the row (C, E, H, J, N, P, R, T, V, X, Z, AB, AD, AF; from 2013-14 also L, the section code, a
+// code of the screen's list when filled) through the deductee edit service: a deductee marked deleted is
+// undeleted first, so its correction is an update. A Delete marks the deductee deleted. Every row passes the
+// row checks first (PAN, PAN reference, amounts, date of payment, a zero amount).
 
 #include "import/cellbinding.h"
 #include "import/importrun.h"

@@ -1,8 +1,11 @@
 #pragma once
 // The code lists of the deductee screen: deductee codes, reasons for non-deduction, grossing-up, book entry,
 // IT / DTAA rate, non-resident flags and section codes, by form, year and quarter; and the nature-of-
-// remittance and country tables of Form 27Q read from the statement database. Plain data, so each rule can
+// remittance and country tables of Form 27Q read from the statement database (the section codes, which the
+// workbook imports read too, are in deductee/check/sectioncodes.h). Plain data, so each rule can
 // be tested by table; the screen only copies the lists into its combo boxes.
+
+#include "deductee/check/sectioncodes.h"
 
 #include <QHash>
 #include <QString>
@@ -32,10 +35,6 @@ QStringList correctedGrossingUpCodes(); // "Y", "N", blank
 QStringList bookEntryCodes(); // "Y", "N"
 QStringList itTdsRateCodes(); // blank, "A", "B"
 QStringList nonResidentCodes(); // blank, "Y", "N": selected by position (0 blank, 1 "Y", 2 "N")
-
-// Section codes of both section boxes, by form, year and quarter (0 when none is set). Form 27EQ before
-// 2019-20 has none at all, not even the blank entry.
-QStringList sectionCodes(const QString &formNo, int year, int quarter);
 
 // A nature or country code as the reference tables key it: a code of digits padded with zeros to three
 // ("66" -> "066"); any other text unchanged, so it finds no row.
