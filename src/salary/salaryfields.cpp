@@ -174,6 +174,16 @@ QList<Field> fieldsOf(Layout layout, const Context &context)
     return out;
 }
 
+QStringList amountsOutside(Layout layout, const Context &context)
+{
+    QStringList out;
+    for (const fields::Field *f : boxFieldsOf(layout)) {
+        if (f->type == fields::Type::Currency && !inStatement(*f, context))
+            out << QLatin1String(f->correctedControl);
+    }
+    return out;
+}
+
 QString controlName(Layout layout, const QString &control)
 {
     if (layout == Layout::Upto1213 && control == QLatin1String("txtEmpPan"))
@@ -218,11 +228,8 @@ Snapshot snapshotFromRecord(const CorrectionRecord &record, Layout layout, const
         }
         boxes.insert(f.control, text);
     }
-    // An amount whose column the statement's year lacks shows 0.
-    for (const fields::Field *f : boxFieldsOf(layout)) {
-        if (f->type == fields::Type::Currency && context.startYear() < f->fromYear)
-            boxes.insert(QLatin1String(f->correctedControl), QStringLiteral("0"));
-    }
+    for (const QString &control : amountsOutside(layout, context))
+        boxes.insert(control, QStringLiteral("0"));
     return boxes;
 }
 

@@ -88,6 +88,10 @@ struct Field
 // statement's year lacks are left out (the other special allowance before 2023-24, the landlords and lenders
 // before 2016-17, the regime outside the regime condition).
 QList<Field> fieldsOf(Layout layout, const Context &context);
+// The amount boxes of the layout whose columns the statement lacks (the other special allowance before
+// 2023-24, which neither the statement database nor the correction file keeps): the screen does not offer
+// them and a record shows them as 0, so no total counts them.
+QStringList amountsOutside(Layout layout, const Context &context);
 // The object name of a control of the table on this layout (the oldest layout names its PAN box txtEmpPAN).
 QString controlName(Layout layout, const QString &control);
 

@@ -403,6 +403,16 @@ void SalaryScreen::Form_Load()
 
     cmdImportSalary->setVisible(QFile::exists(platform::ProgramFolder::file(QStringLiteral("ImpCorrection.txt"))));
 
+    // An amount the statement has no column for is not offered: the screen would count what the save cannot
+    // keep and the correction file cannot carry. Left at the "0" every Add and every record shown put there,
+    // it counts nothing.
+    const QStringList outside = salary::amountsOutside(m_layout, context);
+    for (const QString &name : std::as_const(m_leftOut))
+        offerBox(name, true);
+    for (const QString &name : outside)
+        offerBox(name, false);
+    m_leftOut = outside;
+
     if (m_layout == Layout::From1819) {
         const bool regime = context.yearCode() >= 202021;
         control(QStringLiteral("cmbNewTaxRegime"))->setVisible(regime);
@@ -414,6 +424,19 @@ void SalaryScreen::Form_Load()
             ->setText(salary::name80CCF(context.kind()) + QStringLiteral("  (337)"));
         if (m_layout == Layout::Upto1213)
             cmdImportSalary->setEnabled(!(context.finYearCode < QLatin1String("201112")));
+    }
+}
+
+// A box and its caption shown or hidden.
+void SalaryScreen::offerBox(const QString &name, bool offered)
+{
+    QWidget *target = control(name);
+    if (!target)
+        return;
+    target->setVisible(offered);
+    for (QLabel *caption : findChildren<QLabel *>()) {
+        if (caption->buddy() == target)
+            caption->setVisible(offered);
     }
 }
 

@@ -114,6 +114,7 @@ private:
     void procLoadExemptions();
     void setRegimeBoxes();
     void resetRegime();
+    void offerBox(const QString &name, bool offered);
 
     QWidget *control(const QString &name) const; // by the field table's name; nullptr when the layout lacks it
     QLineEdit *box(const char *name) const;
@@ -132,6 +133,7 @@ private:
     salary::SalaryListModel *m_model = nullptr;
     salary::SalaryChain *m_chain = nullptr;
     std::optional<CorrectionRecord> m_currentRow; // the record last shown; none after the list is filled again
+    QStringList m_leftOut; // the amount boxes the open statement has no column for, hidden
     QList<QWidget *> m_pages; // the details frame and the open panels, the one on top last
     QHash<QWidget *, QHash<QLineEdit *, QString>> m_panelTexts; // what each open panel held when opened
     QTreeView *lstSalary = nullptr;

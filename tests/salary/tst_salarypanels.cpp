@@ -7,16 +7,20 @@
 #include "salaryfixture.h"
 #include "salaryui.h"
 #include "testmain.h"
+#include "writer/correctionwriter.h"
+#include "writer/createfile.h"
 
 #include <QComboBox>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTreeView>
 
 using namespace amendara;
 using namespace amendara::test;
 using namespace salarytest;
 namespace ui = platform::ui;
+using platform::Currency;
 
 namespace {
 
@@ -50,6 +54,25 @@ std::unique_ptr<SalaryScreen> activeScreen(salary::Layout layout)
 void click(QWidget *screen, const char *name)
 {
     QTest::mouseClick(button(screen, name), Qt::LeftButton);
+}
+
+// The SD records of the correction file the open statement gives, each split into its fields.
+QList<QStringList> writtenSalaryRecords()
+{
+    const writer::StatementContext ctx = writer::statementContextFromSettings();
+    QList<QStringList> records;
+    writer::CorrectionWriter w(gDb, ctx, writer::readDeductorRow(gDb, false), [&records](QStringView line) {
+        const QStringList fields = platform::splitCaret(line.toString());
+        if (platform::field(fields, 2) == QLatin1String("SD"))
+            records << fields;
+    });
+    w.write(writer::planBatches(gDb, ctx));
+    return records;
+}
+
+Currency amountIn(const QString &text)
+{
+    return Currency::parse(text);
 }
 
 // A stored record of the layout from 2018-19 with every panel filled.
@@ -271,6 +294,73 @@ private slots:
             QCOMPARE(enabled(screen.get(), box), open);
         for (const char *box : { "txtGratuity", "txtPension", "txtLeaveEncash", "txtOtherSplAllowance" })
             QVERIFY(enabled(screen.get(), box));
+    }
+
+    // The other special allowance is offered only where the statement keeps it; what the exemption total counts
+    // is what is stored, shown again and written, and the incomes formed from it agree everywhere.
+    void exemptionsAgreeWithTheFile_data()
+    {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("2019-20") << "2019-2020" << false;
+        QTest::newRow("2022-23") << "2022-2023" << false;
+        QTest::newRow("2023-24") << "2023-2024" << true;
+    }
+    void exemptionsAgreeWithTheFile()
+    {
+        QFETCH(QString, year);
+        QFETCH(bool, offered);
+        openStatement(m_dir, year);
+        auto screen = activeScreen(salary::Layout::From1819);
+        click(screen.get(), "cmdAdd");
+        typeValidRecord(screen.get(), QStringLiteral("ABCPN1234N"), QStringLiteral("NEW"), year.left(4).toInt());
+        click(screen.get(), "cmdExamptionDetails");
+        type(screen.get(), QStringLiteral("txtGratuity"), QStringLiteral("120000"));
+        // A user types the allowance wherever the panel shows it.
+        const bool shown = edit(screen.get(), QStringLiteral("txtOtherSplAllowance"))->isVisibleTo(screen.get());
+        if (shown)
+            type(screen.get(), QStringLiteral("txtOtherSplAllowance"), QStringLiteral("10000"));
+        click(screen.get(), "cmdExemption");
+        expectBox(QStringLiteral("Record is Saved Successfully !"));
+        click(screen.get(), "cmdAdd");
+        AMD_VERIFY_BOXES();
+
+        const char *const totals[] = { "txtTotExamptions", "txtIncomeChargable", "txtTotTaxIncome" };
+        QStringList saved;
+        for (const char *box : totals)
+            saved << text(screen.get(), box);
+        clickRow(screen.get(), 1);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(text(screen.get(), totals[i]), saved.at(i));
+        QCOMPARE(text(screen.get(), "txtOtherSplAllowance"), offered ? QStringLiteral("10000") : QStringLiteral("0"));
+        auto *list = child<QTreeView>(screen.get(), QStringLiteral("lstSalary"));
+        QCOMPARE(list->model()->index(0, 3).data().toString(), text(screen.get(), "txtTotTaxIncome"));
+
+        const QList<QStringList> records = writtenSalaryRecords();
+        QCOMPARE(records.size(), 1);
+        const QStringList &sd = records.first();
+        auto field = [&sd](int n) { return amountIn(platform::field(sd, n)); };
+        QCOMPARE(field(76), amountIn(text(screen.get(), "txtTotExamptions")));
+        QCOMPARE(field(17), amountIn(text(screen.get(), "txtIncomeChargable")));
+        QCOMPARE(field(13) - field(16) - field(76), field(17)); // salary less section 16 and the exemptions
+        QCOMPARE(field(23), amountIn(text(screen.get(), "txtTotTaxIncome")));
+        QCOMPARE(field(19) - field(22), field(23));
+        QCOMPARE(field(76), Currency::fromUnits(offered ? 130000 : 120000));
+        QCOMPARE(shown, offered);
+    }
+
+    // The screen, shown again for another statement, offers the allowance by that statement's year.
+    void allowanceFollowsTheStatement()
+    {
+        auto screen = makeScreen(salary::Layout::From1819);
+        for (const char *year : { "2023-2024", "2021-2022", "2023-2024" }) {
+            openStatement(m_dir, QLatin1String(year));
+            screen->show();
+            const bool offered = QLatin1String(year) == QLatin1String("2023-2024");
+            QCOMPARE(child(screen.get(), QStringLiteral("txtOtherSplAllowance"))->isHidden(), !offered);
+            QCOMPARE(child(screen.get(), QStringLiteral("lblOtherSplAllowance"))->isHidden(), !offered);
+            screen->close();
+        }
     }
 
     // A chapter VI-A amount above its reference is set to 0 when left, and the message follows.
