@@ -577,6 +577,34 @@ private slots:
         }
     }
 
+    // What the record check asks of an addition and no column gives follows the row's own values: a cash
+    // withdrawal under section 4NF is split at 20 lakh and 1 crore of its amount paid.
+    void cashWithdrawalParts_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("parts"); // RLess1Crore and RMore1Crore in rupees, "-" for none
+        QTest::newRow("30 lakh") << "4NF" << 3000000.0 << "1000000 0";
+        QTest::newRow("1.5 crore") << "4NF" << 15000000.0 << "8000000 5000000";
+        QTest::newRow("10 lakh") << "4NF" << 1000000.0 << "0 0";
+        QTest::newRow("another section") << "94A" << 3000000.0 << "- -";
+    }
+    void cashWithdrawalParts()
+    {
+        QFETCH(QString, section);
+        QFETCH(double, amount);
+        QFETCH(QString, parts);
+        prepare(QStringLiteral("26Q"));
+        Cells row = rowOf(QStringLiteral("26Q"), "Add", 0, "1");
+        row.insert({ { "I", section }, { "K", amount }, { "R", 0.005 } });
+        const ImportResult result = import(makeWorkbook(dir.path(), { row }));
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT ifnull(RLess1Crore / 10000, '-') || ' ' ||"
+                                           " ifnull(RMore1Crore / 10000, '-') FROM RTran"))
+                     .toString(),
+                 parts);
+    }
+
     // A correction's section (24Q H, 26Q I) and certificate number (24Q S, 26Q T) correct the row's when filled,
     // as the screen's boxes do: a section of the list, a certificate of at most 10 characters; the record check
     // then runs with them.

@@ -109,6 +109,16 @@ CorrectionRecord additionOf(const CorrectionRecord &values, const StatementKind 
     if (boxes.text("cmbTdsCode_1").isEmpty())
         boxes.texts.insert(QStringLiteral("cmbTdsCode_1"), challanSection);
     boxes.texts.insert(QStringLiteral("cmbRCode"), deducteeCode(values.correctedText(k("Pan")), kind));
+    // A cash withdrawal under section 4NF is split at 20 lakh and at 1 crore, which the record check asks and no
+    // column gives: the part of the amount paid above 20 lakh up to 1 crore, and the part above 1 crore.
+    if (boxes.text("cmbTdsCode_1") == QLatin1String("4NF")) {
+        const QVariant paid = values.corrected(k("DocAmt"));
+        const Currency amount = paid.canConvert<Currency>() ? paid.value<Currency>() : Currency();
+        const Currency twentyLakh = Currency::fromUnits(2000000), crore = Currency::fromUnits(10000000);
+        const auto plain = [](Currency part) { return displayText(QVariant::fromValue(std::max(part, Currency()))); };
+        boxes.texts.insert(QStringLiteral("txtLess1CroreR"), plain(std::min(amount, crore) - twentyLakh));
+        boxes.texts.insert(QStringLiteral("txtMore1CroreR"), plain(amount - crore));
+    }
     CorrectionRecord record(fields::Table::Deductee);
     setSavedColumns(record, boxes, kind, true);
     // The columns the statement's screen does not show in its year, as the sheet gives them.

@@ -11,8 +11,10 @@
 // but not imported), B the deductee's serial in its challan (Modify, Delete), C the challan's serial, then the
 // columns of the form's layout. From 2013-14 an addition takes its section code from the section column of the
 // layout (Form 24Q column H, 26Q column I, 27Q column H), which it must fill with a code of the screen's list;
-// before, an addition of Forms 24Q and 26Q takes its challan's section. The deductee code of an addition, which
-// no column gives, follows its PAN: 1 (a company) for a fourth letter C, else 2.
+// before, an addition of Forms 24Q and 26Q takes its challan's section. What the record check asks of an addition
+// and no column gives follows the row's own values: the deductee code its PAN (1, a company, for a fourth letter
+// C, else 2), the parts of a cash withdrawal under section 4NF its amount paid (above 20 lakh up to 1 crore, and
+// above 1 crore); its book entry is "N".
 
 #include "import/cellbinding.h"
 #include "import/importrun.h"
