@@ -605,9 +605,9 @@ private slots:
                  parts);
     }
 
-    // A correction's section (24Q H, 26Q I) and certificate number (24Q S, 26Q T) correct the row's when filled,
-    // as the screen's boxes do: a section of the list, a certificate of at most 10 characters; the record check
-    // then runs with them.
+    // A correction's section (24Q and 27Q H, 26Q I) and certificate number (24Q S, 26Q T) correct the row's when
+    // filled, as the screen's boxes do: a section of the list, a certificate of at most 10 characters; the record
+    // check then runs with them.
     void sectionAndCertificateOfACorrection_data()
     {
         QTest::addColumn<QString>("form");
@@ -627,6 +627,8 @@ private slots:
             { "24Q certificate of reason A", "24Q", "92B", "A", "H123456789", "92B H123456789", "" },
             { "a section the list lacks", "26Q", "92B", "", "", "",
               "column I: \"92B\" is not a section code of this statement." },
+            { "27Q, a section the list lacks", "27Q", "94C", "", "", "",
+              "column H: \"94C\" is not a section code of this statement." },
             { "a certificate of 11 characters", "26Q", "94C", "A", "G1234567890", "",
               "column T holds 11 characters; it takes at most 10." },
             { "the record check on the corrected section", "26Q", "4BB", "A", "G123456789", "",
@@ -645,10 +647,10 @@ private slots:
         QFETCH(QString, refusal);
         prepare(form);
         Cells row = rowOf(form, "Modify", 2, "1");
-        const bool is24Q = form == QLatin1String("24Q");
+        const bool is26Q = form == QLatin1String("26Q");
         for (const auto &[column, value] :
-             { std::pair { is24Q ? "H" : "I", section }, std::pair { is24Q ? "R" : "S", reason },
-               std::pair { is24Q ? "S" : "T", certificate } }) {
+             { std::pair { is26Q ? "I" : "H", section }, std::pair { is26Q ? "S" : "R", reason },
+               std::pair { is26Q ? "T" : "S", certificate } }) {
             if (!value.isEmpty())
                 row.insert(QLatin1String(column), value);
         }
