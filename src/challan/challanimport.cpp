@@ -24,7 +24,10 @@ enum Column {
     InterestAllocated = 14, // N
     OtherAllocated = 15, // O
     NilChallan = 16, // P
+    Unused = 17, // Q: read as text, not used
 };
+// Serials are 16-bit: the import adds challans up to this one.
+constexpr qint32 kLastSerial = 32767;
 constexpr int kBsrDigits = 7;
 constexpr int kVoucherDigits = 5;
 
@@ -92,14 +95,19 @@ int lastDataRow(const workbook::Sheet &sheet)
 
 ChallanSheetRow readCheckedCells(const workbook::Sheet &sheet, int row)
 {
+    using imports::cellText;
+    // The end marker and the unused column Q are read too: a cell that holds no value refuses the row wherever
+    // it stands.
+    for (const int column : { int(Marker), int(Unused) })
+        imports::readableCell(sheet, row, column);
     ChallanSheetRow r;
-    r.bookEntry = sheet.text(row, BookEntry);
-    r.bsrCode = sheet.cell(row, BsrCode).identifierText(kBsrDigits);
-    r.voucher = sheet.cell(row, Voucher).identifierText(kVoucherDigits);
-    r.minorHead = sheet.text(row, MinorHead);
-    r.interestAllocated = sheet.text(row, InterestAllocated);
-    r.otherAllocated = sheet.text(row, OtherAllocated);
-    r.nilChallan = sheet.text(row, NilChallan);
+    r.bookEntry = cellText(sheet, row, BookEntry);
+    r.bsrCode = imports::readableCell(sheet, row, BsrCode).identifierText(kBsrDigits);
+    r.voucher = imports::readableCell(sheet, row, Voucher).identifierText(kVoucherDigits);
+    r.minorHead = cellText(sheet, row, MinorHead);
+    r.interestAllocated = cellText(sheet, row, InterestAllocated);
+    r.otherAllocated = cellText(sheet, row, OtherAllocated);
+    r.nilChallan = cellText(sheet, row, NilChallan);
     return r;
 }
 
@@ -172,7 +180,11 @@ void importChallanRows(imports::ImportSession &session, const workbook::Sheet &s
             *failedCheck = failed;
             session.refuse(failed->text);
         }
-        edit.add(challanRowCorrection(sheet, row, layout, binding), consolidated, floor);
+        const qint32 serial = edit.add(challanRowCorrection(sheet, row, layout, binding), consolidated, floor);
+        if (serial > kLastSerial)
+            session.refuse(QStringLiteral("the challan would take serial %1; challans are numbered up to %2.")
+                               .arg(serial)
+                               .arg(kLastSerial));
         session.countStored();
     }
 }

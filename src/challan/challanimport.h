@@ -27,7 +27,8 @@ namespace amendara::challan {
 
 inline const QString kChallanSheet = QStringLiteral("Challan_Addition");
 
-// The sheet's columns, A = 1: column A ends the rows; B to P feed the correction (H and Q are not read).
+// The sheet's columns, A = 1: column A ends the rows; B to P feed the correction (H is not read, Q is read and
+// not used).
 // Column K is the bank challan's serial number, or the transfer voucher number of a book entry.
 std::span<const imports::CellBinding> challanSheetBindings();
 
@@ -39,7 +40,9 @@ const workbook::Sheet *challanSheet(const workbook::Workbook &book, const QStrin
 int lastDataRow(const workbook::Sheet &sheet);
 
 // The cells the row checks read, as their texts. The BSR code and the voucher are identifiers: a number cell
-// counts with the leading zeros a spreadsheet program drops (510308 is the BSR code "0510308").
+// counts with the leading zeros a spreadsheet program drops (510308 is the BSR code "0510308"). Throws
+// imports::RowsRefused naming the row and the column for a cell that holds no value to read
+// (imports::unreadableCell), the marker in column A and column Q included.
 struct ChallanSheetRow
 {
     QString bookEntry; // I
@@ -63,8 +66,8 @@ CorrectionRecord challanRowCorrection(const workbook::Sheet &sheet, int row, con
 
 // The import's work on the session's statement: each row checked, bound and added through the challan edit
 // service under the next serial (on a consolidated statement not below `floor`, the statement's lowest serial for
-// an added challan, as on the screen). A failed check refuses the row with its message, which `failedCheck`
-// receives with its icon and title.
+// an added challan, as on the screen), up to serial 32767: a row that would pass it refuses the import. A failed check
+// refuses the row with its message, which `failedCheck` receives with its icon and title.
 void importChallanRows(imports::ImportSession &session, const workbook::Sheet &sheet, const Layout &layout,
                        qint32 floor, std::optional<Message> *failedCheck);
 

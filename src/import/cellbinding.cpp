@@ -61,6 +61,10 @@ template<typename Text> std::optional<double> numberOf(const workbook::Cell &cel
     return std::nullopt;
 }
 
+// A whole number of 32 bits from a number that is one ("2", "2.0", "1e3"); `error` says why it cannot be,
+// naming the cell as written: a fraction is refused, not rounded.
+qint64 wholeNumberOf(double value, const workbook::Cell &cell, QString *error);
+
 QString outOfRange(const QString &text, fields::Type type)
 {
     const char *what = type == fields::Type::Currency ? "an amount"
@@ -70,28 +74,36 @@ QString outOfRange(const QString &text, fields::Type type)
     return QStringLiteral("\"%1\" is beyond what %2 holds").arg(text, QLatin1String(what));
 }
 
+qint64 wholeNumberOf(double value, const workbook::Cell &cell, QString *error)
+{
+    if (std::isnan(value) || value != std::floor(value)) {
+        *error = QStringLiteral("\"%1\" is not a whole number").arg(cell.asWritten());
+        return 0;
+    }
+    bool ok = false;
+    const qint32 whole = platform::vbCLng(value, &ok);
+    if (!ok)
+        *error = outOfRange(cell.asWritten(), fields::Type::Integer);
+    return whole;
+}
+
 // A number of `type` (an amount, a rate or a whole number) from `value`; `error` says why it cannot be, naming
-// the cell's text (given by `text()`).
-template<typename Text> QVariant numberFor(double value, fields::Type type, const Text &text, QString *error)
+// the cell as written.
+QVariant numberFor(double value, fields::Type type, const workbook::Cell &cell, QString *error)
 {
     if (std::isnan(value)) {
-        *error = QStringLiteral("\"%1\" is not a number").arg(text());
+        *error = QStringLiteral("\"%1\" is not a number").arg(cell.asWritten());
         return QVariant();
     }
     switch (type) {
-    case fields::Type::Integer: {
-        bool ok = false;
-        const qint32 whole = platform::vbCLng(value, &ok);
-        if (!ok)
-            *error = outOfRange(text(), type);
-        return qint64(whole);
-    }
+    case fields::Type::Integer:
+        return wholeNumberOf(value, cell, error);
     case fields::Type::Currency:
     case fields::Type::Rate: {
         // A rate holds what an amount does: the checks and the writer read it as one.
         const std::optional<Currency> amount = amountOf(value);
         if (!amount) {
-            *error = outOfRange(text(), type);
+            *error = outOfRange(cell.asWritten(), type);
             return QVariant();
         }
         if (type == fields::Type::Currency)
@@ -122,9 +134,21 @@ std::optional<Currency> plainAmount(double value)
 
 } // namespace
 
+QString unreadableCell(const workbook::Cell &cell)
+{
+    if (cell.kind == CellKind::UnsavedFormula)
+        return QStringLiteral("it holds a formula whose result was never saved: open the workbook in a spreadsheet "
+                              "program and save it there first");
+    if (cell.holdsNoNumber())
+        return QStringLiteral("\"%1\" is not a number").arg(cell.asWritten());
+    return QString();
+}
+
 QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &field, QString *error)
 {
-    error->clear();
+    *error = unreadableCell(cell);
+    if (!error->isEmpty())
+        return QVariant();
     // The text the cell shows, made only where the value or a refusal needs it: a number or a date shown as a
     // text costs more than taking its value.
     std::optional<QString> shown;
@@ -142,7 +166,7 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
                 return QVariant();
             const QDate date = dateOf(cell);
             if (!date.isValid())
-                *error = QStringLiteral("\"%1\" is not a date (dd/mm/yyyy)").arg(value);
+                *error = QStringLiteral("\"%1\" is not a date (dd/mm/yyyy)").arg(cell.asWritten());
             return date;
         }
         return value;
@@ -155,20 +179,20 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
                     return QVariant::fromValue(*amount);
                 if (field.type == fields::Type::Text)
                     return amount->shortest();
-                return numberFor(cell.number, field.type, text, error);
+                return numberFor(cell.number, field.type, cell, error);
             }
         }
-        // The leading number of the text; a cell that holds no number at all (NaN, an infinity) is refused
-        // rather than read as 0.
+        // The leading number of the text; a text that is no number at all ("NaN", "INF") is refused rather than
+        // read as 0.
         if (const std::optional<double> whole = numberOf(cell, text); whole && !std::isfinite(*whole)) {
-            *error = std::isnan(*whole) ? QStringLiteral("\"%1\" is not a number").arg(text())
-                                        : outOfRange(text(), field.type);
+            *error = std::isnan(*whole) ? QStringLiteral("\"%1\" is not a number").arg(cell.asWritten())
+                                        : outOfRange(cell.asWritten(), field.type);
             return QVariant();
         }
         bool ok = false;
         const Currency amount = platform::vbValCurrency(text(), &ok);
         if (!ok) {
-            *error = outOfRange(text(), field.type);
+            *error = outOfRange(cell.asWritten(), field.type);
             return QVariant();
         }
         switch (field.type) {
@@ -176,30 +200,23 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
             return QVariant::fromValue(amount);
         case fields::Type::Text:
             return amount.shortest();
-        case fields::Type::Integer: {
-            // The whole part, as far as a whole number of 32 bits goes.
-            const double value = std::trunc(platform::vbVal(text()));
-            if (value < double(std::numeric_limits<qint32>::min())
-                || value > double(std::numeric_limits<qint32>::max())) {
-                *error = outOfRange(text(), field.type);
-                return QVariant();
-            }
-            return qint64(value);
-        }
+        case fields::Type::Integer:
+            // A whole number from a number cell by its own value, not by the 15 digits the sheet shows of it.
+            return numberFor(cell.kind == CellKind::Number ? cell.number : platform::vbVal(text()), field.type, cell,
+                             error);
         default:
-            return numberFor(platform::vbVal(text()), field.type, text, error);
+            return numberFor(platform::vbVal(text()), field.type, cell, error);
         }
     }
     case Take::WholeNumber: {
         if (cell.isEmpty())
             return qint64(0);
         const std::optional<double> value = numberOf(cell, text);
-        bool ok = value.has_value();
-        const qint32 whole = value ? platform::vbCLng(*value, &ok) : 0;
-        if (!ok)
-            *error = value && std::isfinite(*value) ? outOfRange(text(), fields::Type::Integer)
-                                                    : QStringLiteral("\"%1\" is not a whole number").arg(text());
-        return qint64(whole);
+        if (!value) {
+            *error = QStringLiteral("\"%1\" is not a whole number").arg(cell.asWritten());
+            return qint64(0);
+        }
+        return wholeNumberOf(*value, cell, error);
     }
     case Take::Unchanged:
         if (cell.isEmpty())
@@ -210,7 +227,7 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
         case fields::Type::Date: {
             const QDate date = dateOf(cell);
             if (!date.isValid())
-                *error = QStringLiteral("\"%1\" is not a date (dd/mm/yyyy)").arg(text());
+                *error = QStringLiteral("\"%1\" is not a date (dd/mm/yyyy)").arg(cell.asWritten());
             return date;
         }
         case fields::Type::Currency:
@@ -218,14 +235,36 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
         case fields::Type::Integer: {
             const std::optional<double> value = numberOf(cell, text);
             if (!value) {
-                *error = QStringLiteral("\"%1\" is not a number").arg(text());
+                *error = QStringLiteral("\"%1\" is not a number").arg(cell.asWritten());
                 return QVariant();
             }
-            return numberFor(*value, field.type, text, error);
+            return numberFor(*value, field.type, cell, error);
         }
         }
     }
     return QVariant();
+}
+
+const workbook::Cell &readableCell(const workbook::Sheet &sheet, int row, int column)
+{
+    const workbook::Cell &cell = sheet.cell(row, column);
+    if (const QString why = unreadableCell(cell); !why.isEmpty())
+        throw RowsRefused({ row }, QStringLiteral("column %1: %2.").arg(columnLetters(column), why));
+    return cell;
+}
+
+QString cellText(const workbook::Sheet &sheet, int row, int column)
+{
+    return readableCell(sheet, row, column).valueAsText();
+}
+
+QVariant takeCellAt(const workbook::Sheet &sheet, int row, int column, Take take, const fields::Field &field)
+{
+    QString error;
+    QVariant value = takeCell(sheet.cell(row, column), take, field, &error);
+    if (!error.isEmpty())
+        throw RowsRefused({ row }, QStringLiteral("column %1: %2.").arg(columnLetters(column), error));
+    return value;
 }
 
 namespace {
@@ -267,9 +306,7 @@ void RowBinding::bind(CorrectionRecord &record, const workbook::Sheet &sheet, in
     for (const Bound &bound : m_bound) {
         const CellBinding &binding = bound.binding;
         const fields::Field *field = bound.field;
-        QVariant value = takeCell(sheet.cell(row, binding.column), binding.take, *field, &error);
-        if (!error.isEmpty())
-            throw RowsRefused({ row }, QStringLiteral("column %1: %2.").arg(columnLetters(binding.column), error));
+        QVariant value = takeCellAt(sheet, row, binding.column, binding.take, *field);
         const int width = binding.width > 0 ? binding.width : field->width;
         if (field->type == fields::Type::Text && width > 0 && value.toString().size() > width)
             throw RowsRefused({ row },

@@ -23,7 +23,8 @@ enum class Take {
     Text, // the value as the text the cell shows (identifiers keep their leading zeros)
     UpperCase, // the same text in capitals
     Number, // the text's leading number (Val): "1,250.00" is 1, an empty cell 0
-    WholeNumber, // the value rounded half to even into 32 bits (CLng); an empty cell 0; not a number: refused
+    WholeNumber, // the value, a whole number of 32 bits (2, 2.0, 1e3); an empty cell 0; a fraction or no number:
+                 // refused
     Unchanged, // the cell's own value, converted by the field's type; an empty cell leaves the field Null
 };
 
@@ -41,9 +42,23 @@ QString columnLetters(int column);
 // what an amount holds.
 std::optional<platform::Currency> amountOf(double value);
 
+// Why no value can be taken from `cell`, whatever column it stands in and however it is taken: a number cell that
+// holds no number (NaN, an infinity) or a formula whose result was never saved. Empty when a value can be taken.
+QString unreadableCell(const workbook::Cell &cell);
+
 // The value `cell` gives `field` as `take` says; a null QVariant for an empty Unchanged cell. Empty `error`
-// on success, else why the cell cannot be taken (the caller names the row).
+// on success, else why the cell cannot be taken, quoting the cell as written (the caller names the row). A whole
+// number field takes whole numbers only: a fraction is refused, never rounded.
 QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &field, QString *error);
+// The same for the cell at `row`, `column` of `sheet`; throws RowsRefused naming the row and the column when it
+// cannot be taken.
+QVariant takeCellAt(const workbook::Sheet &sheet, int row, int column, Take take, const fields::Field &field);
+
+// The cell at `row`, `column` for an import that reads it itself (the kind of a row, a challan's serial, a cell a
+// row check reads); throws RowsRefused naming the row and the column when unreadableCell() refuses it.
+const workbook::Cell &readableCell(const workbook::Sheet &sheet, int row, int column);
+// Its text as the sheet shows it (Cell::valueAsText), on the same terms.
+QString cellText(const workbook::Sheet &sheet, int row, int column);
 
 // A binding table made ready for the rows of one sheet: each binding's field looked up once in the registry,
 // the bindings whose field the statement does not have left out.

@@ -3,10 +3,9 @@
 #include "salaryedit.h"
 
 #include "import/importrun.h"
+#include "platform/db/database.h"
 #include "platform/text.h"
 #include "workbook/workbook.h"
-
-#include <cmath>
 
 namespace amendara::salary {
 
@@ -122,17 +121,20 @@ bool holdsValue(const workbook::Cell &cell)
     return !text.isEmpty() && !(amount && value.isZero());
 }
 
+// The line and record numbers of the salary records are 32-bit: the import adds records up to these.
+constexpr qint64 kLastNumber = 2147483647;
+
 // The record number of a delete row: a whole number in column B.
-qint64 recordNumberOf(const workbook::Cell &cell, int row)
+qint64 recordNumberOf(const workbook::Sheet &sheet, int row)
 {
-    const QString text = cell.valueAsText();
-    bool ok = false;
-    const double number = cell.kind == workbook::CellKind::Number ? cell.number : text.trimmed().toDouble(&ok);
-    ok = ok || cell.kind == workbook::CellKind::Number;
-    if (!ok || number != std::floor(number) || number < 1 || number > 2147483647.0)
+    static const fields::Field number { "SalRecNo", "SalRecNo", "SalRecNo", fields::Type::Integer };
+    const workbook::Cell &cell = sheet.cell(row, kRecordNumber);
+    const qint64 taken = imports::takeCellAt(sheet, row, kRecordNumber, Take::WholeNumber, number).toLongLong();
+    if (cell.isEmpty() || taken < 1)
         throw imports::RowsRefused(
-            { row }, QStringLiteral("column B: \"%1\" is not the record number of a salary record.").arg(text));
-    return qint64(number);
+            { row },
+            QStringLiteral("column B: \"%1\" is not the record number of a salary record.").arg(cell.asWritten()));
+    return taken;
 }
 
 } // namespace
@@ -221,13 +223,16 @@ void importSalaryRows(imports::ImportSession &session, const workbook::Sheet &sh
     const Layout layout = layoutForYear(context.startYear());
     SalaryEdit edit(session.store(), layout);
     const AddedRecords added(context);
+    // The line numbers of the records the rows add, which follow the highest one as the edit service gives them.
+    qint64 lineNo
+        = session.database().scalar(QStringLiteral("SELECT COALESCE(MAX(LineNo), 0) FROM Salary")).toLongLong();
     const auto refuse = [&](const Finding &finding) {
         *failedCheck = finding;
         session.refuse(finding.message);
     };
     for (int row = 2; row <= last; ++row) {
         session.beginRow(row);
-        switch (actionOf(sheet.text(row, kAction))) {
+        switch (actionOf(imports::cellText(sheet, row, kAction))) {
         case Action::Add: {
             const CorrectionRecord record = added.ofRow(sheet, row);
             const Snapshot shown = snapshotFromRecord(record, layout, context);
@@ -235,12 +240,18 @@ void importSalaryRows(imports::ImportSession &session, const workbook::Sheet &sh
                 refuse(finding);
             if (const Finding finding = checkNegative(shown, layout); !finding.passed())
                 refuse(finding);
-            edit.add(storedRecord(record, layout, context), floor);
+            const qint64 number = edit.add(storedRecord(record, layout, context), floor);
+            const bool lineNoPast = ++lineNo > kLastNumber;
+            if (lineNoPast || number > kLastNumber)
+                session.refuse(QStringLiteral("the salary record would take %1 %2; records are numbered up to %3.")
+                                   .arg(lineNoPast ? QStringLiteral("line number") : QStringLiteral("record number"))
+                                   .arg(lineNoPast ? lineNo : number)
+                                   .arg(kLastNumber));
             session.countStored();
             break;
         }
         case Action::Delete: {
-            const qint64 number = recordNumberOf(sheet.cell(row, kRecordNumber), row);
+            const qint64 number = recordNumberOf(sheet, row);
             switch (edit.deleteEntry(number)) {
             case Outcome::Done:
                 break;

@@ -69,8 +69,9 @@ private:
 CorrectionRecord storedRecord(const CorrectionRecord &record, Layout layout, const Context &context);
 
 // The import's work on the session's statement; added records are numbered as the screen numbers them, not below
-// `floor` (the statement's salary record count). A record the salary check refuses refuses the row with the
-// check's message, which `failedCheck` receives with its icon.
+// `floor` (the statement's salary record count), up to line and record number 2,147,483,647: a row that would
+// pass it refuses the import. A record the salary check refuses refuses the row with the check's message, which
+// `failedCheck` receives with its icon.
 void importSalaryRows(imports::ImportSession &session, const workbook::Sheet &sheet, const Context &context,
                       qint64 floor, std::optional<Finding> *failedCheck);
 

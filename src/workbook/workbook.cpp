@@ -4,7 +4,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace workbook {
 
@@ -46,6 +48,7 @@ QString Cell::valueAsText() const
 {
     switch (kind) {
     case CellKind::Empty:
+    case CellKind::UnsavedFormula:
         return QString();
     case CellKind::Text:
         return text;
@@ -54,6 +57,8 @@ QString Cell::valueAsText() const
     case CellKind::Date:
         return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : numberText(number);
     case CellKind::Number: {
+        if (holdsNoNumber())
+            return asWritten();
         QString s = numberText(number);
         if (zeroPaddedWidth > 0 && number >= 0 && !s.contains(QLatin1Char('.')) && s.size() < zeroPaddedWidth)
             s = QString(zeroPaddedWidth - s.size(), QLatin1Char('0')) + s;
@@ -63,10 +68,28 @@ QString Cell::valueAsText() const
     return QString();
 }
 
+QString Cell::asWritten() const
+{
+    if (kind != CellKind::Number)
+        return valueAsText();
+    if (!text.isEmpty())
+        return text;
+    if (std::isnan(number))
+        return QStringLiteral("NAN");
+    if (std::isinf(number))
+        return number > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    // The shortest digits that read back as the same number, plain or with an exponent, whichever is shorter,
+    // as a spreadsheet file writes them.
+    char digits[32];
+    const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), number);
+    return QString::fromLatin1(digits, written.ptr - digits).toUpper();
+}
+
 QString Cell::identifierText(int digits) const
 {
     QString s = valueAsText();
-    if (kind == CellKind::Number && number >= 0 && !s.contains(QLatin1Char('.')) && s.size() < digits)
+    if (kind == CellKind::Number && !holdsNoNumber() && number >= 0 && !s.contains(QLatin1Char('.'))
+        && s.size() < digits)
         s = QString(digits - s.size(), QLatin1Char('0')) + s;
     return s;
 }

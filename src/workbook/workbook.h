@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <span>
@@ -18,23 +19,38 @@
 
 namespace workbook {
 
-enum class CellKind { Empty, Number, Date, Text, Boolean };
+// UnsavedFormula: a formula saved without its result (as a script that writes workbooks may leave it), which only
+// a spreadsheet program can work out: the cell holds no value to read.
+enum class CellKind { Empty, Number, Date, Text, Boolean, UnsavedFormula };
 
 struct Cell
 {
     CellKind kind = CellKind::Empty;
-    double number = 0; // Number, Boolean (0/1), Date (the serial day number)
-    QString text; // Text
+    // Number, Boolean (0/1), Date (the serial day number). A number cell that holds no number (NaN, an infinity,
+    // or a value no number reads from) has NaN or an infinity here.
+    double number = 0;
+    // Text; for a number cell that holds no number, the value as the file writes it ("NAN", "INF", "1e400"), where
+    // the file writes one.
+    QString text;
     QDate date; // Date
     // Zeros a number is shown with on the left, from a number format such as "0000000" (.xlsx only: an .xls
     // reader is not told a cell's format).
     int zeroPaddedWidth = 0;
 
     bool isEmpty() const { return kind == CellKind::Empty || (kind == CellKind::Text && text.isEmpty()); }
+    // A number cell whose value is no number: NaN or an infinity (which some programs write), or a text that
+    // reads as no number.
+    bool holdsNoNumber() const { return kind == CellKind::Number && !std::isfinite(number); }
     // The value as the text a spreadsheet program shows for it, the same on every machine: numbers with a
     // point and no thousands separators or exponent ("1250.5", "-3"), integers padded as their format pads them
-    // ("0510308"), dates as dd/MM/yyyy, booleans as TRUE/FALSE, text as stored.
+    // ("0510308"), dates as dd/MM/yyyy, booleans as TRUE/FALSE, text as stored. A number cell that holds no
+    // number gives asWritten(); a formula without its result the empty text.
     QString valueAsText() const;
+    // The value as the file holds it, for a message that quotes the cell: a number by the shortest digits that
+    // give it back exactly ("0.9999999999999999", "1E+308", not the 15 digits a spreadsheet shows), one that holds
+    // no number as the file writes it ("NAN", "INF", "-INF" where the file holds only the number); any other cell
+    // as valueAsText().
+    QString asWritten() const;
     // An identifier held in a number cell (a BSR code, a serial) written with the leading zeros the spreadsheet
     // program dropped, up to `digits` digits: 510308 with 7 digits is "0510308". Other cells as valueAsText().
     QString identifierText(int digits) const;
@@ -232,6 +248,7 @@ struct XlsGlobals
     {
         QString name;
         int type = 0; // 0 worksheet, 1 macro sheet, 2 chart, 6 module
+        quint32 offset = 0; // of its records in the workbook stream
     };
     std::vector<SheetEntry> sheets;
     int selectedTab = 0;
@@ -240,6 +257,10 @@ struct XlsGlobals
     qint64 declaredCells = 0;
 };
 XlsGlobals readXlsGlobals(const QString &path, const Limits &limits);
+// The formulas of the sheet whose records begin at `offset` of an .xls's workbook stream, which the reader library
+// does not read, each as the result it was saved with (every formula of an .xls holds one): a number, a text, a
+// boolean, an error as its text ("#N/A"), the empty text. Handed to `cell` by row and column (from 1).
+void readXlsFormulas(const QString &path, quint32 offset, const std::function<void(int, int, Cell)> &cell);
 
 // A spreadsheet serial day number (1900 date system, with its phantom 29 February 1900, or the 1904 system) as
 // a date; invalid for a number no date can have.

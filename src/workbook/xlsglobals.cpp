@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <memory>
 
 namespace workbook {
 
@@ -27,6 +28,9 @@ constexpr quint16 kBoundSheet = 0x0085;
 constexpr quint16 kWindow1 = 0x003d;
 constexpr quint16 kFilePass = 0x002f;
 constexpr quint16 kDimensions = 0x0200;
+constexpr quint16 kFormula = 0x0006;
+constexpr quint16 kString = 0x0207; // the text a formula before it gives
+constexpr quint16 kContinue = 0x003c;
 // A sheet's dimensions come before its first rows; a sheet without them within this many records has none.
 constexpr int kRecordsBeforeDimensions = 4096;
 
@@ -121,45 +125,175 @@ QString sheetName(const QByteArray &body, bool biff8)
     return QString::fromLatin1(body.mid(8, count));
 }
 
+// The compound file of an .xls and its workbook stream.
+struct WorkbookStream
+{
+    explicit WorkbookStream(const QString &path)
+    {
+        // A damaged file makes libgsf log its checks that failed; the file is refused on its own terms instead.
+        static const bool quiet = [] {
+            g_log_set_default_handler([](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
+            return true;
+        }();
+        (void)quiet;
+        GError *error = nullptr;
+        Ref<GsfInput> in(gsf_input_stdio_new(QFile::encodeName(path).constData(), &error));
+        if (error)
+            g_error_free(error);
+        error = nullptr;
+        if (!in.get())
+            refuse(QStringLiteral("it cannot be opened."));
+        file = std::make_unique<Ref<GsfInfile>>(gsf_infile_msole_new(in.get(), &error));
+        if (error)
+            g_error_free(error);
+        if (!file->get())
+            refuse(QStringLiteral("it is not a complete .xls file."));
+        // An .xlsx saved with a password is a compound file holding the encrypted package.
+        if (Ref<GsfInput> encrypted(gsf_infile_child_by_name(file->get(), "EncryptedPackage")); encrypted.get()) {
+            encryptedPackage = true;
+            return;
+        }
+        GsfInput *workbook = gsf_infile_child_by_name(file->get(), "Workbook");
+        if (!workbook) {
+            biff8 = false; // an older workbook's stream
+            workbook = gsf_infile_child_by_name(file->get(), "Book");
+        }
+        stream = std::make_unique<Ref<GsfInput>>(workbook);
+        if (!stream->get())
+            refuse(QStringLiteral("it holds no workbook."));
+    }
+
+    std::unique_ptr<Ref<GsfInfile>> file;
+    std::unique_ptr<Ref<GsfInput>> stream;
+    bool encryptedPackage = false;
+    bool biff8 = true;
+};
+
+// The characters of a BIFF8 string whose flags byte is at `at` (1 on: two bytes a character, else one); false
+// when the record ends first.
+bool appendCharacters(const QByteArray &body, qsizetype at, int &left, QString &out)
+{
+    if (at >= body.size())
+        return false;
+    const bool wide = quint8(body[at]) & 0x01;
+    for (qsizetype i = at + 1; left > 0 && i + (wide ? 1 : 0) < body.size(); i += wide ? 2 : 1, --left)
+        out += wide ? QChar(char16_t(quint8(body[i]) | (quint8(body[i + 1]) << 8))) : QChar(quint8(body[i]));
+    return true;
+}
+
+// An error's text as a spreadsheet shows it, by its BIFF code.
+QString errorText(quint8 code)
+{
+    switch (code) {
+    case 0x00:
+        return QStringLiteral("#NULL!");
+    case 0x07:
+        return QStringLiteral("#DIV/0!");
+    case 0x0f:
+        return QStringLiteral("#VALUE!");
+    case 0x17:
+        return QStringLiteral("#REF!");
+    case 0x1d:
+        return QStringLiteral("#NAME?");
+    case 0x24:
+        return QStringLiteral("#NUM!");
+    default:
+        return QStringLiteral("#N/A");
+    }
+}
+
 } // namespace
+
+void readXlsFormulas(const QString &path, quint32 offset, const std::function<void(int, int, Cell)> &cell)
+{
+    const WorkbookStream book(path);
+    if (book.encryptedPackage)
+        return;
+    Records records(book.stream->get());
+    quint16 type = 0;
+    QByteArray body;
+    if (!records.seek(offset) || !records.next(type, body) || type != kBof)
+        return;
+    // A sheet may hold the substream of a chart (its own BOF to EOF); the sheet's records end at its own EOF.
+    int depth = 1;
+    int row = 0, column = 0;
+    bool textFollows = false; // the formula before gives a text, which a STRING record holds
+    QString text;
+    int textLeft = 0;
+    const auto giveText = [&] {
+        Cell c;
+        c.kind = CellKind::Text;
+        c.text = text;
+        cell(row, column, std::move(c));
+        textFollows = false;
+        textLeft = 0;
+    };
+    while (depth > 0 && records.next(type, body)) {
+        if (type == kBof) {
+            ++depth;
+        } else if (type == kEof) {
+            --depth;
+        } else if (depth > 1) {
+            continue;
+        } else if (textFollows && type == kString && body.size() >= 2) {
+            text.clear();
+            textLeft = u16(bytes(body));
+            if (book.biff8) {
+                appendCharacters(body, 2, textLeft, text);
+            } else {
+                text = QString::fromLatin1(body.mid(2, textLeft));
+                textLeft = 0;
+            }
+            if (textLeft == 0)
+                giveText();
+            continue;
+        } else if (textFollows && textLeft > 0 && type == kContinue) {
+            appendCharacters(body, 0, textLeft, text);
+            if (textLeft == 0)
+                giveText();
+            continue;
+        }
+        if (textFollows) {
+            if (textLeft > 0)
+                giveText(); // a text cut short: what came of it
+            textFollows = false;
+        }
+        if (type != kFormula || body.size() < 14)
+            continue;
+        const guint8 *b = bytes(body);
+        row = u16(b) + 1;
+        column = u16(b + 2) + 1;
+        Cell c;
+        if (u16(b + 12) != 0xffff) {
+            c.kind = CellKind::Number;
+            std::memcpy(&c.number, b + 6, sizeof(double));
+        } else if (b[6] == 0) {
+            textFollows = true; // its text comes next
+            continue;
+        } else if (b[6] == 1) {
+            c.kind = CellKind::Boolean;
+            c.number = b[8] != 0 ? 1 : 0;
+        } else if (b[6] == 2) {
+            c.kind = CellKind::Text;
+            c.text = errorText(b[8]);
+        } else {
+            // The empty text: a formula so saved (or written by a program that works out no result) shows none.
+            c.kind = CellKind::Text;
+        }
+        cell(row, column, std::move(c));
+    }
+}
 
 XlsGlobals readXlsGlobals(const QString &path, const Limits &limits)
 {
-    // A damaged file makes libgsf log its checks that failed; the file is refused on its own terms instead.
-    static const bool quiet = [] {
-        g_log_set_default_handler([](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
-        return true;
-    }();
-    (void)quiet;
     XlsGlobals out;
-    GError *error = nullptr;
-    Ref<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(path).constData(), &error));
-    if (error)
-        g_error_free(error);
-    error = nullptr;
-    if (!input.get())
-        refuse(QStringLiteral("it cannot be opened."));
-    Ref<GsfInfile> file(gsf_infile_msole_new(input.get(), &error));
-    if (error)
-        g_error_free(error);
-    if (!file.get())
-        refuse(QStringLiteral("it is not a complete .xls file."));
-    // An .xlsx saved with a password is a compound file holding the encrypted package.
-    if (Ref<GsfInput> encrypted(gsf_infile_child_by_name(file.get(), "EncryptedPackage")); encrypted.get()) {
+    const WorkbookStream book(path);
+    if (book.encryptedPackage) {
         out.encryptedPackage = true;
         return out;
     }
-    bool biff8 = true;
-    GsfInput *workbookStream = gsf_infile_child_by_name(file.get(), "Workbook");
-    if (!workbookStream) {
-        biff8 = false; // an older workbook's stream
-        workbookStream = gsf_infile_child_by_name(file.get(), "Book");
-    }
-    Ref<GsfInput> stream(workbookStream);
-    if (!stream.get())
-        refuse(QStringLiteral("it holds no workbook."));
-
-    Records records(stream.get());
+    const bool biff8 = book.biff8;
+    Records records(book.stream->get());
     quint16 type = 0;
     QByteArray body;
     if (!records.next(type, body) || type != kBof)
@@ -174,7 +308,7 @@ XlsGlobals readXlsGlobals(const QString &path, const Limits &limits)
             if (int(out.sheets.size()) >= limits.maxSheets)
                 refuse(QStringLiteral("it holds more sheets than can be read."));
             offsets.push_back(u32(bytes(body)));
-            out.sheets.push_back(XlsGlobals::SheetEntry { sheetName(body, biff8), quint8(body[5]) });
+            out.sheets.push_back(XlsGlobals::SheetEntry { sheetName(body, biff8), quint8(body[5]), offsets.back() });
         }
     }
     if (out.password)

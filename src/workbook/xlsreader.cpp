@@ -53,9 +53,10 @@ unsigned info(const Handle &h, unsigned short what)
     return value;
 }
 
-// The worksheets of the workbook's sheet list (chart and macro sheets hold no cells to read) and the index
-// among them of the tab selected when it was saved (the first when that tab is no worksheet).
-QStringList worksheetNames(const XlsGlobals &globals, int *active)
+// The worksheets of the workbook's sheet list (chart and macro sheets hold no cells to read), where their
+// records begin, and the index among them of the tab selected when it was saved (the first when that tab is no
+// worksheet).
+QStringList worksheetNames(const XlsGlobals &globals, int *active, std::vector<quint32> *offsets)
 {
     QStringList names;
     *active = 0;
@@ -65,6 +66,7 @@ QStringList worksheetNames(const XlsGlobals &globals, int *active)
         if (int(i) == globals.selectedTab)
             *active = int(names.size());
         names << globals.sheets[i].name;
+        offsets->push_back(globals.sheets[i].offset);
     }
     return names;
 }
@@ -130,7 +132,8 @@ void readXlsCells(const QString &path, const Limits &limits, const SheetSelectio
     // The sheets and the active one as the workbook's sheet list gives them, so that names are listed without
     // FreeXL reading a cell.
     int active = 0;
-    QStringList names = worksheetNames(globals, &active);
+    std::vector<quint32> offsets;
+    QStringList names = worksheetNames(globals, &active, &offsets);
     std::vector<bool> taken;
     bool any = false;
     for (qsizetype s = 0; s < names.size(); ++s) {
@@ -197,6 +200,22 @@ void readXlsCells(const QString &path, const Limits &limits, const SheetSelectio
                     refuse(QStringLiteral("it holds more cells than can be read."));
                 sink.cell(int(r) + 1, int(c) + 1, cell, text);
             }
+        }
+        // The reader library leaves out every formula cell: each is read here as the result it was saved with.
+        if (size_t(names.size()) == offsets.size()) {
+            readXlsFormulas(path, offsets[size_t(s)], [&](int row, int column, Cell cell) {
+                if (row > limits.maxRows || column > limits.maxColumns || cell.isEmpty())
+                    return;
+                if (++cells > limits.maxCells)
+                    refuse(QStringLiteral("it holds more cells than can be read."));
+                qint32 text = -1;
+                if (cell.kind == CellKind::Text) {
+                    text = nextText++;
+                    sink.text(text, cell.text);
+                    cell.text.clear();
+                }
+                sink.cell(row, column, std::move(cell), text);
+            });
         }
     }
     sink.active(active);

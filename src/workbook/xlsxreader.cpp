@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -1726,7 +1727,7 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
 
         value.clear();
         inlineText.clear();
-        bool hasValue = false;
+        bool hasValue = false, formula = false;
         for (bool open = true; open;) {
             switch (part.next()) {
             case Token::Start:
@@ -1739,7 +1740,9 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
                     collectStringText(part, inlineText);
                     hasValue = true;
                 } else {
-                    skipElement(part); // a formula: its cached value is what is read
+                    // A formula: its saved result (<v>) is what is read.
+                    formula = formula || part.element() == "f";
+                    skipElement(part);
                 }
                 break;
             case Token::End:
@@ -1751,10 +1754,16 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
                 break;
             }
         }
-        if (!hasValue)
-            continue;
+        // A number cell's value left blank holds nothing, unless the cell holds a formula: then its result was
+        // never saved.
+        const bool blankNumber = hasValue && !sharedString && !inlineString && !textValue && !boolean && !isoDate
+            && std::all_of(value.begin(), value.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
         Cell cell;
-        if (sharedString) {
+        if (!hasValue || blankNumber) {
+            if (!formula)
+                continue;
+            cell.kind = CellKind::UnsavedFormula;
+        } else if (sharedString) {
             bool ok = false;
             const int index = toInt(value, &ok);
             if (!ok || index < 0 || size_t(index) >= strings.size())
@@ -1778,11 +1787,15 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
         } else {
             bool ok = false;
             cell.number = toDouble(value, &ok);
-            if (!ok)
-                refuse(QStringLiteral("sheet %1 has a number that is no number.").arg(sheet.name()));
             cell.kind = CellKind::Number;
             cell.zeroPaddedWidth = style.zeroPaddedWidth;
-            if (style.date) {
+            if (!ok && !std::isinf(cell.number))
+                cell.number = std::numeric_limits<double>::quiet_NaN();
+            if (!std::isfinite(cell.number)) {
+                // No number ("NAN", "INF", "1e400", "12abc"): kept as written, for whoever takes the cell to
+                // refuse it by what it holds.
+                cell.text = fromUtf8(value).trimmed();
+            } else if (style.date) {
                 cell.date = serialToDate(cell.number, system1904);
                 if (cell.date.isValid())
                     cell.kind = CellKind::Date;

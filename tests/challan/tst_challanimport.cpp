@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <limits>
+
 using namespace amendara;
 using namespace challantest;
 namespace ui = platform::ui;
@@ -269,37 +271,55 @@ private slots:
     }
 
     // A refused row, a cell its field cannot take or a statement that takes no added challans: nothing is stored.
+    // A cell that holds no value (NaN or an infinity, a formula whose result was never saved) is refused in every
+    // column the import reads, the end marker and column Q included, naming the column and the cell as written.
     void aRefusedRowStoresNothing_data()
     {
         QTest::addColumn<int>("year");
         QTest::addColumn<int>("badRow"); // sheet row of the bad data row; 0: none
         QTest::addColumn<int>("column");
-        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QVariant>("cell"); // see test::cellOf
         QTest::addColumn<QString>("reason");
         QTest::addColumn<bool>("check");
-        QTest::newRow("third row fails a check") << 2012 << 4 << 13 << "300"
-                                                 << "Minor Head can be 200 or 400 " << true;
-        QTest::newRow("no number in the TDS column") << 2012 << 3 << 2 << "1,000"
-                                                     << "column B: \"1,000\" is not a number." << false;
-        QTest::newRow("no date") << 2012 << 2 << 12 << "31/02/2012"
+        QTest::newRow("third row fails a check")
+            << 2012 << 4 << 13 << QVariant("300") << "Minor Head can be 200 or 400 " << true;
+        QTest::newRow("no number in the TDS column")
+            << 2012 << 3 << 2 << QVariant("1,000") << "column B: \"1,000\" is not a number." << false;
+        QTest::newRow("no date") << 2012 << 2 << 12 << QVariant("31/02/2012")
                                  << "column L: \"31/02/2012\" is not a date (dd/mm/yyyy)." << false;
         QTest::newRow("statement of 2013-14")
-            << 2013 << 2 << 0 << ""
+            << 2013 << 2 << 0 << QVariant()
             << "Addition of new Challans in Correction Statement(s) has been discontinued." << false;
+        QTest::newRow("beyond an amount, quoted as written")
+            << 2012 << 3 << 2 << QVariant(1e308) << "column B: \"1E+308\" is beyond what an amount holds." << false;
+        const QList<test::NoValueCell> unreadable = test::noValueCells();
+        const struct
+        {
+            const char *name;
+            int column;
+        } columns[]
+            = { { "marker", 1 }, { "amount", 2 },     { "book entry", 9 },   { "BSR code", 10 }, { "voucher", 11 },
+                { "date", 12 },  { "allocated", 14 }, { "nil challan", 16 }, { "column Q", 17 } };
+        for (const auto &c : columns) {
+            for (const auto &u : unreadable)
+                QTest::addRow("%s in the %s column", u.name, c.name)
+                    << 2012 << 3 << c.column << u.cell
+                    << QStringLiteral("column %1: %2.").arg(imports::columnLetters(c.column), u.why) << false;
+        }
     }
     void aRefusedRowStoresNothing()
     {
         QFETCH(int, year);
         QFETCH(int, badRow);
         QFETCH(int, column);
-        QFETCH(QString, cell);
+        QFETCH(QVariant, cell);
         QFETCH(QString, reason);
         QFETCH(bool, check);
         openWithSevenChallans(year);
         const QString before = test::dumpDatabase(gDb);
         QList<SheetRow> rows { bankChallan(), bankChallan(), bankChallan() };
         if (column > 0)
-            rows[badRow - 2][column] = textCell(cell);
+            rows[badRow - 2][column] = test::cellOf(cell);
         const auto b = book(rows);
         const Run run = importRows(b->sheet(0), year);
         QCOMPARE(run.result.outcome, imports::ImportResult::Outcome::Refused);
@@ -307,6 +327,36 @@ private slots:
         QCOMPARE(run.result.reason, reason);
         QCOMPARE(run.failedCheck.has_value(), check);
         QCOMPARE(test::dumpDatabase(gDb), before);
+    }
+
+    // Challan serials are 16-bit: two rows after challan 32765 take 32766 and 32767; after 32766 the second row
+    // would take 32768, and the sheet is refused.
+    void serialsUpTo32767_data()
+    {
+        QTest::addColumn<QString>("highest");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("up to 32767") << "32765" << true;
+        QTest::newRow("past 32767") << "32766" << false;
+    }
+    void serialsUpTo32767()
+    {
+        QFETCH(QString, highest);
+        QFETCH(bool, imported);
+        openStatement(QStringLiteral("26Q"), 2012, 1, QStringLiteral("S"));
+        addChallan(highest);
+        const QString before = test::dumpDatabase(gDb);
+        const auto b = book({ bankChallan(), bankChallan() });
+        const Run run = importRows(b->sheet(0), 2012);
+        QCOMPARE(run.result.imported(), imported);
+        if (imported) {
+            QCOMPARE(rowOf(QStringLiteral("RChallan"), QStringLiteral("32767")).value("zezamode").toString(),
+                     QStringLiteral("A"));
+        } else {
+            QCOMPARE(run.result.refusedRows, QList<int> { 3 });
+            QCOMPARE(run.result.reason,
+                     QStringLiteral("the challan would take serial 32768; challans are numbered up to 32767."));
+            QCOMPARE(test::dumpDatabase(gDb), before);
+        }
     }
 
     // The window as a user meets it: Import before Browse, Browse offering the first sheet, the import's message,

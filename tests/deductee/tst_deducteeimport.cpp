@@ -20,6 +20,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <limits>
+
 using namespace amendara;
 using namespace amendara::imports;
 using namespace deducteetest;
@@ -761,6 +763,32 @@ private slots:
         QTest::newRow("more deposited than the challan holds")
             << "26Q"
             << "P" << QVariant(60000.0) << "Row 3 of sheet \"Deductees\": ";
+        // The serial is a whole number: a fraction is refused, not rounded to a deductee.
+        for (const QVariant &fraction : { QVariant(1.5), QVariant(2.5), QVariant("1.5"), QVariant(0.9999999999999999) })
+            QTest::addRow("a serial of %s", qPrintable(fraction.toString()))
+                << "26Q"
+                << "B" << fraction
+                << QStringLiteral("Row 3 of sheet \"Deductees\": column B: \"%1\" is not a whole number.")
+                       .arg(fraction.toString());
+        // A cell that holds no value (NaN and the infinities as libxlsxwriter writes them, a formula whose result
+        // was never saved) is refused in every column, naming the cell as written.
+        const QList<test::NoValueCell> unreadable
+            = test::noValueCells(QVariant::fromValue(Formula { QStringLiteral("=1+1") }));
+        const struct
+        {
+            const char *form;
+            const char *name;
+            const char *column;
+        } columns[] = { { "26Q", "kind", "A" }, { "26Q", "serial", "B" },  { "26Q", "challan", "C" },
+                        { "26Q", "PAN", "G" },  { "26Q", "name", "H" },    { "26Q", "amount", "K" },
+                        { "26Q", "date", "Q" }, { "27Q", "section", "H" }, { "27Q", "15CA", "V" } };
+        for (const auto &c : columns) {
+            for (const auto &u : unreadable)
+                QTest::addRow("%s in the %s %s column", u.name, c.form, c.name)
+                    << c.form << c.column << u.cell
+                    << QStringLiteral("Row 3 of sheet \"Deductees\": column %1: %2.")
+                           .arg(QLatin1String(c.column), u.why);
+        }
     }
     void refusedWorkbooksStoreNothing()
     {
@@ -772,11 +800,40 @@ private slots:
         const QString before = test::dumpDatabase(gDb);
         Cells bad = rowOf(form, "Modify", 1, "1");
         bad.insert(column, value);
-        const ImportResult result = import(makeWorkbook(dir.path(), { rowOf(form, "Modify", 2, "1"), bad }));
+        const QString path = makeWorkbook(dir.path(), { rowOf(form, "Modify", 2, "1"), bad });
+        QVERIFY(dropFormulaResults(path));
+        const ImportResult result = import(path);
         QVERIFY(!result.imported());
         QVERIFY2(result.failureText().startsWith(message), qPrintable(result.failureText()));
         QVERIFY(result.failureText().endsWith(QLatin1String("Nothing was imported.")));
         QCOMPARE(test::dumpDatabase(gDb), before);
+    }
+
+    // A serial is a whole number however the cell holds it: 2, 2.0 and 1e3 name deductees 2, 2 and 1000; a
+    // formula is read as the result it was saved with.
+    void wholeNumberSerials_data()
+    {
+        QTest::addColumn<QVariant>("serial");
+        QTest::addColumn<qint64>("modified");
+        QTest::newRow("2") << QVariant(2.0) << qint64(2);
+        QTest::newRow("2.0 as text") << QVariant("2.0") << qint64(2);
+        QTest::newRow("1e3 as text") << QVariant("1e3") << qint64(1000);
+        QTest::newRow("1E+3 as a number") << QVariant(1e3) << qint64(1000);
+        QTest::newRow("a formula saved with its result")
+            << QVariant::fromValue(Formula { QStringLiteral("=4/2"), 2 }) << qint64(2);
+    }
+    void wholeNumberSerials()
+    {
+        QFETCH(QVariant, serial);
+        QFETCH(qint64, modified);
+        prepare(QStringLiteral("26Q"));
+        addDeductees(QStringLiteral("1"), 1, 1000);
+        Cells row = rowOf(QStringLiteral("26Q"), "Modify", 0, "1");
+        row.insert(QStringLiteral("B"), serial);
+        const ImportResult result = import(makeWorkbook(dir.path(), { row }));
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT group_concat(DDSrNo || ' ' || Mode) FROM RTran")).toString(),
+                 QStringLiteral("%1 U").arg(modified));
     }
 
     // An .xls workbook (read in a process of its own) is imported the same way; its rows come from its first

@@ -6,6 +6,8 @@
 #include "challan/challanimport.h"
 #include "deductee/edit/deducteeedit.h"
 #include "deductee/edit/deducteeimport.h"
+#include "deductee/edit/olderdeducteeimport.h"
+#include "deductee/edit/twosheetimport.h"
 #include "deducteefixture.h"
 #include "import/cellbinding.h"
 #include "import/importdialog.h"
@@ -18,6 +20,11 @@
 #include "statementfixture.h"
 #include "testmain.h"
 #include "workbook/workbook.h"
+
+#include <QSet>
+
+#include <limits>
+#include <tuple>
 
 using namespace amendara;
 using namespace amendara::imports;
@@ -193,8 +200,10 @@ private slots:
         QTest::newRow("Val of a number cell to a text")
             << "15CA" << int(Take::Number) << QVariant(1500.25) << QVariant("1500.25");
         QTest::newRow("rate by Val") << "TdsRate" << int(Take::Number) << QVariant("7.5%") << QVariant(7.5);
-        QTest::newRow("whole number halves to even")
-            << "DDSrNo" << int(Take::WholeNumber) << QVariant(2.5) << QVariant(qint64(2));
+        QTest::newRow("whole number refuses a fraction")
+            << "DDSrNo" << int(Take::WholeNumber) << QVariant(2.5) << QVariant();
+        QTest::newRow("whole number refuses what shows as whole")
+            << "DDSrNo" << int(Take::WholeNumber) << QVariant(0.9999999999999999) << QVariant();
         QTest::newRow("whole number from text")
             << "DDSrNo" << int(Take::WholeNumber) << QVariant(" 12 ") << QVariant(qint64(12));
         QTest::newRow("whole number refuses letters")
@@ -327,7 +336,7 @@ private slots:
             QVERIFY2(std::isnan(expected), qPrintable(refused.reason()));
             QVERIFY2(
                 refused.reason().startsWith(
-                    QStringLiteral("column %1: \"%2").arg(columnLetters(column), sheet.cell(2, column).valueAsText())),
+                    QStringLiteral("column %1: \"%2\" ").arg(columnLetters(column), sheet.cell(2, column).asWritten())),
                 qPrintable(refused.reason()));
             return;
         }
@@ -339,6 +348,123 @@ private slots:
             QCOMPARE(value.toDouble(), expected);
             QVERIFY(!std::signbit(value.toDouble()));
         }
+    }
+
+    // The bindings of every import: each form's deductee layout and its serial, the two-sheet import's
+    // modification columns and serial, the older import's header codes, the challan and salary sheets.
+    // Each with a statement of a year whose form has the binding's field.
+    static QList<std::tuple<fields::Table, StatementKind, CellBinding>> everyBinding()
+    {
+        QList<std::tuple<fields::Table, StatementKind, CellBinding>> out;
+        const auto add = [&](fields::Table table, const QString &form, std::span<const CellBinding> bindings) {
+            for (const CellBinding &b : bindings) {
+                for (int year = 2023; year >= 2010; --year) {
+                    const StatementKind kind { form, year, 4, true, true };
+                    if (fields::findField(table, QLatin1StringView(b.key), kind)) {
+                        out.append({ table, kind, b });
+                        break;
+                    }
+                }
+            }
+        };
+        const CellBinding serials[] = { { 2, "DDSrNo", Take::WholeNumber }, { 1, "DDSrNo", Take::WholeNumber } };
+        for (const char *form : { "24Q", "26Q", "27Q" }) {
+            add(fields::Table::Deductee, QLatin1String(form), deductee::workbookLayout(QLatin1String(form)));
+            add(fields::Table::Deductee, QLatin1String(form), deductee::modificationColumns());
+            add(fields::Table::Deductee, QLatin1String(form), serials);
+        }
+        QStringList olderHeaders(19);
+        const char *codes[] = { "(415)", "(416)", "(417)", "(418)", "(419)", "(420)", "(421)",
+                                "(422)", "(423)", "(425)", "(426)", "(427)", "(428)" };
+        for (int i = 0; i < int(std::size(codes)); ++i)
+            olderHeaders[i + 2] = QLatin1String(codes[i]);
+        olderHeaders[15] = QStringLiteral("PAN Ref");
+        const QList<CellBinding> older = deductee::olderBindings(olderHeaders, QStringLiteral("26Q"));
+        add(fields::Table::Deductee, QStringLiteral("26Q"), older);
+        add(fields::Table::Challan, QStringLiteral("26Q"), challan::challanSheetBindings());
+        add(fields::Table::Salary, QStringLiteral("24Q"), salary::salarySheetBindings());
+        return out;
+    }
+
+    // Every binding of every import, however it takes its cell (amount, text, identifier, date), refuses a cell
+    // that holds no value (NaN or an infinity as a file holds it, a formula whose result was never saved), naming
+    // the column and the cell as written; a whole-number binding takes a whole number however the cell holds it
+    // (2, 2.0, 1e3) and refuses a fraction rather than round it.
+    void cellsOfEveryColumn_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("take");
+        QTest::addColumn<QVariant>("cell"); // see test::cellOf
+        QTest::addColumn<QVariant>("expected"); // a QString: the refusal
+        const auto refusal = [](int column, const QString &why) {
+            return QVariant(QStringLiteral("column %1: %2.").arg(columnLetters(column), why));
+        };
+        const struct
+        {
+            const char *name;
+            QVariant cell;
+            qint64 whole; // -1: a fraction
+        } wholeNumbers[] = {
+            { "2", 2.0, 2 },    { "2.0 as text", "2.0", 2 }, { "1e3 as text", "1e3", 1000 }, { "1E+3", 1e3, 1000 },
+            { "1.5", 1.5, -1 }, { "2.5", 2.5, -1 },          { "2.5 as text", "2.5", -1 },
+        };
+        // Each field once for each way of taking it.
+        QSet<QString> seen;
+        for (const auto &[table, kind, binding] : everyBinding()) {
+            const QString row
+                = QStringLiteral("%1 %2 %3").arg(int(table)).arg(QLatin1String(binding.key)).arg(int(binding.take));
+            if (seen.contains(row))
+                continue;
+            seen.insert(row);
+            const auto add = [&](const char *name, const QVariant &cell, const QVariant &expected) {
+                QTest::addRow("%s %s column %s %s", qPrintable(kind.formNo), binding.key,
+                              qPrintable(columnLetters(binding.column)), name)
+                    << int(table) << kind.formNo << kind.year << binding.column << QString::fromLatin1(binding.key)
+                    << int(binding.take) << cell << expected;
+            };
+            for (const test::NoValueCell &c : test::noValueCells())
+                add(c.name, c.cell, refusal(binding.column, c.why));
+            if (fields::findField(table, QLatin1StringView(binding.key), kind)->type != fields::Type::Integer
+                || binding.take == Take::Text)
+                continue;
+            for (const auto &c : wholeNumbers) {
+                add(c.name, c.cell,
+                    c.whole >= 0
+                        ? QVariant(c.whole)
+                        : refusal(
+                            binding.column,
+                            QStringLiteral("\"%1\" is not a whole number").arg(test::cellOf(c.cell).asWritten())));
+            }
+        }
+    }
+    void cellsOfEveryColumn()
+    {
+        QFETCH(int, table);
+        QFETCH(QString, form);
+        QFETCH(int, year);
+        QFETCH(int, column);
+        QFETCH(QString, key);
+        QFETCH(int, take);
+        QFETCH(QVariant, cell);
+        QFETCH(QVariant, expected);
+        workbook::Sheet sheet(QStringLiteral("Data"));
+        sheet.set(2, column, test::cellOf(cell));
+        const QByteArray name = key.toLatin1();
+        const CellBinding binding[] = { { column, name.constData(), Take(take) } };
+        CorrectionRecord record { fields::Table(table) };
+        try {
+            bindRow(record, sheet, 2, binding, StatementKind { form, year, 4, true, true });
+        } catch (const RowsRefused &refused) {
+            QCOMPARE(refused.rows(), QList<int> { 2 });
+            QCOMPARE(refused.reason(), expected.toString());
+            return;
+        }
+        QVERIFY2(expected.typeId() != QMetaType::QString, "taken");
+        QCOMPARE(record.corrected(QLatin1StringView(name.constData())).toLongLong(), expected.toLongLong());
     }
 
     // A text longer than its column is refused, naming the row and the column; a binding's own width holds.

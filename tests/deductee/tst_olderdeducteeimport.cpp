@@ -11,6 +11,7 @@
 #include "platform/db/database.h"
 #include "platform/programfolder.h"
 #include "seams.h"
+#include "sheetcells.h"
 #include "testmain.h"
 #include "testworkbook.h"
 
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+
+#include <limits>
 
 using namespace amendara;
 using namespace deducteetest;
@@ -418,6 +421,15 @@ private slots:
         QTest::newRow("no entry of the list") << "Q" << QVariant(QStringLiteral("Z"))
                                               << QStringLiteral("column Q: \"Z\" is not an entry of its list (A, B, T, "
                                                                 "NONE, or none).");
+        // A cell that holds no value (NaN or an infinity, a formula whose result was never saved) is refused in
+        // every column the import reads, column O's sum included, naming the cell as written.
+        const QList<test::NoValueCell> unreadable
+            = test::noValueCells(QVariant::fromValue(Formula { QStringLiteral("=1+1") }));
+        for (const char *column : { "C", "D", "E", "F", "G", "O" }) {
+            for (const auto &u : unreadable)
+                QTest::addRow("%s in column %s", u.name, column)
+                    << column << u.cell << QStringLiteral("column %1: %2.").arg(QLatin1String(column), u.why);
+        }
     }
     void refusedRowStoresNothing()
     {
@@ -426,11 +438,13 @@ private slots:
         QFETCH(QString, reason);
         Cells bad = row26Q(QStringLiteral("AAAPB2222B"), QStringLiteral("Second"), 1000);
         bad.insert(column, value);
-        const imports::ImportResult result = import(
-            makeWorkbook(m_dir.path(),
-                         { { QStringLiteral("Deductee"),
-                             { headers26Q(), row26Q(QStringLiteral("AAAPA1111A"), QStringLiteral("First"), 1000), bad,
-                               row26Q(QStringLiteral("AAAPC3333C"), QStringLiteral("Third"), 1000) } } }));
+        const QString path
+            = makeWorkbook(m_dir.path(),
+                           { { QStringLiteral("Deductee"),
+                               { headers26Q(), row26Q(QStringLiteral("AAAPA1111A"), QStringLiteral("First"), 1000), bad,
+                                 row26Q(QStringLiteral("AAAPC3333C"), QStringLiteral("Third"), 1000) } } });
+        QVERIFY(dropFormulaResults(path));
+        const imports::ImportResult result = import(path);
         QCOMPARE(result.outcome, imports::ImportResult::Outcome::Refused);
         QCOMPARE(result.refusedRows, QList<int> { 3 });
         QCOMPARE(result.reason, reason);

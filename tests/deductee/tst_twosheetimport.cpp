@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <limits>
+
 using namespace amendara;
 using namespace amendara::imports;
 using namespace deducteetest;
@@ -392,6 +394,96 @@ private slots:
         QCOMPARE(result.failureText(),
                  QStringLiteral("Row 3 of sheet \"Deductee_Modification\": %1\r\nNothing was imported.").arg(refusal));
         QVERIFY(revisedRows().isEmpty());
+    }
+
+    // A cell that holds no value (NaN or an infinity, a formula whose result was never saved) is refused in every
+    // column either sheet reads, naming the cell as written; so is a fraction in a whole-number cell (the serial,
+    // the deductee code), never rounded.
+    void cellsRefused_data()
+    {
+        QTest::addColumn<bool>("addition");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QVariant>("cell");
+        QTest::addColumn<QString>("reason");
+        const QList<test::NoValueCell> unreadable
+            = test::noValueCells(QVariant::fromValue(Formula { QStringLiteral("=1+1") }));
+        const struct
+        {
+            bool addition;
+            const char *name;
+            int column;
+        } columns[] = {
+            { false, "serial", 1 },      { false, "challan", 2 },  { false, "PAN reference", 3 },
+            { false, "code", 5 },        { false, "kind", 6 },     { false, "PAN", 8 },
+            { false, "name", 10 },       { false, "date", 14 },    { false, "amount paid", 16 },
+            { false, "total", 26 },      { true, "added PAN", 4 }, { true, "added name", 5 },
+            { true, "added amount", 8 },
+        };
+        for (const auto &c : columns) {
+            for (const auto &u : unreadable)
+                QTest::addRow("%s in the %s column", u.name, c.name)
+                    << c.addition << c.column << u.cell
+                    << QStringLiteral("column %1: %2.").arg(columnLetters(c.column), u.why);
+        }
+        for (const QVariant &fraction : { QVariant(1.5), QVariant(2.5), QVariant("2.5") }) {
+            for (const int column : { 1, 5 })
+                QTest::addRow("%s in column %d", qPrintable(fraction.toString()), column)
+                    << false << column << fraction
+                    << QStringLiteral("column %1: \"%2\" is not a whole number.")
+                           .arg(columnLetters(column), fraction.toString());
+        }
+    }
+    void cellsRefused()
+    {
+        QFETCH(bool, addition);
+        QFETCH(int, column);
+        QFETCH(QVariant, cell);
+        QFETCH(QString, reason);
+        prepare();
+        Cells rows = addition ? additionHeaders() : modificationSheet();
+        if (addition) {
+            additionRow(rows, 2, 7, QStringLiteral("ANIL"));
+            additionRow(rows, 3, 8, QStringLiteral("BINA"));
+        } else {
+            modificationRow(rows, 2, 1, QStringLiteral("Modify"));
+            modificationRow(rows, 3, 2, QStringLiteral("Modify"));
+        }
+        rows.insert({ 3, column }, cell);
+        const QString sheet = addition ? QStringLiteral("Deductee_Addition") : QStringLiteral("Deductee_Modification");
+        const QString path = makeWorkbook(dir.path(), { TestSheet { sheet, rows } }, 0);
+        QVERIFY(dropFormulaResults(path));
+        const ImportResult result = import(path);
+        QCOMPARE(result.outcome, ImportResult::Outcome::Refused);
+        QCOMPARE(result.refusedRows, QList<int> { 3 });
+        QCOMPARE(result.reason, reason);
+        QVERIFY(revisedRows().isEmpty());
+    }
+
+    // The whole-number cells take 2, 2.0 and 1e3 as 2, 2 and 1000, however the cell holds them.
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<QVariant>("serial");
+        QTest::addColumn<QVariant>("code");
+        QTest::addColumn<QString>("stored"); // DDSrNo and Status
+        QTest::newRow("2") << QVariant(2.0) << QVariant(2.0) << "2 2";
+        QTest::newRow("2.0 as text") << QVariant("2.0") << QVariant("2.0") << "2 2";
+        QTest::newRow("1e3 as text") << QVariant("1e3") << QVariant("1e3") << "1000 1000";
+        QTest::newRow("1E+3 as a number") << QVariant(1e3) << QVariant(1.0) << "1000 1";
+    }
+    void wholeNumbers()
+    {
+        QFETCH(QVariant, serial);
+        QFETCH(QVariant, code);
+        QFETCH(QString, stored);
+        prepare();
+        addDeductees(QStringLiteral("1"), 1, 1000);
+        Cells rows = modificationSheet();
+        modificationRow(rows, 2, 0, QStringLiteral("Modify"), { { 5, code } });
+        rows.insert({ 2, 1 }, serial);
+        const ImportResult result
+            = import(makeWorkbook(dir.path(), { TestSheet { QStringLiteral("Deductee_Modification"), rows } }, 0));
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(texts(QStringLiteral("SELECT DDSrNo || ' ' || Status FROM RTran")), QStringList { stored });
     }
 
     // Modify: a new correction is an update, a deleted deductee is undeleted and updated, an added one stays

@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <limits>
+
 using namespace amendara;
 using namespace salarytest;
 using amendara::test::expectBox;
@@ -214,6 +216,64 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM Salary")).toInt(), 5);
     }
 
+    // A record number is a whole number however the cell holds it: 2, 2.0 and 1e3 name records 2, 2 and 1000.
+    void recordNumbersAreWhole_data()
+    {
+        QTest::addColumn<QVariant>("cell"); // see test::cellOf
+        QTest::addColumn<qint64>("marked");
+        QTest::newRow("2") << QVariant(2.0) << qint64(2);
+        QTest::newRow("2.0 as text") << QVariant("2.0") << qint64(2);
+        QTest::newRow("1e3 as text") << QVariant("1e3") << qint64(1000);
+        QTest::newRow("1e3 as a number") << QVariant(1e3) << qint64(1000);
+    }
+    void recordNumbersAreWhole()
+    {
+        QFETCH(QVariant, cell);
+        QFETCH(qint64, marked);
+        openStatement(m_dir, QStringLiteral("2023-2024"));
+        insertSalary(1, 2, QVariant());
+        insertSalary(2, 1000, QVariant());
+        const auto b = book({ actionRow(QStringLiteral("Delete"), test::cellOf(cell)) });
+        const Run run = importRows(b->sheet(0));
+        QVERIFY2(run.result.imported(), qPrintable(run.result.failureText()));
+        QCOMPARE(value(QStringLiteral("SELECT group_concat(SalRecNo, ' ') FROM Salary WHERE Mode = 'D'")).toString(),
+                 QString::number(marked));
+    }
+
+    // Line and record numbers are 32-bit: an added record may take 2,147,483,647 but not pass it; a sheet whose
+    // record would is refused whole.
+    void numbersUpTo2147483647_data()
+    {
+        QTest::addColumn<qint64>("lineNo"); // of the record there
+        QTest::addColumn<qint64>("salRecNo");
+        QTest::addColumn<QString>("reason"); // none: imported
+        QTest::newRow("the last record number") << qint64(5) << qint64(2147483646) << QString();
+        QTest::newRow("past the last record number")
+            << qint64(5) << qint64(2147483647)
+            << "the salary record would take record number 2147483648; records are numbered up to 2147483647.";
+        QTest::newRow("past the last line number")
+            << qint64(2147483647) << qint64(5)
+            << "the salary record would take line number 2147483648; records are numbered up to 2147483647.";
+    }
+    void numbersUpTo2147483647()
+    {
+        QFETCH(qint64, lineNo);
+        QFETCH(qint64, salRecNo);
+        QFETCH(QString, reason);
+        openStatement(m_dir, QStringLiteral("2023-2024"));
+        insertSalary(lineNo, salRecNo, QVariant());
+        const auto b = book({ addRow(boxesOfYear(2023)) });
+        const Run run = importRows(b->sheet(0));
+        if (reason.isEmpty()) {
+            QVERIFY2(run.result.imported(), qPrintable(run.result.failureText()));
+            QCOMPARE(salaryRow(2147483647).value("mode").toString(), QStringLiteral("A"));
+        } else {
+            QCOMPARE(run.result.refusedRows, QList<int> { 2 });
+            QCOMPARE(run.result.reason, reason);
+            QCOMPARE(value(QStringLiteral("SELECT count(*) FROM Salary")).toInt(), 1);
+        }
+    }
+
     // An empty table has no highest number: the first record takes line 1 and the record number 1, or the floor.
     void emptyTableNumbersFromTheFloor_data()
     {
@@ -282,40 +342,61 @@ private slots:
     void aRefusedRowStoresNothing_data()
     {
         QTest::addColumn<int>("year");
-        QTest::addColumn<int>("column");
-        QTest::addColumn<QString>("cell");
+        QTest::addColumn<int>("column"); // of an add row; -1: column B of a delete row, 0: column A
+        QTest::addColumn<QVariant>("cell"); // see test::cellOf
         QTest::addColumn<QString>("reason");
-        QTest::newRow("2018 column on 2016-17") << 2016 << 9 << "900000"
-                                                << "column I (GrossSalaryA) has no place in a statement of 2016-2017.";
-        QTest::newRow("landlord on 2013-14") << 2013 << 78 << "ABCPL1234L"
-                                             << "column BZ (LandLordPAN1) has no place in a statement of 2013-2014.";
+        const auto text = [](const QString &t) { return QVariant(t); };
+        QTest::newRow("2018 column on 2016-17")
+            << 2016 << 9 << text("900000") << "column I (GrossSalaryA) has no place in a statement of 2016-2017.";
+        QTest::newRow("landlord on 2013-14")
+            << 2013 << 78 << text("ABCPL1234L") << "column BZ (LandLordPAN1) has no place in a statement of 2013-2014.";
         QTest::newRow("2023 column on 2018-19")
-            << 2018 << 96 << "100"
-            << "column CR (OtherSplAllowance) has no place in a statement of 2018-2019.";
-        QTest::newRow("no employment date") << 2023 << 7 << ""
-                                            << "Please Enter the Date !";
-        QTest::newRow("date before the year") << 2023 << 7 << "31/03/2023"
-                                              << "Invalid Date";
-        QTest::newRow("PAN") << 2023 << 3 << "ABCDE1234F"
-                             << "Invalid PAN";
-        QTest::newRow("amount") << 2023 << 16 << "2,500"
-                                << "Invalid Amount";
-        QTest::newRow("long name") << 2023 << 5 << QString(80, QLatin1Char('N'))
+            << 2018 << 96 << text("100") << "column CR (OtherSplAllowance) has no place in a statement of 2018-2019.";
+        QTest::newRow("no employment date") << 2023 << 7 << text("") << "Please Enter the Date !";
+        QTest::newRow("date before the year") << 2023 << 7 << text("31/03/2023") << "Invalid Date";
+        QTest::newRow("PAN") << 2023 << 3 << text("ABCDE1234F") << "Invalid PAN";
+        QTest::newRow("amount") << 2023 << 16 << text("2,500") << "Invalid Amount";
+        QTest::newRow("long name") << 2023 << 5 << text(QString(80, QLatin1Char('N')))
                                    << "column E holds 80 characters; it takes at most 75.";
-        QTest::newRow("delete of no number") << 2023 << -1 << "five"
-                                             << "column B: \"five\" is not the record number of a salary record.";
+        QTest::newRow("delete of no number")
+            << 2023 << -1 << text("five") << "column B: \"five\" is not a whole number.";
+        QTest::newRow("delete of record 0")
+            << 2023 << -1 << QVariant(0.0) << "column B: \"0\" is not the record number of a salary record.";
         QTest::newRow("delete of an added record")
-            << 2023 << -1 << "14"
+            << 2023 << -1 << text("14")
             << "salary record 14 was added in this correction; it can be removed on the salary screen, not marked "
                "deleted.";
-        QTest::newRow("delete of a record reported in Form 26A") << 2023 << -1 << "7"
-                                                                 << "Salary details cannot be deleted.";
+        QTest::newRow("delete of a record reported in Form 26A")
+            << 2023 << -1 << text("7") << "Salary details cannot be deleted.";
+        // The record number is a whole number: a fraction is refused, not rounded to a record.
+        for (const QVariant &fraction : { QVariant(1.5), QVariant(2.5), text("2.5"), QVariant(6.9999999999999991) })
+            QTest::addRow("delete of record %s", qPrintable(test::cellOf(fraction).asWritten()))
+                << 2023 << -1 << fraction
+                << QStringLiteral("column B: \"%1\" is not a whole number.").arg(test::cellOf(fraction).asWritten());
+        // A cell that holds no value is refused in every column the import reads, naming the cell as written.
+        const QList<test::NoValueCell> unreadable = test::noValueCells();
+        const struct
+        {
+            const char *name;
+            int column;
+        } columns[] = { { "action", 0 },   { "record number", -1 }, { "PAN", 3 },          { "name", 5 },
+                        { "category", 6 }, { "employed from", 7 },  { "gross salary", 9 }, { "professional tax", 16 } };
+        for (const auto &c : columns) {
+            for (const auto &u : unreadable)
+                QTest::addRow("%s in the %s column", u.name, c.name)
+                    << 2023 << c.column << u.cell
+                    << QStringLiteral("column %1: %2.")
+                           .arg(imports::columnLetters(c.column > 0        ? c.column
+                                                           : c.column == 0 ? 1
+                                                                           : 2),
+                                u.why);
+        }
     }
     void aRefusedRowStoresNothing()
     {
         QFETCH(int, year);
         QFETCH(int, column);
-        QFETCH(QString, cell);
+        QFETCH(QVariant, cell);
         QFETCH(QString, reason);
         openStatement(m_dir, QStringLiteral("%1-%2").arg(year).arg(year + 1));
         insertSalary(1, 7, QVariant(), { { QStringLiteral("EmpPan"), QStringLiteral("ABCPF7777F") } });
@@ -328,9 +409,11 @@ private slots:
                                                      "Salary"));
         SheetRow row = addRow(boxesOfYear(year));
         if (column > 0)
-            row.insert(column, textCell(cell));
+            row.insert(column, test::cellOf(cell));
+        else if (column == 0)
+            row.insert(1, test::cellOf(cell));
         else
-            row = actionRow(QStringLiteral("Delete"), textCell(cell));
+            row = actionRow(QStringLiteral("Delete"), test::cellOf(cell));
         const auto b = book({ addRow(boxesOfYear(year)), row });
         const Run run = importRows(b->sheet(0));
         QCOMPARE(run.result.outcome, imports::ImportResult::Outcome::Refused);

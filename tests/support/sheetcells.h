@@ -5,6 +5,8 @@
 #include "workbook/workbook.h"
 
 #include <QMap>
+#include <QVariant>
+#include <limits>
 #include <memory>
 
 namespace amendara::test {
@@ -32,6 +34,46 @@ inline workbook::Cell dateCell(const QDate &date)
     c.date = date;
     c.number = double(QDate(1899, 12, 30).daysTo(date));
     return c;
+}
+
+// A formula cell saved without its result, as a script that writes workbooks leaves it.
+inline workbook::Cell unsavedFormulaCell()
+{
+    workbook::Cell c;
+    c.kind = workbook::CellKind::UnsavedFormula;
+    return c;
+}
+
+// A cell from a test table's value: a double a number cell (NaN and the infinities as a file holds them), a Cell
+// itself, anything else a text cell.
+inline workbook::Cell cellOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return numberCell(value.toDouble());
+    if (value.metaType() == QMetaType::fromType<workbook::Cell>())
+        return value.value<workbook::Cell>();
+    return textCell(value.toString());
+}
+
+// A cell that holds no value, and why an import refuses it in any column: NaN and the infinities as a file holds
+// them, and a formula whose result was never saved as `formula` gives one (by default such a cell of a sheet made in
+// memory; a test that writes a workbook passes the formula it writes and drops the result of).
+struct NoValueCell
+{
+    const char *name;
+    QVariant cell; // see cellOf
+    QString why;
+};
+inline QList<NoValueCell> noValueCells(const QVariant &formula = QVariant::fromValue(unsavedFormulaCell()))
+{
+    const auto number
+        = [](const char *written) { return QStringLiteral("\"%1\" is not a number").arg(QLatin1String(written)); };
+    return { { "NaN", std::numeric_limits<double>::quiet_NaN(), number("NAN") },
+             { "INF", std::numeric_limits<double>::infinity(), number("INF") },
+             { "-INF", -std::numeric_limits<double>::infinity(), number("-INF") },
+             { "unsaved formula", formula,
+               QStringLiteral("it holds a formula whose result was never saved: open the workbook in a spreadsheet "
+                              "program and save it there first") } };
 }
 
 // A data row by column (1 = A); a column not given is an empty cell.

@@ -186,8 +186,6 @@ private slots:
             << workbookfixture::minimalXlsx("<c r=\"A1048577\"><v>1</v></c>") << QByteArray() << "more rows or columns";
         QTest::newRow("column past the last column")
             << workbookfixture::minimalXlsx("<c r=\"XFE1\"><v>1</v></c>") << QByteArray() << "more rows or columns";
-        QTest::newRow("number that is none") << workbookfixture::minimalXlsx("<c r=\"A1\"><v>12abc</v></c>")
-                                             << QByteArray() << "number that is no number";
 
         // A sheet the workbook lists whose part the package lacks is damage, not an empty sheet.
         Parts noSheetPart = good;

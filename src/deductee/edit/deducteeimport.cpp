@@ -267,7 +267,7 @@ public:
         // only its own): their own rows, not the whole statement's.
         QSet<QString> periods;
         for (int row = 2; row <= lastRow; ++row)
-            periods.insert(sheet.text(row, kChallanColumn));
+            periods.insert(imports::cellText(sheet, row, kChallanColumn));
         m_totals = m_store.deducteeTaxTotals(periods);
         // The serials of a sheet name the deductees as they stood before the import: a deleted addition closes up
         // the serials after it at once, so every row's deductee is found before the first change.
@@ -310,20 +310,16 @@ private:
         QList<int> orphans;
         for (int row = 2; row <= lastRow; ++row) {
             Target &target = targets[size_t(row - 2)];
-            QString error;
+            const QString kind = imports::cellText(sheet, row, kKindColumn);
             const qint64 serial
-                = imports::takeCell(sheet.cell(row, kSerialColumn), Take::WholeNumber, serialField, &error)
-                      .toLongLong();
-            if (!error.isEmpty())
-                m_session.refuse({ row }, QStringLiteral("column B: %1.").arg(error));
-            const QString kind = sheet.text(row, kKindColumn);
+                = imports::takeCellAt(sheet, row, kSerialColumn, Take::WholeNumber, serialField).toLongLong();
             target.kind = kind == QLatin1String("Add") ? Kind::Add
                 : kind == QLatin1String("Modify")      ? Kind::Modify
                 : kind == QLatin1String("Delete")      ? Kind::Delete
                                                        : Kind::Other;
             if (target.kind == Kind::Other)
                 continue;
-            target.period = sheet.text(row, kChallanColumn);
+            target.period = imports::cellText(sheet, row, kChallanColumn);
             target.serial = serial;
             if (target.kind != Kind::Add)
                 target.tranRow = m_rowIds.find(target.period, serial).value_or(0);

@@ -245,7 +245,10 @@ imports::ImportWork olderWorkbookImport(const QString &path, const QString &peri
                 headers = &book->sheet(i);
         }
 
-        // Column O against what the challan has left, down to the last used row.
+        // Column O against what the challan has left, down to the last used row; a cell of it that holds no
+        // value to add up refuses its row.
+        for (int row = 2; row <= sheet.rowCount(); ++row)
+            imports::readableCell(sheet, row, 15);
         const ShownFacts panel = readBalancePanel(session.store(), period);
         const std::optional<platform::Currency> columnO = sheet.rowCount() >= 2
             ? imports::amountOf(sheet.columnSum(15, 2, sheet.rowCount()))

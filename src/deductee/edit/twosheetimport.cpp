@@ -184,7 +184,7 @@ public:
             SavedBoxes boxes;
             QString sheetSerial;
             for (const Filled &f : std::as_const(filled)) {
-                const workbook::Cell &cell = m_rows.cell(row, f.column);
+                const workbook::Cell &cell = imports::readableCell(m_rows, row, f.column);
                 if (!f.box)
                     sheetSerial = cell.valueAsText();
                 else if (f.column == sectionColumn)
@@ -232,13 +232,9 @@ public:
         std::vector<Target> targets;
         targets.reserve(size_t(std::max(lastRow - 1, 0)));
         for (int row = 2; row <= lastRow; ++row) {
-            QString error;
             const qint64 serial
-                = imports::takeCell(m_rows.cell(row, kSerialColumn), Take::WholeNumber, serialField, &error)
-                      .toLongLong();
-            if (!error.isEmpty())
-                m_session.refuse({ row }, QStringLiteral("column A: %1.").arg(error));
-            const QString period = m_rows.text(row, kChallanColumn);
+                = imports::takeCellAt(m_rows, row, kSerialColumn, Take::WholeNumber, serialField).toLongLong();
+            const QString period = imports::cellText(m_rows, row, kChallanColumn);
             const std::optional<qint64> tranRow = m_store.deducteeRowId(period, serial);
             if (!tranRow)
                 m_session.refuse({ row },
@@ -251,7 +247,7 @@ public:
         for (int row = 2; row <= lastRow; ++row) {
             m_session.beginRow(row);
             const Target &target = targets[size_t(row - 2)];
-            const QString kind = m_rows.text(row, kKindColumn).toUpper();
+            const QString kind = imports::cellText(m_rows, row, kKindColumn).toUpper();
             const std::optional<CorrectionRecord> current = m_store.deductee(target.tranRow);
             if (!current) {
                 // An added deductee an earlier row of the sheet deleted: deleted it stays.
@@ -295,15 +291,17 @@ private:
     // The row checks of a modification row, on its cells and the deductee's values in force.
     void checkRow(int row, const CorrectionRecord &current)
     {
-        const QString pan = m_rows.text(row, kPanColumn), panRef = m_rows.text(row, kPanRefColumn);
+        using imports::readableCell;
+        const QString pan = imports::cellText(m_rows, row, kPanColumn),
+                      panRef = imports::cellText(m_rows, row, kPanRefColumn);
         if (!pan.isEmpty()) {
             if (!ValidatePan(pan))
                 m_session.refuse(QStringLiteral("Invalid PAN"));
             if (!panRef.isEmpty() && panRef.size() != 10)
                 m_session.refuse(QStringLiteral("Pan. Ref. No. should be 10 Letters"));
         }
-        const workbook::Cell &paidCell = m_rows.cell(row, kAmountPaidColumn);
-        const workbook::Cell &totalCell = m_rows.cell(row, kTotalDeductedColumn);
+        const workbook::Cell &paidCell = readableCell(m_rows, row, kAmountPaidColumn);
+        const workbook::Cell &totalCell = readableCell(m_rows, row, kTotalDeductedColumn);
         // A deductee marked deleted is undeleted by its correction: its submitted values are the ones in force.
         const bool deleted = current.mode == CorrectionMode::Deleted;
         const auto inForce = [&current, deleted](const char *key) {
@@ -316,7 +314,7 @@ private:
         } else if (!m_kind.is24Q() && val(paidCell.valueAsText()) < total) {
             m_session.refuse(QStringLiteral("Invalid Amount Paid/Credited"));
         }
-        const workbook::Cell &dateCell = m_rows.cell(row, kPaidDateColumn);
+        const workbook::Cell &dateCell = readableCell(m_rows, row, kPaidDateColumn);
         if (!dateCell.isEmpty()) {
             const QDate paid = dateCell.kind == workbook::CellKind::Date
                 ? dateCell.date

@@ -1,0 +1,203 @@
+// What a cell holds as the readers give it: a number cell that holds no number (NaN or an infinity, as
+// libxlsxwriter writes them, or a value no number reads from) kept as written, a number quoted by the digits that
+// give it back rather than the 15 a spreadsheet shows, a formula read as its saved result and one saved without it
+// told apart; the same from an .xls where its format holds such values.
+
+#include "testmain.h"
+#include "workbook/workbook.h"
+#include "workbookfixture.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <limits>
+#include <xlsxwriter.h>
+
+using namespace workbook;
+
+namespace {
+
+QString readerProgram()
+{
+    return qEnvironmentVariable("AMENDARA_BINARY_DIR") + QStringLiteral("/src/app/amendara-xlsread");
+}
+
+// The cells of one sheet's first row, A onwards.
+struct Expected
+{
+    CellKind kind;
+    QString written; // Cell::asWritten()
+    QString shown; // Cell::valueAsText(); "*" for any
+};
+
+void compareRow(const Sheet &sheet, const QList<Expected> &expected)
+{
+    for (int c = 0; c < expected.size(); ++c) {
+        const Cell &cell = sheet.cell(1, c + 1);
+        const QByteArray where = "column " + QByteArray::number(c + 1);
+        QVERIFY2(cell.kind == expected[c].kind, where.constData());
+        QVERIFY2(cell.asWritten() == expected[c].written, qPrintable(where + ": " + cell.asWritten()));
+        if (expected[c].shown != QLatin1String("*"))
+            QVERIFY2(cell.valueAsText() == expected[c].shown, qPrintable(where + ": " + cell.valueAsText()));
+        QCOMPARE(cell.holdsNoNumber(), cell.kind == CellKind::Number && !std::isfinite(cell.number));
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Expected>)
+
+class TestWorkbookCells : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { setXlsReaderProgram(readerProgram()); }
+
+    // .xlsx cells as XML, read by the lean scanner and by the reader it hands a part back to (a part declaring
+    // another encoding).
+    void xlsxCells_data()
+    {
+        QTest::addColumn<QByteArray>("cells"); // of row 1, from A
+        QTest::addColumn<QList<Expected>>("expected");
+        QTest::newRow("numbers that are none")
+            << QByteArray("<c r=\"A1\"><v>NAN</v></c><c r=\"B1\"><v>INF</v></c><c r=\"C1\"><v>-INF</v></c>"
+                          "<c r=\"D1\"><v>1e400</v></c><c r=\"E1\"><v>12abc</v></c>")
+            << QList<Expected> { { CellKind::Number, "NAN", "NAN" },
+                                 { CellKind::Number, "INF", "INF" },
+                                 { CellKind::Number, "-INF", "-INF" },
+                                 { CellKind::Number, "1e400", "1e400" },
+                                 { CellKind::Number, "12abc", "12abc" } };
+        QTest::newRow("numbers quoted by their own digits")
+            << QByteArray("<c r=\"A1\"><v>1E+308</v></c><c r=\"B1\"><v>0.9999999999999999</v></c>"
+                          "<c r=\"C1\"><v>1250.5</v></c><c r=\"D1\"><v>2.0</v></c><c r=\"E1\"><v>1e3</v></c>")
+            << QList<Expected> { { CellKind::Number, "1E+308", "*" },
+                                 { CellKind::Number, "0.9999999999999999", "1" },
+                                 { CellKind::Number, "1250.5", "1250.5" },
+                                 { CellKind::Number, "2", "2" },
+                                 { CellKind::Number, "1000", "1000" } };
+        QTest::newRow("formulas") << QByteArray(
+            "<c r=\"A1\"><f>B1*2</f><v>4</v></c><c r=\"B1\"><f>C1*2</f></c>"
+            "<c r=\"C1\"><f>D1*2</f><v></v></c><c r=\"D1\"><f t=\"shared\" si=\"0\"/></c>"
+            "<c r=\"E1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c><c r=\"F1\"><v> </v></c>"
+            "<c r=\"G1\" t=\"str\"><f>\"\"</f><v></v></c>")
+                                  << QList<Expected> { { CellKind::Number, "4", "4" },
+                                                       { CellKind::UnsavedFormula, QString(), QString() },
+                                                       { CellKind::UnsavedFormula, QString(), QString() },
+                                                       { CellKind::UnsavedFormula, QString(), QString() },
+                                                       { CellKind::Text, "ab", "ab" },
+                                                       { CellKind::Empty, QString(), QString() },
+                                                       { CellKind::Text, QString(), QString() } };
+    }
+    void xlsxCells()
+    {
+        QFETCH(QByteArray, cells);
+        QFETCH(QList<Expected>, expected);
+        for (const bool handedBack : { false, true }) {
+            workbookfixture::Parts parts = workbookfixture::minimalXlsx(cells);
+            if (handedBack)
+                parts[3].second.replace("<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+            const QString path = m_dir.filePath(QStringLiteral("cells%1.xlsx").arg(handedBack));
+            QVERIFY(!workbookfixture::writeZip(path, parts).isEmpty());
+            QString error;
+            const std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+            QVERIFY2(book, qPrintable(error));
+            compareRow(book->sheet(0), expected);
+            if (QTest::currentTestFailed())
+                qWarning("read %s", handedBack ? "handed back" : "by the lean scanner");
+        }
+    }
+
+    // The same numbers written by libxlsxwriter and by xlwt (.xls, read through the reader library in a process
+    // of its own) read alike.
+    void bothFormats()
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+        for (const bool xls : { false, true }) {
+            const QString path = m_dir.filePath(xls ? QStringLiteral("numbers.xls") : QStringLiteral("numbers.xlsx"));
+            if (xls) {
+                QProcess python;
+                python.start(QStringLiteral("/usr/bin/python3"),
+                             { QStringLiteral("-c"),
+                               QStringLiteral("import sys, xlwt\n"
+                                              "book = xlwt.Workbook()\n"
+                                              "sheet = book.add_sheet('Numbers')\n"
+                                              "for column, value in enumerate([float('nan'), float('inf'),"
+                                              " float('-inf'), 1e308, 0.9999999999999999, 2.5]):\n"
+                                              "    sheet.write(0, column, value)\n"
+                                              "book.save(sys.argv[1])\n"),
+                               path });
+                QVERIFY2(python.waitForFinished(60000) && python.exitCode() == 0,
+                         python.readAllStandardError().constData());
+            } else {
+                lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+                lxw_worksheet *sheet = workbook_add_worksheet(book, "Numbers");
+                const double values[] = { nan, inf, -inf, 1e308, 0.9999999999999999, 2.5 };
+                for (int c = 0; c < int(std::size(values)); ++c)
+                    worksheet_write_number(sheet, 0, lxw_col_t(c), values[c], nullptr);
+                QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+            }
+            QString error;
+            const std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+            QVERIFY2(book, qPrintable(error));
+            compareRow(book->sheet(0),
+                       { { CellKind::Number, "NAN", "NAN" },
+                         { CellKind::Number, "INF", "INF" },
+                         { CellKind::Number, "-INF", "-INF" },
+                         { CellKind::Number, "1E+308", "*" },
+                         { CellKind::Number, "0.9999999999999999", "1" },
+                         { CellKind::Number, "2.5", "2.5" } });
+            if (QTest::currentTestFailed())
+                qWarning("read from %s", xls ? ".xls" : ".xlsx");
+        }
+    }
+
+    // Every formula of an .xls holds the result it was saved with, which the reader library leaves out: it is read
+    // here, a number as a number, a text as a text (from the record after the formula), an error as its text. A
+    // program that works out no result (xlwt) saves the empty text, which reads as an empty cell: an .xls cannot
+    // hold a formula without a result.
+    void xlsFormulas()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("formulas.xls"));
+        QProcess python;
+        python.start(
+            QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral("-c"),
+              QStringLiteral("import struct, sys, xlwt\n"
+                             "book = xlwt.Workbook()\n"
+                             "sheet = book.add_sheet('Formulas')\n"
+                             "sheet.write(0, 0, 'before')\n"
+                             "for column in range(1, 6): sheet.write(0, column, xlwt.Formula('1+1'))\n"
+                             "sheet.write(0, 6, 'after')\n"
+                             "book.save(sys.argv[1])\n"
+                             "data = bytearray(open(sys.argv[1], 'rb').read())\n"
+                             "empty = struct.pack('<Q', 0xFFFF000000000003)\n"
+                             "# Saved results: a number, a text (in a STRING record after it), TRUE, #DIV/0!\n"
+                             "results = [struct.pack('<d', 2.5), bytes([0, 0, 0, 0, 0, 0, 255, 255]),\n"
+                             "           bytes([1, 0, 1, 0, 0, 0, 255, 255]), bytes([2, 0, 7, 0, 0, 0, 255, 255])]\n"
+                             "at = 0\n"
+                             "for result in results:\n"
+                             "    at = data.index(empty, at)\n"
+                             "    data[at:at + 8] = result\n"
+                             "open(sys.argv[1], 'wb').write(data)\n"),
+              path });
+        QVERIFY2(python.waitForFinished(60000) && python.exitCode() == 0, python.readAllStandardError().constData());
+        QString error;
+        const std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        compareRow(book->sheet(0),
+                   { { CellKind::Text, "before", "before" },
+                     { CellKind::Number, "2.5", "2.5" },
+                     { CellKind::Empty, QString(), QString() }, // a text result without its STRING record
+                     { CellKind::Boolean, "TRUE", "TRUE" },
+                     { CellKind::Text, "#DIV/0!", "#DIV/0!" },
+                     { CellKind::Empty, QString(), QString() },
+                     { CellKind::Text, "after", "after" } });
+    }
+};
+
+AMENDARA_TEST(TestWorkbookCells)
+#include "tst_workbookcells.moc"
