@@ -14,6 +14,7 @@
 #include "workbook.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <cstring>
 #include <memory>
@@ -31,6 +32,9 @@ constexpr quint16 kDimensions = 0x0200;
 constexpr quint16 kFormula = 0x0006;
 constexpr quint16 kString = 0x0207; // the text a formula before it gives
 constexpr quint16 kContinue = 0x003c;
+constexpr quint16 kFormat = 0x041e;
+constexpr quint16 kXf = 0x00e0;
+constexpr quint16 kDateMode = 0x0022;
 // A sheet's dimensions come before its first rows; a sheet without them within this many records has none.
 constexpr int kRecordsBeforeDimensions = 4096;
 
@@ -202,6 +206,44 @@ QString errorText(quint8 code)
     }
 }
 
+// Which cell formats (XF records, by index) of the workbook globals show a date, and whether its days count from
+// 1904.
+struct DateFormats
+{
+    std::vector<bool> date;
+    bool system1904 = false;
+
+    bool of(int xf) const { return xf >= 0 && size_t(xf) < date.size() && date[size_t(xf)]; }
+};
+
+DateFormats readDateFormats(Records &records, bool biff8)
+{
+    DateFormats out;
+    QHash<int, QString> codes;
+    quint16 type = 0;
+    QByteArray body;
+    if (!records.seek(0) || !records.next(type, body) || type != kBof)
+        return out;
+    while (records.next(type, body) && type != kEof) {
+        if (type == kDateMode && body.size() >= 2) {
+            out.system1904 = u16(bytes(body)) != 0;
+        } else if (type == kFormat && body.size() >= 3) {
+            QString code;
+            if (biff8) {
+                int left = u16(bytes(body) + 2);
+                appendCharacters(body, 4, left, code);
+            } else {
+                code = QString::fromLatin1(body.mid(3, quint8(body[2])));
+            }
+            codes.insert(u16(bytes(body)), code);
+        } else if (type == kXf && body.size() >= 4 && out.date.size() < 65536) {
+            const int format = u16(bytes(body) + 2);
+            out.date.push_back(isDateFormat(format, codes.value(format)));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 void readXlsFormulas(const QString &path, quint32 offset, const std::function<void(int, int, Cell)> &cell)
@@ -210,6 +252,7 @@ void readXlsFormulas(const QString &path, quint32 offset, const std::function<vo
     if (book.encryptedPackage)
         return;
     Records records(book.stream->get());
+    const DateFormats dates = readDateFormats(records, book.biff8);
     quint16 type = 0;
     QByteArray body;
     if (!records.seek(offset) || !records.next(type, body) || type != kBof)
@@ -267,6 +310,11 @@ void readXlsFormulas(const QString &path, quint32 offset, const std::function<vo
         if (u16(b + 12) != 0xffff) {
             c.kind = CellKind::Number;
             std::memcpy(&c.number, b + 6, sizeof(double));
+            if (dates.of(u16(b + 4))) {
+                c.date = serialToDate(c.number, dates.system1904);
+                if (c.date.isValid())
+                    c.kind = CellKind::Date;
+            }
         } else if (b[6] == 0) {
             textFollows = true; // its text comes next
             continue;

@@ -156,40 +156,42 @@ private slots:
     }
 
     // Every formula of an .xls holds the result it was saved with, which the reader library leaves out: it is read
-    // here, a number as a number, a text as a text (from the record after the formula), a boolean, an error as its
-    // text. A program that works out no result (xlwt) saves the empty text, which reads as an empty cell: an .xls
-    // cannot hold a formula without a result.
+    // here, a number as a number (a date where its format shows one), a text as a text (from the record after the
+    // formula), a boolean, an error as its text. A program that works out no result (xlwt) saves the empty text, which
+    // reads as an empty cell: an .xls cannot hold a formula without a result.
     void xlsFormulas()
     {
         const QString path = m_dir.filePath(QStringLiteral("formulas.xls"));
         QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     { QStringLiteral("-c"),
-                       QStringLiteral(
-                           "import struct, sys, xlwt\n"
-                           "from xlwt import CompoundDoc\n"
-                           "book = xlwt.Workbook()\n"
-                           "sheet = book.add_sheet('Formulas')\n"
-                           "sheet.write(0, 0, 'before')\n"
-                           "for column in range(1, 6): sheet.write(0, column, xlwt.Formula('1+1'))\n"
-                           "sheet.write(0, 6, 'after')\n"
-                           "data = bytearray(book.get_biff_data())\n"
-                           "empty = struct.pack('<Q', 0xFFFF000000000003)\n"
-                           "# Saved results: a number, a text, TRUE, #DIV/0!; the last formula keeps what xlwt wrote.\n"
-                           "text = bytes([0, 0, 0, 0, 0, 0, 255, 255])\n"
-                           "results = [struct.pack('<d', 2.5), text, bytes([1, 0, 1, 0, 0, 0, 255, 255]),\n"
-                           "           bytes([2, 0, 7, 0, 0, 0, 255, 255])]\n"
-                           "at = 0\n"
-                           "for result in results:\n"
-                           "    at = data.index(empty, at)\n"
-                           "    data[at:at + 8] = result\n"
-                           "    if result == text:\n"
-                           "        # The text in a STRING record right after the formula's record.\n"
-                           "        start = at - 10\n"
-                           "        end = start + 4 + struct.unpack('<H', data[start + 2:start + 4])[0]\n"
-                           "        data[end:end] = struct.pack('<HHHB', 0x0207, 5, 2, 0) + b'ab'\n"
-                           "CompoundDoc.XlsDoc().save(sys.argv[1], bytes(data))\n"),
-                       path });
+        python.start(
+            QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral("-c"),
+              QStringLiteral("import struct, sys, xlwt\n"
+                             "from xlwt import CompoundDoc\n"
+                             "book = xlwt.Workbook()\n"
+                             "sheet = book.add_sheet('Formulas')\n"
+                             "sheet.write(0, 0, 'before')\n"
+                             "for column in range(1, 6): sheet.write(0, column, xlwt.Formula('1+1'))\n"
+                             "sheet.write(0, 6, xlwt.Formula('1+1'), xlwt.easyxf(num_format_str='DD/MM/YYYY'))\n"
+                             "sheet.write(0, 7, 'after')\n"
+                             "data = bytearray(book.get_biff_data())\n"
+                             "empty = struct.pack('<Q', 0xFFFF000000000003)\n"
+                             "# Saved results: a number, a text, TRUE, #DIV/0!, what xlwt wrote, a date.\n"
+                             "text = bytes([0, 0, 0, 0, 0, 0, 255, 255])\n"
+                             "results = [struct.pack('<d', 2.5), text, bytes([1, 0, 1, 0, 0, 0, 255, 255]),\n"
+                             "           bytes([2, 0, 7, 0, 0, 0, 255, 255]), None, struct.pack('<d', 45122)]\n"
+                             "at = 0\n"
+                             "for result in results:\n"
+                             "    at = data.index(empty, at)\n"
+                             "    if result: data[at:at + 8] = result\n"
+                             "    if result == text:\n"
+                             "        # The text in a STRING record right after the formula's record.\n"
+                             "        start = at - 10\n"
+                             "        end = start + 4 + struct.unpack('<H', data[start + 2:start + 4])[0]\n"
+                             "        data[end:end] = struct.pack('<HHHB', 0x0207, 5, 2, 0) + b'ab'\n"
+                             "    at += 8\n"
+                             "CompoundDoc.XlsDoc().save(sys.argv[1], bytes(data))\n"),
+              path });
         QVERIFY2(python.waitForFinished(60000) && python.exitCode() == 0, python.readAllStandardError().constData());
         QString error;
         const std::unique_ptr<Workbook> book = Workbook::open(path, &error);
@@ -201,6 +203,7 @@ private slots:
                      { CellKind::Boolean, "TRUE", "TRUE" },
                      { CellKind::Text, "#DIV/0!", "#DIV/0!" },
                      { CellKind::Empty, QString(), QString() },
+                     { CellKind::Date, "15/07/2023", "15/07/2023" },
                      { CellKind::Text, "after", "after" } });
     }
 };
