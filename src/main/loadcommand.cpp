@@ -16,7 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace amendara {
@@ -28,6 +31,20 @@ using platform::db::Statement;
 namespace {
 
 const QString kAmendara = QStringLiteral("Amendara");
+
+// A backup copy carries this mark after the backup's name until it takes that name.
+const QString kUnfinishedBackupMark = QStringLiteral(".new-");
+
+// The renames in `folder` reach the disk.
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
 
 // What a rejected file may have changed on the window of the statement loaded before it, and the settings the
 // loader derives from a file it accepts.
@@ -113,10 +130,13 @@ void showOpenStatement(StatementWindow &w, const WindowState &beforeCommand)
 
 // The copy under "Backup" that a reset takes before it replaces the statement database, whether the user
 // asked for it or the load command resets a statement for a newer download. It is written whole under a name
-// of its own first and takes the backup's name only once the reset has put the new statement in place: a
-// reset that fails or is stopped leaves the folder, an older backup included, as it was. After the rename it
-// is the only copy of the corrections the reset replaced, so a program killed between the two leaves it under
-// its own name rather than losing it.
+// of its own and reaches the disk; it takes the backup's name once the new statement database is complete,
+// just before that database takes the statement's name, and that rename too reaches the disk first. So at
+// every moment the corrections stand under the statement's name or the backup's: a program killed at a message
+// that follows the rebuild finds them in the backup. A reset that fails or is stopped before then leaves the
+// folder, an older backup included, as it was (one whose new database then cannot take the statement's name
+// leaves the backup a copy of the statement that still stands); a copy a killed program left under its own
+// name is settled at the next start (settleUnfinishedBackups).
 class PendingBackup
 {
 public:
@@ -129,6 +149,7 @@ public:
     // Writes the copy of the statement database; false, after telling the user, when it cannot be written.
     bool write(QWidget *parent)
     {
+        m_parent = parent;
         m_folder = platform::ProgramFolder::file(QStringLiteral("Backup"));
         if (!platform::makePrivateFolders(platform::ProgramFolder::path(), m_folder)) {
             ShowStorageFailure(StorageFailure::Rights, m_folder, parent);
@@ -136,7 +157,7 @@ public:
         }
         m_target = QDir(m_folder).filePath(backupFileName(gDataFileName));
         QFile in(platform::ProgramFolder::file(gDataFileName));
-        QTemporaryFile out(m_target + QStringLiteral(".new-XXXXXX")); // created 0600
+        QTemporaryFile out(m_target + kUnfinishedBackupMark + QStringLiteral("XXXXXX")); // created 0600
         out.setAutoRemove(false);
         if (!in.open(QIODevice::ReadOnly) || !out.open()) {
             ShowStorageFailure(storageFailureOf(in.isOpen() ? out.error() : in.error()), m_folder, parent);
@@ -156,16 +177,27 @@ public:
         return true;
     }
 
-    // The copy takes the backup's name, replacing an older backup.
-    void commit(QWidget *parent)
+    // The copy takes the backup's name, replacing an older backup, and the rename reaches the disk before the
+    // new statement database can take the statement's name. False, after telling the user, when it cannot: the
+    // statement database then stays as it is, and the copy is removed with this object.
+    bool commit()
     {
-        if (std::rename(QFile::encodeName(m_written).constData(), QFile::encodeName(m_target).constData()) != 0)
-            ShowStorageFailure(StorageFailure::Disk, m_folder, parent);
-        // When the rename failed the copy stays under its own name: it holds the only copy of the corrections.
+        if (std::rename(QFile::encodeName(m_written).constData(), QFile::encodeName(m_target).constData()) != 0) {
+            ShowStorageFailure(errno == EACCES || errno == EPERM || errno == EROFS ? StorageFailure::Rights
+                                                                                   : StorageFailure::Disk,
+                               m_folder, m_parent);
+            return false;
+        }
         m_written.clear();
+        if (!syncFolder(m_folder)) {
+            ShowStorageFailure(StorageFailure::Disk, m_folder, m_parent);
+            return false;
+        }
+        return true;
     }
 
 private:
+    QWidget *m_parent = nullptr;
     QString m_folder, m_target, m_written;
 };
 
@@ -324,6 +356,82 @@ QString backupFileName(const QString &dataFileName)
     return name.replace(QStringLiteral(".data"), QStringLiteral(".bak"));
 }
 
+namespace {
+
+enum class CopyState { Whole, CutShort, NotChecked };
+
+// Whether the backup copy at `path` was written whole: it opens with the database password, or with the shipped
+// one it may have been taken with before the setting named another, and passes the quick check. A statement
+// database is whole pages and holds more than one of them.
+CopyState examineCopy(const QString &path)
+{
+    const qint64 size = QFileInfo(path).size();
+    if (size < 4096 || size % 512 != 0)
+        return CopyState::CutShort;
+    QStringList passwords { platform::ProgramFolder::databasePassword() };
+    const QString shipped = platform::ProgramFolder::shippedDatabasePassword();
+    if (shipped != passwords.first())
+        passwords << shipped;
+    for (const QString &password : passwords) {
+        Database db;
+        try {
+            db.open(path, password);
+        } catch (const platform::db::Error &e) {
+            if ((e.code() & 0xff) == SQLITE_NOTADB)
+                continue; // another password, or a first page cut short
+            return platform::db::isDamaged(e.code()) ? CopyState::CutShort : CopyState::NotChecked;
+        }
+        try {
+            return db.scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok")
+                    && db.tableExists(QStringLiteral("VersionInfo"))
+                ? CopyState::Whole
+                : CopyState::CutShort;
+        } catch (const platform::db::Error &e) {
+            return platform::db::isDamaged(e.code()) ? CopyState::CutShort : CopyState::NotChecked;
+        }
+    }
+    return CopyState::NotChecked;
+}
+
+} // namespace
+
+UnfinishedBackups settleUnfinishedBackups()
+{
+    UnfinishedBackups found;
+    const QDir folder(platform::ProgramFolder::file(QStringLiteral("Backup")));
+    const QStringList names
+        = folder.entryList({ QStringLiteral("*.bak") + kUnfinishedBackupMark + QStringLiteral("*") },
+                           QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : names) {
+        const QString path = folder.filePath(name);
+        const QString target = folder.filePath(name.left(name.lastIndexOf(kUnfinishedBackupMark)));
+        switch (examineCopy(path)) {
+        case CopyState::CutShort:
+            if (QFile::remove(path))
+                found.removed << path;
+            else
+                found.kept << UnfinishedBackups::Kept { path, UnfinishedBackups::NotMoved };
+            break;
+        case CopyState::NotChecked:
+            found.kept << UnfinishedBackups::Kept { path, UnfinishedBackups::NotChecked };
+            break;
+        case CopyState::Whole: {
+            const QFileInfo backup(target);
+            if (backup.exists() && backup.lastModified() >= QFileInfo(path).lastModified()) {
+                found.kept << UnfinishedBackups::Kept { path, UnfinishedBackups::NotNewer };
+            } else if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0) {
+                syncFolder(folder.path());
+                found.adopted << target;
+            } else {
+                found.kept << UnfinishedBackups::Kept { path, UnfinishedBackups::NotMoved };
+            }
+            break;
+        }
+        }
+    }
+    return found;
+}
+
 bool isNewerDownload(Database &db, const QString &prn, const QString &prevPrn, const QString &fileDate)
 {
     Statement st = db.prepare(QStringLiteral("SELECT OrgRRRNo, PrevRRRNo, DateCreation FROM VersionInfo"));
@@ -448,7 +556,7 @@ bool ResetAllChanges(StatementWindow &w)
     gDb.close();
     w.setResetVisible(true); // the loader builds a new database whenever the reset button shows
     w.mFileAccepted = false; // an empty path box loads nothing
-    LoadConsolidatedFile(w);
+    LoadConsolidatedFile(w, [&backup] { return backup.commit(); });
     w.setResetVisible(true);
 
     const bool rebuilt = w.mFileAccepted && QFileInfo::exists(platform::ProgramFolder::file(gDataFileName));
@@ -467,7 +575,6 @@ bool ResetAllChanges(StatementWindow &w)
         return false;
     }
 
-    backup.commit(parent);
     if (openLoadedStatement()) {
         ReportInvalidPans(parent);
         UpgradeSchema(UpgradeList::Reset);

@@ -7,12 +7,15 @@
 // Reset All Changes never loses the corrections unless the statement was built again: the loader builds
 // the new statement database under a temporary name and puts it in place only when the whole file loaded,
 // so after a failed rebuild the old database, corrections and all, is opened again and the user is told.
+// The backup of the corrections has its name before the rebuilt database takes the statement's.
 
 #include "main/loader.h"
 #include "platform/db/database.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -59,6 +62,31 @@ bool ResetAllChanges(StatementWindow &window);
 
 // The file name of the statement database's backup under "Backup": every ".data" replaced by ".bak".
 QString backupFileName(const QString &dataFileName);
+
+// A reset writes its backup copy under a name of its own (the backup's name followed by ".new-" and six
+// characters) and renames it to the backup's name before the rebuilt statement database takes the statement's
+// place. A program killed meanwhile leaves that copy behind; the next start settles each one under "Backup":
+// a whole copy (it opens with the database password, or the shipped one, and passes the quick check) that is
+// newer than the backup, or that has no backup beside it, becomes the backup; one cut short while it was being
+// written is removed; any other is kept where it is, for the start to tell the user. Only for a program folder
+// no running instance uses.
+struct UnfinishedBackups
+{
+    enum Why {
+        NotNewer, // whole, but the backup beside it is as new or newer
+        NotChecked, // opens with no password known here (or could not be read)
+        NotMoved, // could not be renamed or removed
+    };
+    struct Kept
+    {
+        QString path;
+        Why why;
+    };
+    QStringList adopted; // the backups they became
+    QStringList removed;
+    QList<Kept> kept;
+};
+UnfinishedBackups settleUnfinishedBackups();
 
 // The stored receipt numbers and file date of `db` (first VersionInfo row) differ from those of the chosen
 // file: exact text, the stored date trimmed; a stored null never counts as a difference. False when

@@ -496,7 +496,7 @@ BuildOutcome runOnLoadingThread(LoaderWindow &w, std::function<BuildOutcome(cons
 // has loaded. Returns false when the load failed (and has said why) or was stopped; no database of the
 // statement's name is then left behind by this load.
 bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const QString &path, bool consolidated,
-                            LoopResult &result)
+                            const BeforePuttingInPlace &beforePuttingInPlace, LoopResult &result)
 {
     const QString templatePath = platform::ProgramFolder::file(templateFileName());
     if (!QFileInfo::exists(templatePath)) {
@@ -568,6 +568,12 @@ bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const 
     // file takes its place.
     if (gDb.isOpen() && QFileInfo(gDb.path()).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
         gDb.close();
+    if (beforePuttingInPlace && !beforePuttingInPlace()) {
+        removeDatabaseFile(building);
+        g_lastFailure = QStringLiteral("the step before the new database takes its place failed");
+        w.mFileAccepted = false;
+        return false;
+    }
     if (!putBuiltDatabaseInPlace(building, target)) {
         w.mFileAccepted = false;
         return false;
@@ -636,7 +642,7 @@ void setLoadMomentHook(std::function<void(LoadMoment)> hook)
 }
 } // namespace testing
 
-void LoadConsolidatedFile(LoaderWindow &w)
+void LoadConsolidatedFile(LoaderWindow &w, const BeforePuttingInPlace &beforePuttingInPlace)
 {
     // One load at a time; the window refuses every command while one runs.
     static bool running = false;
@@ -709,7 +715,7 @@ void LoadConsolidatedFile(LoaderWindow &w)
     }
 
     LoopResult result;
-    if (!buildStatementDatabase(w, id, path, consolidated, result))
+    if (!buildStatementDatabase(w, id, path, consolidated, beforePuttingInPlace, result))
         return;
 
     StatementIdentity loaded = id;

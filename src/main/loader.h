@@ -77,11 +77,17 @@ private:
     LoaderWindow &m_window;
 };
 
+// Called by a load that builds a new statement database once the database is complete and no stop was asked,
+// just before it takes the statement's name, with no message shown in between: Reset All Changes names its
+// backup there. False keeps whatever stands under the statement's name: the built database is removed and the
+// load fails (the function has said why).
+using BeforePuttingInPlace = std::function<bool()>;
+
 // The loader. The records are read into the new database on a thread of their own, on a connection of their
 // own; the window, kept busy, gets the progress through queued calls. Reads the path box; leaves its results in the
 // window's values and boxes, in the statement settings, and in the statement database. A load that is accepted
 // leaves gDb open on the statement it built or reopened.
-void LoadConsolidatedFile(LoaderWindow &window);
+void LoadConsolidatedFile(LoaderWindow &window, const BeforePuttingInPlace &beforePuttingInPlace = {});
 
 // The numbering floors of the statement database `db` (0 when it holds none): the serial below which no challan
 // is added, and the record number below which no salary record is added. Every load and reopen sets

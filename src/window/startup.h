@@ -7,9 +7,13 @@ namespace amendara {
 // Lets the windows that take the statement wizard's icon reach the wizard (which no screen includes).
 void connectWizardEntry();
 
-// Tells the user, once, when amendara.conf names an empty database password: it is not used, and the
+// Tells the user, once, when amendara.conf names an empty or blank database password: it is not used, and the
 // databases keep the password in force.
 void noticeRefusedDatabasePassword();
+
+// Settles the backup copies a reset killed before naming its backup left under "Backup", and tells the user,
+// once, where those it keeps under their own name are. Only while no other instance uses the program folder.
+void noticeUnfinishedBackups();
 
 // Shows the splash window and runs the program until its last window closes; returns the exit code.
 int runStartup(QApplication &app);

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -507,6 +508,86 @@ private slots:
         QCOMPARE(gDeductorStatus, QStringLiteral("K"));
         QCOMPARE(gDeductorStatusNew, yes ? QStringLiteral("K") : QStringLiteral("A"));
         QVERIFY(!QFile::exists(platform::ProgramFolder::file(kDataFile) + QStringLiteral(".tmp")));
+    }
+
+    // A program killed while a reset shows a message, or at any moment of its rebuild, loses no correction: at
+    // each of them the corrections stand under the statement database's name or under the backup's, never only
+    // under a name the way back does not know. The backup takes its name before the rebuilt database takes the
+    // statement's.
+    void resetKeepsCorrectionsNamedAtEveryMoment_data()
+    {
+        QTest::addColumn<bool>("newerDownload");
+        QTest::newRow("Reset All Changes") << false;
+        QTest::newRow("newer download") << true;
+    }
+    void resetKeepsCorrectionsNamedAtEveryMoment()
+    {
+        QFETCH(bool, newerDownload);
+        StatementSpec s;
+        s.invalidPanNames = QStringList { QStringLiteral("Unmatched Payee") }; // one more message after the rebuild
+        const QString path = write(statementFile(s));
+        const QString panQuestion
+            = QStringLiteral("1 PAN's not found in Income Tax Database. Do you want to see the list of such records ?");
+        expectBox(kDataReadingOver);
+        expectBox(panQuestion, ui::No);
+        load(path);
+        AMD_VERIFY_BOXES();
+        gDb.exec(QStringLiteral("INSERT INTO RTran(DocNo, Period, Mode) VALUES('4','1','U')"));
+        const QString statement = platform::ProgramFolder::file(kDataFile);
+
+        // What a killed program leaves: the corrections under the statement's name and under the backup's.
+        QStringList lost;
+        int afterRebuild = 0;
+        QMutex seen;
+        const auto check = [&](const QString &moment) {
+            const auto held = [](const QString &file) {
+                try {
+                    return corrections(file);
+                } catch (const platform::db::Error &) {
+                    return qint64(-1); // missing or not a database
+                }
+            };
+            const qint64 inStatement = held(statement);
+            const qint64 inBackup = held(backupPath());
+            QMutexLocker lock(&seen);
+            if (inStatement == 0)
+                ++afterRebuild;
+            if (inStatement != 1 && inBackup != 1)
+                lost << moment;
+        };
+        ui::testing::setShownHandler([&](const ui::testing::Shown &box) { check(box.text); });
+        testing::setLoadMomentHook([&](testing::LoadMoment moment) { check(QString::number(int(moment))); });
+        const auto unhook = qScopeGuard([] {
+            ui::testing::setShownHandler({});
+            testing::setLoadMomentHook({});
+        });
+
+        if (newerDownload) {
+            StatementSpec newer = s;
+            newer.prn = QStringLiteral("123456789012399");
+            expectBox(kAlreadyMade);
+            expectBox(panQuestion, ui::No);
+            expectBox(kNewerDownload);
+            expectBox(panQuestion, ui::No);
+            load(write(statementFile(newer), QStringLiteral("newer.tds")));
+        } else {
+            expectBox(kAlreadyMade);
+            expectBox(panQuestion, ui::No);
+            load(path);
+            AMD_VERIFY_BOXES();
+            expectBox(kResetQuestion, ui::Yes);
+            expectBox(kDataReadingOver);
+            expectBox(panQuestion, ui::No);
+            QTest::mouseClick(control<QPushButton>(m_window, "cmdDelete"), Qt::LeftButton);
+        }
+        AMD_VERIFY_BOXES();
+        QVERIFY2(lost.isEmpty(),
+                 qPrintable(QStringLiteral("corrections only under a temporary name at: ") + lost.join(u'|')));
+        QCOMPARE(afterRebuild, newerDownload ? 1 : 2); // the messages that follow the rebuild were looked at
+        QCOMPARE(corrections(statement), 0);
+        QCOMPARE(corrections(backupPath()), 1);
+        QCOMPARE(QDir(platform::ProgramFolder::file(QStringLiteral("Backup"))).entryList(QDir::Files),
+                 QStringList { QFileInfo(backupPath()).fileName() });
     }
 
     // A rebuild that fails keeps the old database, corrections and all, and says so.

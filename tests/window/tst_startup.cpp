@@ -1,6 +1,8 @@
 #include "challan/frmImport.h"
 #include "controls.h"
 #include "main/routines.h"
+#include "platform/db/database.h"
+#include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
 #include "testmain.h"
 #include "window/frmRMain.h"
@@ -10,6 +12,7 @@
 #include "windowfixture.h"
 #include "wizard/frmWelcome.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -209,16 +212,143 @@ private slots:
         setWizardIconSource({});
     }
 
-    // An empty database password in the settings is refused, and the start says so once.
+    // A start finds under "Backup" a copy that a reset had written but not yet named when the program was
+    // killed: a whole copy newer than the backup (or with none beside it) becomes the backup, one cut short while
+    // it was being written is removed, and any other is kept where it is and the start says where, once.
+    void startSettlesUnfinishedBackups_data()
+    {
+        QTest::addColumn<QString>("copy"); // "whole", "cut:<bytes>" (the first bytes of a whole one), "otherkey"
+        QTest::addColumn<int>("backupAge"); // seconds the backup is older than the copy (negative: newer); 0: none
+        QTest::addColumn<QString>("password"); // set in amendara.conf for the start; empty: the shipped one
+        QTest::addColumn<QString>("outcome"); // "adopted", "removed" or "kept"
+        QTest::newRow("whole, no backup") << "whole" << 0 << ""
+                                          << "adopted";
+        QTest::newRow("whole, older backup") << "whole" << 60 << ""
+                                             << "adopted";
+        QTest::newRow("whole, newer backup") << "whole" << -60 << ""
+                                             << "kept";
+        // A copy of a database still keyed with the shipped password, taken before the setting named another.
+        QTest::newRow("whole, shipped password") << "whole" << 60 << "a password of our own"
+                                                 << "adopted";
+        QTest::newRow("cut at a page") << "cut:8192" << 60 << ""
+                                       << "removed";
+        QTest::newRow("cut inside a page") << "cut:6000" << 60 << ""
+                                           << "removed";
+        QTest::newRow("cut in the first page") << "cut:1000" << 0 << ""
+                                               << "removed";
+        QTest::newRow("empty") << "cut:0" << 60 << ""
+                               << "removed";
+        QTest::newRow("another password") << "otherkey" << 60 << ""
+                                          << "kept";
+    }
+
+    void startSettlesUnfinishedBackups()
+    {
+        QFETCH(QString, copy);
+        QFETCH(int, backupAge);
+        QFETCH(QString, password);
+        QFETCH(QString, outcome);
+        namespace seam = platform::ui::testing;
+        seam::reset();
+
+        const QString folder = platform::ProgramFolder::file(QStringLiteral("Backup"));
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString backup = folder + QStringLiteral("/TANL12345A26QQ1-2324-C.bak");
+        const QString unfinished = backup + QStringLiteral(".new-Ab12Cd");
+        const auto bytesOf = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const auto writeBytes = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+
+        // The copy: the template with one correction, as a statement database with its corrections.
+        const QString whole = folder + QStringLiteral("/whole.tmp");
+        QVERIFY(QFile::copy(platform::ProgramFolder::file(QStringLiteral("base.sys")), whole));
+        {
+            platform::db::Database db;
+            db.open(whole, platform::ProgramFolder::databasePassword());
+            db.exec(QStringLiteral("INSERT INTO RTran(DocNo, Period, Mode) VALUES('4','1','U')"));
+        }
+        if (copy == QLatin1String("whole")) {
+            QVERIFY(QFile::rename(whole, unfinished));
+        } else if (copy.startsWith(QLatin1String("cut:"))) {
+            QVERIFY(writeBytes(unfinished, bytesOf(whole).left(copy.section(u':', 1).toInt())));
+            QVERIFY(QFile::remove(whole));
+        } else {
+            QVERIFY(QFile::remove(whole));
+            platform::db::Database db;
+            db.open(unfinished, QStringLiteral("not-the-password"), true);
+            db.exec(QStringLiteral("CREATE TABLE VersionInfo(OrgRRRNo TEXT)"));
+        }
+        const QByteArray copied = bytesOf(unfinished);
+        const auto touch = [](const QString &path, const QDateTime &when) {
+            QFile f(path);
+            return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
+        };
+        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY(touch(unfinished, now));
+        if (backupAge != 0) {
+            QVERIFY(writeBytes(backup, "the backup of an earlier reset"));
+            QVERIFY(touch(backup, now.addSecs(-backupAge)));
+        }
+        const QByteArray backupBefore = bytesOf(backup);
+
+        const QString shipped = platform::ProgramFolder::shippedDatabasePassword();
+        const auto restore = qScopeGuard([&] {
+            platform::ProgramFolder::setSetting(QStringLiteral("database/password"), shipped);
+            QDir(folder).removeRecursively();
+        });
+        if (!password.isEmpty())
+            platform::ProgramFolder::setSetting(QStringLiteral("database/password"), password);
+
+        if (outcome == QLatin1String("kept"))
+            seam::setNextAnswer(platform::ui::Ok);
+        noticeUnfinishedBackups();
+
+        const QList<seam::Shown> shown = seam::takeShown();
+        if (outcome == QLatin1String("adopted")) {
+            QCOMPARE(filesIn(folder), QStringList { QFileInfo(backup).fileName() });
+            QCOMPARE(bytesOf(backup), copied);
+            platform::db::Database db;
+            db.open(backup, shipped);
+            QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt(), 1);
+        } else {
+            QCOMPARE(QFile::exists(unfinished), outcome == QLatin1String("kept"));
+            QCOMPARE(bytesOf(backup), backupBefore);
+        }
+        if (outcome == QLatin1String("kept")) {
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown.at(0).text.contains(QDir::toNativeSeparators(unfinished)), qPrintable(shown.at(0).text));
+            QCOMPARE(shown.at(0).icon, platform::ui::Exclamation);
+            QCOMPARE(shown.at(0).title, QStringLiteral("Amendara"));
+        } else {
+            QCOMPARE(shown.size(), 0);
+        }
+        seam::reset();
+    }
+
+    // An empty or blank database password in the settings is refused, and the start says so once.
+    void emptyDatabasePasswordIsTold_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << QStringLiteral("  \t ");
+    }
+
     void emptyDatabasePasswordIsTold()
     {
+        QFETCH(QString, password);
         namespace seam = platform::ui::testing;
         seam::reset();
         noticeRefusedDatabasePassword();
         QVERIFY(seam::shown().isEmpty());
 
         const QString shipped = platform::ProgramFolder::shippedDatabasePassword();
-        platform::ProgramFolder::setSetting(QStringLiteral("database/password"), QString());
+        platform::ProgramFolder::setSetting(QStringLiteral("database/password"), password);
         const auto restore
             = qScopeGuard([&] { platform::ProgramFolder::setSetting(QStringLiteral("database/password"), shipped); });
         QCOMPARE(platform::ProgramFolder::databasePassword(), shipped);
@@ -226,7 +356,8 @@ private slots:
         noticeRefusedDatabasePassword();
         const QList<seam::Shown> shown = seam::takeShown();
         QCOMPARE(shown.size(), 1);
-        QVERIFY(shown.at(0).text.startsWith(QLatin1String("The database password in amendara.conf is empty.")));
+        QVERIFY(
+            shown.at(0).text.startsWith(QLatin1String("The database password in amendara.conf is empty or blank.")));
         QVERIFY(!shown.at(0).text.contains(shipped));
         QCOMPARE(shown.at(0).icon, platform::ui::Exclamation);
         QCOMPARE(shown.at(0).title, QStringLiteral("Amendara"));

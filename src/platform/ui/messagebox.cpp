@@ -20,6 +20,7 @@ struct Seam
     std::optional<MsgResult> answerAll;
     QList<testing::Shown> shown;
     testing::UnexpectedHandler unexpected;
+    testing::ShownHandler onShown;
 };
 
 Seam &seam()
@@ -176,6 +177,8 @@ MsgResult msgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QS
     if (seam().enabled) {
         testing::Shown s { testing::Shown::MessageBox, text, displayedTitle(title), icon, buttons, defaultButton };
         seam().shown.append(s);
+        if (seam().onShown)
+            seam().onShown(s);
         if (!seam().answers.isEmpty())
             return seam().answers.dequeue();
         if (seam().answerAll)
@@ -312,6 +315,11 @@ int pendingAnswers()
 UnexpectedHandler setUnexpectedHandler(UnexpectedHandler handler)
 {
     return std::exchange(seam().unexpected, std::move(handler));
+}
+
+ShownHandler setShownHandler(ShownHandler handler)
+{
+    return std::exchange(seam().onShown, std::move(handler));
 }
 
 } // namespace testing

@@ -71,6 +71,10 @@ int pendingAnswers(); // answers, inputs and file names queued but not used yet
 // handler it replaces.
 using UnexpectedHandler = std::function<void(const QString &description)>;
 UnexpectedHandler setUnexpectedHandler(UnexpectedHandler handler);
+// Called with each message box as it is shown, before it is answered: a test looks at the files at that moment
+// (as a program killed while the box shows would leave them). Returns the handler it replaces.
+using ShownHandler = std::function<void(const Shown &box)>;
+ShownHandler setShownHandler(ShownHandler handler);
 } // namespace testing
 
 } // namespace platform::ui
