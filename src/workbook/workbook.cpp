@@ -51,6 +51,7 @@ QString Cell::valueAsText() const
     case CellKind::UnsavedFormula:
         return QString();
     case CellKind::Text:
+    case CellKind::Error:
         return text;
     case CellKind::Boolean:
         return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");

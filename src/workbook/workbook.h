@@ -19,9 +19,12 @@
 
 namespace workbook {
 
-// UnsavedFormula: a formula saved without its result (as a script that writes workbooks may leave it), which only
-// a spreadsheet program can work out: the cell holds no value to read.
-enum class CellKind { Empty, Number, Date, Text, Boolean, UnsavedFormula };
+// UnsavedFormula: a formula saved without its result (as a script that writes workbooks may leave it), or with a
+// stand-in result its writer never worked out, which only a spreadsheet program can work out: the cell holds no
+// value to read.
+// Error: an error value (#N/A, #DIV/0!, #REF!, ...), held by the cell or saved as its formula's result; `text`
+// holds it as the sheet shows it. It is no value either.
+enum class CellKind { Empty, Number, Date, Text, Boolean, UnsavedFormula, Error };
 
 struct Cell
 {
@@ -29,8 +32,8 @@ struct Cell
     // Number, Boolean (0/1), Date (the serial day number). A number cell that holds no number (NaN, an infinity,
     // or a value no number reads from) has NaN or an infinity here.
     double number = 0;
-    // Text; for a number cell that holds no number, the value as the file writes it ("NAN", "INF", "1e400"), where
-    // the file writes one.
+    // Text; the error as the sheet shows it ("#N/A") for an error cell; for a number cell that holds no number, the
+    // value as the file writes it ("NAN", "INF", "1e400"), where the file writes one.
     QString text;
     QDate date; // Date
     // Zeros a number is shown with on the left, from a number format such as "0000000" (.xlsx only: an .xls
