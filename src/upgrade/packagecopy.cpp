@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +29,17 @@ std::function<void(int)> changeHook;
 int changeCount = 0;
 
 const QString journalName = QStringLiteral(".upgrade-journal");
+
+// The names the copy works under in the product folder and its subfolders: the journal and what its writes leave
+// when cut short, the backup folder, and each staged file. A package file so named would be taken for the copy's
+// own work, in any letter case, as the product folder's names are matched.
+bool workingName(const QString &name)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\.upgrade-(journal(\\..*)?|backup-[0-9]+|.*\\.new)")),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return pattern.match(name).hasMatch();
+}
 
 void aboutToChange()
 {
@@ -178,6 +190,26 @@ int writeWhole(const QString &path, const QByteArray &bytes)
     if (error)
         ::unlink(temporary.constData());
     return error;
+}
+
+// Removes what writeWhole(`path`) leaves when it is cut short: plain files named as `path` followed by '.' and the
+// six letters or digits mkostemp puts there. They hold nothing a finished write needs. A link or a folder so named
+// is not one of them and stays.
+void removeUnfinishedWrites(const QString &path)
+{
+    const QFileInfo file(path);
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(QRegularExpression::escape(file.fileName())
+                                                                         + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    const QDir folder = file.absoluteDir();
+    const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QByteArray leftover = QFile::encodeName(folder.filePath(name));
+        struct stat st
+        {
+        };
+        if (pattern.match(name).hasMatch() && ::lstat(leftover.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(leftover.constData());
+    }
 }
 
 UpgradeError fileError(int number, const QString &what, const QString &path)
@@ -416,10 +448,7 @@ public:
     // The copy is over: the journal and the pending file go, with what a journal write cut short left.
     bool forget()
     {
-        const QStringList partial = QDir(m_folder).entryList({ journalName + QStringLiteral(".*") },
-                                                             QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString &name : partial)
-            QFile::remove(path(name));
+        removeUnfinishedWrites(journalPath());
         if (present(journalPath())) {
             aboutToChange();
             if (!QFile::remove(journalPath()))
@@ -497,16 +526,8 @@ private:
         if (m_folder == QFileInfo(m_request.packageFolder).canonicalFilePath())
             return fail(fileError(errors::PathAccess,
                                   QStringLiteral("The package cannot be copied into its own folder"), m_folder));
-        // A link would bring in what it points to, which may lie outside the package: the package is refused
-        // before anything is written.
-        const QFileInfoList entries
-            = QDir(m_request.packageFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QFileInfo &entry : entries) {
-            if (entry.isSymLink())
-                return fail(fileError(errors::PathAccess,
-                                      QStringLiteral("The package holds a link, which Upgrade does not follow"),
-                                      entry.absoluteFilePath()));
-        }
+        if (!checkPackage())
+            return false;
         // A copy cut short before is finished or undone before another starts.
         if (recoverInterruptedCopy(m_folder, m_request.markerPath).result == RecoveryOutcome::Incomplete)
             return fail(fileError(errors::PermissionDenied,
@@ -528,6 +549,39 @@ private:
                 m_outcome.notes.append(QStringLiteral("kept the existing database %1").arg(item.target));
             }
             m_items.push_back(item);
+        }
+        return true;
+    }
+
+    // The package is its plain files; a subfolder is no part of it. Anything else refuses the package before
+    // anything is written: a link would bring in what it points to, which may lie outside the package; a FIFO, a
+    // socket or a device is no file to copy; a file under one of the copy's working names would be taken for its
+    // own work.
+    bool checkPackage()
+    {
+        const QDir package(m_request.packageFolder);
+        const QStringList names
+            = package.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &name : names) {
+            const QString entry = QFileInfo(package, name).absoluteFilePath();
+            struct stat st
+            {
+            };
+            if (::lstat(QFile::encodeName(entry).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+                continue;
+            QString refused;
+            if (S_ISLNK(st.st_mode))
+                refused = QStringLiteral("The package holds a link, which Upgrade does not follow");
+            else if (S_ISFIFO(st.st_mode))
+                refused = QStringLiteral("The package holds a FIFO, which Upgrade does not copy");
+            else if (S_ISSOCK(st.st_mode))
+                refused = QStringLiteral("The package holds a socket, which Upgrade does not copy");
+            else if (!S_ISREG(st.st_mode))
+                refused = QStringLiteral("The package holds a device file, which Upgrade does not copy");
+            else if (workingName(name))
+                refused = QStringLiteral("The package holds a file under a name that Upgrade uses for its own work");
+            if (!refused.isEmpty())
+                return fail(fileError(errors::PathAccess, refused, entry));
         }
         return true;
     }
@@ -699,7 +753,12 @@ RecoveryOutcome recoverInterruptedCopy(const QString &productFolder, const QStri
     RecoveryOutcome outcome;
     const QString folder = QFileInfo(productFolder).canonicalFilePath();
     outcome.productFolder = folder.isEmpty() ? productFolder : folder;
-    if (folder.isEmpty() || !present(folder + QLatin1Char('/') + journalName))
+    if (folder.isEmpty())
+        return outcome;
+    // A journal write cut short by a kill leaves its temporary file; the journal itself, when there is one, was
+    // written whole.
+    removeUnfinishedWrites(folder + QLatin1Char('/') + journalName);
+    if (!present(folder + QLatin1Char('/') + journalName))
         return outcome;
     Commit commit(folder, markerPath, QString());
     QFile file(commit.journalPath());
@@ -723,6 +782,9 @@ RecoveryOutcome recoverInterruptedCopy(const QString &productFolder, const QStri
 
 RecoveryOutcome recoverPendingCopy(const QString &pendingPath, const QString &markerPath)
 {
+    // The pending file is written before anything in the product folder: a write of it cut short left nothing
+    // there to recover.
+    removeUnfinishedWrites(pendingPath);
     QFile pending(pendingPath);
     if (!pending.open(QIODevice::ReadOnly))
         return {};

@@ -1,21 +1,23 @@
 #pragma once
 // Copying an upgrade package into an installed product's folder, all or nothing, even across a kill.
 //
-// Every file of the package folder (no subfolders) goes to the place its copy rule names. A file already
-// installed under the same name in another letter case is the one replaced, and keeps its installed name.
-// The copy is staged: every file is first copied beside its target under a temporary name. Then a journal
-// in the product folder lists every change of the commit (each file that will be replaced, or the old help
-// file that gives way, is moved into a backup folder inside the product folder and the staged file takes
-// its place; last the marker file is removed). The commit only carries out what the journal says, and every
-// step can be run again; so when the copy is cut short, by a failure or a kill, the journal is enough to
-// finish it (all files staged) or to undo it (a failure, or a kill while staging). A pending file in the
-// user's config folder names the product folder while a copy is under way, so that the next start of
-// Upgrade finds the journal; it and its folder are the user's alone. The copy writes nowhere outside the product
-// folder: a folder on a target's way that leads elsewhere stops it, and an installed link is replaced as a link,
-// never written through. It reads nothing from outside the package either: a package that holds a link is
-// refused before anything is written. What it writes is the user's alone (0600), a file that comes runnable or
-// replaces one that could run stays runnable by the user (0700). A full disk is told as such, with the file's
-// name. Databases are never overwritten.
+// Every plain file of the package folder goes to the place its copy rule names; a subfolder is no part of the
+// package. A file already installed under the same name in another letter case is the one replaced, and keeps
+// its installed name. The copy is staged: every file is first copied beside its target under a temporary name.
+// Then a journal in the product folder lists every change of the commit (each file that will be replaced, or the
+// old help file that gives way, is moved into a backup folder inside the product folder and the staged file
+// takes its place; last the marker file is removed). The commit only carries out what the journal says, and
+// every step can be run again; so when the copy is cut short, by a failure or a kill, the journal is enough to
+// finish it (all files staged) or to undo it (a failure, or a kill while staging). A pending file in the user's
+// config folder names the product folder while a copy is under way, so that the next start of Upgrade finds the
+// journal; it and its folder are the user's alone. What a write of the journal or the pending file cut short
+// leaves is removed when the copy is next recovered. The copy writes nowhere outside the product folder: a
+// folder on a target's way that leads elsewhere stops it, and an installed link is replaced as a link, never
+// written through. It reads nothing from outside the package either: a package that holds a link of any kind, a
+// FIFO, a socket or a device, or a file under a name the copy works under (its journal, backup folder and staged
+// files), is refused, naming it, before anything is written. What it writes is the user's alone (0600), a file
+// that comes runnable or replaces one that could run stays runnable by the user (0700). A full disk is told as
+// such, with the file's name. Databases are never overwritten.
 
 #include "upgraderules.h"
 
@@ -44,7 +46,7 @@ struct CopyOutcome
     QStringList notes; // registrations that were not made, databases kept
 };
 
-// The package files in the order they are copied (by name).
+// The package files (its plain files) in the order they are copied (by name).
 QStringList packageFiles(const QString &packageFolder);
 
 // Adds the owner's write permission to an existing file (the classic "clear read-only"); false when it fails.
@@ -69,12 +71,12 @@ struct RecoveryOutcome
     QString productFolder;
 };
 
-// Finishes or undoes a copy into `productFolder` that was cut short (its journal is there). `markerPath` is the
-// marker file that a finished copy removes (may be empty).
+// Finishes or undoes a copy into `productFolder` that was cut short (its journal is there), and removes what a
+// write of the journal cut short left. `markerPath` is the marker file that a finished copy removes (may be empty).
 RecoveryOutcome recoverInterruptedCopy(const QString &productFolder, const QString &markerPath);
 
 // At start: the pending file names the product folder of a copy that did not end; recovers it and removes the
-// pending file.
+// pending file, and what a write of it cut short left.
 RecoveryOutcome recoverPendingCopy(const QString &pendingPath, const QString &markerPath);
 
 // Test seams. The copy fails at the given commit step (1 = the first file that takes its place), as if the file

@@ -4,6 +4,10 @@
 #include "upgrade/packagecopy.h"
 
 #include <QProcess>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace upgrade;
 using upgradetest::readFile;
@@ -19,13 +23,14 @@ private slots:
     }
 
     // Every package file lands where its rule says; a read-only program is replaced, databases are kept, the
-    // marker goes.
+    // marker goes. A subfolder of the package is left out.
     void copiesByRule()
     {
         upgradetest::World w;
         for (const char *name :
              { "BRENLOW2.EXE", "Upgrade.exe", "A.SYS", "detail.txt", "EULA.rtf", "new.mdb", "old.mdb", "x.dll" })
             w.packageFile(name, QByteArray("new ") + name);
+        w.packageFile("Temp/unzipped.txt", "a subfolder is no part of the package");
         w.productFile("BRENLOW2.EXE", "old program");
         QFile::setPermissions(w.product() + "/BRENLOW2.EXE", QFile::ReadOwner | QFile::ExeOwner);
         w.productFile("old.mdb", "the user's data");
@@ -204,24 +209,77 @@ private slots:
         QCOMPARE(QString::number(upgradetest::modeOf(w.product() + '/' + file), 8), QString::number(expected, 8));
     }
 
-    // A link among the package's files is never followed, wherever it points: the package is refused, naming the
-    // link, before anything is written, in the product folder or elsewhere.
-    void refusesLinks_data()
+    // Only plain files make the package. A link, whatever it points to, is never followed; a FIFO or a socket is no
+    // file to copy; a file under a name the copy works under would be taken for its own work. Each refuses the
+    // package, naming the entry, before anything is written, in the product folder or elsewhere; a plain subfolder
+    // beside it is no part of the package and is not what is named.
+    void refusesEntries_data()
     {
-        QTest::addColumn<QString>("pointsTo"); // below the world's folder
-        QTest::newRow("to a file outside the package") << "outside/secret.txt";
-        QTest::newRow("to a file of the package") << "package/a.txt";
-        QTest::newRow("to nothing") << "outside/missing.txt";
+        QTest::addColumn<QString>("entry"); // the entry's name in the package
+        QTest::addColumn<QString>("kind"); // "link:<target below the world's folder>", "fifo", "socket" or "file"
+        QTest::addColumn<QString>("reason");
+        const QString link = "The package holds a link, which Upgrade does not follow";
+        const QString own = "The package holds a file under a name that Upgrade uses for its own work";
+        QTest::newRow("link to a file outside the package") << "zlink.dat"
+                                                            << "link:outside/secret.txt" << link;
+        QTest::newRow("link to a file of the package") << "zlink.dat"
+                                                       << "link:package/a.txt" << link;
+        QTest::newRow("link to nothing") << "zlink.dat"
+                                         << "link:outside/missing.txt" << link;
+        QTest::newRow("link to a folder outside") << "zlink"
+                                                  << "link:outside" << link;
+        QTest::newRow("link to a subfolder of the package") << "zlink"
+                                                            << "link:package/sub" << link;
+        QTest::newRow("fifo") << "zpipe"
+                              << "fifo"
+                              << "The package holds a FIFO, which Upgrade does not copy";
+        QTest::newRow("socket") << "zsocket"
+                                << "socket"
+                                << "The package holds a socket, which Upgrade does not copy";
+        QTest::newRow("journal") << ".upgrade-journal"
+                                 << "file" << own;
+        QTest::newRow("journal, other case") << ".Upgrade-Journal"
+                                             << "file" << own;
+        QTest::newRow("journal being written") << ".upgrade-journal.Ab3dE9"
+                                               << "file" << own;
+        QTest::newRow("backup folder") << ".upgrade-backup-1"
+                                       << "file" << own;
+        QTest::newRow("a later backup folder") << ".upgrade-backup-12"
+                                               << "file" << own;
+        QTest::newRow("staged file of a package file") << ".upgrade-a.txt.new"
+                                                       << "file" << own;
+        QTest::newRow("staged file of an installed file") << ".upgrade-BRENLOW2.EXE.NEW"
+                                                          << "file" << own;
     }
-    void refusesLinks()
+    void refusesEntries()
     {
-        QFETCH(QString, pointsTo);
+        QFETCH(QString, entry);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
         upgradetest::World w;
         upgradetest::writeFile(w.dir.path() + "/outside/secret.txt", "not for the product");
         w.packageFile("a.txt", "new a");
+        w.packageFile("sub/b.txt", "in a subfolder");
         w.productFile("a.txt", "old a");
-        QVERIFY(QFile::link(w.dir.path() + '/' + pointsTo, w.package() + "/zlink.dat"));
+        w.productFile("BRENLOW2.EXE", "old program");
+        const QString path = w.package() + '/' + entry;
+        if (kind.startsWith("link:")) {
+            QVERIFY(QFile::link(w.dir.path() + '/' + kind.mid(5), path));
+        } else if (kind == "fifo") {
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "socket") {
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+            const bool bound = bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+            close(fd);
+            QVERIFY(bound);
+        } else {
+            w.packageFile(entry, "a file of the package");
+        }
         upgradetest::writeFile(w.marker(), w.product().toUtf8());
+        const auto before = upgradetest::snapshot(w.product());
         const QString pending = w.config() + "/Upgrade/pending-upgrade.txt";
         int changes = 0;
         setChangeHookForTesting([&](int) { ++changes; });
@@ -229,12 +287,12 @@ private slots:
         setChangeHookForTesting({});
         QVERIFY(!r.ok);
         QVERIFY(r.restored);
-        QVERIFY2(r.error.description.contains(QDir::toNativeSeparators(w.package() + "/zlink.dat")),
-                 qPrintable(r.error.description));
+        QCOMPARE(r.error.number, int(errors::PathAccess));
+        QCOMPARE(r.error.description, reason + ": " + QDir::toNativeSeparators(path));
         QCOMPARE(changes, 0);
+        QCOMPARE(upgradetest::snapshot(w.product()), before);
         QCOMPARE(QDir(w.product()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList { "a.txt" });
-        QCOMPARE(readFile(w.product() + "/a.txt"), QByteArray("old a"));
+                 (QStringList { "a.txt", "BRENLOW2.EXE" }));
         QVERIFY(!QFileInfo::exists(w.config() + "/Upgrade"));
         QVERIFY(QFile::exists(w.marker()));
     }

@@ -234,6 +234,46 @@ private slots:
         QVERIFY(!QFile::exists(z.window.pendingPath()));
     }
 
+    // A kill while the journal or the pending file is being written leaves the write's temporary file (the name
+    // followed by '.' and six letters or digits). The next start removes exactly those; look-alikes, a link (and
+    // what it points to) and a folder so named stay.
+    void removesUnfinishedWritesAtStart()
+    {
+        upgradetest::World w;
+        w.detail("TAXELLO\r\n");
+        w.productFile("BRENLOW2.EXE", "program");
+        const QString own = w.config() + "/Upgrade";
+        Wizard z(w);
+        upgradetest::writeFile(z.window.pendingPath(), w.product().toUtf8()); // killed while writing the journal
+        const QStringList removed { w.product() + "/.upgrade-journal.Ab3dE9", own + "/pending-upgrade.txt.x1Y2z3" };
+        for (const QString &path : removed)
+            upgradetest::writeFile(path, "upgrade-journal 1\nphase staging\n");
+        const QStringList kept { w.product() + "/.upgrade-journal.abcde",
+                                 w.product() + "/.upgrade-journal.Ab3dE9x",
+                                 w.product() + "/.upgrade-journal.Ab-dE9",
+                                 w.product() + "/x.upgrade-journal.Ab3dE9",
+                                 w.product() + "/.UPGRADE-JOURNAL.Ab3dE9",
+                                 own + "/pending-upgrade.txt.bak",
+                                 own + "/upgrade.conf.Ab3dE9",
+                                 own + "/pending-upgrade.txt.Zz9Zz9/inside" };
+        for (const QString &path : kept)
+            upgradetest::writeFile(path, "not a leftover");
+        const QString outside = w.dir.path() + "/outside.txt";
+        upgradetest::writeFile(outside, "elsewhere");
+        QVERIFY(QFile::link(outside, w.product() + "/.upgrade-journal.Qq1Qq1"));
+        QVERIFY(QFile::link(outside, own + "/pending-upgrade.txt.Qq1Qq1"));
+
+        QVERIFY(z.window.Form_Load()); // nothing to finish or undo: no message
+        QVERIFY(!QFileInfo::exists(z.window.pendingPath()));
+        for (const QString &path : removed)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        for (const QString &path : kept)
+            QCOMPARE(upgradetest::readFile(path), QByteArray("not a leftover"));
+        QVERIFY(QFileInfo(w.product() + "/.upgrade-journal.Qq1Qq1").isSymLink());
+        QVERIFY(QFileInfo(own + "/pending-upgrade.txt.Qq1Qq1").isSymLink());
+        QCOMPARE(upgradetest::readFile(outside), QByteArray("elsewhere"));
+    }
+
     // detail.txt is read beside the program; without it the program reports and ends.
     void missingDetail()
     {
