@@ -1,8 +1,9 @@
 // Workbook import benchmark: a realistic Form 26Q statement (tdsgen --realistic) loaded as the program loads it,
 // and for each ROWS given a workbook of that many corrections of it (most a corrected row under another name, one
-// in forty a deleted row followed by a deductee added with its values), imported as the deductee screen imports
-// it: the workbook read, every row bound, checked as the screen's Save checks it and stored by the deductee edit
-// service, in one transaction off the calling thread.
+// in forty a deleted row followed by a deductee added with its values; every row gives its section code, which
+// an added deductee of a statement from 2013-14 must), imported as the deductee screen imports it: the workbook
+// read, every row bound, checked as the screen's Save checks it and stored by the deductee edit service, in one
+// transaction off the calling thread.
 //
 // Beside it, in the same run, each on a copy of the same statement:
 //   - the lean floor (leanimport.c): the same changes in plain C, each statement prepared once, one transaction,
@@ -58,7 +59,7 @@ struct SheetRow
     qint64 tranRowId = 0;
     QString period;
     qint64 serial = 0;
-    QString panRef, pan, name, reason;
+    QString panRef, pan, name, section, reason;
     QDate paid, deducted;
     Currency amount, tds, surcharge, cess, deposit;
     double rate = 0;
@@ -71,7 +72,7 @@ QList<SheetRow> chooseRows(platform::db::Database &db, int count)
     QList<SheetRow> rows;
     platform::db::Statement st = db.prepare(QStringLiteral(
         "SELECT rowid, Period, DDSrNo, PanRef, Pan, PartyName, DocDt, DedDt, DocAmt, GrossAmt, SurAmt, EduCess,"
-        " TaxAllot, TdsRate, SplSection, UpdMode FROM Tran ORDER BY rowid"));
+        " TaxAllot, TdsRate, SplSection, UpdMode, Section FROM Tran ORDER BY rowid"));
     QStringList names;
     while (rows.size() < count && st.next()) {
         SheetRow r;
@@ -91,6 +92,7 @@ QList<SheetRow> chooseRows(platform::db::Database &db, int count)
         r.rate = st.real(13);
         r.reason = st.text(14);
         const bool reported = st.text(15) == QLatin1String("F");
+        r.section = st.text(16);
         names << r.name;
         if (!reported && rows.size() % 40 == 39 && rows.size() + 2 <= count) {
             r.kind = SheetRow::Delete;
@@ -123,6 +125,7 @@ bool writeWorkbook(const QString &path, const QList<SheetRow> &rows)
         out.writeText(sheet, line, 4, r.panRef, workbook::CellStyle::Identifier);
         out.writeText(sheet, line, 7, r.pan, workbook::CellStyle::Identifier);
         out.writeText(sheet, line, 8, r.name);
+        out.writeText(sheet, line, 9, r.section, workbook::CellStyle::Identifier);
         out.writeText(sheet, line, 10, r.paid.toString(QStringLiteral("dd/MM/yyyy")));
         out.writeDate(sheet, line, 17, r.deducted);
         const auto amount = [&](int column, Currency value) {
@@ -147,6 +150,7 @@ CorrectionRecord recordOf(const SheetRow &r)
     set("PanRef", r.panRef.toUpper());
     set("Pan", r.pan);
     set("PartyName", r.name);
+    set("Section", r.section);
     set("DocDt", r.paid);
     set("DedDt", r.deducted);
     set("DocAmt", QVariant::fromValue(r.amount));
