@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 # Writes the workbooks of the workbook reading benchmark into the folder given: each hostile layout beside a
 # plain workbook of the same filled cells. Parts are streamed into the zip, so no part is held whole here.
+#   make_workbooks.py FOLDER [ROWS=200000] [MIB=500]
+# MIB (a multiple of 4) sizes the blanks and each hostile token below, given here at the default of 500.
 #   xfd-rows.xlsx        a number in column A and a text in column XFD on each of ROWS rows; plain: columns A, B
 #   xfd1-then-a.xlsx     XFD1 first, then column A on every row;                          plain: B1, then A
 #   whitespace.xlsx      ten cells with 500 MB of blanks between two rows;                plain: the ten cells
@@ -17,6 +19,7 @@ import zipfile
 
 out = sys.argv[1]
 rows = int(sys.argv[2]) if len(sys.argv) > 2 else 200000
+mib = int(sys.argv[3]) if len(sys.argv) > 3 else 500
 NS = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
 # Each part with a place ({}) where a hostile token may stand.
 PARTS = {
@@ -101,11 +104,11 @@ xlsx("xfd-rows.xlsx", wide_rows(b"XFD"))
 xlsx("xfd-rows-plain.xlsx", wide_rows(b"B"))
 xlsx("xfd1-then-a.xlsx", first_row_then_a(b"XFD"))
 xlsx("xfd1-then-a-plain.xlsx", first_row_then_a(b"B"))
-xlsx("whitespace.xlsx", blank_rows(500))
+xlsx("whitespace.xlsx", blank_rows(mib))
 xlsx("whitespace-plain.xlsx", blank_rows(0))
 
-LT = (b"<", 500 << 20)
-ESCAPED = (b"&lt;", 125 << 20)  # 500 MiB
+LT = (b"<", mib << 20)
+ESCAPED = (b"&lt;", mib << 18)  # MIB MiB
 for name, part, head, piece, tail in (
         ("token-comment-rels", "xl/_rels/workbook.xml.rels", b"<!--", LT, b"-->"),
         ("token-comment-styles", "xl/styles.xml", b"<!--", LT, b"-->"),
