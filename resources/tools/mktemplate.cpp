@@ -6,9 +6,10 @@
 // The files are executed in the order given. The template is written to a temporary name and renamed when
 // complete, so a failed build never leaves a half-made template behind.
 
+#include "platform/passwordline.h"
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QSettings>
 #include <QString>
 #include <cstdio>
 #include <sqlite3.h>
@@ -66,10 +67,12 @@ int main(int argc, char **argv)
     if (args.size() < 4)
         return fail(QStringLiteral("usage: mktemplate <amendara.conf> <output> <schema.sql>..."));
 
-    QSettings conf(args.at(1), QSettings::IniFormat);
-    const QByteArray key = conf.value(QStringLiteral("database/password")).toString().toUtf8();
-    if (key.isEmpty())
-        return fail(QStringLiteral("%1 holds no database password").arg(args.at(1)));
+    QFile conf(args.at(1));
+    const platform::PasswordLine password
+        = platform::readPasswordLine(conf.open(QIODevice::ReadOnly) ? conf.readAll() : QByteArray());
+    if (password.state != platform::PasswordLine::InForce)
+        return fail(QStringLiteral("%1 holds no usable database password").arg(args.at(1)));
+    const QByteArray key = password.password.toUtf8();
 
     const QString output = args.at(2);
     const QString temporary = output + QStringLiteral(".tmp");

@@ -1,5 +1,6 @@
 #include "platform/programfolder.h"
 
+#include "platform/passwordline.h"
 #include "platform/privatefiles.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QTemporaryFile>
+#include <map>
 
 namespace platform {
 
@@ -87,10 +91,55 @@ bool copyMissing(const QString &from, const QString &to, QString *error)
     return true;
 }
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What QSettings is given in place of the password line: a value its INI syntax reads back as it is.
+const QByteArray PasswordStandIn = QByteArrayLiteral("password=kept-as-written");
+
+// The settings file's bytes with each password line replaced by the stand-in, so that QSettings reads every other
+// line as written whatever the password line holds (a quote there would run on over the lines after it).
+QByteArray withPasswordStandIn(QByteArray bytes)
+{
+    const QList<LineSpan> spans = passwordLineSpans(bytes);
+    for (auto span = spans.crbegin(); span != spans.crend(); ++span)
+        bytes.replace(span->begin, span->end - span->begin, PasswordStandIn);
+    return bytes;
+}
+
+// Writes `bytes` to a new temporary file of the user's alone, for QSettings to read or write.
+std::unique_ptr<QTemporaryFile> temporaryCopy(const QByteArray &bytes)
+{
+    auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/amendara-settings-XXXXXX"));
+    if (!copy->open() || copy->write(bytes) != bytes.size() || !copy->flush())
+        return {};
+    copy->close();
+    return copy;
+}
+
+// A setting of the settings file `file`, read by QSettings from a copy without the password line when the file
+// holds one. A copy is made once for each content of the file and kept while the process runs (a new name for
+// a new content, so QSettings never reads one it cached before).
 QVariant readSetting(const QString &file, const QString &key, const QVariant &defaultValue = QVariant())
 {
-    QSettings settings(file, QSettings::IniFormat);
-    return settings.value(key, defaultValue);
+    static QMutex lock;
+    static std::map<QString, std::pair<QByteArray, std::unique_ptr<QTemporaryFile>>> copies;
+    const QMutexLocker locked(&lock);
+    const QByteArray bytes = fileBytes(file);
+    const QByteArray view = withPasswordStandIn(bytes);
+    if (view == bytes)
+        return QSettings(file, QSettings::IniFormat).value(key, defaultValue);
+    auto &[copied, copy] = copies[file];
+    if (!copy || copied != view) {
+        copy = temporaryCopy(view);
+        copied = view;
+        if (!copy)
+            return defaultValue;
+    }
+    return QSettings(copy->fileName(), QSettings::IniFormat).value(key, defaultValue);
 }
 
 // An INI value with a comma reads back as a list; a text setting wants it whole again.
@@ -193,14 +242,63 @@ QString ProgramFolder::bundledResourcesPath()
 
 QVariant ProgramFolder::setting(const QString &key, const QVariant &defaultValue)
 {
+    if (key == PasswordKey) {
+        const PasswordLine own = databasePasswordLine();
+        return own.state == PasswordLine::Absent ? defaultValue : QVariant(own.password);
+    }
     return readSetting(file(SettingsFileName), key, defaultValue);
 }
 
 void ProgramFolder::setSetting(const QString &key, const QVariant &value)
 {
-    QSettings settings(file(SettingsFileName), QSettings::IniFormat);
-    settings.setValue(key, value);
-    settings.sync();
+    const QString path = file(SettingsFileName);
+    QByteArray bytes = fileBytes(path);
+    const QList<LineSpan> spans = passwordLineSpans(bytes);
+    if (key == PasswordKey) {
+        // The line is written as readPasswordLine reads it; the rest of the file stays as it is.
+        const QByteArray line = value.isValid() ? passwordLineFor(value.toString()) : QByteArray();
+        if (!spans.isEmpty()) {
+            // The first line takes the new value; the others, and the first when the value goes, go whole.
+            for (qsizetype i = spans.size() - 1; i >= 0; --i) {
+                const LineSpan &span = spans.at(i);
+                if (i == 0 && value.isValid()) {
+                    bytes.replace(span.begin, span.end - span.begin, line);
+                    continue;
+                }
+                const qsizetype lineBreak = bytes.indexOf('\n', span.end);
+                bytes.remove(span.begin, (lineBreak < 0 ? bytes.size() : lineBreak + 1) - span.begin);
+            }
+        } else if (value.isValid()) {
+            if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+                bytes += '\n';
+            bytes += QByteArrayLiteral("[database]\n") + line + '\n';
+        }
+        writePrivateFile(path, bytes);
+        return;
+    }
+    if (spans.isEmpty()) {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(key, value);
+        settings.sync();
+        return;
+    }
+    // QSettings writes the whole file again, each value in its INI syntax: it writes a copy that holds the
+    // stand-in for the password line, which then takes the line back as the user wrote it.
+    const QByteArray line = bytes.sliced(spans.first().begin, spans.first().end - spans.first().begin);
+    const std::unique_ptr<QTemporaryFile> copy = temporaryCopy(withPasswordStandIn(bytes));
+    if (!copy)
+        return;
+    {
+        QSettings settings(copy->fileName(), QSettings::IniFormat);
+        settings.setValue(key, value);
+        settings.sync();
+    }
+    QByteArray written = fileBytes(copy->fileName());
+    const QList<LineSpan> standIn = passwordLineSpans(written);
+    if (standIn.isEmpty())
+        return;
+    written.replace(standIn.first().begin, standIn.first().end - standIn.first().begin, line);
+    writePrivateFile(path, written);
 }
 
 namespace {
@@ -215,27 +313,26 @@ QString secretSetting(const QString &key)
     return asText(readSetting(ProgramFolder::bundledResourcesPath() + QLatin1Char('/') + SettingsFileName, key));
 }
 
-// A password of blanks alone (spaces or tabs kept by quotes) is no more a secret than an empty one.
-bool isBlankPassword(const QString &password)
-{
-    return password.trimmed().isEmpty();
-}
-
 } // namespace
 
 QString ProgramFolder::databasePassword()
 {
     // An empty password would make the template and every statement database plain, unencrypted files (and
-    // re-key the existing ones to plain files): it is refused, as one of blanks alone is, and the shipped
-    // password stays in force.
-    const QString own = asText(setting(PasswordKey));
-    return isBlankPassword(own) ? shippedDatabasePassword() : own;
+    // re-key the existing ones to plain files), and one the program cannot take as written would key them with
+    // something else than the user wrote: either is refused, and the shipped password stays in force.
+    const PasswordLine own = readPasswordLine(fileBytes(file(SettingsFileName)));
+    return own.state == PasswordLine::InForce ? own.password : shippedDatabasePassword();
+}
+
+PasswordLine ProgramFolder::databasePasswordLine()
+{
+    return readPasswordLine(fileBytes(file(SettingsFileName)));
 }
 
 bool ProgramFolder::databasePasswordRefused()
 {
-    const QVariant own = setting(PasswordKey);
-    return own.isValid() && isBlankPassword(asText(own));
+    const PasswordLine::State state = databasePasswordLine().state;
+    return state != PasswordLine::Absent && state != PasswordLine::InForce;
 }
 
 bool ProgramFolder::secretMatches(const QString &key, const QString &typed)
@@ -251,7 +348,7 @@ bool ProgramFolder::secretMatches(const QString &key, const QString &typed)
 
 QString ProgramFolder::shippedDatabasePassword()
 {
-    return asText(readSetting(bundledResourcesPath() + QLatin1Char('/') + SettingsFileName, PasswordKey));
+    return readPasswordLine(fileBytes(bundledResourcesPath() + QLatin1Char('/') + SettingsFileName)).password;
 }
 
 } // namespace platform

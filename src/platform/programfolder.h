@@ -2,6 +2,8 @@
 // The program folder: one writable folder that holds the template, the statement databases, backups,
 // reports, help pages, workbook templates and the settings file amendara.conf.
 
+#include "platform/passwordline.h"
+
 #include <QLockFile>
 #include <QSettings>
 #include <QString>
@@ -48,13 +50,18 @@ public:
 
     // Settings in amendara.conf. Every shipped secret (the database password, access codes) is read here,
     // with its shipped value as the default; it is never logged or shown.
+    // The database password's line is read and written as the user writes it (platform/passwordline.h), never
+    // in QSettings' INI syntax; the other settings are read and written by QSettings as if the line were not
+    // there.
     static QVariant setting(const QString &key, const QVariant &defaultValue = QVariant());
     static void setSetting(const QString &key, const QVariant &value);
-    // The database password: the program folder's setting, else the shipped one. An empty setting, or one of
-    // blanks alone (spaces or tabs in quotes), is refused (an empty password leaves a database unencrypted):
-    // the shipped password stays in force.
+    // The database password: the program folder's setting as written (platform/passwordline.h says how it is
+    // read), else the shipped one. A password line that is refused (empty or blank, which leaves a database
+    // unencrypted, or one that cannot be taken as written) leaves the shipped password in force.
     static QString databasePassword();
-    // The program folder's settings name an empty or blank database password, which databasePassword() refuses.
+    // The program folder's password line as read, and why it is refused when it is.
+    static PasswordLine databasePasswordLine();
+    // The program folder's settings name a database password that databasePassword() refuses.
     static bool databasePasswordRefused();
     // Whether `typed` is the secret setting `key` (the program folder's value, else the shipped settings
     // file's), compared in constant time: how much of it matched cannot be told from how long the answer takes.

@@ -3,12 +3,14 @@
 #include "frmSplash.h"
 #include "main/loadcommand.h"
 #include "main/routines.h"
+#include "platform/db/database.h"
 #include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
 #include "wizard/frmWelcome.h"
 
 #include <QApplication>
 #include <QDir>
+#include <sqlite3.h>
 
 namespace amendara {
 
@@ -17,16 +19,72 @@ void connectWizardEntry()
     setWizardIconSource(&wizard::startScreenIcon);
 }
 
+namespace {
+
+// The statement databases in the program folder and the backups under "Backup" that do not open with `password`,
+// by their names in the program folder. Only the first page of each is read.
+QStringList databasesNotOpeningWith(const QString &password)
+{
+    QStringList found;
+    const QDir folder(platform::ProgramFolder::path());
+    const QDir::Filters plainFiles = QDir::Files | QDir::Hidden | QDir::NoSymLinks;
+    QStringList names = folder.entryList({ QStringLiteral("*.data") }, plainFiles, QDir::Name);
+    for (const QString &backup :
+         QDir(folder.filePath(QStringLiteral("Backup"))).entryList({ QStringLiteral("*.bak") }, plainFiles, QDir::Name))
+        names << QStringLiteral("Backup/") + backup;
+    for (const QString &name : std::as_const(names)) {
+        try {
+            platform::db::Database db;
+            db.open(folder.filePath(name), password);
+        } catch (const platform::db::Error &e) {
+            if ((e.code() & 0xff) == SQLITE_NOTADB)
+                found << QDir::toNativeSeparators(name);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
 void noticeRefusedDatabasePassword()
 {
-    if (!platform::ProgramFolder::databasePasswordRefused())
+    const platform::PasswordLine own = platform::ProgramFolder::databasePasswordLine();
+    QString text;
+    switch (own.state) {
+    case platform::PasswordLine::Absent:
+    case platform::PasswordLine::InForce:
         return;
-    platform::ui::msgBox(
-        QStringLiteral("The database password in amendara.conf is empty or blank. Such a password would leave the "
-                       "statement databases unprotected, so it is not used: the template and the statement "
-                       "databases keep the password Amendara ships with. Name a password of your own there, or "
-                       "remove the line."),
-        platform::ui::OkOnly, platform::ui::Exclamation, QStringLiteral("Amendara"));
+    case platform::PasswordLine::Blank:
+        text = QStringLiteral("The database password in amendara.conf is empty or blank. Such a password would leave "
+                              "the statement databases unprotected, so it is not used");
+        break;
+    case platform::PasswordLine::Unreadable:
+        text = QStringLiteral("The database password in amendara.conf cannot be taken as written: it holds %1. It is "
+                              "not used")
+                   .arg(own.character);
+        break;
+    case platform::PasswordLine::Repeated:
+        text = QStringLiteral("amendara.conf names the database password on more than one line under [database]. "
+                              "None of them is used");
+        break;
+    }
+    // Databases re-keyed with a password of the user's own while amendara.conf named it keep that password: the
+    // shipped one, now in force, does not open them.
+    const QStringList keptOwn = databasesNotOpeningWith(platform::ProgramFolder::shippedDatabasePassword());
+    if (keptOwn.isEmpty()) {
+        text += QStringLiteral(": the template and the statement databases keep the password Amendara ships with. "
+                               "Name a password of your own there (the README says how it is written), or remove "
+                               "the line.");
+    } else {
+        text += QStringLiteral(". These statement databases do not open with the password Amendara ships with: they "
+                               "keep the password they were given when amendara.conf named one of your own, and "
+                               "open again once that password is set back there:");
+        for (const QString &name : keptOwn)
+            text += QStringLiteral("\r\n") + name;
+        text += QStringLiteral("\r\nThe template and the other statement databases keep the password Amendara ships "
+                               "with. The README says how a password is written there.");
+    }
+    platform::ui::msgBox(text, platform::ui::OkOnly, platform::ui::Exclamation, QStringLiteral("Amendara"));
 }
 
 void noticeUnfinishedBackups()

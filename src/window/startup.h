@@ -7,8 +7,9 @@ namespace amendara {
 // Lets the windows that take the statement wizard's icon reach the wizard (which no screen includes).
 void connectWizardEntry();
 
-// Tells the user, once, when amendara.conf names an empty or blank database password: it is not used, and the
-// databases keep the password in force.
+// Tells the user, once, when amendara.conf names a database password the program refuses (empty or blank, or
+// not to be taken as written): it is not used, the shipped one is, and which databases that does not open (they
+// keep the password of the user's own they were given).
 void noticeRefusedDatabasePassword();
 
 // Settles the backup copies a reset killed before naming its backup left under "Backup", and tells the user,

@@ -239,8 +239,6 @@ private slots:
         // Quotes keep blanks: a password of blanks alone is refused all the same.
         QTest::newRow("quoted blanks") << QByteArray("[database]\npassword=\"   \"\n") << shipped << "shipped" << true;
         QTest::newRow("quoted tab") << QByteArray("[database]\npassword=\"\t\"\n") << shipped << "shipped" << true;
-        QTest::newRow("quoted escaped tab")
-            << QByteArray("[database]\npassword=\"\\t \"\n") << shipped << "shipped" << true;
         QTest::newRow("quoted, blanks inside")
             << QByteArray("[database]\npassword=\" my own pass \"\n") << shipped << " my own pass " << false;
     }
@@ -263,6 +261,28 @@ private slots:
             QVERIFY(writeFile(tmp.filePath("home/amendara.conf"), ownConf));
         QCOMPARE(ProgramFolder::databasePassword(), password);
         QCOMPARE(ProgramFolder::databasePasswordRefused(), refused);
+    }
+
+    // Writing another setting keeps the password line as written; the password is written so that it reads back
+    // as it is.
+    void writingKeepsThePasswordLine()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(ProgramFolder::initialise(tmp.path(), QString()));
+        const QByteArray conf("[database]\n; ours\npassword=a\"b;c, d\\\n[validation]\njavaCommand=java\n");
+        QVERIFY(writeFile(tmp.filePath("amendara.conf"), conf));
+        ProgramFolder::setSetting(QStringLiteral("ui/lastFolder"), QStringLiteral("/data/in"));
+        QVERIFY(readFile(tmp.filePath("amendara.conf")).contains("\npassword=a\"b;c, d\\\n"));
+        QCOMPARE(ProgramFolder::databasePassword(), QStringLiteral("a\"b;c, d\\"));
+        QCOMPARE(ProgramFolder::setting(QStringLiteral("ui/lastFolder")).toString(), QStringLiteral("/data/in"));
+        QCOMPARE(ProgramFolder::setting(QStringLiteral("validation/javaCommand")).toString(), QStringLiteral("java"));
+
+        for (const QString &password : { QStringLiteral(" \"x\" "), QStringLiteral("\"y"), QStringLiteral("z;\\") }) {
+            ProgramFolder::setSetting(QStringLiteral("database/password"), password);
+            QCOMPARE(ProgramFolder::databasePassword(), password);
+        }
+        QVERIFY(readFile(tmp.filePath("amendara.conf")).contains("[database]\npassword=z;\\\n"));
+        QCOMPARE(ProgramFolder::setting(QStringLiteral("validation/javaCommand")).toString(), QStringLiteral("java"));
     }
 
     void shippedResourcesAndTheirPassword()

@@ -1,6 +1,7 @@
 #include "challan/frmImport.h"
 #include "controls.h"
 #include "main/routines.h"
+#include "main/statementdb.h"
 #include "platform/db/database.h"
 #include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
@@ -43,6 +44,18 @@ void writeStatementFile(const QString &path, const QString &kind)
     db.exec(QStringLiteral("CREATE TABLE Parameter(Status TEXT, Year TEXT)"));
     if (kind != QLatin1String("norow"))
         db.prepare(QStringLiteral("INSERT INTO Parameter(Year) VALUES(?)")).run(kind.section(u':', 1));
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeContents(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 QStringList filesIn(const QString &folder)
@@ -361,6 +374,159 @@ private slots:
         QVERIFY(!shown.at(0).text.contains(shipped));
         QCOMPARE(shown.at(0).icon, platform::ui::Exclamation);
         QCOMPARE(shown.at(0).title, QStringLiteral("Amendara"));
+    }
+
+    // The password line at start: one the program takes is in force exactly as written (a statement database
+    // keyed with the shipped password opens, and is re-keyed with it), one it refuses is told at start naming what
+    // it cannot hold while the database keeps the shipped password untouched; the settings after it are read
+    // either way.
+    void passwordLineAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("line"); // what follows "password=" on its line
+        QTest::addColumn<QString>("password"); // in force; empty: refused
+        QTest::addColumn<QString>("told"); // part of the refusal's message
+
+        const auto taken = [](const char *name, const QByteArray &line, const QString &password) {
+            QTest::newRow(name) << line << password << QString();
+        };
+        taken("quote", "a\"b", "a\"b");
+        taken("semicolon", "a;b", "a;b");
+        taken("semicolon first", ";secret", ";secret");
+        taken("comma", "a, b", "a, b");
+        taken("hash", "a#b", "a#b");
+        taken("equals", "=a=", "=a=");
+        taken("backslash", "a\\t\\", "a\\t\\");
+        taken("blanks inside", "a \t b", "a \t b");
+        taken("blanks at the ends", " \ta b ", "a b");
+        taken("quoted", "\" a\"b; \"", " a\"b; ");
+        taken("escapes stay", "\\x41\\\"\\n", "\\x41\\\"\\n");
+        taken("quoted, quotes inside", "\"\"both\"\"", "\"both\"");
+        taken("non-ASCII", "\xe0\xa4\x95\xc3\xa4\xe2\x82\xac", QStringLiteral("\u0915\u00e4\u20ac"));
+        taken("line ends CRLF", "crlf\r", "crlf");
+
+        const auto refused = [](const char *name, const QByteArray &line, const QString &told) {
+            QTest::newRow(name) << line << QString() << told;
+        };
+        refused("empty", "", "is empty or blank");
+        refused("quoted blanks", "\"  \"", "is empty or blank");
+        refused("quote at the start only", "\"abc", "it holds a double quote (\") at one end only");
+        refused("quote at the end only", "abc\"", "it holds a double quote (\") at one end only");
+        refused("a quote alone", "\"", "it holds a double quote (\") at one end only");
+        refused("carriage return inside", "ab\rcd", "it holds a carriage return");
+        refused("control character", "a\x1b", "it holds the control character U+001B");
+        refused("not UTF-8", "a\xff", "it holds a byte that is not UTF-8 text");
+        refused("two lines", "first\npassword=second", "names the database password on more than one line");
+    }
+
+    void passwordLineAtStart()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, password);
+        QFETCH(QString, told);
+        namespace seam = platform::ui::testing;
+        seam::reset();
+
+        const QString conf = platform::ProgramFolder::file(QStringLiteral("amendara.conf"));
+        const QByteArray shippedConf = contentsOf(conf);
+        const QString name = QStringLiteral("ABCD12345E26QQ1-2324-C.data");
+        const QString path = platform::ProgramFolder::file(name);
+        writeStatementFile(path, QStringLiteral("year:2023-2024"));
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(path);
+            writeContents(conf, shippedConf);
+        });
+        const QByteArray before = contentsOf(path);
+        const QString shipped = platform::ProgramFolder::shippedDatabasePassword();
+        QVERIFY(writeContents(
+            conf, "[database]\npassword=" + line + "\n\n[validation]\n; run by\njavaCommand=/opt/jdk 17/bin/java\n"));
+
+        if (!told.isEmpty())
+            seam::setNextAnswer(platform::ui::Ok);
+        noticeRefusedDatabasePassword();
+        const QList<seam::Shown> shown = seam::takeShown();
+        platform::db::Database db;
+        QVERIFY(OpenStatementDatabase(db, name));
+        db.close();
+        const auto yearWith = [&](const QString &key) {
+            platform::db::Database check;
+            check.open(path, key);
+            return check.scalar(QStringLiteral("SELECT Year FROM Parameter")).toString();
+        };
+        if (told.isEmpty()) {
+            QCOMPARE(platform::ProgramFolder::databasePassword(), password);
+            QVERIFY(shown.isEmpty());
+            QCOMPARE(yearWith(password), QStringLiteral("2023-2024"));
+            QVERIFY_THROWS_EXCEPTION(platform::db::Error, yearWith(shipped));
+        } else {
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown.at(0).text.contains(told), qPrintable(shown.at(0).text));
+            QVERIFY(shown.at(0).text.contains(
+                QLatin1String("the template and the statement databases keep the password Amendara ships with.")));
+            QCOMPARE(platform::ProgramFolder::databasePassword(), shipped);
+            QCOMPARE(contentsOf(path), before);
+        }
+        QCOMPARE(platform::ProgramFolder::setting(QStringLiteral("validation/javaCommand")).toString(),
+                 QStringLiteral("/opt/jdk 17/bin/java"));
+        QVERIFY(seam::shown().isEmpty());
+    }
+
+    // A password refused after the databases took one of the user's own: the start names the databases that keep
+    // that one (they do not open with the shipped password now in force), untouched, and they open again once it
+    // is set back.
+    void refusedPasswordNamesTheDatabasesKeyedWithTheEarlierOne()
+    {
+        namespace seam = platform::ui::testing;
+        seam::reset();
+        const QString conf = platform::ProgramFolder::file(QStringLiteral("amendara.conf"));
+        const QByteArray shippedConf = contentsOf(conf);
+        const QString own = QStringLiteral("Kx9 of our own"),
+                      shipped = platform::ProgramFolder::shippedDatabasePassword();
+        const QString keyed = QStringLiteral("ABCD12345E26QQ1-2324-C.data"),
+                      left = QStringLiteral("ABCD12345E26QQ2-2324-C.data");
+        const QString backup = platform::ProgramFolder::file(QStringLiteral("Backup/ABCD12345E26QQ1-2324-C.bak"));
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(platform::ProgramFolder::file(keyed));
+            QFile::remove(platform::ProgramFolder::file(left));
+            QFile::remove(backup);
+            writeContents(conf, shippedConf);
+        });
+        writeStatementFile(platform::ProgramFolder::file(keyed), QStringLiteral("year:2023-2024"));
+        writeStatementFile(platform::ProgramFolder::file(left), QStringLiteral("year:2023-2024"));
+        platform::ProgramFolder::setSetting(QStringLiteral("database/password"), own);
+        platform::db::Database db;
+        QVERIFY(OpenStatementDatabase(db, keyed));
+        db.close();
+        QVERIFY(QDir().mkpath(QFileInfo(backup).path()));
+        QVERIFY(QFile::copy(platform::ProgramFolder::file(keyed), backup));
+        const QByteArray before = contentsOf(platform::ProgramFolder::file(keyed));
+
+        platform::ProgramFolder::setSetting(QStringLiteral("database/password"), QString());
+        seam::setNextAnswer(platform::ui::Ok);
+        noticeRefusedDatabasePassword();
+        const QList<seam::Shown> shown = seam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        const QString text = shown.at(0).text;
+        QVERIFY2(text.contains(QLatin1String("they keep the password they were given when amendara.conf named one of "
+                                             "your own, and open again once that password is set back there:\r\n")
+                               + keyed + QLatin1String("\r\n") + QDir::toNativeSeparators(QStringLiteral("Backup/"))
+                               + QFileInfo(backup).fileName()
+                               + QLatin1String("\r\nThe template and the other statement "
+                                               "databases keep the password Amendara "
+                                               "ships with.")),
+                 qPrintable(text));
+        QVERIFY(!text.contains(left));
+        QVERIFY(!text.contains(own) && !text.contains(shipped));
+        seam::setNextAnswer(platform::ui::Ok); // "... its password does not match"
+        QVERIFY(!OpenStatementDatabase(db, keyed));
+        QCOMPARE(seam::takeShown().size(), 1);
+        QVERIFY(OpenStatementDatabase(db, left));
+        db.close();
+        QCOMPARE(contentsOf(platform::ProgramFolder::file(keyed)), before);
+
+        platform::ProgramFolder::setSetting(QStringLiteral("database/password"), own);
+        QVERIFY(OpenStatementDatabase(db, keyed));
+        db.close();
+        QVERIFY(seam::shown().isEmpty());
     }
 };
 

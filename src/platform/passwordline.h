@@ -1,0 +1,53 @@
+#pragma once
+// The database password's line in a settings file (amendara.conf): `password=` under `[database]`, read as the
+// user wrote it rather than with the INI syntax of QSettings, which would take a `;` for a comment, a `,` for a
+// list, a `\` for an escape and a `"` for the start of a text that runs on over the following lines.
+//
+// The password is the text after the first `=` of that line, without the blanks (spaces, tabs) at its ends. A
+// password wholly in double quotes loses those two quotes, and what is between them is taken as it stands, blanks
+// at its ends included; every other character (quotes, `;`, `,`, `#`, `=`, `\`, blanks inside, any letter of any
+// script) is part of the password. A password that begins or ends with a double quote, or with a blank, is so
+// written wholly in double quotes.
+//
+// A line the password cannot be taken from as written is refused: one that is not UTF-8 text, one that holds a
+// control character (a carriage return inside the line, say), one with a double quote at one end only, and a
+// second password line under [database]. An empty password, or one of blanks alone, is refused too (it would
+// leave the databases unencrypted).
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace platform {
+
+struct PasswordLine
+{
+    enum State {
+        Absent, // the file names no database password
+        InForce, // `password` holds it
+        Blank, // empty, or blanks alone
+        Unreadable, // `character` names what it cannot hold
+        Repeated, // more than one password line under [database]
+    };
+    State state = Absent;
+    QString password;
+    QString character; // for Unreadable: the character the password cannot hold, in words
+};
+
+// Reads the password line of a settings file's bytes.
+PasswordLine readPasswordLine(const QByteArray &settings);
+
+// Where each password line lies in a settings file's bytes: its first byte and the byte after its last one, its
+// line break not included.
+struct LineSpan
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+QList<LineSpan> passwordLineSpans(const QByteArray &settings);
+
+// The line that names `password` as readPasswordLine reads it back: in double quotes when it begins or ends with
+// a blank or a double quote.
+QByteArray passwordLineFor(const QString &password);
+
+} // namespace platform
