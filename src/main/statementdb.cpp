@@ -604,19 +604,22 @@ void openKeyed(Database &db, const QString &path)
         db.open(path, key);
         return;
     } catch (const Error &e) {
-        const QString shipped = platform::ProgramFolder::shippedDatabasePassword();
-        if ((e.code() & 0xff) != SQLITE_NOTADB || shipped.isEmpty() || shipped == key)
+        if ((e.code() & 0xff) != SQLITE_NOTADB)
             throw;
-        try {
-            rekeyFile(path, shipped, key);
-        } catch (const Error &again) {
-            // Not keyed with the shipped password either: the first failure says what is wrong.
-            if ((again.code() & 0xff) == SQLITE_NOTADB)
-                throw e;
-            throw;
+        for (const QString &earlier : platform::ProgramFolder::earlierDatabasePasswords()) {
+            try {
+                rekeyFile(path, earlier, key);
+            } catch (const Error &again) {
+                if ((again.code() & 0xff) == SQLITE_NOTADB)
+                    continue;
+                throw;
+            }
+            db.open(path, key);
+            return;
         }
+        // Not keyed with an earlier password either: the first failure says what is wrong.
+        throw;
     }
-    db.open(path, key);
 }
 
 void keyTemplate(const QString &templatePath)

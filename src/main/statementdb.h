@@ -29,9 +29,10 @@ inline QString templateFileName()
 bool OpenStatementDatabase(platform::db::Database &db, const QString &fileName);
 
 // Opens the database at `path` into `db` with the database password setting; throws platform::db::Error like
-// Database::open. A database still keyed with the shipped password, when the setting names another one, is
-// first re-keyed to the setting: copied whole into a new file keyed with it, which then takes its place in one
-// rename, so a program killed meanwhile leaves the database as it was (and a copy that the next start removes).
+// Database::open. A database still keyed with an earlier password (ProgramFolder::earlierDatabasePasswords: the
+// shipped one, when the setting names another one) is first re-keyed to the setting: copied whole into a new file keyed
+// with it, which then takes its place in one rename, so a program killed meanwhile leaves the database as it was (and a
+// copy that the next start removes).
 void openKeyed(platform::db::Database &db, const QString &path);
 
 // Makes sure the template at `templatePath` is keyed with the database password setting (re-keying it as

@@ -329,6 +329,18 @@ PasswordLine ProgramFolder::databasePasswordLine()
     return readPasswordLine(fileBytes(file(SettingsFileName)));
 }
 
+QStringList ProgramFolder::earlierDatabasePasswords()
+{
+    const PasswordLine own = databasePasswordLine();
+    const QString key = own.state == PasswordLine::InForce ? own.password : shippedDatabasePassword();
+    QStringList earlier { shippedDatabasePassword() };
+    if (own.state == PasswordLine::InForce)
+        earlier << asText(QSettings(file(SettingsFileName), QSettings::IniFormat).value(PasswordKey));
+    earlier.removeDuplicates();
+    earlier.removeIf([&key](const QString &password) { return password == key || password.trimmed().isEmpty(); });
+    return earlier;
+}
+
 bool ProgramFolder::databasePasswordRefused()
 {
     const PasswordLine::State state = databasePasswordLine().state;

@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -59,6 +60,10 @@ public:
     // read), else the shipped one. A password line that is refused (empty or blank, which leaves a database
     // unencrypted, or one that cannot be taken as written) leaves the shipped password in force.
     static QString databasePassword();
+    // The passwords a database made before may still be keyed with, besides the one in force: the shipped one,
+    // and, while the password line is in force, the line as QSettings' INI syntax reads it, as it was read before
+    // it was read as written (`a;b` as "a", `a, b` as "a,b"). Never a blank one or the one in force.
+    static QStringList earlierDatabasePasswords();
     // The program folder's password line as read, and why it is refused when it is.
     static PasswordLine databasePasswordLine();
     // The program folder's settings name a database password that databasePassword() refuses.

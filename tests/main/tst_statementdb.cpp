@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSettings>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -433,6 +434,53 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::db::Error, corrections(shipped));
         QCOMPARE(corrections(configured), 1);
         QCOMPARE(copies(), QStringList());
+        QVERIFY(ui::testing::shown().isEmpty());
+    }
+
+    // A database keyed while the password line was read in the INI syntax (`a;b` as "a") keeps that reading of
+    // the line: it is re-keyed to the password as written when next opened, corrections and all.
+    void passwordAsReadBefore_data()
+    {
+        QTest::addColumn<QByteArray>("line"); // what follows "password=" on its line
+        QTest::newRow("semicolon") << QByteArray("a;b");
+        QTest::newRow("comma") << QByteArray("a, b");
+        QTest::newRow("quote") << QByteArray("a\"b");
+        QTest::newRow("backslash") << QByteArray("a\\tb");
+    }
+
+    void passwordAsReadBefore()
+    {
+        QFETCH(QByteArray, line);
+        const QString path = statementWithOneCorrection();
+        const QString shipped = ProgramFolder::shippedDatabasePassword();
+        const QString conf = ProgramFolder::file(QStringLiteral("amendara.conf"));
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray shippedConf = file.readAll();
+        file.close();
+        const auto restore = qScopeGuard([&] {
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(shippedConf);
+        });
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[database]\npassword=" + line + "\n[validation]\njavaCommand=java\n");
+        file.close();
+        const QVariant read = QSettings(conf, QSettings::IniFormat).value(QStringLiteral("database/password"));
+        const QString before
+            = read.typeId() == QMetaType::QStringList ? read.toStringList().join(u',') : read.toString();
+        QVERIFY(before != ProgramFolder::databasePassword());
+        {
+            Database db;
+            db.open(path, shipped);
+            db.rekey(before);
+        }
+
+        QVERIFY(OpenStatementDatabase(gDb, gDataFileName));
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt(), 1);
+        gDb.close();
+        Database db;
+        db.open(path, QString::fromUtf8(line));
+        QVERIFY_THROWS_EXCEPTION(platform::db::Error, db.open(path, before));
         QVERIFY(ui::testing::shown().isEmpty());
     }
 
