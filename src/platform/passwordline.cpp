@@ -40,7 +40,7 @@ QList<LineSpan> passwordLineSpans(const QByteArray &settings)
 {
     QList<LineSpan> spans;
     QByteArrayView section;
-    qsizetype begin = 0;
+    qsizetype begin = settings.startsWith("\xEF\xBB\xBF") ? 3 : 0; // a byte order mark is no part of the first line
     while (begin < settings.size()) {
         qsizetype next = settings.indexOf('\n', begin);
         if (next < 0)

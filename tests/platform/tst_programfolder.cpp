@@ -231,6 +231,8 @@ private slots:
         QTest::newRow("own setting wins") << QByteArray("[database]\npassword=own\n") << shipped << "own" << false;
         QTest::newRow("shipped default") << QByteArray() << shipped << "shipped" << false;
         QTest::newRow("own file without it") << QByteArray("[ui]\nx=1\n") << shipped << "shipped" << false;
+        QTest::newRow("after a byte order mark")
+            << QByteArray("\xEF\xBB\xBF[database]\npassword=own\n") << shipped << "own" << false;
         QTest::newRow("with a comma") << QByteArray("[database]\npassword=a,b\n") << QByteArray() << "a,b" << false;
         QTest::newRow("none anywhere") << QByteArray() << QByteArray() << "" << false;
         // An empty password would leave the databases unencrypted: the shipped one stays in force.
