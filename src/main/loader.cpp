@@ -22,6 +22,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <unistd.h>
 
 namespace amendara {
 
@@ -367,6 +368,12 @@ void fail(LoaderWindow &w, const QString &reason)
     ui::msgBox(QStringLiteral("Invalid File"), ui::OkOnly, ui::Critical);
 }
 
+bool syncFileToDisk(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
+}
+
 void removeDatabaseFile(const QString &path)
 {
     for (const char *suffix : { "", "-journal", "-wal", "-shm" })
@@ -568,6 +575,15 @@ bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const 
     // file takes its place.
     if (gDb.isOpen() && QFileInfo(gDb.path()).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
         gDb.close();
+    // The built database reaches the disk before it can take the statement's name (and a reset's backup the
+    // backup's): a machine stopped after the rename finds it whole, not a name over pages never written.
+    if (!syncFileToDisk(building)) {
+        removeDatabaseFile(building);
+        g_lastFailure = QStringLiteral("the new database could not be written to the disk");
+        ShowStorageFailure(StorageFailure::Disk);
+        w.mFileAccepted = false;
+        return false;
+    }
     if (beforePuttingInPlace && !beforePuttingInPlace()) {
         removeDatabaseFile(building);
         g_lastFailure = QStringLiteral("the step before the new database takes its place failed");
