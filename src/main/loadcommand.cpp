@@ -15,11 +15,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace amendara {
@@ -358,76 +364,292 @@ QString backupFileName(const QString &dataFileName)
 
 namespace {
 
-enum class CopyState { Whole, CutShort, NotChecked };
-
-// Whether the backup copy at `path` was written whole: it opens with the database password, or with the shipped
-// one it may have been taken with before the setting named another, and passes the quick check. A statement
-// database is whole pages and holds more than one of them.
-CopyState examineCopy(const QString &path)
+// `path` is a plain file; a link is followed only when `followLink`.
+bool isPlainFile(const QString &path, bool followLink)
 {
-    const qint64 size = QFileInfo(path).size();
-    if (size < 4096 || size % 512 != 0)
-        return CopyState::CutShort;
+    struct stat st;
+    const QByteArray name = QFile::encodeName(path);
+    return (followLink ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) == 0 && S_ISREG(st.st_mode);
+}
+
+bool existsAtAll(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// The two plain files hold the same bytes: compared a slice at a time, so a large statement costs no memory.
+bool sameBytes(const QString &a, const QString &b)
+{
+    QFile first(a), second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+        return false;
+    for (;;) {
+        const QByteArray slice = first.read(1 << 20);
+        if (slice != second.read(1 << 20))
+            return false;
+        if (slice.isEmpty())
+            return first.error() == QFileDevice::NoError && second.error() == QFileDevice::NoError;
+    }
+}
+
+enum class Opened { Yes, NoPassword, Damaged, Unreadable };
+
+// Opens the database at `path` with the database password, or with the shipped one it may still be keyed with
+// when the setting names another.
+Opened openWithKnownPassword(Database &db, const QString &path)
+{
     QStringList passwords { platform::ProgramFolder::databasePassword() };
     const QString shipped = platform::ProgramFolder::shippedDatabasePassword();
     if (shipped != passwords.first())
         passwords << shipped;
     for (const QString &password : passwords) {
-        Database db;
         try {
             db.open(path, password);
+            return Opened::Yes;
         } catch (const platform::db::Error &e) {
             if ((e.code() & 0xff) == SQLITE_NOTADB)
                 continue; // another password, or a first page cut short
-            return platform::db::isDamaged(e.code()) ? CopyState::CutShort : CopyState::NotChecked;
-        }
-        try {
-            return db.scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok")
-                    && db.tableExists(QStringLiteral("VersionInfo"))
-                ? CopyState::Whole
-                : CopyState::CutShort;
-        } catch (const platform::db::Error &e) {
-            return platform::db::isDamaged(e.code()) ? CopyState::CutShort : CopyState::NotChecked;
+            return platform::db::isDamaged(e.code()) ? Opened::Damaged : Opened::Unreadable;
         }
     }
-    return CopyState::NotChecked;
+    return Opened::NoPassword;
+}
+
+// The statement a database holds: the original receipt number of its VersionInfo row, and the TAN and year of
+// its submitted deductor block. No receipt number: no statement (the template holds none).
+struct HeldStatement
+{
+    QString prn, tan, year;
+    bool any() const { return !prn.trimmed().isEmpty(); }
+};
+
+HeldStatement readHeldStatement(Database &db)
+{
+    HeldStatement held;
+    Statement version = db.prepare(QStringLiteral("SELECT OrgRRRNo FROM VersionInfo LIMIT 1"));
+    if (version.next())
+        held.prn = version.text(0);
+    if (db.tableExists(QStringLiteral("Parameter"))) {
+        Statement parameter = db.prepare(QStringLiteral("SELECT Tan, Year FROM Parameter LIMIT 1"));
+        if (parameter.next()) {
+            held.tan = parameter.text(0);
+            held.year = parameter.text(1);
+        }
+    }
+    return held;
+}
+
+// What the start can tell of a backup copy without changing it.
+struct CopyContents
+{
+    enum State { Whole, CutShort, NoPassword, Unreadable } state = Unreadable;
+    HeldStatement held;
+};
+
+// A copy is whole when it opens with a password known here and passes the quick check. A statement database is
+// whole pages and holds more than one of them.
+CopyContents examineCopy(const QString &path)
+{
+    CopyContents copy;
+    const qint64 size = QFileInfo(path).size();
+    if (size < 4096 || size % 512 != 0) {
+        copy.state = CopyContents::CutShort;
+        return copy;
+    }
+    Database db;
+    switch (openWithKnownPassword(db, path)) {
+    case Opened::NoPassword:
+        copy.state = CopyContents::NoPassword;
+        return copy;
+    case Opened::Damaged:
+        copy.state = CopyContents::CutShort;
+        return copy;
+    case Opened::Unreadable:
+        copy.state = CopyContents::Unreadable;
+        return copy;
+    case Opened::Yes:
+        break;
+    }
+    try {
+        if (db.scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok")
+            || !db.tableExists(QStringLiteral("VersionInfo"))) {
+            copy.state = CopyContents::CutShort;
+            return copy;
+        }
+        copy.held = readHeldStatement(db);
+        copy.state = CopyContents::Whole;
+    } catch (const platform::db::Error &e) {
+        copy.state = platform::db::isDamaged(e.code()) ? CopyContents::CutShort : CopyContents::Unreadable;
+    }
+    return copy;
+}
+
+// The statement held by the database at `path`; nothing when it cannot be read.
+std::optional<HeldStatement> statementIn(const QString &path)
+{
+    Database db;
+    if (openWithKnownPassword(db, path) != Opened::Yes)
+        return std::nullopt;
+    try {
+        return readHeldStatement(db);
+    } catch (const platform::db::Error &) {
+        return std::nullopt;
+    }
+}
+
+// The statement database whose backup is named `backupName`; empty when no name gives that backup.
+QString dataFileNameOf(const QString &backupName)
+{
+    if (!backupName.endsWith(QLatin1String(".bak")))
+        return QString();
+    const QString name = backupName.chopped(4) + QStringLiteral(".data");
+    return backupFileName(name) == backupName ? name : QString();
+}
+
+// The TAN and financial year that the backup's name gives are those of `held`.
+bool namesStatement(const QString &backupName, const HeldStatement &held)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(.{10})(?:24Q|26Q|27Q|27EQ)Q[1-4]-([0-9]{2})([0-9]{2})(?:-C)?\\.bak$"));
+    const QRegularExpressionMatch m = pattern.match(backupName);
+    return m.hasMatch() && held.tan == m.captured(1) && held.year.size() == 9 && held.year.mid(2, 2) == m.captured(2)
+        && held.year.mid(7, 2) == m.captured(3);
+}
+
+// The engine's files beside a database of the same name.
+const char *const kCompanionSuffixes[] = { "-journal", "-wal", "-shm" };
+
+bool isCompanion(const QString &name)
+{
+    for (const char *suffix : kCompanionSuffixes)
+        if (name.endsWith(QLatin1String(suffix)))
+            return true;
+    return false;
 }
 
 } // namespace
 
 UnfinishedBackups settleUnfinishedBackups()
 {
+    using Kept = UnfinishedBackups::Kept;
     UnfinishedBackups found;
     const QDir folder(platform::ProgramFolder::file(QStringLiteral("Backup")));
     const QStringList names
         = folder.entryList({ QStringLiteral("*.bak") + kUnfinishedBackupMark + QStringLiteral("*") },
-                           QDir::Files | QDir::Hidden, QDir::Name);
+                           QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    const auto remove = [&found](const QString &path) {
+        if (QFile::remove(path))
+            found.removed << path;
+        else
+            found.kept << Kept { path, UnfinishedBackups::NotMoved };
+    };
+
+    // The copies that hold their statement, with what the statement database holds, by the backup they may become.
+    struct Candidate
+    {
+        QString path;
+        QDateTime modified;
+    };
+    QMap<QString, QList<Candidate>> candidates;
+    QHash<QString, std::optional<HeldStatement>> standing;
+
     for (const QString &name : names) {
         const QString path = folder.filePath(name);
-        const QString target = folder.filePath(name.left(name.lastIndexOf(kUnfinishedBackupMark)));
-        switch (examineCopy(path)) {
-        case CopyState::CutShort:
-            if (QFile::remove(path))
-                found.removed << path;
+        if (isCompanion(name) || !existsAtAll(path))
+            continue;
+        if (!isPlainFile(path, false)) {
+            found.kept << Kept { path, UnfinishedBackups::NotAFile };
+            continue;
+        }
+        const QString backupName = name.left(name.lastIndexOf(kUnfinishedBackupMark));
+        const QString dataName = dataFileNameOf(backupName);
+        const QString database = dataName.isEmpty() ? QString() : platform::ProgramFolder::file(dataName);
+        const bool databaseStands = !database.isEmpty() && isPlainFile(database, true);
+        // Examined first: the engine rolls back a hot journal beside the copy, which makes it what it holds.
+        const CopyContents copy = examineCopy(path);
+        if (databaseStands && sameBytes(path, database)) {
+            remove(path);
+            continue;
+        }
+        switch (copy.state) {
+        case CopyContents::CutShort:
+            if (databaseStands)
+                remove(path);
             else
-                found.kept << UnfinishedBackups::Kept { path, UnfinishedBackups::NotMoved };
+                found.kept << Kept { path, UnfinishedBackups::CutShortAlone };
             break;
-        case CopyState::NotChecked:
-            found.kept << UnfinishedBackups::Kept { path, UnfinishedBackups::NotChecked };
+        case CopyContents::NoPassword:
+            found.kept << Kept { path, UnfinishedBackups::NotChecked };
             break;
-        case CopyState::Whole: {
-            const QFileInfo backup(target);
-            if (backup.exists() && backup.lastModified() >= QFileInfo(path).lastModified()) {
-                found.kept << UnfinishedBackups::Kept { path, UnfinishedBackups::NotNewer };
-            } else if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0) {
+        case CopyContents::Unreadable:
+            found.kept << Kept { path, UnfinishedBackups::Unreadable };
+            break;
+        case CopyContents::Whole: {
+            if (!copy.held.any()) {
+                found.kept << Kept { path, UnfinishedBackups::NoStatement };
+                break;
+            }
+            if (!namesStatement(backupName, copy.held)) {
+                found.kept << Kept { path, UnfinishedBackups::OtherStatement };
+                break;
+            }
+            if (databaseStands) {
+                if (!standing.contains(database))
+                    standing.insert(database, statementIn(database));
+                const std::optional<HeldStatement> &held = standing[database];
+                if (!held) {
+                    found.kept << Kept { path, UnfinishedBackups::StatementUnread };
+                    break;
+                }
+                if (held->any() && held->prn != copy.held.prn) {
+                    found.kept << Kept { path, UnfinishedBackups::OtherStatement };
+                    break;
+                }
+            }
+            candidates[folder.filePath(backupName)] << Candidate { path, QFileInfo(path).lastModified() };
+            break;
+        }
+        }
+    }
+
+    // Of the copies of one statement the newest becomes the backup, when the backup is older; the others stay.
+    for (auto it = candidates.begin(); it != candidates.end(); ++it) {
+        QList<Candidate> &copies = it.value();
+        std::stable_sort(copies.begin(), copies.end(),
+                         [](const Candidate &a, const Candidate &b) { return a.modified > b.modified; });
+        const QString &target = it.key();
+        const QFileInfo backup(target);
+        qsizetype first = 0;
+        if (!existsAtAll(target) || !backup.exists() || backup.lastModified() < copies.first().modified) {
+            first = 1;
+            const QString &newest = copies.first().path;
+            if (std::rename(QFile::encodeName(newest).constData(), QFile::encodeName(target).constData()) == 0) {
                 syncFolder(folder.path());
                 found.adopted << target;
             } else {
-                found.kept << UnfinishedBackups::Kept { path, UnfinishedBackups::NotMoved };
+                found.kept << Kept { newest, UnfinishedBackups::NotMoved };
             }
-            break;
         }
-        }
+        for (qsizetype i = first; i < copies.size(); ++i)
+            found.kept << Kept { copies.at(i).path, UnfinishedBackups::NotNewer };
+    }
+
+    // The engine's files of a copy that was removed or became the backup hold nothing without it.
+    for (const QString &name : names) {
+        const QString path = folder.filePath(name);
+        if (!isCompanion(name) || !existsAtAll(path))
+            continue;
+        QString copy = name;
+        for (const char *suffix : kCompanionSuffixes)
+            if (copy.endsWith(QLatin1String(suffix)))
+                copy.chop(int(qstrlen(suffix)));
+        if (existsAtAll(folder.filePath(copy)))
+            continue;
+        if (isPlainFile(path, false))
+            remove(path);
+        else
+            found.kept << Kept { path, UnfinishedBackups::NotAFile };
     }
     return found;
 }

@@ -65,17 +65,28 @@ QString backupFileName(const QString &dataFileName);
 
 // A reset writes its backup copy under a name of its own (the backup's name followed by ".new-" and six
 // characters) and renames it to the backup's name before the rebuilt statement database takes the statement's
-// place. A program killed meanwhile leaves that copy behind; the next start settles each one under "Backup":
-// a whole copy (it opens with the database password, or the shipped one, and passes the quick check) that is
-// newer than the backup, or that has no backup beside it, becomes the backup; one cut short while it was being
-// written is removed; any other is kept where it is, for the start to tell the user. Only for a program folder
-// no running instance uses.
+// place, so a copy a killed reset leaves behind was taken from the statement database that still stands. The
+// next start settles each one under "Backup": a copy that holds the same bytes as the statement database of its
+// name is removed, as is one cut short while it was being written (while that database stands). A whole copy
+// (it opens with the database password, or the shipped one, and passes the quick check) becomes the backup only
+// when it holds the statement its name gives (the TAN and year of its name, and the original receipt number of
+// the statement database standing under that name), that database does not hold the same, and it is newer than
+// the backup beside it (or there is none); of several such copies of one statement the newest. Any other is
+// kept where it is, for the start to tell the user why; a link or anything else that is not a plain file is
+// never read, moved or removed. The engine's -journal, -wal and -shm files of a copy go with it. Only for a
+// program folder no running instance uses.
 struct UnfinishedBackups
 {
     enum Why {
-        NotNewer, // whole, but the backup beside it is as new or newer
-        NotChecked, // opens with no password known here (or could not be read)
+        NotNewer, // a copy of the statement, but the backup beside it is as new or newer
+        NotChecked, // opens with no password known here
         NotMoved, // could not be renamed or removed
+        Unreadable, // could not be read
+        NotAFile, // a link, a folder or a special file
+        NoStatement, // holds no statement (no receipt number), as the template does
+        OtherStatement, // holds another statement than the one its name gives
+        StatementUnread, // the statement database of its name could not be read to compare the copy with
+        CutShortAlone, // cut short or damaged, and no statement database stands under its name
     };
     struct Kept
     {

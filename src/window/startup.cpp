@@ -107,6 +107,24 @@ void noticeUnfinishedBackups()
         case UnfinishedBackups::NotMoved:
             text += QStringLiteral(" (it could not be renamed or removed)");
             break;
+        case UnfinishedBackups::Unreadable:
+            text += QStringLiteral(" (it could not be read)");
+            break;
+        case UnfinishedBackups::NotAFile:
+            text += QStringLiteral(" (it is a link, a folder or a special file, not a copy: it is left as it is)");
+            break;
+        case UnfinishedBackups::NoStatement:
+            text += QStringLiteral(" (it holds no statement, as the template does)");
+            break;
+        case UnfinishedBackups::OtherStatement:
+            text += QStringLiteral(" (it holds another statement than the one its name gives)");
+            break;
+        case UnfinishedBackups::StatementUnread:
+            text += QStringLiteral(" (the statement database of its name could not be read to compare it with)");
+            break;
+        case UnfinishedBackups::CutShortAlone:
+            text += QStringLiteral(" (it is cut short or damaged, and no statement database stands under its name)");
+            break;
         }
     }
     text += QStringLiteral("\r\nTo put one back, close Amendara and copy it into the program folder under its "

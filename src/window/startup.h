@@ -13,7 +13,8 @@ void connectWizardEntry();
 void noticeRefusedDatabasePassword();
 
 // Settles the backup copies a reset killed before naming its backup left under "Backup", and tells the user,
-// once, where those it keeps under their own name are. Only while no other instance uses the program folder.
+// once, where those it keeps under their own name are and why. Only while no other instance uses the program
+// folder.
 void noticeUnfinishedBackups();
 
 // Shows the splash window and runs the program until its last window closes; returns the exit code.

@@ -3,6 +3,8 @@
 #include "platform/ui/messagebox.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <csignal>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -23,6 +25,33 @@ int openRefusingJournals(sqlite3_vfs *, const char *name, sqlite3_file *file, in
     return g_real->xOpen(g_real, name, file, flags, outFlags);
 }
 
+sqlite3_vfs g_unreadable;
+QByteArray g_unreadableName; // "/" and the file name: the engine may name the folder by another path
+
+int openRefusingOne(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    if ((flags & SQLITE_OPEN_MAIN_DB) && name && QByteArray(name).endsWith(g_unreadableName))
+        return SQLITE_CANTOPEN;
+    return g_real->xOpen(g_real, name, file, flags, outFlags);
+}
+
+// Makes `shim` the engine's default: the default it replaces with `open` in place of its own.
+void installShim(sqlite3_vfs &shim, const char *name, decltype(sqlite3_vfs::xOpen) open)
+{
+    g_real = sqlite3_vfs_find(nullptr);
+    shim = *g_real;
+    shim.zName = name;
+    shim.pNext = nullptr;
+    shim.xOpen = open;
+    sqlite3_vfs_register(&shim, 1);
+}
+
+void removeShim(sqlite3_vfs &shim)
+{
+    sqlite3_vfs_unregister(&shim);
+    sqlite3_vfs_register(g_real, 1);
+}
+
 } // namespace
 
 FailingStatement::FailingStatement(platform::db::Database &db, const QString &table, const QString &operation)
@@ -41,18 +70,23 @@ FailingStatement::~FailingStatement()
 
 UnwritableDatabaseFolder::UnwritableDatabaseFolder()
 {
-    g_real = sqlite3_vfs_find(nullptr);
-    g_noJournals = *g_real;
-    g_noJournals.zName = "amendara-no-journals";
-    g_noJournals.pNext = nullptr;
-    g_noJournals.xOpen = openRefusingJournals;
-    sqlite3_vfs_register(&g_noJournals, 1);
+    installShim(g_noJournals, "amendara-no-journals", openRefusingJournals);
 }
 
 UnwritableDatabaseFolder::~UnwritableDatabaseFolder()
 {
-    sqlite3_vfs_unregister(&g_noJournals);
-    sqlite3_vfs_register(g_real, 1);
+    removeShim(g_noJournals);
+}
+
+UnreadableDatabase::UnreadableDatabase(const QString &path)
+{
+    g_unreadableName = QByteArray("/") + QFile::encodeName(QFileInfo(path).fileName());
+    installShim(g_unreadable, "amendara-unreadable", openRefusingOne);
+}
+
+UnreadableDatabase::~UnreadableDatabase()
+{
+    removeShim(g_unreadable);
 }
 
 QStringList runOnFullDisk(qint64 maxFileBytes, const std::function<void()> &work)

@@ -35,6 +35,17 @@ public:
     UnwritableDatabaseFolder &operator=(const UnwritableDatabaseFolder &) = delete;
 };
 
+// While it lives, the database engine cannot open the database at `path`, as a file the process may not read;
+// its bytes stay readable to plain file reads.
+class UnreadableDatabase
+{
+public:
+    explicit UnreadableDatabase(const QString &path);
+    ~UnreadableDatabase();
+    UnreadableDatabase(const UnreadableDatabase &) = delete;
+    UnreadableDatabase &operator=(const UnreadableDatabase &) = delete;
+};
+
 // Runs `work` in a child process whose files may grow no larger than `maxFileBytes`, as on a full disk, with
 // every message box answered OK. Returns the texts of the boxes the child showed, or "<child failed>".
 // The child's changes to files stay; its changes to memory do not come back.

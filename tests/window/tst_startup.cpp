@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
+#include "storagefaults.h"
 #include "testmain.h"
 #include "window/frmRMain.h"
 #include "window/frmSplash.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <optional>
+#include <sys/stat.h>
 
 using namespace amendara;
 using amendara::test::control;
@@ -46,6 +49,23 @@ void writeStatementFile(const QString &path, const QString &kind)
         db.prepare(QStringLiteral("INSERT INTO Parameter(Year) VALUES(?)")).run(kind.section(u':', 1));
 }
 
+// A statement database of the template with its statement's TAN, year 2023-2024 and original receipt number,
+// and `corrections` corrected deductee rows.
+void writeStatement(const QString &path, const QString &tan, const QString &prn, int corrections)
+{
+    QFile::remove(path);
+    QVERIFY(QFile::copy(platform::ProgramFolder::file(QStringLiteral("base.sys")), path));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    platform::db::Database db;
+    db.open(path, platform::ProgramFolder::databasePassword());
+    db.prepare(QStringLiteral("INSERT INTO Parameter(Tan, Year) VALUES(?, '2023-2024')")).run(tan);
+    db.prepare(QStringLiteral("INSERT INTO VersionInfo(OrgRRRNo, PrevRRRNo, DateCreation) VALUES(?, ?, '01042024')"))
+        .run(prn, prn);
+    for (int i = 0; i < corrections; ++i)
+        db.prepare(QStringLiteral("INSERT INTO RTran(DocNo, Period, Mode) VALUES(?, '1', 'U')"))
+            .run(QString::number(i));
+}
+
 QByteArray contentsOf(const QString &path)
 {
     QFile f(path);
@@ -56,6 +76,12 @@ bool writeContents(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+bool touch(const QString &path, const QDateTime &when)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
 }
 
 QStringList filesIn(const QString &folder)
@@ -225,121 +251,181 @@ private slots:
         setWizardIconSource({});
     }
 
-    // A start finds under "Backup" a copy that a reset had written but not yet named when the program was
-    // killed: a whole copy newer than the backup (or with none beside it) becomes the backup, one cut short while
-    // it was being written is removed, and any other is kept where it is and the start says where, once.
+    // A start finds under "Backup" copies that a reset had written but not yet named when the program was killed,
+    // or files planted under such a name. A copy the statement database still holds is removed, as is one cut
+    // short beside a standing database; a whole copy of the statement that the database does not hold becomes
+    // the backup when it is the newest; every other is kept, and the start names it with its reason, once.
     void startSettlesUnfinishedBackups_data()
     {
-        QTest::addColumn<QString>("copy"); // "whole", "cut:<bytes>" (the first bytes of a whole one), "otherkey"
-        QTest::addColumn<int>("backupAge"); // seconds the backup is older than the copy (negative: newer); 0: none
+        // Each copy: "<kind>" or "<kind>@<seconds older than now>". Kinds: "same" (the bytes of the statement
+        // database), "journal" (the same, with a -journal beside it that the engine rolls back and removes),
+        // "statement:<n>" (the statement with n corrections), "other" (another statement of the same TAN and
+        // year), "othertan" (a statement of another TAN), "template", "link" (to the statement database),
+        // "fifo", "unreadable" (a copy of the statement the engine cannot open), "cut:<bytes>" (the first bytes
+        // of a copy of the statement), "otherkey" (a database keyed with another password).
+        QTest::addColumn<bool>("database"); // the statement database stands
+        QTest::addColumn<int>("backupAge"); // seconds the backup is older than now (negative: newer); 0: none
         QTest::addColumn<QString>("password"); // set in amendara.conf for the start; empty: the shipped one
-        QTest::addColumn<QString>("outcome"); // "adopted", "removed" or "kept"
-        QTest::newRow("whole, no backup") << "whole" << 0 << ""
-                                          << "adopted";
-        QTest::newRow("whole, older backup") << "whole" << 60 << ""
-                                             << "adopted";
-        QTest::newRow("whole, newer backup") << "whole" << -60 << ""
-                                             << "kept";
+        QTest::addColumn<QStringList>("copies");
+        QTest::addColumn<QStringList>("outcomes"); // per copy: "removed", "adopted", or "kept" and its reason
+
+        const QString newer = QStringLiteral("kept (the backup beside it is newer)");
+        const QString other = QStringLiteral("kept (it holds another statement than the one its name gives)");
+        const QString notAFile
+            = QStringLiteral("kept (it is a link, a folder or a special file, not a copy: it is left as it is)");
+        const QStringList removed { QStringLiteral("removed") };
+        const QStringList adopted { QStringLiteral("adopted") };
+        QTest::newRow("the same as the database") << true << 60 << "" << QStringList { "same" } << removed;
+        QTest::newRow("the same, with a journal") << true << 60 << "" << QStringList { "journal" } << removed;
+        QTest::newRow("the statement, older backup") << true << 60 << "" << QStringList { "statement:1" } << adopted;
+        QTest::newRow("the statement, no backup") << true << 0 << "" << QStringList { "statement:1" } << adopted;
+        QTest::newRow("the statement, no database") << false << 60 << "" << QStringList { "statement:1" } << adopted;
+        QTest::newRow("the statement, newer backup")
+            << true << -60 << "" << QStringList { "statement:1" } << QStringList { newer };
         // A copy of a database still keyed with the shipped password, taken before the setting named another.
-        QTest::newRow("whole, shipped password") << "whole" << 60 << "a password of our own"
-                                                 << "adopted";
-        QTest::newRow("cut at a page") << "cut:8192" << 60 << ""
-                                       << "removed";
-        QTest::newRow("cut inside a page") << "cut:6000" << 60 << ""
-                                           << "removed";
-        QTest::newRow("cut in the first page") << "cut:1000" << 0 << ""
-                                               << "removed";
-        QTest::newRow("empty") << "cut:0" << 60 << ""
-                               << "removed";
-        QTest::newRow("another password") << "otherkey" << 60 << ""
-                                          << "kept";
+        QTest::newRow("the statement, shipped password")
+            << true << 60 << "a password of our own" << QStringList { "statement:1" } << adopted;
+        QTest::newRow("two copies of the statement")
+            << true << 60 << "" << QStringList { "statement:1@30", "statement:2" } << QStringList { newer, "adopted" };
+        QTest::newRow("another statement") << true << 60 << "" << QStringList { "other" } << QStringList { other };
+        QTest::newRow("another TAN, no database")
+            << false << 60 << "" << QStringList { "othertan" } << QStringList { other };
+        QTest::newRow("the template") << true << 60 << "" << QStringList { "template" }
+                                      << QStringList { "kept (it holds no statement, as the template does)" };
+        QTest::newRow("a link") << true << 60 << "" << QStringList { "link" } << QStringList { notAFile };
+        QTest::newRow("a named pipe") << true << 60 << "" << QStringList { "fifo" } << QStringList { notAFile };
+        QTest::newRow("unreadable") << true << 60 << "" << QStringList { "unreadable" }
+                                    << QStringList { "kept (it could not be read)" };
+        QTest::newRow("another password")
+            << true << 60 << "" << QStringList { "otherkey" }
+            << QStringList { "kept (it does not open with the database password in force: it opens only with the "
+                             "password it was taken with)" };
+        QTest::newRow("cut at a page") << true << 60 << "" << QStringList { "cut:8192" } << removed;
+        QTest::newRow("cut inside a page") << true << 60 << "" << QStringList { "cut:6000" } << removed;
+        QTest::newRow("cut in the first page") << true << 0 << "" << QStringList { "cut:1000" } << removed;
+        QTest::newRow("empty") << true << 60 << "" << QStringList { "cut:0" } << removed;
+        QTest::newRow("cut short, no database")
+            << false << 60 << "" << QStringList { "cut:8192" }
+            << QStringList { "kept (it is cut short or damaged, and no statement database stands under its name)" };
     }
 
     void startSettlesUnfinishedBackups()
     {
-        QFETCH(QString, copy);
+        QFETCH(bool, database);
         QFETCH(int, backupAge);
         QFETCH(QString, password);
-        QFETCH(QString, outcome);
+        QFETCH(QStringList, copies);
+        QFETCH(QStringList, outcomes);
         namespace seam = platform::ui::testing;
         seam::reset();
 
         const QString folder = platform::ProgramFolder::file(QStringLiteral("Backup"));
+        const QString statement = platform::ProgramFolder::file(QStringLiteral("TANL12345A26QQ1-2324-C.data"));
+        const QString backup = folder + QStringLiteral("/TANL12345A26QQ1-2324-C.bak");
+        const QString shipped = platform::ProgramFolder::shippedDatabasePassword();
         QDir(folder).removeRecursively();
         QVERIFY(QDir().mkpath(folder));
-        const QString backup = folder + QStringLiteral("/TANL12345A26QQ1-2324-C.bak");
-        const QString unfinished = backup + QStringLiteral(".new-Ab12Cd");
-        const auto bytesOf = [](const QString &path) {
-            QFile f(path);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        };
-        const auto writeBytes = [](const QString &path, const QByteArray &bytes) {
-            QFile f(path);
-            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-        };
-
-        // The copy: the template with one correction, as a statement database with its corrections.
-        const QString whole = folder + QStringLiteral("/whole.tmp");
-        QVERIFY(QFile::copy(platform::ProgramFolder::file(QStringLiteral("base.sys")), whole));
-        {
-            platform::db::Database db;
-            db.open(whole, platform::ProgramFolder::databasePassword());
-            db.exec(QStringLiteral("INSERT INTO RTran(DocNo, Period, Mode) VALUES('4','1','U')"));
-        }
-        if (copy == QLatin1String("whole")) {
-            QVERIFY(QFile::rename(whole, unfinished));
-        } else if (copy.startsWith(QLatin1String("cut:"))) {
-            QVERIFY(writeBytes(unfinished, bytesOf(whole).left(copy.section(u':', 1).toInt())));
-            QVERIFY(QFile::remove(whole));
-        } else {
-            QVERIFY(QFile::remove(whole));
-            platform::db::Database db;
-            db.open(unfinished, QStringLiteral("not-the-password"), true);
-            db.exec(QStringLiteral("CREATE TABLE VersionInfo(OrgRRRNo TEXT)"));
-        }
-        const QByteArray copied = bytesOf(unfinished);
-        const auto touch = [](const QString &path, const QDateTime &when) {
-            QFile f(path);
-            return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
-        };
-        const QDateTime now = QDateTime::currentDateTime();
-        QVERIFY(touch(unfinished, now));
-        if (backupAge != 0) {
-            QVERIFY(writeBytes(backup, "the backup of an earlier reset"));
-            QVERIFY(touch(backup, now.addSecs(-backupAge)));
-        }
-        const QByteArray backupBefore = bytesOf(backup);
-
-        const QString shipped = platform::ProgramFolder::shippedDatabasePassword();
         const auto restore = qScopeGuard([&] {
             platform::ProgramFolder::setSetting(QStringLiteral("database/password"), shipped);
             QDir(folder).removeRecursively();
+            QFile::remove(statement);
         });
+
+        const QString prn = QStringLiteral("123456789012345");
+        writeStatement(statement, QStringLiteral("TANL12345A"), prn, 0);
+        const QByteArray statementBytes = contentsOf(statement);
+        if (!database)
+            QVERIFY(QFile::remove(statement));
+        const QDateTime now = QDateTime::currentDateTime();
+        if (backupAge != 0) {
+            QVERIFY(writeContents(backup, "the backup of an earlier reset"));
+            QVERIFY(touch(backup, now.addSecs(-backupAge)));
+        }
+        const QByteArray backupBefore = contentsOf(backup);
+
+        QStringList paths;
+        QList<QByteArray> planted;
+        std::optional<test::UnreadableDatabase> unreadable;
+        for (qsizetype i = 0; i < copies.size(); ++i) {
+            const QString kind = copies.at(i).section(u'@', 0, 0);
+            const QString path
+                = backup + QStringLiteral(".new-") + QStringLiteral("AbCdEf").at(i) + QStringLiteral("x12y3");
+            paths << path;
+            const QString statementCopy = folder + QStringLiteral("/statement.tmp");
+            if (kind.startsWith(QLatin1String("statement:")) || kind.startsWith(QLatin1String("cut:"))
+                || kind == QLatin1String("unreadable"))
+                writeStatement(statementCopy, QStringLiteral("TANL12345A"), prn,
+                               kind.startsWith(QLatin1String("statement:")) ? kind.section(u':', 1).toInt() : 1);
+            if (kind == QLatin1String("same") || kind == QLatin1String("journal")) {
+                QVERIFY(writeContents(path, statementBytes));
+            } else if (kind.startsWith(QLatin1String("cut:"))) {
+                QVERIFY(writeContents(path, contentsOf(statementCopy).left(kind.section(u':', 1).toInt())));
+            } else if (kind == QLatin1String("other")) {
+                writeStatement(path, QStringLiteral("TANL12345A"), QStringLiteral("999999999999999"), 1);
+            } else if (kind == QLatin1String("othertan")) {
+                writeStatement(path, QStringLiteral("OTHR12345X"), prn, 1);
+            } else if (kind == QLatin1String("template")) {
+                QVERIFY(QFile::copy(platform::ProgramFolder::file(QStringLiteral("base.sys")), path));
+            } else if (kind == QLatin1String("link")) {
+                QVERIFY(QFile::link(statement, path));
+            } else if (kind == QLatin1String("fifo")) {
+                QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            } else if (kind == QLatin1String("otherkey")) {
+                platform::db::Database db;
+                db.open(path, QStringLiteral("not-the-password"), true);
+                db.exec(QStringLiteral("CREATE TABLE VersionInfo(OrgRRRNo TEXT)"));
+            } else {
+                QVERIFY(QFile::rename(statementCopy, path));
+                if (kind == QLatin1String("unreadable"))
+                    unreadable.emplace(path);
+            }
+            QFile::remove(statementCopy);
+            if (kind == QLatin1String("journal")) // a journal left by a transaction never finished: hot
+                QVERIFY(writeContents(path + QStringLiteral("-journal"), QByteArray(1024, '\x5a')));
+            const bool plain = kind != QLatin1String("link") && kind != QLatin1String("fifo");
+            planted << (plain ? contentsOf(path) : QByteArray()); // a pipe would wait for a writer
+            if (plain)
+                QVERIFY(touch(path, now.addSecs(-copies.at(i).section(u'@', 1).toInt())));
+        }
+
         if (!password.isEmpty())
             platform::ProgramFolder::setSetting(QStringLiteral("database/password"), password);
-
-        if (outcome == QLatin1String("kept"))
-            seam::setNextAnswer(platform::ui::Ok);
+        seam::answerAllWith(platform::ui::Ok);
         noticeUnfinishedBackups();
+        unreadable.reset();
+
+        QStringList left;
+        QStringList reasons;
+        QByteArray backupAfter = backupBefore;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const QString &outcome = outcomes.at(i);
+            if (outcome == QLatin1String("adopted")) {
+                backupAfter = planted.at(i);
+            } else if (outcome.startsWith(QLatin1String("kept"))) {
+                left << QFileInfo(paths.at(i)).fileName();
+                reasons << QDir::toNativeSeparators(paths.at(i)) + outcome.mid(4);
+                if (QFileInfo(paths.at(i)).isFile() && !QFileInfo(paths.at(i)).isSymLink())
+                    QCOMPARE(contentsOf(paths.at(i)), planted.at(i));
+            }
+        }
+        if (backupAge != 0 || backupAfter != backupBefore)
+            left << QFileInfo(backup).fileName();
+        left.sort();
+        QStringList found
+            = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        found.sort();
+        QCOMPARE(found, left);
+        QCOMPARE(contentsOf(backup), backupAfter);
+        if (database)
+            QCOMPARE(contentsOf(statement), statementBytes);
 
         const QList<seam::Shown> shown = seam::takeShown();
-        if (outcome == QLatin1String("adopted")) {
-            QCOMPARE(filesIn(folder), QStringList { QFileInfo(backup).fileName() });
-            QCOMPARE(bytesOf(backup), copied);
-            platform::db::Database db;
-            db.open(backup, shipped);
-            QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM RTran")).toInt(), 1);
-        } else {
-            QCOMPARE(QFile::exists(unfinished), outcome == QLatin1String("kept"));
-            QCOMPARE(bytesOf(backup), backupBefore);
-        }
-        if (outcome == QLatin1String("kept")) {
-            QCOMPARE(shown.size(), 1);
-            QVERIFY2(shown.at(0).text.contains(QDir::toNativeSeparators(unfinished)), qPrintable(shown.at(0).text));
+        QCOMPARE(shown.size(), reasons.isEmpty() ? 0 : 1);
+        for (const QString &reason : reasons)
+            QVERIFY2(shown.at(0).text.contains(reason), qPrintable(shown.at(0).text));
+        if (!reasons.isEmpty()) {
             QCOMPARE(shown.at(0).icon, platform::ui::Exclamation);
             QCOMPARE(shown.at(0).title, QStringLiteral("Amendara"));
-        } else {
-            QCOMPARE(shown.size(), 0);
         }
         seam::reset();
     }
