@@ -263,7 +263,7 @@ private slots:
         // year), "othertan" (a statement of another TAN), "template", "link" (to the statement database),
         // "fifo", "unreadable" (a copy of the statement the engine cannot open), "cut:<bytes>" (the first bytes
         // of a copy of the statement), "otherkey" (a database keyed with another password).
-        QTest::addColumn<bool>("database"); // the statement database stands
+        QTest::addColumn<QString>("database"); // "stands", "none", or "otherkey" (keyed with another password)
         QTest::addColumn<int>("backupAge"); // seconds the backup is older than now (negative: newer); 0: none
         QTest::addColumn<QString>("password"); // set in amendara.conf for the start; empty: the shipped one
         QTest::addColumn<QStringList>("copies");
@@ -275,43 +275,48 @@ private slots:
             = QStringLiteral("kept (it is a link, a folder or a special file, not a copy: it is left as it is)");
         const QStringList removed { QStringLiteral("removed") };
         const QStringList adopted { QStringLiteral("adopted") };
-        QTest::newRow("the same as the database") << true << 60 << "" << QStringList { "same" } << removed;
-        QTest::newRow("the same, with a journal") << true << 60 << "" << QStringList { "journal" } << removed;
-        QTest::newRow("the statement, older backup") << true << 60 << "" << QStringList { "statement:1" } << adopted;
-        QTest::newRow("the statement, no backup") << true << 0 << "" << QStringList { "statement:1" } << adopted;
-        QTest::newRow("the statement, no database") << false << 60 << "" << QStringList { "statement:1" } << adopted;
+        QTest::newRow("the same as the database") << "stands" << 60 << "" << QStringList { "same" } << removed;
+        QTest::newRow("the same, with a journal") << "stands" << 60 << "" << QStringList { "journal" } << removed;
+        QTest::newRow("the statement, older backup")
+            << "stands" << 60 << "" << QStringList { "statement:1" } << adopted;
+        QTest::newRow("the statement, no backup") << "stands" << 0 << "" << QStringList { "statement:1" } << adopted;
+        QTest::newRow("the statement, no database") << "none" << 60 << "" << QStringList { "statement:1" } << adopted;
         QTest::newRow("the statement, newer backup")
-            << true << -60 << "" << QStringList { "statement:1" } << QStringList { newer };
+            << "stands" << -60 << "" << QStringList { "statement:1" } << QStringList { newer };
         // A copy of a database still keyed with the shipped password, taken before the setting named another.
         QTest::newRow("the statement, shipped password")
-            << true << 60 << "a password of our own" << QStringList { "statement:1" } << adopted;
+            << "stands" << 60 << "a password of our own" << QStringList { "statement:1" } << adopted;
         QTest::newRow("two copies of the statement")
-            << true << 60 << "" << QStringList { "statement:1@30", "statement:2" } << QStringList { newer, "adopted" };
-        QTest::newRow("another statement") << true << 60 << "" << QStringList { "other" } << QStringList { other };
+            << "stands" << 60 << "" << QStringList { "statement:1@30", "statement:2" }
+            << QStringList { newer, "adopted" };
+        QTest::newRow("the statement, database of another password")
+            << "otherkey" << 60 << "" << QStringList { "statement:1" }
+            << QStringList { "kept (the statement database of its name could not be read to compare it with)" };
+        QTest::newRow("another statement") << "stands" << 60 << "" << QStringList { "other" } << QStringList { other };
         QTest::newRow("another TAN, no database")
-            << false << 60 << "" << QStringList { "othertan" } << QStringList { other };
-        QTest::newRow("the template") << true << 60 << "" << QStringList { "template" }
+            << "none" << 60 << "" << QStringList { "othertan" } << QStringList { other };
+        QTest::newRow("the template") << "stands" << 60 << "" << QStringList { "template" }
                                       << QStringList { "kept (it holds no statement, as the template does)" };
-        QTest::newRow("a link") << true << 60 << "" << QStringList { "link" } << QStringList { notAFile };
-        QTest::newRow("a named pipe") << true << 60 << "" << QStringList { "fifo" } << QStringList { notAFile };
-        QTest::newRow("unreadable") << true << 60 << "" << QStringList { "unreadable" }
+        QTest::newRow("a link") << "stands" << 60 << "" << QStringList { "link" } << QStringList { notAFile };
+        QTest::newRow("a named pipe") << "stands" << 60 << "" << QStringList { "fifo" } << QStringList { notAFile };
+        QTest::newRow("unreadable") << "stands" << 60 << "" << QStringList { "unreadable" }
                                     << QStringList { "kept (it could not be read)" };
         QTest::newRow("another password")
-            << true << 60 << "" << QStringList { "otherkey" }
+            << "stands" << 60 << "" << QStringList { "otherkey" }
             << QStringList { "kept (it does not open with the database password in force: it opens only with the "
                              "password it was taken with)" };
-        QTest::newRow("cut at a page") << true << 60 << "" << QStringList { "cut:8192" } << removed;
-        QTest::newRow("cut inside a page") << true << 60 << "" << QStringList { "cut:6000" } << removed;
-        QTest::newRow("cut in the first page") << true << 0 << "" << QStringList { "cut:1000" } << removed;
-        QTest::newRow("empty") << true << 60 << "" << QStringList { "cut:0" } << removed;
+        QTest::newRow("cut at a page") << "stands" << 60 << "" << QStringList { "cut:8192" } << removed;
+        QTest::newRow("cut inside a page") << "stands" << 60 << "" << QStringList { "cut:6000" } << removed;
+        QTest::newRow("cut in the first page") << "stands" << 0 << "" << QStringList { "cut:1000" } << removed;
+        QTest::newRow("empty") << "stands" << 60 << "" << QStringList { "cut:0" } << removed;
         QTest::newRow("cut short, no database")
-            << false << 60 << "" << QStringList { "cut:8192" }
+            << "none" << 60 << "" << QStringList { "cut:8192" }
             << QStringList { "kept (it is cut short or damaged, and no statement database stands under its name)" };
     }
 
     void startSettlesUnfinishedBackups()
     {
-        QFETCH(bool, database);
+        QFETCH(QString, database);
         QFETCH(int, backupAge);
         QFETCH(QString, password);
         QFETCH(QStringList, copies);
@@ -332,9 +337,15 @@ private slots:
         });
 
         const QString prn = QStringLiteral("123456789012345");
-        writeStatement(statement, QStringLiteral("TANL12345A"), prn, 0);
+        if (database == QLatin1String("otherkey")) {
+            platform::db::Database db;
+            db.open(statement, QStringLiteral("not-the-password"), true);
+            db.exec(QStringLiteral("CREATE TABLE VersionInfo(OrgRRRNo TEXT)"));
+        } else {
+            writeStatement(statement, QStringLiteral("TANL12345A"), prn, 0);
+        }
         const QByteArray statementBytes = contentsOf(statement);
-        if (!database)
+        if (database == QLatin1String("none"))
             QVERIFY(QFile::remove(statement));
         const QDateTime now = QDateTime::currentDateTime();
         if (backupAge != 0) {
@@ -416,7 +427,7 @@ private slots:
         found.sort();
         QCOMPARE(found, left);
         QCOMPARE(contentsOf(backup), backupAfter);
-        if (database)
+        if (database != QLatin1String("none"))
             QCOMPARE(contentsOf(statement), statementBytes);
 
         const QList<seam::Shown> shown = seam::takeShown();
