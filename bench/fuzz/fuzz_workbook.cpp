@@ -2,10 +2,9 @@
 // one). A file must be read or refused with ReadError; anything else (a crash, undefined behaviour, a leak,
 // memory past the bounds) is a finding. Every cell read is also written out as text.
 //
-// The .xls reader takes the path Amendara takes: the reader library runs in the reader program beside this
-// target (built with the sanitizers), so the library's own faults only refuse the file and the run goes on. A
-// crash of the reader program whose report points into our code first is a finding, and the walk of the
-// workbook globals, ours too, is also run here in process where the fuzzer sees what it reaches.
+// The .xls reader is run here in process, where the fuzzer sees what it reaches, and then the way Amendara runs
+// it: in the reader program beside this target (built with the sanitizers), whose crash is a finding too, and
+// whose workbook must be the same.
 
 #include "workbook/workbook.h"
 
@@ -21,18 +20,15 @@
 namespace {
 
 #ifdef FUZZ_XLS
-// Whether a sanitizer report or crash of the reader program shows our code before the reader library.
-bool ourFault(const QByteArray &report)
+// The cells of two reads of one workbook, as text, to compare.
+QString cellsOf(const workbook::Workbook &book)
 {
-    for (const QByteArray &line : report.split('\n')) {
-        if (!line.trimmed().startsWith('#'))
-            continue;
-        if (line.contains("libfreexl"))
-            return false;
-        if (line.contains("/src/workbook/") || line.contains("/src/app/"))
-            return true;
-    }
-    return false;
+    QString out = book.sheetNames().join(u'/') + QString::number(book.activeSheetIndex());
+    for (int s = 0; s < book.sheetCount(); ++s)
+        for (int r = 1; r <= book.sheet(s).rowCount(); ++r)
+            for (const workbook::Sheet::Entry &e : book.sheet(s).rowCells(r))
+                out += QStringLiteral("|%1,%2,%3:").arg(r).arg(e.column).arg(int(e.cell.kind)) + e.cell.asWritten();
+    return out;
 }
 #endif
 
@@ -48,10 +44,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     qputenv("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=0:symbolize=1");
     qputenv("UBSAN_OPTIONS", "abort_on_error=1:print_stacktrace=1:halt_on_error=1");
     workbook::setXlsReaderCrashHandler([](const QByteArray &report) {
-        if (ourFault(report)) {
-            std::fwrite(report.constData(), 1, size_t(report.size()), stderr);
-            std::abort();
-        }
+        std::fwrite(report.constData(), 1, size_t(report.size()), stderr);
+        std::abort();
     });
 #endif
     return 0;
@@ -72,11 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     limits.maxMemoryBytes = 64 * 1024 * 1024;
     try {
 #ifdef FUZZ_XLS
+        QString inProcess;
         try {
-            (void)workbook::readXlsGlobals(file.fileName(), limits);
+            inProcess = cellsOf(*workbook::readXlsInProcess(file.fileName(), limits));
         } catch (const workbook::ReadError &) {
         }
         const auto book = workbook::readXls(file.fileName(), limits);
+        if (!inProcess.isEmpty() && cellsOf(*book) != inProcess)
+            std::abort();
 #else
         const auto book = workbook::readXlsx(file.fileName(), limits);
 #endif

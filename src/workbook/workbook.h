@@ -1,9 +1,9 @@
 #pragma once
-// Workbooks read for the imports: .xls (BIFF, through FreeXL) and .xlsx (Office Open XML, through libzip; its
-// sheets and shared strings by a lean UTF-8 XML scanner of our own, which hands a part it does not read itself
-// back to QXmlStreamReader, the other parts by QXmlStreamReader). The sheets asked for are read into memory when the
-// workbook is opened, within fixed bounds and a memory budget counted as the cells are read, so that a damaged or
-// hostile file is refused with a message instead of exhausting the machine. Cells are held sparsely (an empty cell
+// Workbooks read for the imports: .xls (BIFF, its workbook stream read through libgsf) and .xlsx (Office Open XML,
+// through libzip; its sheets and shared strings by a lean UTF-8 XML scanner of our own, which hands a part it does not
+// read itself back to QXmlStreamReader, the other parts by QXmlStreamReader). The sheets asked for are read into memory
+// when the workbook is opened, within fixed bounds and a memory budget counted as the cells are read, so that a damaged
+// or hostile file is refused with a message instead of exhausting the machine. Cells are held sparsely (an empty cell
 // takes no room, wherever the filled ones stand) and a shared string is held once however many cells show it. Nothing
 // here knows of statements: rows and columns are counted from 1 as a spreadsheet program shows them.
 
@@ -227,9 +227,9 @@ private:
 // The two readers, for the fuzz targets and tests; Workbook::open picks one. Each throws ReadError.
 std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits,
                                    const SheetSelection &selection = SheetSelection());
-// The .xls reader library can crash on a damaged file, so readXls runs it in a process of its own (the
-// program amendara-xlsread beside the running one, which calls runXlsReader): a crash refuses the file instead
-// of ending Amendara. readXlsInProcess is the reader itself, for that process and the fuzz target.
+// readXls reads an .xls in a process of its own (the program amendara-xlsread beside the running one, which
+// calls runXlsReader): a crash refuses the file instead of ending Amendara. readXlsInProcess is the reader itself,
+// for that process and the fuzz target.
 std::unique_ptr<Workbook> readXls(const QString &path, const Limits &limits,
                                   const SheetSelection &selection = SheetSelection());
 std::unique_ptr<Workbook> readXlsInProcess(const QString &path, const Limits &limits,
@@ -238,32 +238,8 @@ int runXlsReader(const QStringList &arguments);
 // Where the reader program is; by default amendara-xlsread in the running program's folder.
 void setXlsReaderProgram(const QString &path);
 // Called with the reader program's error output when it ends by a crash (the file is refused all the same); the
-// .xls fuzz target uses it to tell a fault of ours from one of the reader library.
+// .xls fuzz target uses it to report the crash.
 void setXlsReaderCrashHandler(std::function<void(const QByteArray &errorOutput)> handler);
-
-// What an .xls's workbook stream says beside its cells, read through the compound file library: the sheets in
-// tab order, the tab selected when it was saved, whether it is protected by a password, and the cells the
-// reader library will set aside room for (its sheets' declared dimensions). An .xlsx protected by a password is
-// a compound file too (its package encrypted inside); `encryptedPackage` tells it.
-struct XlsGlobals
-{
-    struct SheetEntry
-    {
-        QString name;
-        int type = 0; // 0 worksheet, 1 macro sheet, 2 chart, 6 module
-        quint32 offset = 0; // of its records in the workbook stream
-    };
-    std::vector<SheetEntry> sheets;
-    int selectedTab = 0;
-    bool password = false;
-    bool encryptedPackage = false;
-    qint64 declaredCells = 0;
-};
-XlsGlobals readXlsGlobals(const QString &path, const Limits &limits);
-// The formulas of the sheet whose records begin at `offset` of an .xls's workbook stream, which the reader library
-// does not read, each as the result it was saved with (every formula of an .xls holds one): a number, a text, a
-// boolean, an error as its text ("#N/A"), the empty text. Handed to `cell` by row and column (from 1).
-void readXlsFormulas(const QString &path, quint32 offset, const std::function<void(int, int, Cell)> &cell);
 
 // A spreadsheet serial day number (1900 date system, with its phantom 29 February 1900, or the 1904 system) as
 // a date; invalid for a number no date can have.

@@ -1,7 +1,7 @@
-// .xls files are read in a process of their own: the reader library has been seen to crash on a damaged file,
-// and a workbook comes from anywhere. The child reads the file and streams what it reads to its standard output
-// as it goes (each text once, cells naming it); the parent builds the workbook from the stream as it arrives,
-// within the same bounds and memory budget, so a crash, a hang or a flood of output only refuses the file.
+// .xls files are read in a process of their own: a workbook comes from anywhere, and a fault met while reading
+// one must only refuse it. The child reads the file and streams what it reads to its standard output as it goes
+// (each text once, cells naming it); the parent builds the workbook from the stream as it arrives, within the same
+// bounds and memory budget, so a crash, a hang or a flood of output only refuses the file.
 
 #include "xlssink.h"
 
@@ -169,7 +169,8 @@ bool readStream(QDataStream &s, BookSink &sink, const Limits &limits)
             s >> r >> c >> kind >> cell.number >> day >> text;
             if (s.status() != QDataStream::Ok)
                 return false;
-            if (r < 1 || r > limits.maxRows || c < 1 || c > limits.maxColumns || kind > quint8(CellKind::Boolean))
+            if (r < 1 || r > limits.maxRows || c < 1 || c > limits.maxColumns || kind == quint8(CellKind::Empty)
+                || kind > quint8(CellKind::Error))
                 refuse(QStringLiteral("it is damaged."));
             cell.kind = CellKind(kind);
             if (day != std::numeric_limits<qint64>::min())
@@ -294,8 +295,8 @@ int runXlsReader(const QStringList &arguments)
     selection.active = arguments[7] == QLatin1String("active");
     selection.names = arguments.mid(8);
 #ifndef AMENDARA_ADDRESS_SANITIZER
-    // A backstop under the budget checks: the reader library's own tables come on top of the budget, but never
-    // to more than this.
+    // A backstop under the budget checks: what the compound file library holds comes on top of the budget, but
+    // never to more than this.
     const rlim_t room = rlim_t(limits.maxMemoryBytes) * 2 + (rlim_t(1) << 30);
     const rlimit bound { room, room };
     setrlimit(RLIMIT_AS, &bound);

@@ -1,57 +1,14 @@
-// .xls (BIFF) through FreeXL. FreeXL reports dates as text and numbers without their format, so a number
-// cell's leading zeros are lost here (callers restore them for identifiers with Cell::identifierText). The tab
-// the workbook was saved on, password protection and the room FreeXL will take come from the workbook globals
-// (xlsglobals.cpp), read before FreeXL is let at the file.
+// .xls (BIFF): the sheets chosen are read from the workbook stream (xlsglobals.cpp) and handed on through a
+// sink, each text once. A number cell's leading zeros are lost here, since a BIFF format is not read for them
+// (callers restore them for identifiers with Cell::identifierText).
 
 #include "xlssink.h"
 
-#include <QFile>
 #include <QHash>
-
-#include <freexl.h>
 
 namespace workbook {
 
 namespace {
-
-// The room FreeXL takes for each cell of a sheet's declared range, whether the cell is filled or not.
-constexpr qint64 kLibraryCellBytes = 24;
-
-class Handle
-{
-public:
-    explicit Handle(const QString &path)
-    {
-        const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
-        if (rc != FREEXL_OK || !m_handle) {
-            if (m_handle)
-                freexl_close(m_handle);
-            m_handle = nullptr;
-            if (rc == FREEXL_INSUFFICIENT_MEMORY)
-                refuseTooLarge();
-            refuse(QStringLiteral("it is not a complete .xls file (%1).").arg(rc));
-        }
-    }
-    ~Handle()
-    {
-        if (m_handle)
-            freexl_close(m_handle);
-    }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-    const void *get() const { return m_handle; }
-
-private:
-    const void *m_handle = nullptr;
-};
-
-unsigned info(const Handle &h, unsigned short what)
-{
-    unsigned value = 0;
-    if (freexl_get_info(h.get(), what, &value) != FREEXL_OK)
-        refuse(QStringLiteral("its workbook part is damaged."));
-    return value;
-}
 
 // The worksheets of the workbook's sheet list (chart and macro sheets hold no cells to read), where their
 // records begin, and the index among them of the tab selected when it was saved (the first when that tab is no
@@ -71,152 +28,61 @@ QStringList worksheetNames(const XlsGlobals &globals, int *active, std::vector<q
     return names;
 }
 
-// One cell as FreeXL gives it; false for a cell that holds nothing to read.
-bool takeCell(const FreeXL_CellValue &v, XlsSink &sink, QHash<const char *, qint32> &shared, qint32 &nextText,
-              Cell &cell, qint32 &text)
-{
-    text = -1;
-    switch (v.type) {
-    case FREEXL_CELL_INT:
-        cell.kind = CellKind::Number;
-        cell.number = v.value.int_value;
-        return true;
-    case FREEXL_CELL_DOUBLE:
-        cell.kind = CellKind::Number;
-        cell.number = v.value.double_value;
-        return true;
-    case FREEXL_CELL_SST_TEXT: {
-        // A shared string: FreeXL hands every cell that shows it the same text, which is passed on once.
-        cell.kind = CellKind::Text;
-        const char *s = v.value.text_value ? v.value.text_value : "";
-        const auto it = shared.constFind(s);
-        if (it != shared.constEnd()) {
-            text = *it;
-            return true;
-        }
-        text = nextText++;
-        shared.insert(s, text);
-        sink.text(text, QString::fromUtf8(s));
-        return true;
-    }
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_TIME:
-        cell.kind = CellKind::Text;
-        text = nextText++;
-        sink.text(text,
-                  v.type == FREEXL_CELL_TEXT ? QString::fromUtf8(v.value.text_value ? v.value.text_value : "")
-                                             : QString::fromLatin1(v.value.text_value ? v.value.text_value : ""));
-        return true;
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-        cell.kind = CellKind::Date;
-        cell.date = QDate::fromString(QString::fromLatin1(v.value.text_value ? v.value.text_value : "").left(10),
-                                      Qt::ISODate);
-        if (!cell.date.isValid())
-            return false;
-        cell.number = double(QDate(1899, 12, 30).daysTo(cell.date));
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 void readXlsCells(const QString &path, const Limits &limits, const SheetSelection &selection, XlsSink &sink)
 {
-    const XlsGlobals globals = readXlsGlobals(path, limits);
+    // What this side holds (the shared strings, the texts handed on) within the same budget the workbook has.
+    MemoryBudget budget(limits.maxMemoryBytes);
+    XlsStream stream(path, limits, budget);
+    const XlsGlobals &globals = stream.globals();
     if (globals.password || globals.encryptedPackage)
         refuse(QStringLiteral("it is protected by a password."));
 
-    // The sheets and the active one as the workbook's sheet list gives them, so that names are listed without
-    // FreeXL reading a cell.
     int active = 0;
     std::vector<quint32> offsets;
-    QStringList names = worksheetNames(globals, &active, &offsets);
-    std::vector<bool> taken;
-    bool any = false;
-    for (qsizetype s = 0; s < names.size(); ++s) {
-        taken.push_back(selection.takes(names[s], s == active));
-        any = any || taken.back();
-    }
-    if (!any) {
-        for (const QString &name : names)
-            sink.sheet(name, false);
-        sink.active(active);
-        return;
-    }
-
-    // FreeXL sets aside room for every cell of every sheet's declared range when it opens the file.
-    if (globals.declaredCells > limits.maxMemoryBytes / kLibraryCellBytes)
-        refuseTooLarge();
-    Handle h(path);
-    const unsigned sheets = info(h, FREEXL_BIFF_SHEET_COUNT);
-    if (sheets > unsigned(limits.maxSheets))
-        refuse(QStringLiteral("it holds more sheets than can be read."));
-    QStringList libraryNames;
-    for (unsigned s = 0; s < sheets; ++s) {
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(h.get(), (unsigned short)s, &name) != FREEXL_OK || !name)
-            refuse(QStringLiteral("its sheet names are damaged."));
-        libraryNames << QString::fromUtf8(name);
-    }
-    if (libraryNames != names) {
-        // FreeXL's own list (names in an older workbook's code page, say): the saved tab found by its name.
-        const QString activeName = names.value(active);
-        names = libraryNames;
-        active = std::max(0, int(names.indexOf(activeName)));
-        taken.clear();
-        for (qsizetype s = 0; s < names.size(); ++s)
-            taken.push_back(selection.takes(names[s], s == active));
-    }
-
-    QHash<const char *, qint32> shared;
+    const QStringList names = worksheetNames(globals, &active, &offsets);
+    // A shared string is handed on once, before the first cell that shows it; an error's text once for all its
+    // cells.
+    std::vector<qint32> sharedText;
+    QHash<QString, qint32> errorText;
     qint32 nextText = 0;
     qint64 cells = 0;
+    const auto handOn = [&](const QString &text) {
+        sink.text(nextText, text);
+        return nextText++;
+    };
     for (qsizetype s = 0; s < names.size(); ++s) {
         const QString &name = names[s];
-        sink.sheet(name, taken[size_t(s)]);
-        if (!taken[size_t(s)])
+        const bool taken = selection.takes(name, s == active);
+        sink.sheet(name, taken);
+        if (!taken)
             continue;
-        if (freexl_select_active_worksheet(h.get(), (unsigned short)s) != FREEXL_OK)
-            refuse(QStringLiteral("sheet %1 is damaged.").arg(name));
-        unsigned rows = 0;
-        unsigned short columns = 0;
-        if (freexl_worksheet_dimensions(h.get(), &rows, &columns) != FREEXL_OK)
-            refuse(QStringLiteral("sheet %1 is damaged.").arg(name));
-        if (rows > unsigned(limits.maxRows) || columns > limits.maxColumns)
-            refuse(QStringLiteral("sheet %1 has more rows or columns than can be read.").arg(name));
-        for (unsigned r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(h.get(), r, c, &v) != FREEXL_OK)
-                    continue;
-                Cell cell;
-                qint32 text = -1;
-                if (!takeCell(v, sink, shared, nextText, cell, text))
-                    continue;
-                if (++cells > limits.maxCells)
-                    refuse(QStringLiteral("it holds more cells than can be read."));
-                sink.cell(int(r) + 1, int(c) + 1, cell, text);
-            }
-        }
-        // The reader library leaves out every formula cell: each is read here as the result it was saved with.
-        if (size_t(names.size()) == offsets.size()) {
-            readXlsFormulas(path, offsets[size_t(s)], [&](int row, int column, Cell cell) {
-                if (row > limits.maxRows || column > limits.maxColumns || cell.isEmpty())
-                    return;
-                if (++cells > limits.maxCells)
-                    refuse(QStringLiteral("it holds more cells than can be read."));
-                qint32 text = -1;
-                if (cell.kind == CellKind::Text) {
-                    text = nextText++;
-                    sink.text(text, cell.text);
-                    cell.text.clear();
+        stream.readSheet(name, offsets[size_t(s)], [&](int row, int column, Cell cell, qint32 shared) {
+            if (shared < 0 && cell.isEmpty())
+                return; // a formula whose saved result is the empty text shows nothing
+            if (++cells > limits.maxCells)
+                refuse(QStringLiteral("it holds more cells than can be read."));
+            qint32 text = -1;
+            if (shared >= 0) {
+                if (sharedText.empty()) {
+                    budget.charge(qint64(stream.sharedStringCount()) * qint64(sizeof(qint32)));
+                    sharedText.assign(size_t(stream.sharedStringCount()), -1);
                 }
-                sink.cell(row, column, std::move(cell), text);
-            });
-        }
+                qint32 &index = sharedText[size_t(shared)];
+                if (index < 0)
+                    index = handOn(stream.sharedString(shared));
+                text = index;
+            } else if (cell.kind == CellKind::Error) {
+                const auto it = errorText.constFind(cell.text);
+                text = it != errorText.constEnd() ? *it : errorText.insert(cell.text, handOn(cell.text)).value();
+                cell.text.clear();
+            } else if (cell.kind == CellKind::Text) {
+                text = handOn(cell.text);
+                cell.text.clear();
+            }
+            sink.cell(row, column, std::move(cell), text);
+        });
     }
     sink.active(active);
 }
@@ -248,7 +114,8 @@ void BookSink::text(qint32 index, const QString &text)
 
 void BookSink::cell(int row, int column, Cell cell, qint32 text)
 {
-    if (!m_sheet || (text >= 0) != (cell.kind == CellKind::Text) || text >= qint32(m_texts.size()))
+    if (!m_sheet || (text >= 0) != carriesText(cell.kind) || text >= qint32(m_texts.size())
+        || (cell.kind == CellKind::Error && !m_texts[size_t(text)].startsWith(QLatin1Char('#'))))
         refuse(QStringLiteral("it is damaged."));
     if (text >= 0)
         cell.text = m_texts[size_t(text)];

@@ -5,6 +5,8 @@
 
 #include "workbook.h"
 
+#include <memory>
+
 namespace workbook {
 
 class XlsSink
@@ -13,10 +15,16 @@ public:
     virtual ~XlsSink() = default;
     virtual void sheet(const QString &name, bool cellsRead) = 0;
     virtual void text(qint32 index, const QString &text) = 0;
-    // `text` is the index of the cell's text for a text cell, else -1.
+    // `text` is the index of the cell's text for a cell that shows one (a text or an error), else -1.
     virtual void cell(int row, int column, Cell cell, qint32 text) = 0;
     virtual void active(int index) = 0;
 };
+
+// The kinds of cell that carry a text.
+inline bool carriesText(CellKind kind)
+{
+    return kind == CellKind::Text || kind == CellKind::Error;
+}
 
 void readXlsCells(const QString &path, const Limits &limits, const SheetSelection &selection, XlsSink &sink);
 
@@ -36,6 +44,49 @@ private:
     MemoryBudget &m_budget;
     Sheet *m_sheet = nullptr;
     std::vector<QString> m_texts;
+};
+
+// What an .xls's workbook globals say beside the cells: the sheets in tab order, the tab selected when it was
+// saved, whether it is protected by a password. An .xlsx protected by a password is a compound file too (its
+// package encrypted inside); `encryptedPackage` tells it.
+struct XlsGlobals
+{
+    struct SheetEntry
+    {
+        QString name;
+        int type = 0; // 0 worksheet, 1 macro sheet, 2 chart, 6 module
+        quint32 offset = 0; // of its records in the workbook stream
+    };
+    std::vector<SheetEntry> sheets;
+    int selectedTab = 0;
+    bool password = false;
+    bool encryptedPackage = false;
+};
+
+// The workbook stream of an .xls (xlsglobals.cpp), opened with its globals read: the sheet list, the code page,
+// the cell formats that show a date, the day count, the shared strings (charged to `budget`), and whether a
+// spreadsheet program worked the formulas out when it saved.
+class XlsStream
+{
+public:
+    XlsStream(const QString &path, const Limits &limits, MemoryBudget &budget);
+    ~XlsStream();
+    XlsStream(const XlsStream &) = delete;
+    XlsStream &operator=(const XlsStream &) = delete;
+
+    const XlsGlobals &globals() const;
+    qint32 sharedStringCount() const;
+    const QString &sharedString(qint32 index) const;
+    // The cells of the sheet named `name` whose records begin at `offset`, each handed to `cell` by row and column
+    // (from 1) as the sheet shows it (a formula as the result it was saved with), a cell that shows a shared
+    // string with that string's index and an empty text (else -1). A cell past the limits' rows or columns, or a
+    // record that cannot be what it says, refuses the workbook.
+    void readSheet(const QString &name, quint32 offset,
+                   const std::function<void(int row, int column, Cell cell, qint32 shared)> &cell);
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
 };
 
 } // namespace workbook

@@ -155,10 +155,10 @@ private slots:
         }
     }
 
-    // Every formula of an .xls holds the result it was saved with, which the reader library leaves out: it is read
-    // here, a number as a number (a date where its format shows one), a text as a text (from the record after the
-    // formula), a boolean, an error as its text. A program that works out no result (xlwt) saves the empty text, which
-    // reads as an empty cell: an .xls cannot hold a formula without a result.
+    // Every formula of an .xls holds the result it was saved with: a number as a number (a date where its format
+    // shows one), a text as a text (from the record after the formula), a boolean, an error. A program that works
+    // out no result (xlwt) saves the empty text in a workbook without the RECALCID record a spreadsheet program
+    // writes: a formula never worked out.
     void xlsFormulas()
     {
         const QString path = m_dir.filePath(QStringLiteral("formulas.xls"));
@@ -201,10 +201,148 @@ private slots:
                      { CellKind::Number, "2.5", "2.5" },
                      { CellKind::Text, "ab", "ab" },
                      { CellKind::Boolean, "TRUE", "TRUE" },
-                     { CellKind::Text, "#DIV/0!", "#DIV/0!" },
-                     { CellKind::Empty, QString(), QString() },
+                     { CellKind::Error, "#DIV/0!", "#DIV/0!" },
+                     { CellKind::UnsavedFormula, QString(), QString() },
                      { CellKind::Date, "15/07/2023", "15/07/2023" },
                      { CellKind::Text, "after", "after" } });
+    }
+
+    // A formula's text in every order of records the format allows: the STRING record right after the formula or
+    // after the formula's own record of a block, an array or a table, its characters going on in CONTINUE records
+    // (8-bit, then 16-bit). A text cut short or missing refuses the workbook as damaged; the cell after it reads as
+    // its own. A BIFF5 workbook's texts are in its code page.
+    void xlsFormulaTexts_data()
+    {
+        using namespace workbookfixture;
+        QTest::addColumn<QByteArray>("records"); // A1's, then B1 holds 7
+        QTest::addColumn<QByteArray>("globals");
+        QTest::addColumn<bool>("biff5");
+        QTest::addColumn<QString>("text"); // A1, or the refusal's end
+        const QByteArray formula
+            = biffRecord(0x0006, cellBody(0, 0, QByteArray::fromHex("000000000000ffff0000000000000000")));
+        const auto string = [](int count, const QByteArray &flagsAndCharacters) {
+            return biffRecord(0x0207, le16(quint16(count)) + flagsAndCharacters);
+        };
+        const QByteArray ab = string(2,
+                                     QByteArray("\x00"
+                                                "ab",
+                                                3));
+        const QByteArray block = QByteArray::fromHex("00000100000001000000");
+        QTest::newRow("STRING after the formula") << formula + ab << QByteArray() << false << "ab";
+        QTest::newRow("after SHRFMLA") << formula + biffRecord(0x04bc, block) + ab << QByteArray() << false << "ab";
+        QTest::newRow("after ARRAY") << formula + biffRecord(0x0221, block + QByteArray(6, '\0')) + ab << QByteArray()
+                                     << false << "ab";
+        QTest::newRow("after TABLE") << formula + biffRecord(0x0236, block + QByteArray(6, '\0')) + ab << QByteArray()
+                                     << false << "ab";
+        const QByteArray wide = QByteArray("\x01", 1) + QByteArray::fromHex("3404e9004404"); // дéф
+        QTest::newRow("with CONTINUE, 8-bit then 16-bit") << formula
+                + string(6,
+                         QByteArray("\x00"
+                                    "abc",
+                                    4))
+                + biffRecord(0x003c, wide) << QByteArray() << false
+                                                          << QString::fromUtf8("abcдéф");
+        QTest::newRow("with two CONTINUE records") << formula + biffRecord(0x04bc, block)
+                + string(7,
+                         QByteArray("\x00"
+                                    "abc",
+                                    4))
+                + biffRecord(0x003c, wide)
+                + biffRecord(0x003c,
+                             QByteArray("\x00"
+                                        "g",
+                                        2)) << QByteArray()
+                                                   << false << QString::fromUtf8("abcдéфg");
+        QTest::newRow("cut short") << formula
+                + string(6,
+                         QByteArray("\x00"
+                                    "abc",
+                                    4))
+                                   << QByteArray() << false
+                                   << "sheet Sheet1 is damaged: the text of the formula in A1 is cut short.";
+        QTest::newRow("cut short after CONTINUE")
+            << formula
+                + string(6,
+                         QByteArray("\x00"
+                                    "abc",
+                                    4))
+                + biffRecord(0x003c,
+                             QByteArray("\x00"
+                                        "d",
+                                        2))
+            << QByteArray() << false << "sheet Sheet1 is damaged: the text of the formula in A1 is cut short.";
+        QTest::newRow("missing") << formula + biffRecord(0x04bc, block) << QByteArray() << false
+                                 << "sheet Sheet1 is damaged: the text of the formula in A1 is missing.";
+        const QByteArray cyrillic = biffRecord(0x0042, le16(1251));
+        QTest::newRow("BIFF5, in its code page")
+            << formula + biffRecord(0x0207, le16(3) + "\xe4\xe0\xed") << cyrillic << true << QString::fromUtf8("дан");
+        QTest::newRow("BIFF5 cell text, in its code page")
+            << biffRecord(0x0204, cellBody(0, 0, le16(3) + "\xe4\xe0\xed")) << cyrillic << true
+            << QString::fromUtf8("дан");
+    }
+    void xlsFormulaTexts()
+    {
+        QFETCH(QByteArray, records);
+        QFETCH(QByteArray, globals);
+        QFETCH(bool, biff5);
+        QFETCH(QString, text);
+        const QByteArray seven = workbookfixture::biffRecord(
+            0x0203, workbookfixture::cellBody(0, 1, QByteArray::fromHex("0000000000001c40")));
+        QFile file(m_dir.filePath(QStringLiteral("texts.xls")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(workbookfixture::xlsOf(records + seven, globals, biff5));
+        file.close();
+        QString error;
+        const std::unique_ptr<Workbook> book = Workbook::open(file.fileName(), &error);
+        if (text.startsWith(QLatin1String("sheet "))) {
+            QVERIFY(!book);
+            QCOMPARE(error, QStringLiteral("The workbook texts.xls cannot be read: ") + text);
+            return;
+        }
+        QVERIFY2(book, qPrintable(error));
+        compareRow(book->sheet(0), { { CellKind::Text, text, text }, { CellKind::Number, "7", "7" } });
+    }
+
+    // Error values, held by a cell or saved as a formula's result, are cells of their own kind showing the error as
+    // the sheet does, whatever its code (carried from the reader program as they are); a boolean cell is a boolean.
+    void xlsErrors_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("#NULL!") << 0x00 << "#NULL!";
+        QTest::newRow("#DIV/0!") << 0x07 << "#DIV/0!";
+        QTest::newRow("#VALUE!") << 0x0f << "#VALUE!";
+        QTest::newRow("#REF!") << 0x17 << "#REF!";
+        QTest::newRow("#NAME?") << 0x1d << "#NAME?";
+        QTest::newRow("#NUM!") << 0x24 << "#NUM!";
+        QTest::newRow("#N/A") << 0x2a << "#N/A";
+        QTest::newRow("#GETTING_DATA") << 0x2b << "#GETTING_DATA";
+        QTest::newRow("a code no program names") << 0x63 << "#ERROR(99)";
+    }
+    void xlsErrors()
+    {
+        using namespace workbookfixture;
+        QFETCH(int, code);
+        QFETCH(QString, shown);
+        const QByteArray cells = biffRecord(0x0205, cellBody(0, 0, QByteArray(1, char(code)) + '\x01'))
+            + biffRecord(0x0006,
+                         cellBody(0, 1,
+                                  QByteArray("\x02\x00", 2) + char(code)
+                                      + QByteArray::fromHex("000000ffff0000000000000000")))
+            + biffRecord(0x0205, cellBody(0, 2, QByteArray("\x01\x00", 2)))
+            + biffRecord(0x0205, cellBody(0, 3, QByteArray(2, '\0')));
+        QFile file(m_dir.filePath(QStringLiteral("errors.xls")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(xlsOf(cells));
+        file.close();
+        QString error;
+        const std::unique_ptr<Workbook> book = Workbook::open(file.fileName(), &error);
+        QVERIFY2(book, qPrintable(error));
+        compareRow(book->sheet(0),
+                   { { CellKind::Error, shown, shown },
+                     { CellKind::Error, shown, shown },
+                     { CellKind::Boolean, "TRUE", "TRUE" },
+                     { CellKind::Boolean, "FALSE", "FALSE" } });
     }
 };
 

@@ -136,8 +136,7 @@ private slots:
         QCOMPARE(data.cell(2, 5).kind, CellKind::Date);
         QCOMPARE(data.cell(2, 5).date, QDate(2023, 6, 15));
         QCOMPARE(data.text(2, 5), QStringLiteral("15/06/2023"));
-        // FreeXL hands an .xls boolean over as the number 1.
-        QCOMPARE(data.text(2, 6), xls ? QStringLiteral("1") : QStringLiteral("TRUE"));
+        QCOMPARE(data.text(2, 6), QStringLiteral("TRUE"));
         QCOMPARE(data.cell(3, 3).kind, CellKind::Number);
         // The .xlsx carries the "0000000" format; from an .xls the caller restores the zeros it knows of.
         QCOMPARE(data.text(3, 3), xls ? QStringLiteral("510308") : QStringLiteral("0510308"));
@@ -459,7 +458,6 @@ private slots:
         QString error;
         QString path;
         if (parts.isEmpty()) {
-            // FreeXL reads a string of up to about 16,000 characters.
             path = workbookfixture::makeSharedStringXls(dir.path(), rows, 16000, &error);
             QVERIFY2(!path.isEmpty(), qPrintable(error));
         } else {
@@ -486,14 +484,14 @@ private slots:
     }
 
     // Past the budget a workbook is refused plainly, whichever format and wherever the room would go: cells,
-    // a shared string's copies, the reader library's room for a sheet's declared range.
+    // a shared string's copies, a sheet of many small cells.
     void pastBudget_data()
     {
         QTest::addColumn<bool>("xls");
         QTest::addColumn<qint64>("budget");
         QTest::newRow(".xlsx cells") << false << qint64(64 * 1024);
         QTest::newRow(".xls shared string") << true << qint64(40 * 1024);
-        QTest::newRow(".xls declared range") << true << qint64(1024 * 1024);
+        QTest::newRow(".xls many cells") << true << qint64(1024 * 1024);
     }
     void pastBudget()
     {

@@ -108,6 +108,39 @@ QByteArray compoundFile(const Parts &streams)
     return out;
 }
 
+QByteArray le16(quint16 value)
+{
+    const char bytes[] = { char(value & 0xff), char(value >> 8) };
+    return QByteArray(bytes, 2);
+}
+
+QByteArray le32(quint32 value)
+{
+    return le16(quint16(value & 0xffff)) + le16(quint16(value >> 16));
+}
+
+QByteArray biffRecord(quint16 type, const QByteArray &body)
+{
+    return le16(type) + le16(quint16(body.size())) + body;
+}
+
+QByteArray cellBody(int row, int column, const QByteArray &rest, quint16 xf)
+{
+    return le16(quint16(row)) + le16(quint16(column)) + le16(xf) + rest;
+}
+
+QByteArray xlsOf(const QByteArray &cells, const QByteArray &globals, bool biff5)
+{
+    const QByteArray bof = le16(biff5 ? 0x0500 : 0x0600);
+    const QByteArray name = biff5 ? QByteArray("\x06Sheet1", 7) : QByteArray("\x06\x00Sheet1", 8);
+    QByteArray book = biffRecord(0x0809, bof + le16(0x0005) + QByteArray(biff5 ? 4 : 12, '\0')) + globals;
+    const qsizetype sheetEntry = book.size() + 4 + 6 + name.size();
+    const qsizetype sheetStart = sheetEntry + 4; // after the globals' EOF
+    book += biffRecord(0x0085, le32(quint32(sheetStart)) + le16(0) + name) + biffRecord(0x000a, {});
+    book += biffRecord(0x0809, bof + le16(0x0010) + QByteArray(biff5 ? 4 : 12, '\0')) + cells + biffRecord(0x000a, {});
+    return compoundFile({ { biff5 ? QStringLiteral("Book") : QStringLiteral("Workbook"), book } });
+}
+
 bool addFilePass(const QString &path)
 {
     QFile f(path);

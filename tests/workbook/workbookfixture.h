@@ -27,6 +27,18 @@ QByteArray compoundFile(const Parts &streams);
 // offsets moved past it. False when it cannot be done.
 bool addFilePass(const QString &path);
 
+// A BIFF record of `type` holding `body`.
+QByteArray biffRecord(quint16 type, const QByteArray &body);
+// The little-endian bytes of a number, for record bodies.
+QByteArray le16(quint16 value);
+QByteArray le32(quint32 value);
+// The body of a cell record at a 0-based row and column, with cell format `xf`, then `rest`.
+QByteArray cellBody(int row, int column, const QByteArray &rest, quint16 xf = 0);
+// A compound file holding the smallest .xls of one worksheet "Sheet1": its globals' records after the BOF are
+// `globals` (then the sheet entry), the sheet's records between its BOF and EOF are `cells`. A BIFF5 (Excel 5/95)
+// workbook where `biff5`: its stream is "Book" and its texts 8-bit.
+QByteArray xlsOf(const QByteArray &cells, const QByteArray &globals = QByteArray(), bool biff5 = false);
+
 // The parts of the smallest .xlsx with one sheet "Sheet1" whose A1 holds `cellXml` (a <c> element).
 Parts minimalXlsx(const QByteArray &cellXml);
 // Writes the parts as a zip; each part stored or deflated.
