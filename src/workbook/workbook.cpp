@@ -283,8 +283,10 @@ QDate serialToDate(double serial, bool system1904)
     if (!std::isfinite(serial) || serial < 0 || serial >= 2958466) // 2958465 is 31/12/9999
         return QDate();
     qint64 day = qint64(std::floor(serial));
-    if (system1904)
-        return QDate(1904, 1, 1).addDays(day);
+    if (system1904) {
+        const QDate date = QDate(1904, 1, 1).addDays(day);
+        return date.year() <= 9999 ? date : QDate(); // none past 31/12/9999, as in the 1900 count
+    }
     if (day == 0)
         return QDate(); // "00/01/1900", no real date
     if (day == 60)
@@ -296,8 +298,11 @@ QDate serialToDate(double serial, bool system1904)
 
 bool isDateFormat(int formatId, const QString &code)
 {
-    if ((formatId >= 14 && formatId <= 22) || (formatId >= 45 && formatId <= 47))
+    // The built-in formats 18 to 21 and 45 to 47 show a time of day alone.
+    if ((formatId >= 14 && formatId <= 17) || formatId == 22)
         return true;
+    if ((formatId >= 18 && formatId <= 21) || (formatId >= 45 && formatId <= 47))
+        return false;
     if (code.isEmpty())
         return false;
     bool quoted = false, bracket = false;

@@ -244,7 +244,7 @@ void setXlsReaderCrashHandler(std::function<void(const QByteArray &errorOutput)>
 // A spreadsheet serial day number (1900 date system, with its phantom 29 February 1900, or the 1904 system) as
 // a date; invalid for a number no date can have.
 QDate serialToDate(double serial, bool system1904 = false);
-// Whether a number format shows a date: the built-in date formats 14-22 and 45-47, or a format code with day,
+// Whether a number format shows a date: the built-in date formats 14-17 and 22, or a format code with day,
 // month or year parts outside quotes and brackets.
 bool isDateFormat(int formatId, const QString &code);
 

@@ -1,12 +1,22 @@
 #!/usr/bin/python3
 # Writes the .xls fixtures of the workbook reader tests (BIFF8, through Debian's python3-xlwt) to the path given.
 # By default sheets "Welcome", "Data" (saved as the active one) and "Empty"; the cells are those the tests read
-# back. "make_xls.py PATH shared ROWS LENGTH" writes instead one sheet whose column A shows one shared string of
-# LENGTH characters on ROWS rows, with the row number in column B.
+# back. "make_xls.py PATH long" writes instead one sheet of texts longer than one record. "make_xls.py PATH shared
+# ROWS LENGTH" writes instead one sheet whose column A shows one shared string of LENGTH characters on ROWS rows,
+# with the row number in column B.
 import datetime
 import sys
 
 import xlwt
+
+if len(sys.argv) == 3 and sys.argv[2] == "long":
+    # Texts longer than one record, as long as a cell holds, between short ones.
+    book = xlwt.Workbook()
+    sheet = book.add_sheet("Long")
+    for row, text in enumerate(["x" * 20000, "after", "y" * 32767, "end"]):
+        sheet.write(row, 0, text)
+    book.save(sys.argv[1])
+    sys.exit(0)
 
 if len(sys.argv) == 5 and sys.argv[2] == "shared":
     book = xlwt.Workbook()

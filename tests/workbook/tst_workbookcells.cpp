@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <xlsxwriter.h>
 
@@ -343,6 +344,101 @@ private slots:
                      { CellKind::Error, shown, shown },
                      { CellKind::Boolean, "TRUE", "TRUE" },
                      { CellKind::Boolean, "FALSE", "FALSE" } });
+    }
+
+    // Texts longer than one record, from a shared string table whose strings go on in CONTINUE records, read whole
+    // as LibreOffice shows them, every time, the next cell its own; a shared string cut short refuses the workbook.
+    void xlsLongTexts()
+    {
+        using namespace workbookfixture;
+        QString error;
+        const QString path = makeLongTextXls(m_dir.path(), &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        for (int run = 0; run < 3; ++run) {
+            const std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+            QVERIFY2(book, qPrintable(error));
+            const Sheet &sheet = book->sheet(0);
+            QCOMPARE(sheet.text(1, 1), QString(20000, u'x'));
+            QCOMPARE(sheet.text(2, 1), QStringLiteral("after"));
+            QCOMPARE(sheet.text(3, 1), QString(32767, u'y'));
+            QCOMPARE(sheet.text(4, 1), QStringLiteral("end"));
+        }
+
+        // A string that goes on in a CONTINUE record in 16-bit characters, then one that the table cuts short.
+        const QByteArray sst = le32(2) + le32(2) + le16(5)
+            + QByteArray("\x00"
+                         "ab",
+                         3);
+        const QByteArray rest = QByteArray("\x01", 1) + QByteArray::fromHex("34043504e900") + le16(3)
+            + QByteArray("\x00"
+                         "xyz",
+                         4);
+        const QByteArray cells
+            = biffRecord(0x00fd, cellBody(0, 0, le32(0))) + biffRecord(0x00fd, cellBody(0, 1, le32(1)));
+        for (const bool cut : { false, true }) {
+            QFile file(m_dir.filePath(QStringLiteral("sst.xls")));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(
+                xlsOf(cells, biffRecord(0x00fc, sst) + biffRecord(0x003c, cut ? rest.left(rest.size() - 1) : rest)));
+            file.close();
+            const std::unique_ptr<Workbook> book = Workbook::open(file.fileName(), &error);
+            if (cut) {
+                QVERIFY(!book);
+                QCOMPARE(error, QStringLiteral("The workbook sst.xls cannot be read: its shared strings are damaged."));
+            } else {
+                QVERIFY2(book, qPrintable(error));
+                compareRow(book->sheet(0),
+                           { { CellKind::Text, QString::fromUtf8("abдеé"), "*" }, { CellKind::Text, "xyz", "xyz" } });
+            }
+        }
+    }
+
+    // Serial day numbers under a date format at the ends of the range, in either day count, and a time of day
+    // under a time format. LibreOffice shows 31/12/9999 for 2958465 and 01/01/1904 for 1904's day 0; the rest no
+    // spreadsheet program shows as a date both agree on (day 60 of 1900 is the 29 February that never was, which
+    // LibreOffice shows as 28/02/1900; day 0 and before; past 9999, 01/01/10004): a date cell without a date,
+    // refused where a date is taken. The time of day is the number it is (refused as a date as well).
+    void xlsDates_data()
+    {
+        QTest::addColumn<double>("serial");
+        QTest::addColumn<bool>("system1904");
+        QTest::addColumn<bool>("timeFormat");
+        QTest::addColumn<QDate>("date"); // of a date cell; invalid for one without
+        QTest::newRow("31/12/9999") << 2958465.0 << false << false << QDate(9999, 12, 31);
+        QTest::newRow("phantom 29/02/1900") << 60.0 << false << false << QDate();
+        QTest::newRow("01/03/1900") << 61.0 << false << false << QDate(1900, 3, 1);
+        QTest::newRow("day 0") << 0.0 << false << false << QDate();
+        QTest::newRow("day -1") << -1.0 << false << false << QDate();
+        QTest::newRow("1904: day 0") << 0.0 << true << false << QDate(1904, 1, 1);
+        QTest::newRow("1904: 2958465, past 9999") << 2958465.0 << true << false << QDate();
+        QTest::newRow("1904: time of day") << 0.5 << true << true << QDate();
+    }
+    void xlsDates()
+    {
+        using namespace workbookfixture;
+        QFETCH(double, serial);
+        QFETCH(bool, system1904);
+        QFETCH(bool, timeFormat);
+        QFETCH(QDate, date);
+        // Cell formats 0 General, 1 a date (built-in 14), 2 a time of day (built-in 20).
+        QByteArray globals;
+        for (const quint16 format : { 0, 14, 20 })
+            globals += biffRecord(0x00e0, le16(0) + le16(format) + QByteArray(16, '\0'));
+        if (system1904)
+            globals += biffRecord(0x0022, le16(1));
+        QByteArray number(8, '\0');
+        std::memcpy(number.data(), &serial, 8);
+        QFile file(m_dir.filePath(QStringLiteral("dates.xls")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(xlsOf(biffRecord(0x0203, cellBody(0, 0, number, timeFormat ? 2 : 1)), globals));
+        file.close();
+        QString error;
+        const std::unique_ptr<Workbook> book = Workbook::open(file.fileName(), &error);
+        QVERIFY2(book, qPrintable(error));
+        const Cell &cell = book->sheet(0).cell(1, 1);
+        QCOMPARE(cell.kind, timeFormat ? CellKind::Number : CellKind::Date);
+        QCOMPARE(cell.date, date);
+        QCOMPARE(cell.number, serial);
     }
 };
 

@@ -781,6 +781,7 @@ private slots:
         QTest::newRow("negative") << -1.0 << false << QDate();
         QTest::newRow("past 9999") << 2958466.0 << false << QDate();
         QTest::newRow("1904 system") << 0.0 << true << QDate(1904, 1, 1);
+        QTest::newRow("1904 system, past 9999") << 2958465.0 << true << QDate();
     }
     void serialDates()
     {
@@ -797,6 +798,9 @@ private slots:
         QTest::addColumn<bool>("date");
         QTest::newRow("built-in date") << 14 << QString() << true;
         QTest::newRow("built-in number") << 2 << QString() << false;
+        QTest::newRow("built-in date and time") << 22 << QString() << true;
+        QTest::newRow("built-in time of day") << 20 << QString() << false;
+        QTest::newRow("built-in minutes and seconds") << 45 << QString() << false;
         QTest::newRow("day first") << 164 << "dd/mm/yyyy" << true;
         QTest::newRow("time only") << 165 << "h:mm:ss" << false;
         QTest::newRow("quoted letters") << 166 << "0.00\" days\"" << false;

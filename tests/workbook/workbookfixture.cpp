@@ -89,6 +89,11 @@ QString makeSharedStringXls(const QString &dir, int rows, int length, QString *e
                       { QStringLiteral("shared"), QString::number(rows), QString::number(length) }, error);
 }
 
+QString makeLongTextXls(const QString &dir, QString *error)
+{
+    return runMakeXls(dir + QStringLiteral("/long.xls"), { QStringLiteral("long") }, error);
+}
+
 QByteArray compoundFile(const Parts &streams)
 {
     GsfOutput *memory = gsf_output_memory_new();

@@ -20,6 +20,8 @@ QString makeXls(const QString &dir, QString *error);
 // One sheet "Shared" whose column A shows one shared string of `length` characters on `rows` rows, with the row
 // number in column B.
 QString makeSharedStringXls(const QString &dir, int rows, int length, QString *error);
+// One sheet "Long" whose column A holds a text of 20,000 characters "x", "after", one of 32,767 "y", "end".
+QString makeLongTextXls(const QString &dir, QString *error);
 // A compound file holding the named streams (an .xlsx saved with a password is one, holding its package
 // encrypted).
 QByteArray compoundFile(const Parts &streams);
