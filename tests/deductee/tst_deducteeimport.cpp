@@ -864,6 +864,22 @@ private slots:
         QCOMPARE(revisedRows(), QStringList { "1 2 1000002 U ANIL 10000 1000" });
     }
 
+    // An .xls saved by a spreadsheet program whose actions and names are formulas filled down, so that each block's
+    // shared formula stands between its first formula and that formula's text: every row is imported, each name as
+    // its formula worked it out.
+    void anXlsOfFormulasFilledDown()
+    {
+        prepare(QStringLiteral("26Q"));
+        addDeductees(QStringLiteral("1"), 1, 3);
+        const ImportResult result
+            = import(qEnvironmentVariable("AMENDARA_SOURCE_DIR") + QStringLiteral("/tests/deductee/formula-block.xls"));
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(result.storedRows, 3);
+        QCOMPARE(revisedRows(),
+                 QStringList({ "1 1 1000001 U NEW NAME 1 10000 1000", "1 2 1000002 U NEW NAME 2 10000 1000",
+                               "1 3 1000003 U NEW NAME 3 10000 1000" }));
+    }
+
     void aFileNoWorkbookIsRefused()
     {
         prepare(QStringLiteral("26Q"));
