@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 
 #include <limits>
@@ -435,6 +436,39 @@ private slots:
         QCOMPARE(run.result.storedRows, 0);
         QCOMPARE(run.result.skippedRows, QList<int> { 3 });
         QCOMPARE(salaryRow(3).value("mode").toString(), QStringLiteral("D"));
+    }
+
+    // A delete row whose record number is a formula an .xls writer (xlwt) saved without working it out is refused
+    // for that, not as an empty record number.
+    void deleteRowOfAFormulaNeverWorkedOut()
+    {
+        openStatement(m_dir, QStringLiteral("2023-2024"));
+        insertSalary(1, 2, QVariant());
+        const QString path = m_dir.filePath(QStringLiteral("delete.xls"));
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     { QStringLiteral("-c"),
+                       QStringLiteral("import sys, xlwt\n"
+                                      "book = xlwt.Workbook()\n"
+                                      "sheet = book.add_sheet(sys.argv[2])\n"
+                                      "sheet.write(0, 0, 'Action')\n"
+                                      "sheet.write(1, 0, 'Delete')\n"
+                                      "sheet.write(1, 1, xlwt.Formula('1+1'))\n"
+                                      "book.save(sys.argv[1])\n"),
+                       path, salary::kSalarySheet });
+        QVERIFY2(python.waitForFinished(60000) && python.exitCode() == 0, python.readAllStandardError().constData());
+        workbook::setXlsReaderProgram(qEnvironmentVariable("AMENDARA_BINARY_DIR")
+                                      + QStringLiteral("/src/app/amendara-xlsread"));
+        QString error;
+        const std::unique_ptr<workbook::Workbook> b = workbook::Workbook::open(path, &error);
+        QVERIFY2(b, qPrintable(error));
+        const Run run = importRows(b->sheet(0));
+        QCOMPARE(run.result.outcome, imports::ImportResult::Outcome::Refused);
+        QCOMPARE(run.result.refusedRows, QList<int> { 2 });
+        QCOMPARE(run.result.reason,
+                 QStringLiteral("column B: it holds a formula whose result was never saved: open the workbook in a "
+                                "spreadsheet program and save it there first."));
+        QCOMPARE(salaryRow(2).value("mode").toString(), QString());
     }
 
     // The window as it opens: nothing waits, no sheet is chosen so Import refuses, and View Template File opens
