@@ -440,6 +440,49 @@ private slots:
         QCOMPARE(cell.date, date);
         QCOMPARE(cell.number, serial);
     }
+
+    // The same formulas (=1+1, ="a"&"b", ="", =1/0, =1=1) saved by programs that work them out (the fixtures, made
+    // by make_saved_formulas.py) read as each shows them, the empty text as an empty cell; written by xlwt, which
+    // saves an empty text for every formula and no RECALCID record, each is a formula never worked out.
+    void savedFormulas_data()
+    {
+        QTest::addColumn<QString>("fixture"); // empty for xlwt's
+        QTest::addColumn<QList<Expected>>("expected");
+        const QList<Expected> shown { { CellKind::Number, "2", "2" },
+                                      { CellKind::Text, "ab", "ab" },
+                                      { CellKind::Empty, QString(), QString() },
+                                      { CellKind::Error, "#DIV/0!", "#DIV/0!" },
+                                      { CellKind::Boolean, "TRUE", "TRUE" } };
+        QTest::newRow("LibreOffice Calc") << "formulas-libreoffice.xls" << shown;
+        QTest::newRow("Gnumeric") << "formulas-gnumeric.xls" << shown;
+        QTest::newRow("xlwt") << QString() << QList<Expected>(5, { CellKind::UnsavedFormula, QString(), QString() });
+    }
+    void savedFormulas()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QList<Expected>, expected);
+        QString path = qEnvironmentVariable("AMENDARA_SOURCE_DIR") + QStringLiteral("/tests/workbook/") + fixture;
+        if (fixture.isEmpty()) {
+            path = m_dir.filePath(QStringLiteral("xlwt.xls"));
+            QProcess python;
+            python.start(QStringLiteral("/usr/bin/python3"),
+                         { QStringLiteral("-c"),
+                           QStringLiteral("import sys, xlwt\n"
+                                          "book = xlwt.Workbook()\n"
+                                          "sheet = book.add_sheet('Formulas')\n"
+                                          "for column, formula in enumerate(['1+1', '\"a\"&\"b\"', '\"\"', '1/0',"
+                                          " '1=1']):\n"
+                                          "    sheet.write(0, column, xlwt.Formula(formula))\n"
+                                          "book.save(sys.argv[1])\n"),
+                           path });
+            QVERIFY2(python.waitForFinished(60000) && python.exitCode() == 0,
+                     python.readAllStandardError().constData());
+        }
+        QString error;
+        const std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        compareRow(book->sheet(0), expected);
+    }
 };
 
 AMENDARA_TEST(TestWorkbookCells)
