@@ -52,6 +52,7 @@ constexpr quint16 kString = 0x0207; // the text a formula before it gives
 constexpr quint16 kShrFmla = 0x04bc;
 constexpr quint16 kArray = 0x0221;
 constexpr quint16 kTable = 0x0236;
+constexpr quint16 kCalcOnLoad = 0x0002; // of a formula's flags
 
 template<typename T> class Ref
 {
@@ -709,11 +710,18 @@ void XlsStream::readSheet(const QString &name, quint32 offset, const std::functi
             if (size < 16)
                 break;
             place(b);
+            Cell c;
+            if (!d->recalculated && (u16(b + 14) & kCalcOnLoad)) {
+                // Its writer asks for it to be worked out on opening (Spreadsheet::WriteExcel, saving 0 for each),
+                // and no spreadsheet program did: what it holds stands in for a result.
+                c.kind = CellKind::UnsavedFormula;
+                cell(row, column, std::move(c), -1);
+                break;
+            }
             if (u16(b + 12) != 0xffff) {
                 number(f64(b + 6), u16(b + 4));
                 break;
             }
-            Cell c;
             switch (quint8(b[6])) {
             case 0:
                 textFollows = true; // its text comes next

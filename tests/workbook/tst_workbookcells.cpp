@@ -443,7 +443,8 @@ private slots:
 
     // The same formulas (=1+1, ="a"&"b", ="", =1/0, =1=1) saved by programs that work them out (the fixtures, made
     // by make_saved_formulas.py) read as each shows them, the empty text as an empty cell; written by xlwt, which
-    // saves an empty text for every formula and no RECALCID record, each is a formula never worked out.
+    // saves an empty text for every formula and no RECALCID record, or by Spreadsheet::WriteExcel, which saves 0
+    // asking for it to be worked out on opening (make_writeexcel_formulas.pl), each is a formula never worked out.
     void savedFormulas_data()
     {
         QTest::addColumn<QString>("fixture"); // empty for xlwt's
@@ -456,6 +457,8 @@ private slots:
         QTest::newRow("LibreOffice Calc") << "formulas-libreoffice.xls" << shown;
         QTest::newRow("Gnumeric") << "formulas-gnumeric.xls" << shown;
         QTest::newRow("xlwt") << QString() << QList<Expected>(5, { CellKind::UnsavedFormula, QString(), QString() });
+        QTest::newRow("Spreadsheet::WriteExcel")
+            << "formulas-writeexcel.xls" << QList<Expected>(3, { CellKind::UnsavedFormula, QString(), QString() });
     }
     void savedFormulas()
     {
