@@ -1,10 +1,10 @@
 // An .xls's workbook stream, read record by record: the compound file is opened through libgsf, the records of
 // the workbook globals walked (the sheet list, the window whose itabCur is the selected tab, password protection,
-// the code page, the cell formats and the day count, the shared strings, and RECALCID, which a spreadsheet
-// program writes when it has worked the formulas out), then each sheet's cell records. Every cell is read here, as
-// the sheet shows it: the reader library once used for them cannot open a workbook with a text longer than one
-// record, nor tells an error from a number or a date past 9999. No count a record declares sets aside room: what
-// is held grows with what the stream holds, and the texts are charged to the memory budget.
+// the code page, the cell formats and the day count, the shared strings, and RECALCID, which LibreOffice and Excel
+// write when they have worked the formulas out), then each sheet's cell records. Every cell is read here, as the
+// sheet shows it: the reader library once used for them cannot open a workbook with a text longer than one
+// record, reads an error as a number and the last days of 9999 as other dates. No count a record declares sets aside
+// room: what is held grows with what the stream holds, and the texts are charged to the memory budget.
 
 // glib first: Qt's keyword macros must not meet its headers.
 #include <gsf/gsf-infile-msole.h>
@@ -736,7 +736,8 @@ void XlsStream::readSheet(const QString &name, quint32 offset, const std::functi
                 break;
             case 3:
                 // The empty text. A script that writes workbooks without working formulas out (xlwt) saves every
-                // formula so, and leaves out the RECALCID record every spreadsheet program that does writes.
+                // formula so, without the RECALCID record of LibreOffice and Excel; Gnumeric, which writes none
+                // either, saves an empty text in a STRING record.
                 if (!d->recalculated)
                     c.kind = CellKind::UnsavedFormula;
                 break;
