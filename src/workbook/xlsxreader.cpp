@@ -1411,23 +1411,93 @@ public:
                 refuseTooLarge();
         }
     }
-    // Drops the blanks at both ends of what was appended from `from` on.
-    void trimFrom(size_t from)
+    // What was appended from `from` on is the text of one <t> of a string: blanks at the ends of the whole string
+    // are dropped where the <t> that holds them does not keep them (`keep`: xml:space="preserve"), and its escapes
+    // decoded.
+    void endPiece(size_t from, bool keep)
     {
-        size_t end = m_out.size(), begin = from;
-        while (end > begin && isBlank(m_out[end - 1]))
-            --end;
-        while (begin < end && isBlank(m_out[begin]))
-            ++begin;
-        if (m_units >= 0)
-            m_units -= qint64(m_out.size() - end + begin - from);
-        m_out.erase(end);
-        m_out.erase(from, begin - from);
+        if (!keep && !m_begun) {
+            size_t begin = from;
+            while (begin < m_out.size() && isBlank(m_out[begin]))
+                ++begin;
+            erase(from, begin - from);
+        }
+        if (m_out.size() == from)
+            return;
+        m_begun = true;
+        size_t trailing = 0;
+        while (trailing < m_out.size() - from && isBlank(m_out[m_out.size() - 1 - trailing]))
+            ++trailing;
+        if (keep)
+            m_trailing = 0;
+        else
+            m_trailing = trailing == m_out.size() - from ? m_trailing + trailing : trailing;
+        decodeEscapes(from);
     }
+    // The string ends: the blanks at its end that no <t> keeps are dropped.
+    void endString() { erase(m_out.size() - m_trailing, m_trailing); }
 
 private:
+    void erase(size_t at, size_t count)
+    {
+        if (m_units >= 0)
+            m_units -= qint64(count); // blanks: one unit each
+        m_out.erase(at, count);
+    }
+    // A character a string's text cannot hold as it stands is written _xHHHH_ (UTF-16, hexadecimal digits of
+    // either case), and an underscore that would begin such an escape _x005F_: each stands for its character,
+    // as a spreadsheet program reads it, a pair of surrogates for the one character they form. An escape of a
+    // lone surrogate stays as written.
+    void decodeEscapes(size_t from)
+    {
+        static constexpr size_t kEscape = 7; // _xHHHH_
+        size_t at = m_out.find("_x", from);
+        if (at == std::string::npos)
+            return;
+        const auto unit = [this](size_t i) -> int {
+            if (i + kEscape > m_out.size() || m_out[i] != '_' || m_out[i + 1] != 'x' || m_out[i + 6] != '_')
+                return -1;
+            int u = 0;
+            for (size_t k = i + 2; k < i + 6; ++k) {
+                const char c = m_out[k];
+                const int d = c >= '0' && c <= '9' ? c - '0'
+                    : c >= 'a' && c <= 'f'         ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F'         ? c - 'A' + 10
+                                                   : -1;
+                if (d < 0)
+                    return -1;
+                u = u * 16 + d;
+            }
+            return u;
+        };
+        // In place: a character's UTF-8 is shorter than its escape.
+        size_t to = at;
+        while (at < m_out.size()) {
+            const int u = m_out[at] == '_' ? unit(at) : -1;
+            const bool high = u >= 0xD800 && u <= 0xDBFF;
+            const int low = high ? unit(at + kEscape) : -1;
+            if (u < 0 || (u >= 0xD800 && u <= 0xDFFF && !(high && low >= 0xDC00 && low <= 0xDFFF))) {
+                m_out[to++] = m_out[at++];
+                continue;
+            }
+            const char32_t character
+                = high ? 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(low) - 0xDC00) : char32_t(u);
+            const size_t used = high ? 2 * kEscape : kEscape;
+            std::string utf8; // short: held in place
+            appendUtf8(utf8, character);
+            m_out.replace(to, utf8.size(), utf8);
+            to += utf8.size();
+            at += used;
+            if (m_units >= 0)
+                m_units -= qint64(used) - (high ? 2 : 1);
+        }
+        m_out.resize(to);
+    }
+
     std::string &m_out;
     qint64 m_units = -1; // the length in UTF-16, counted once the bytes pass the bound
+    bool m_begun = false; // a piece of the string kept something
+    size_t m_trailing = 0; // blanks at the end that no <t> keeps
 };
 
 // Appends the character data of the current element, and of the elements inside it when `nested`, to `text`;
@@ -1490,8 +1560,7 @@ template<class Part> void gatherStringText(Part &part, GatheredText &text, bool 
                 const bool keep = preservesBlanks(part, preserve);
                 const size_t from = text.size();
                 gatherText(part, text, false);
-                if (!keep)
-                    text.trimFrom(from);
+                text.endPiece(from, keep);
             } else if (ours && !inRun && part.element() == "r") {
                 gatherStringText(part, text, preservesBlanks(part, preserve), true);
             } else {
@@ -1511,13 +1580,16 @@ template<class Part> void gatherStringText(Part &part, GatheredText &text, bool 
 
 // Appends the text of the current string element (<si> of the shared strings, <is> of an inline string) to `out`
 // (UTF-8) as a spreadsheet program shows it: the text of its <t> elements, directly inside it or inside its runs
-// <r>, in the spreadsheet's namespace. Whitespace between elements is no text, nor is anything inside other
-// elements (phonetic runs <rPh>, run properties, elements of another namespace). A <t> keeps the blanks at its
-// ends only under xml:space="preserve" (on it, its run or the string). Ends on the string element's end.
+// <r>, in the spreadsheet's namespace, their escapes decoded. Whitespace between elements is no text, nor is
+// anything inside other elements (phonetic runs <rPh>, run properties, elements of another namespace). Blanks at
+// the ends of runs are the string's ("Rich " and " tail" around "bold" read "Rich bold tail"); those at the ends
+// of the whole string are dropped unless their <t> is under xml:space="preserve" (on it, its run or the string).
+// Ends on the string element's end.
 template<class Part> void collectStringText(Part &part, std::string &out)
 {
     GatheredText text(out);
     gatherStringText(part, text, preservesBlanks(part, false), false);
+    text.endString();
 }
 
 // Reads a part with the lean scanner, and again with QXmlStreamReader when the scanner leaves it to it: what the
@@ -1692,9 +1764,20 @@ bool parseReference(std::string_view ref, int &row, int &column)
     return r > 0;
 }
 
+// What a workbook says of all its sheets' cells.
+struct BookSettings
+{
+    bool system1904 = false;
+    // The workbook asks a spreadsheet program to work every formula out again when it opens it
+    // (<calcPr fullCalcOnLoad="1"/>), as a script that writes formulas it cannot work out leaves it with a stand-in
+    // result (0, or a value the script gave): what a formula holds there is no result. A spreadsheet program that
+    // saves the workbook saves the results it worked out, and does not ask it.
+    bool resultsStale = false;
+};
+
 template<class Part>
 void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, const std::vector<Style> &styles,
-               bool system1904, const Limits &limits, qint64 &cells)
+               const BookSettings &book, const Limits &limits, qint64 &cells)
 {
     int row = 0, column = 0;
     std::string value, inlineText;
@@ -1719,8 +1802,8 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
         row = cellRow;
         column = cellColumn;
         const auto type = part.attribute("t");
-        const bool sharedString = type == "s", inlineString = type == "inlineStr",
-                   textValue = type == "str" || type == "e", boolean = type == "b", isoDate = type == "d";
+        const bool sharedString = type == "s", inlineString = type == "inlineStr", textValue = type == "str",
+                   error = type == "e", boolean = type == "b", isoDate = type == "d";
         const qsizetype styleIndex = toInt(part.attribute("s"));
         const Style style
             = styleIndex >= 0 && size_t(styleIndex) < styles.size() ? styles[size_t(styleIndex)] : Style();
@@ -1754,12 +1837,12 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
                 break;
             }
         }
-        // A number cell's value left blank holds nothing, unless the cell holds a formula: then its result was
-        // never saved.
+        // A number or error cell's value left blank holds nothing, unless the cell holds a formula: then its result
+        // was never saved.
         const bool blankNumber = hasValue && !sharedString && !inlineString && !textValue && !boolean && !isoDate
             && std::all_of(value.begin(), value.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
         Cell cell;
-        if (!hasValue || blankNumber) {
+        if (!hasValue || blankNumber || (formula && book.resultsStale)) {
             if (!formula)
                 continue;
             cell.kind = CellKind::UnsavedFormula;
@@ -1776,6 +1859,10 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
         } else if (textValue) {
             cell.kind = CellKind::Text;
             cell.text = fromUtf8(value);
+        } else if (error) {
+            // An error value, held or a formula's result: "#N/A", "#DIV/0!", ...
+            cell.kind = CellKind::Error;
+            cell.text = fromUtf8(value).trimmed();
         } else if (boolean) {
             cell.kind = CellKind::Boolean;
             cell.number = fromUtf8(value).trimmed() == QLatin1String("1") ? 1 : 0;
@@ -1796,7 +1883,7 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
                 // refuse it by what it holds.
                 cell.text = fromUtf8(value).trimmed();
             } else if (style.date) {
-                cell.date = serialToDate(cell.number, system1904);
+                cell.date = serialToDate(cell.number, book.system1904);
                 if (cell.date.isValid())
                     cell.kind = CellKind::Date;
             }
@@ -1808,12 +1895,12 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
 }
 
 void readSheet(Archive &zip, const QString &name, Sheet &sheet, const std::vector<QString> &strings,
-               const std::vector<Style> &styles, bool system1904, const Limits &limits, qint64 &cells,
+               const std::vector<Style> &styles, const BookSettings &book, const Limits &limits, qint64 &cells,
                MemoryBudget &budget)
 {
     const qint64 cellsBefore = cells;
     readPart(
-        zip, name, budget, [&](auto &part) { readCells(part, sheet, strings, styles, system1904, limits, cells); },
+        zip, name, budget, [&](auto &part) { readCells(part, sheet, strings, styles, book, limits, cells); },
         [&] {
             sheet = Sheet(sheet.name(), &budget);
             cells = cellsBefore;
@@ -1866,7 +1953,7 @@ std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, co
         Target target;
     };
     std::vector<Entry> entries;
-    bool system1904 = false;
+    BookSettings settings;
     int active = 0;
     {
         XmlPart part(zip, QStringLiteral("xl/workbook.xml"));
@@ -1875,7 +1962,10 @@ std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, co
             const auto attrs = part.xml().attributes();
             if (element == QLatin1String("workbookPr")) {
                 const auto v = attrs.value(QLatin1String("date1904"));
-                system1904 = v == QLatin1String("1") || v == QLatin1String("true");
+                settings.system1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            } else if (element == QLatin1String("calcPr")) {
+                const auto v = attrs.value(QLatin1String("fullCalcOnLoad"));
+                settings.resultsStale = v == QLatin1String("1") || v == QLatin1String("true");
             } else if (element == QLatin1String("workbookView")) {
                 active = attrs.value(QLatin1String("activeTab")).toInt();
             } else if (element == QLatin1String("sheet")) {
@@ -1916,7 +2006,7 @@ std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, co
         if (!taken[i])
             sheet.setCellsRead(false);
         else if (!e.target.chart)
-            readSheet(zip, e.target.part, sheet, strings, styles, system1904, limits, cells, budget);
+            readSheet(zip, e.target.part, sheet, strings, styles, settings, limits, cells, budget);
     }
     book->setActiveSheetIndex(active);
     return book;

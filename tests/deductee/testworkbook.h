@@ -3,14 +3,13 @@
 // infinities as libxlsxwriter writes them), a QDate a date (in `dates`, a dd/mm/yyyy format of the workbook), a
 // Formula a formula; an invalid value leaves the cell empty.
 
+#include "zipparts.h"
 #include <QByteArray>
 #include <QDate>
 #include <QFile>
 #include <QVariant>
-#include <xlsxwriter.h>
-#include <zip.h>
 
-#include <list>
+#include <xlsxwriter.h>
 
 namespace deducteetest {
 
@@ -43,24 +42,9 @@ inline void writeCell(lxw_worksheet *sheet, int row, int column, const QVariant 
 // The .xlsx at `path` as a script that writes workbooks leaves it: its formulas without their saved results.
 inline bool dropFormulaResults(const QString &path)
 {
-    int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(path).constData(), 0, &error);
-    if (!zip)
-        return false;
-    std::list<QByteArray> parts; // kept until the archive is closed
-    bool ok = true;
-    for (zip_int64_t i = 0; ok && i < zip_get_num_entries(zip, 0); ++i) {
-        const QByteArray name = zip_get_name(zip, zip_uint64_t(i), 0);
+    return amendara::test::rewriteParts(path, [](const QByteArray &name, QByteArray &part) {
         if (!name.startsWith("xl/worksheets/sheet"))
-            continue;
-        zip_stat_t stat;
-        zip_file_t *file
-            = zip_stat_index(zip, zip_uint64_t(i), 0, &stat) == 0 ? zip_fopen_index(zip, zip_uint64_t(i), 0) : nullptr;
-        if (!file)
-            return zip_discard(zip), false;
-        QByteArray &part = parts.emplace_back(qsizetype(stat.size), '\0');
-        ok = zip_fread(file, part.data(), stat.size) == zip_int64_t(stat.size);
-        zip_fclose(file);
+            return false;
         // Every "</f><v>...</v>": libxlsxwriter writes each formula's result so.
         for (qsizetype f = part.indexOf("</f><v>"); f >= 0; f = part.indexOf("</f><v>", f + 4)) {
             const qsizetype end = part.indexOf("</v>", f);
@@ -68,12 +52,8 @@ inline bool dropFormulaResults(const QString &path)
                 break;
             part.remove(f + 4, end + 4 - (f + 4));
         }
-        zip_source_t *source = ok ? zip_source_buffer(zip, part.constData(), zip_uint64_t(part.size()), 0) : nullptr;
-        ok = source && zip_file_replace(zip, zip_uint64_t(i), source, 0) == 0;
-    }
-    if (!ok)
-        return zip_discard(zip), false;
-    return zip_close(zip) == 0;
+        return true;
+    });
 }
 
 } // namespace deducteetest

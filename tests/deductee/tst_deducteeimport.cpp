@@ -830,7 +830,9 @@ private slots:
         addDeductees(QStringLiteral("1"), 1, 1000);
         Cells row = rowOf(QStringLiteral("26Q"), "Modify", 0, "1");
         row.insert(QStringLiteral("B"), serial);
-        const ImportResult result = import(makeWorkbook(dir.path(), { row }));
+        const QString path = makeWorkbook(dir.path(), { row });
+        QVERIFY(test::savedBySpreadsheet(path));
+        const ImportResult result = import(path);
         QVERIFY2(result.imported(), qPrintable(result.failureText()));
         QCOMPARE(gDb.scalar(QStringLiteral("SELECT group_concat(DDSrNo || ' ' || Mode) FROM RTran")).toString(),
                  QStringLiteral("%1 U").arg(modified));

@@ -6,13 +6,16 @@
 #include "testmain.h"
 #include "workbook/workbook.h"
 #include "workbookfixture.h"
+#include "zipparts.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <xlsxwriter.h>
 
 using namespace workbook;
@@ -31,6 +34,43 @@ struct Expected
     QString written; // Cell::asWritten()
     QString shown; // Cell::valueAsText(); "*" for any
 };
+
+// A fixture of xlsxfixtures/.
+QString fixturePath(const QString &name)
+{
+    return qEnvironmentVariable("AMENDARA_SOURCE_DIR") + QStringLiteral("/tests/workbook/xlsxfixtures/") + name;
+}
+
+// The fields of comma-separated rows, each maybe quoted by '"' (a quote inside doubled; line ends inside quotes
+// kept).
+QList<QStringList> csvRows(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
+                field += text[++i];
+            else if (c == u'"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << std::exchange(field, QString());
+        } else if (c == u'\n') {
+            rows << (row << std::exchange(field, QString()));
+            row.clear();
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
 
 void compareRow(const Sheet &sheet, const QList<Expected> &expected)
 {
@@ -92,6 +132,20 @@ private slots:
                                                        { CellKind::Text, "ab", "ab" },
                                                        { CellKind::Empty, QString(), QString() },
                                                        { CellKind::Text, QString(), QString() } };
+        // An error value, held or a formula's result, is no text: it is shown as the sheet shows it.
+        QTest::newRow("error values") << QByteArray(
+            "<c r=\"A1\" t=\"e\"><v>#N/A</v></c><c r=\"B1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
+            "<c r=\"C1\" t=\"e\"><v> #REF! </v></c><c r=\"D1\" t=\"e\"><v>#GETTING_DATA</v></c>"
+            "<c r=\"E1\" t=\"e\"><v>#SPILL!</v></c><c r=\"F1\" t=\"e\"><v>#CALC!</v></c>"
+            "<c r=\"G1\" t=\"e\"><f>NA()</f><v></v></c><c r=\"H1\" t=\"e\"><v></v></c>")
+                                      << QList<Expected> { { CellKind::Error, "#N/A", "#N/A" },
+                                                           { CellKind::Error, "#DIV/0!", "#DIV/0!" },
+                                                           { CellKind::Error, "#REF!", "#REF!" },
+                                                           { CellKind::Error, "#GETTING_DATA", "#GETTING_DATA" },
+                                                           { CellKind::Error, "#SPILL!", "#SPILL!" },
+                                                           { CellKind::Error, "#CALC!", "#CALC!" },
+                                                           { CellKind::UnsavedFormula, QString(), QString() },
+                                                           { CellKind::Empty, QString(), QString() } };
     }
     void xlsxCells()
     {
@@ -109,6 +163,97 @@ private slots:
             compareRow(book->sheet(0), expected);
             if (QTest::currentTestFailed())
                 qWarning("read %s", handedBack ? "handed back" : "by the lean scanner");
+        }
+    }
+
+    // A formula's saved result is read as the spreadsheet shows it where a spreadsheet program worked it out and
+    // saved it (LibreOffice Calc: a number, a text, the empty text, a boolean, a date, an error); where the writer
+    // saved none (openpyxl) or a stand-in it never worked out (XlsxWriter, its 0 or the value the script gave, in a
+    // workbook that asks a spreadsheet to work every formula out on opening), the cell holds no value. An error
+    // value held as such is one in every workbook. The fixtures and the script that made them are in xlsxfixtures/.
+    void formulasByWriter_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QList<Expected>>("formulas"); // column A
+        QTest::addColumn<QStringList>("errors"); // column B: error values the script wrote
+        const Expected unsaved { CellKind::UnsavedFormula, QString(), QString() };
+        const QList<Expected> none(7, unsaved);
+        const QStringList errors { "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A" };
+        QTest::newRow("openpyxl") << "formulas-openpyxl.xlsx" << none << errors;
+        QTest::newRow("XlsxWriter") << "formulas-xlsxwriter.xlsx" << none << QStringList();
+        QTest::newRow("XlsxWriter, the results given") << "formulas-xlsxwriter-results.xlsx" << none << QStringList();
+        QTest::newRow("saved by LibreOffice Calc")
+            << "formulas-libreoffice.xlsx" << QList<Expected> { { CellKind::Number, "123.45", "123.45" },
+                                                                { CellKind::Text, "new name", "new name" },
+                                                                { CellKind::Text, QString(), QString() },
+                                                                { CellKind::Boolean, "TRUE", "TRUE" },
+                                                                { CellKind::Date, "15/06/2023", "15/06/2023" },
+                                                                { CellKind::Error, "#N/A", "#N/A" },
+                                                                { CellKind::Error, "#DIV/0!", "#DIV/0!" } }
+            << errors;
+    }
+    void formulasByWriter()
+    {
+        QFETCH(QString, file);
+        QFETCH(QList<Expected>, formulas);
+        QFETCH(QStringList, errors);
+        QString error;
+        const std::unique_ptr<Workbook> book = Workbook::open(fixturePath(file), &error);
+        QVERIFY2(book, qPrintable(error));
+        const Sheet &sheet = book->sheet(0);
+        for (int row = 1; row <= formulas.size(); ++row) {
+            const Cell &cell = sheet.cell(row, 1);
+            QVERIFY2(cell.kind == formulas[row - 1].kind, qPrintable(QStringLiteral("A%1").arg(row)));
+            QCOMPARE(cell.valueAsText(), formulas[row - 1].shown);
+        }
+        for (int row = 1; row <= errors.size(); ++row) {
+            QVERIFY(sheet.cell(row, 2).kind == CellKind::Error);
+            QCOMPARE(sheet.cell(row, 2).valueAsText(), errors[row - 1]);
+        }
+    }
+
+    // Texts as LibreOffice Calc shows them (texts-libreoffice.csv, what it made of texts.xlsx): an escape _xHHHH_
+    // is its character (a carriage return, a line feed, a tab, a pair of surrogates), _x005F_ an underscore that
+    // escapes the escape after it, a malformed escape stays as written; blanks at the ends of rich-text runs are
+    // inside the text. Calc leaves an escape of a character XML holds as it stands ("_x0041_") as written, where
+    // the format and Excel read any escape: that row reads "AA". Read alike as shared and as inline strings, by the
+    // lean scanner and by QXmlStreamReader.
+    void textsAsShown()
+    {
+        QFile csv(fixturePath(QStringLiteral("texts-libreoffice.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QStringList> shown = csvRows(QString::fromUtf8(csv.readAll()));
+        QCOMPARE(shown.size(), 13);
+        for (const bool handedBack : { false, true }) {
+            const QString path = m_dir.filePath(QStringLiteral("texts%1.xlsx").arg(handedBack));
+            QFile::remove(path);
+            QVERIFY(QFile::copy(fixturePath(QStringLiteral("texts.xlsx")), path));
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            if (handedBack) {
+                // An element named outside ASCII: the lean scanner hands both parts back to QXmlStreamReader.
+                QVERIFY(amendara::test::rewriteParts(path, [](const QByteArray &name, QByteArray &part) {
+                    const QByteArray root = name.endsWith("sharedStrings.xml") ? "<sst " : "<worksheet ";
+                    const qsizetype at = part.indexOf(root);
+                    if (at < 0)
+                        return false;
+                    part.insert(part.indexOf('>', at) + 1, "<ext\xC3\xA9/>");
+                    return true;
+                }));
+            }
+            QString error;
+            const std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+            QVERIFY2(book, qPrintable(error));
+            for (int row = 1; row <= shown.size(); ++row) {
+                const QString expected = row == 13 ? QStringLiteral("AA") : shown[row - 1].value(0);
+                QCOMPARE(shown[row - 1].value(1), shown[row - 1].value(0));
+                for (const int column : { 1, 2 })
+                    QVERIFY2(
+                        book->sheet(0).text(row, column) == expected,
+                        qPrintable(QStringLiteral("row %1 column %2 %3: \"%4\"")
+                                       .arg(row)
+                                       .arg(column)
+                                       .arg(handedBack ? "handed back" : "lean", book->sheet(0).text(row, column))));
+            }
         }
     }
 

@@ -7,6 +7,7 @@
 #include <gsf/gsf-output-memory.h>
 
 #include "workbookfixture.h"
+#include "zipparts.h"
 
 #include <QFile>
 #include <QProcess>
@@ -48,7 +49,8 @@ QString makeXlsx(const QString &dir, QString *error)
     worksheet_write_string(data, 3, 3, "12 text", nullptr);
     worksheet_write_string(data, 4, 0, "Delete", nullptr);
     worksheet_activate(data);
-    if (workbook_close(book) != LXW_NO_ERROR) {
+    // As a spreadsheet program saves it, so that the formula's result is one it worked out.
+    if (workbook_close(book) != LXW_NO_ERROR || !amendara::test::savedBySpreadsheet(path)) {
         *error = QStringLiteral("libxlsxwriter could not write the fixture");
         return QString();
     }

@@ -13,7 +13,8 @@ using Parts = QList<QPair<QString, QByteArray>>;
 
 // Sheets "Welcome" (G3 "26Q"), "Data" (saved as the active sheet) and "Empty". Data: headers in row 1
 // (Action, PAN, BSR, Amount, Date, Flag); row 2 Add / ABCPE1234F / "0510308" as text / 1250.5 / 15/06/2023 /
-// TRUE; row 3 Modify / - / 510308 as a number (shown "0510308" in the .xlsx) / -3 / "not a date"; row 4
+// TRUE; row 3 Modify / - / 510308 as a number (shown "0510308" in the .xlsx) / -3 (a formula's result, saved as a
+// spreadsheet program saves it) / "not a date"; row 4
 // D "12 text"; row 5 Delete. Empty when the file cannot be made, with the reason in `error`.
 QString makeXlsx(const QString &dir, QString *error);
 QString makeXls(const QString &dir, QString *error);
