@@ -4,6 +4,8 @@
 #include "platform/text.h"
 #include "workbook/workbook.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -44,13 +46,11 @@ QDate dateOf(const workbook::Cell &cell)
     }
 }
 
-// The number a cell holds as a whole: a number cell's own, or a text that is a number as it stands (an
-// exponent with E or D); none for any other text. It may be NaN or infinite.
-template<typename Text> std::optional<double> numberOf(const workbook::Cell &cell, const Text &text)
+// The number a text is as it stands, blanks at its ends aside (an exponent with E or D); none for any other text.
+// It may be NaN or infinite.
+std::optional<double> numberInText(QString plain)
 {
-    if (cell.kind == CellKind::Number || cell.kind == CellKind::Date || cell.kind == CellKind::Boolean)
-        return cell.number;
-    QString plain = text().trimmed();
+    plain = plain.trimmed();
     const qsizetype d = plain.indexOf(QLatin1Char('D'), 0, Qt::CaseInsensitive);
     if (d > 0)
         plain[d] = QLatin1Char('e');
@@ -59,6 +59,34 @@ template<typename Text> std::optional<double> numberOf(const workbook::Cell &cel
     if (ok || std::isinf(value))
         return value;
     return std::nullopt;
+}
+
+// The number a cell holds as a whole: a number cell's own, or a text that is a number as it stands; none for any
+// other text. It may be NaN or infinite.
+template<typename Text> std::optional<double> numberOf(const workbook::Cell &cell, const Text &text)
+{
+    if (cell.kind == CellKind::Number || cell.kind == CellKind::Date || cell.kind == CellKind::Boolean)
+        return cell.number;
+    return numberInText(text());
+}
+
+// The text an amount column reads as the number it shows, when it is wholly one: blanks at its ends dropped, and
+// the commas that group its digits in the Indian (1,25,000.00) or the international (125,000.00) way; "" for a
+// text of blanks alone. None for a text that is not wholly a number ("12500 Rs", "1.2.3", "12,50"): its leading
+// digits alone are never its value.
+std::optional<QString> shownNumber(const QString &text)
+{
+    QString plain = text.trimmed();
+    if (plain.contains(QLatin1Char(','))) {
+        static const QRegularExpression grouped(
+            QStringLiteral("^[+-]?(\\d{1,3}(,\\d{3})+|\\d{1,2}(,\\d{2})*,\\d{3})(\\.\\d*)?$"));
+        if (!grouped.match(plain).hasMatch())
+            return std::nullopt;
+        plain.remove(QLatin1Char(','));
+    }
+    if (!plain.isEmpty() && !numberInText(plain))
+        return std::nullopt;
+    return plain;
 }
 
 // A whole number of 32 bits from a number that is one ("2", "2.0", "1e3"); `error` says why it cannot be,
@@ -184,15 +212,21 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
                 return numberFor(cell.number, field.type, cell, error);
             }
         }
-        // The leading number of the text; a text that is no number at all ("NaN", "INF") is refused rather than
-        // read as 0.
-        if (const std::optional<double> whole = numberOf(cell, text); whole && !std::isfinite(*whole)) {
+        // The number the text shows; a text that is no number at all ("NaN", "INF") is refused rather than read as
+        // 0.
+        const std::optional<QString> plain = shownNumber(text());
+        if (!plain) {
+            *error = QStringLiteral("\"%1\" is not a number").arg(cell.asWritten());
+            return QVariant();
+        }
+        if (const std::optional<double> whole = numberOf(cell, [&] { return *plain; });
+            whole && !std::isfinite(*whole)) {
             *error = std::isnan(*whole) ? QStringLiteral("\"%1\" is not a number").arg(cell.asWritten())
                                         : outOfRange(cell.asWritten(), field.type);
             return QVariant();
         }
         bool ok = false;
-        const Currency amount = platform::vbValCurrency(text(), &ok);
+        const Currency amount = platform::vbValCurrency(*plain, &ok);
         if (!ok) {
             *error = outOfRange(cell.asWritten(), field.type);
             return QVariant();
@@ -204,10 +238,10 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
             return amount.shortest();
         case fields::Type::Integer:
             // A whole number from a number cell by its own value, not by the 15 digits the sheet shows of it.
-            return numberFor(cell.kind == CellKind::Number ? cell.number : platform::vbVal(text()), field.type, cell,
+            return numberFor(cell.kind == CellKind::Number ? cell.number : platform::vbVal(*plain), field.type, cell,
                              error);
         default:
-            return numberFor(platform::vbVal(text()), field.type, cell, error);
+            return numberFor(platform::vbVal(*plain), field.type, cell, error);
         }
     }
     case Take::WholeNumber: {

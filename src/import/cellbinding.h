@@ -22,7 +22,8 @@ namespace amendara::imports {
 enum class Take {
     Text, // the value as the text the cell shows (identifiers keep their leading zeros)
     UpperCase, // the same text in capitals
-    Number, // the text's leading number (Val): "1,250.00" is 1, an empty cell 0
+    Number, // an amount: the number the text shows when it is wholly one, its digits maybe grouped by commas
+            // ("1,25,000.00" is 125000); an empty cell 0; any other text refused
     WholeNumber, // the value, a whole number of 32 bits (2, 2.0, 1e3); an empty cell 0; a fraction or no number:
                  // refused
     Unchanged, // the cell's own value, converted by the field's type; an empty cell leaves the field Null

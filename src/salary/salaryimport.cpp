@@ -188,7 +188,7 @@ CorrectionRecord AddedRecords::ofRow(const workbook::Sheet &sheet, int row) cons
 {
     // A value for a field the statement's year does not have would be lost: the row is refused instead.
     for (const CellBinding &binding : m_unplaced) {
-        if (holdsValue(sheet.cell(row, binding.column)))
+        if (holdsValue(imports::readableCell(sheet, row, binding.column)))
             throw imports::RowsRefused(
                 { row },
                 QStringLiteral("column %1 (%2) has no place in a statement of %3.")

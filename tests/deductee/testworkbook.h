@@ -1,8 +1,9 @@
 #pragma once
 // A cell of a test workbook written with libxlsxwriter: a QString is text, a double a number (NaN and the
 // infinities as libxlsxwriter writes them), a QDate a date (in `dates`, a dd/mm/yyyy format of the workbook), a
-// Formula a formula; an invalid value leaves the cell empty.
+// Formula a formula, an error cell (workbook::Cell) an error value; an invalid value leaves the cell empty.
 
+#include "workbook/workbook.h"
 #include "zipparts.h"
 #include <QByteArray>
 #include <QDate>
@@ -34,22 +35,30 @@ inline void writeCell(lxw_worksheet *sheet, int row, int column, const QVariant 
     } else if (v.metaType() == QMetaType::fromType<Formula>()) {
         const Formula f = v.value<Formula>();
         worksheet_write_formula_num(sheet, r, c, f.text.toUtf8().constData(), nullptr, f.result);
+    } else if (v.metaType() == QMetaType::fromType<workbook::Cell>()
+               && v.value<workbook::Cell>().kind == workbook::CellKind::Error) {
+        // An error value, as a formula of one error and its result (see savedBySpreadsheet()).
+        const QByteArray code = v.value<workbook::Cell>().text.toUtf8();
+        worksheet_write_formula_str(sheet, r, c, code.constData(), nullptr, code.constData());
     } else if (v.isValid()) {
         worksheet_write_string(sheet, r, c, v.toString().toUtf8().constData(), nullptr);
     }
 }
 
-// The .xlsx at `path` as a script that writes workbooks leaves it: its formulas without their saved results.
+// The .xlsx at `path` as a script that writes workbooks leaves it: its formulas without their saved results (but
+// for the error values written as formulas).
 inline bool dropFormulaResults(const QString &path)
 {
     return amendara::test::rewriteParts(path, [](const QByteArray &name, QByteArray &part) {
         if (!name.startsWith("xl/worksheets/sheet"))
             return false;
-        // Every "</f><v>...</v>": libxlsxwriter writes each formula's result so.
+        // Every "</f><v>...</v>": libxlsxwriter writes each formula's result so. An error value stays.
         for (qsizetype f = part.indexOf("</f><v>"); f >= 0; f = part.indexOf("</f><v>", f + 4)) {
             const qsizetype end = part.indexOf("</v>", f);
             if (end < 0)
                 break;
+            if (part.mid(f + 7, 1) == "#")
+                continue;
             part.remove(f + 4, end + 4 - (f + 4));
         }
         return true;

@@ -718,20 +718,47 @@ private slots:
             QStringLiteral("195|%1|A|%2|anil@example.com|9876543210|1 MAIN ROAD|TIN42").arg(certificate, form15CA));
     }
 
-    // Cells as the layout takes them: an amount written as text with a thousands comma reads as 12, an empty
-    // one 0.
-    void amountsByTheirLeadingNumber()
+    // An amount written as text (as pasted from an accounts export) is the number it shows when it is wholly
+    // one, its digits grouped by commas in the Indian or the international way; any other text is refused, naming
+    // the cell, never read by its leading digits. An empty amount is 0.
+    void amountTexts_data()
     {
+        QTest::addColumn<QString>("paid"); // column K
+        QTest::addColumn<QString>("tds"); // columns L and P, a tenth of it at the rate of 10
+        QTest::addColumn<QString>("stored"); // DocAmt and GrossAmt in ten-thousandths, or the refusal
+        QTest::newRow("Indian grouping") << "1,25,000.00"
+                                         << "12,500"
+                                         << "1250000000 125000000";
+        QTest::newRow("international grouping") << "1,250.00"
+                                                << "125"
+                                                << "12500000 1250000";
+        QTest::newRow("blanks at the ends") << " 1250.5 "
+                                            << " 125.05"
+                                            << "12505000 1250500";
+        for (const char *text : { "12500 Rs", "1.2.3", "abc", "12,50" })
+            QTest::addRow("%s", text) << text << "1000"
+                                      << QStringLiteral(
+                                             "Row 2 of sheet \"Deductees\": column K: \"%1\" is not a number.")
+                                             .arg(QLatin1String(text));
+    }
+    void amountTexts()
+    {
+        QFETCH(QString, paid);
+        QFETCH(QString, tds);
+        QFETCH(QString, stored);
         prepare(QStringLiteral("26Q"));
         Cells row = rowOf(QStringLiteral("26Q"), "Modify", 1, "1");
-        row.insert(QStringLiteral("K"), QStringLiteral("12,500.00"));
-        row.insert(QStringLiteral("L"), QStringLiteral("1.2"));
-        row.insert(QStringLiteral("P"), QStringLiteral("1.2"));
+        row.insert({ { "K", paid }, { "L", tds }, { "P", tds } });
         row.remove(QStringLiteral("N"));
         const ImportResult result = import(makeWorkbook(dir.path(), { row }));
+        if (stored.startsWith(QLatin1String("Row"))) {
+            QVERIFY2(result.failureText().startsWith(stored), qPrintable(result.failureText()));
+            QVERIFY(revisedRows().isEmpty());
+            return;
+        }
         QVERIFY2(result.imported(), qPrintable(result.failureText()));
-        QCOMPARE(gDb.scalar(QStringLiteral("SELECT DocAmt || ' ' || EduCess FROM RTran")).toString(),
-                 QStringLiteral("120000 0"));
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT DocAmt || ' ' || GrossAmt || ' ' || EduCess FROM RTran")).toString(),
+                 stored + QStringLiteral(" 0"));
     }
 
     // Whatever refuses a row refuses the workbook: nothing of it is stored, and the message names the rows.
@@ -801,7 +828,7 @@ private slots:
         Cells bad = rowOf(form, "Modify", 1, "1");
         bad.insert(column, value);
         const QString path = makeWorkbook(dir.path(), { rowOf(form, "Modify", 2, "1"), bad });
-        QVERIFY(dropFormulaResults(path));
+        QVERIFY(dropFormulaResults(path) && test::savedBySpreadsheet(path));
         const ImportResult result = import(path);
         QVERIFY(!result.imported());
         QVERIFY2(result.failureText().startsWith(message), qPrintable(result.failureText()));

@@ -185,8 +185,32 @@ private slots:
         QTest::addColumn<QVariant>("cell"); // a double is a number cell, a QDate a date cell, else text
         QTest::addColumn<QVariant>("expected"); // invalid: refused
         const auto amount = [](qint64 raw) { return QVariant::fromValue(Currency::fromRaw(raw)); };
-        QTest::newRow("Val of a text with a thousands comma")
-            << "DocAmt" << int(Take::Number) << QVariant("1,250.00") << amount(1 * Rs);
+        // An amount text is the number it shows when it is wholly one, never its leading digits alone.
+        const struct
+        {
+            const char *text;
+            qint64 raw; // -1: refused
+        } amountTexts[] = {
+            { "1,25,000.00", 125000 * Rs },
+            { "1,250.00", 1250 * Rs },
+            { " 1250.5 ", 12505000 },
+            { "12,34,56,789", 123456789 * Rs },
+            { "1,234,567.5", 12345675000 },
+            { "-1,250", -1250 * Rs },
+            { "12500 Rs", -1 },
+            { "1.2.3", -1 },
+            { "abc", -1 },
+            { "12,50", -1 },
+            { "1,2500", -1 },
+            { "Rs 100", -1 },
+        };
+        for (const auto &t : amountTexts)
+            QTest::addRow("amount text \"%s\"", t.text)
+                << "DocAmt" << int(Take::Number) << QVariant(t.text) << (t.raw == -1 ? QVariant() : amount(t.raw));
+        QTest::newRow("amount text to a text field")
+            << "15CA" << int(Take::Number) << QVariant("1,25,000.50") << QVariant("125000.5");
+        QTest::newRow("a date is no amount")
+            << "DocAmt" << int(Take::Number) << QVariant(QDate(2023, 7, 5)) << QVariant();
         QTest::newRow("Val of an empty cell") << "DocAmt" << int(Take::Number) << QVariant() << amount(0);
         QTest::newRow("Val of a number cell") << "GrossAmt" << int(Take::Number) << QVariant(12.5) << amount(125000);
         QTest::newRow("Val of a number cell of five decimals")
@@ -199,7 +223,9 @@ private slots:
             << "TdsRate" << int(Take::Number) << QVariant(0.1) << QVariant(0.1);
         QTest::newRow("Val of a number cell to a text")
             << "15CA" << int(Take::Number) << QVariant(1500.25) << QVariant("1500.25");
-        QTest::newRow("rate by Val") << "TdsRate" << int(Take::Number) << QVariant("7.5%") << QVariant(7.5);
+        QTest::newRow("rate of a text") << "TdsRate" << int(Take::Number) << QVariant(" 7.5 ") << QVariant(7.5);
+        QTest::newRow("rate of a text with a sign after it")
+            << "TdsRate" << int(Take::Number) << QVariant("7.5%") << QVariant();
         QTest::newRow("whole number refuses a fraction")
             << "DDSrNo" << int(Take::WholeNumber) << QVariant(2.5) << QVariant();
         QTest::newRow("whole number refuses what shows as whole")

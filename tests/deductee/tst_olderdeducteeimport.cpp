@@ -443,7 +443,7 @@ private slots:
                            { { QStringLiteral("Deductee"),
                                { headers26Q(), row26Q(QStringLiteral("AAAPA1111A"), QStringLiteral("First"), 1000), bad,
                                  row26Q(QStringLiteral("AAAPC3333C"), QStringLiteral("Third"), 1000) } } });
-        QVERIFY(dropFormulaResults(path));
+        QVERIFY(dropFormulaResults(path) && test::savedBySpreadsheet(path));
         const imports::ImportResult result = import(path);
         QCOMPARE(result.outcome, imports::ImportResult::Outcome::Refused);
         QCOMPARE(result.refusedRows, QList<int> { 3 });

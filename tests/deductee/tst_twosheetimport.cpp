@@ -258,6 +258,28 @@ private slots:
                                 "- 1 ABCPE1234F 2023-07-15 2023-07-15 10.0 - 1000" }));
     }
 
+    // An amount of an addition written as text is the number it shows, its digits maybe grouped by commas; a text
+    // that is not wholly a number is refused naming the cell, never read by its leading digits.
+    void additionAmountTexts()
+    {
+        prepare();
+        Cells rows = additionHeaders();
+        additionRow(rows, 2, 7, QStringLiteral("ANIL"));
+        rows.insert({ 2, 8 }, QStringLiteral("10,000.00"));
+        rows.insert({ 2, 9 }, QStringLiteral(" 1,000 "));
+        rows.insert({ 2, 16 }, QStringLiteral("1,000.00"));
+        const ImportResult result
+            = import(makeWorkbook(dir.path(), { TestSheet { QStringLiteral("Deductee_Addition"), rows } }, 0));
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(revisedRows(), QStringList { "1 4 A ANIL 10000 1000 1000" });
+
+        rows.insert({ 2, 8 }, QStringLiteral("10000 Rs"));
+        const ImportResult refused
+            = import(makeWorkbook(dir.path(), { TestSheet { QStringLiteral("Deductee_Addition"), rows } }, 0));
+        QCOMPARE(refused.refusedRows, QList<int> { 2 });
+        QCOMPARE(refused.reason, QStringLiteral("column H: \"10000 Rs\" is not a number."));
+    }
+
     // An addition is checked once filled: a refusal names the row's deductee serial and stores nothing.
     void refusedAddition()
     {
@@ -451,7 +473,7 @@ private slots:
         rows.insert({ 3, column }, cell);
         const QString sheet = addition ? QStringLiteral("Deductee_Addition") : QStringLiteral("Deductee_Modification");
         const QString path = makeWorkbook(dir.path(), { TestSheet { sheet, rows } }, 0);
-        QVERIFY(dropFormulaResults(path));
+        QVERIFY(dropFormulaResults(path) && test::savedBySpreadsheet(path));
         const ImportResult result = import(path);
         QCOMPARE(result.outcome, ImportResult::Outcome::Refused);
         QCOMPARE(result.refusedRows, QList<int> { 3 });

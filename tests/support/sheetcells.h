@@ -55,9 +55,27 @@ inline workbook::Cell cellOf(const QVariant &value)
     return textCell(value.toString());
 }
 
+// The error values a spreadsheet program writes.
+inline const char *const kErrorCodes[] = { "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A" };
+
+// The cell of an error value as the .xlsx reader reads it from a workbook LibreOffice Calc saved
+// (tests/workbook/xlsxfixtures/formulas-libreoffice.xlsx, column B); a text cell of the code where it reads none.
+inline workbook::Cell errorCell(const QString &code)
+{
+    static const std::unique_ptr<workbook::Workbook> book
+        = workbook::Workbook::open(qEnvironmentVariable("AMENDARA_SOURCE_DIR")
+                                       + QStringLiteral("/tests/workbook/xlsxfixtures/formulas-libreoffice.xlsx"),
+                                   nullptr);
+    for (int row = 1; book && row <= book->sheet(0).rowCount(); ++row)
+        if (book->sheet(0).cell(row, 2).text == code)
+            return book->sheet(0).cell(row, 2);
+    return textCell(code);
+}
+
 // A cell that holds no value, and why an import refuses it in any column: NaN and the infinities as a file holds
-// them, and a formula whose result was never saved as `formula` gives one (by default such a cell of a sheet made in
-// memory; a test that writes a workbook passes the formula it writes and drops the result of).
+// them, a formula whose result was never saved as `formula` gives one (by default such a cell of a sheet made in
+// memory; a test that writes a workbook passes the formula it writes and drops the result of), and every error
+// value (a test that writes a workbook writes the cell's error as a formula's result, see testworkbook.h).
 struct NoValueCell
 {
     const char *name;
@@ -68,12 +86,16 @@ inline QList<NoValueCell> noValueCells(const QVariant &formula = QVariant::fromV
 {
     const auto number
         = [](const char *written) { return QStringLiteral("\"%1\" is not a number").arg(QLatin1String(written)); };
-    return { { "NaN", std::numeric_limits<double>::quiet_NaN(), number("NAN") },
-             { "INF", std::numeric_limits<double>::infinity(), number("INF") },
-             { "-INF", -std::numeric_limits<double>::infinity(), number("-INF") },
-             { "unsaved formula", formula,
-               QStringLiteral("it holds a formula whose result was never saved: open the workbook in a spreadsheet "
-                              "program and save it there first") } };
+    QList<NoValueCell> cells { { "NaN", std::numeric_limits<double>::quiet_NaN(), number("NAN") },
+                               { "INF", std::numeric_limits<double>::infinity(), number("INF") },
+                               { "-INF", -std::numeric_limits<double>::infinity(), number("-INF") },
+                               { "unsaved formula", formula,
+                                 QStringLiteral("it holds a formula whose result was never saved: open the workbook "
+                                                "in a spreadsheet program and save it there first") } };
+    for (const char *code : kErrorCodes)
+        cells.append({ code, QVariant::fromValue(errorCell(QLatin1String(code))),
+                       QStringLiteral("it holds the error %1").arg(QLatin1String(code)) });
+    return cells;
 }
 
 // A data row by column (1 = A); a column not given is an empty cell.

@@ -46,6 +46,17 @@ const HeaderBox kAdditionBoxes[] = {
     { "Education Cess", "txtREduCess", HeaderBox::NameBegins },
 };
 
+// The boxes of an addition that take an amount or a rate: each takes the number its cell shows, as the amount
+// columns of the deductee workbook do.
+const char *const kAmountBoxes[]
+    = { "txtRGross", "txtRPaid", "txtRRate", "txtRPurchase", "txtRTds", "txtRSurcharge", "txtREduCess" };
+
+bool takesAmount(const char *box)
+{
+    return std::any_of(std::begin(kAmountBoxes), std::end(kAmountBoxes),
+                       [box](const char *amount) { return qstrcmp(box, amount) == 0; });
+}
+
 constexpr int kSectionColumn = 12; // L, the section code of kModificationColumns
 // The corrected columns of a modification row; an empty cell leaves the submitted value in force. The section
 // code (between the name and the date of payment, as in the deductee workbook) is bound from 2013-14 only, when
@@ -178,6 +189,7 @@ public:
                              QStringLiteral("No header of the sheet \"%1\" ends with \"(417)\": the column of the "
                                             "section code, which an added deductee needs.")
                                  .arg(kAdditionSheet));
+        static const fields::Field kAmountText { "Amount", "Amount", "Amount", fields::Type::Text };
         qint64 serial = m_edit.nextSerial(period, m_kind.consolidated);
         for (int row = 2; row <= lastRow; ++row, ++serial) {
             m_session.beginRow(row);
@@ -191,6 +203,10 @@ public:
                     boxes.texts.insert(QLatin1String(f.box), cell.valueAsText().trimmed());
                 else if (f.box[0] == 'c')
                     boxes.texts.insert(QLatin1String(f.box), listText(f.box, cell));
+                else if (takesAmount(f.box) && !cell.isEmpty())
+                    boxes.texts.insert(
+                        QLatin1String(f.box),
+                        imports::takeCellAt(m_rows, row, f.column, Take::Number, kAmountText).toString());
                 else
                     boxes.texts.insert(QLatin1String(f.box), cell.valueAsText());
             }
