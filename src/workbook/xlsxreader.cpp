@@ -86,6 +86,9 @@ private:
 // comments, CDATA sections, processing instructions) and counts the bytes of the token at hand, which a parser
 // holds whole. It ends a token only where every parser ends it, so that malformed XML can make it count more,
 // never less. A document type is refused as soon as it starts: its declarations are one token to a parser.
+//
+// A parser also holds the name and the namespace declarations of every open element until it closes. They are
+// bounded together by the start tags of the open elements, which hold them: no more than a few tokens' worth.
 class TokenBound
 {
 public:
@@ -93,6 +96,7 @@ public:
 
     explicit TokenBound(qint64 bound)
         : m_bound(bound)
+        , m_openBound(kOpenTokens * bound)
     {
     }
 
@@ -101,6 +105,7 @@ public:
         while (p < e) {
             const char *const from = p;
             bool ends = false; // the token at hand ends where p stops
+            int element = 0; // it opens an element (1) or closes one (-1)
             switch (m_state) {
             case State::Text: {
                 const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(e - p)));
@@ -118,11 +123,14 @@ public:
             case State::Opened:
                 m_last[0] = m_last[1] = 0;
                 m_bang = 0;
+                m_tagLast = 0;
                 if (*p == '?' || *p == '!') {
                     m_state = *p == '?' ? State::Instruction : State::Bang;
+                    m_tag = Tag::Other;
                     ++p;
                 } else {
                     m_state = State::Tag;
+                    m_tag = *p == '/' ? Tag::End : Tag::Start;
                 }
                 break;
             case State::Bang: {
@@ -148,12 +156,17 @@ public:
                 break;
             }
             case State::Tag:
-                while (p < e && *p != '>' && *p != '"' && *p != '\'')
+                while (p < e && *p != '>' && *p != '"' && *p != '\'') {
+                    if (!isBlank(*p))
+                        m_tagLast = *p;
                     ++p;
+                }
                 if (p < e) {
                     if (*p == '>') {
                         ends = true;
                         m_state = State::Text;
+                        // "<a ...>" opens an element, "</a>" closes one; "<a/>" does neither.
+                        element = m_tag == Tag::Start && m_tagLast != '/' ? +1 : m_tag == Tag::End ? -1 : 0;
                     } else {
                         m_state = State::Quoted;
                         m_quote = *p;
@@ -164,8 +177,10 @@ public:
             case State::Quoted: {
                 const char *q = static_cast<const char *>(std::memchr(p, m_quote, size_t(e - p)));
                 p = q ? q + 1 : e;
-                if (q)
+                if (q) {
                     m_state = State::Tag;
+                    m_tagLast = m_quote;
+                }
                 break;
             }
             case State::Comment:
@@ -192,6 +207,15 @@ public:
             m_size += p - from;
             if (m_size > m_bound)
                 return Verdict::TooLarge;
+            if (element > 0) {
+                m_open.push_back(m_size);
+                m_openBytes += m_size;
+                if (m_openBytes > m_openBound)
+                    return Verdict::TooLarge;
+            } else if (element < 0 && !m_open.empty()) {
+                m_openBytes -= m_open.back();
+                m_open.pop_back();
+            }
             if (ends)
                 m_size = 0;
         }
@@ -200,7 +224,16 @@ public:
 
 private:
     enum class State { Text, Open, Opened, Bang, Tag, Quoted, Comment, Cdata, Instruction };
+    enum class Tag { Start, End, Other };
+    // The start tags of the open elements together hold at most this many tokens' worth: far past the few short
+    // tags a workbook nests, and far below what the elements a parser allows (kMaxDepth) could hold at a token each.
+    static constexpr qint64 kOpenTokens = 4;
     qint64 m_bound;
+    qint64 m_openBound;
+    Tag m_tag = Tag::Other;
+    char m_tagLast = 0; // the last byte of the tag at hand, blanks aside
+    std::vector<qint64> m_open; // the size of each open element's start tag
+    qint64 m_openBytes = 0;
     State m_state = State::Text;
     qint64 m_size = 0; // bytes of the token at hand
     char m_quote = 0;
@@ -331,23 +364,93 @@ private:
         return qint64(n);
     }
 
-    // The XML declaration at the start of `text`, if it has one: the span of its encoding's name (empty when it
-    // names none). False when the declaration does not end within `text`.
-    static bool declaredEncoding(const QString &text, qsizetype &at, qsizetype &size)
+    // The XML declaration at the start of a part's text: its pseudo-attributes in order, and its length.
+    struct XmlDeclaration
     {
-        at = size = 0;
+        qsizetype length = 0; // 0: the text begins with none
+        QList<std::pair<QString, QString>> attributes;
+        QString encoding() const
+        {
+            for (const auto &[name, value] : attributes)
+                if (name == QLatin1String("encoding"))
+                    return value;
+            return QString();
+        }
+    };
+    enum class Declared { Fine, Unended, Malformed };
+    // Reads the declaration at the start of `text`, if it has one. Unended when it does not end within `text`;
+    // malformed when it is not written as XML writes one (each pseudo-attribute after a blank, a name, "=" and a
+    // quoted value; version, encoding and standalone only, none twice), which a parser may read otherwise than
+    // this does.
+    static Declared readDeclaration(const QString &text, XmlDeclaration &out)
+    {
+        out = XmlDeclaration();
         if (!text.startsWith(u"<?xml") || text.size() < 6 || !isBlank(char(text[5].unicode())))
-            return true;
+            return Declared::Fine;
         const qsizetype end = text.indexOf(u"?>");
         if (end < 0)
-            return false;
-        static const QRegularExpression encoding(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([^\"']*)\\1"));
-        const QRegularExpressionMatch match = encoding.match(QStringView(text).first(end));
-        if (match.hasMatch()) {
-            at = match.capturedStart(2);
-            size = match.capturedLength(2);
+            return Declared::Unended;
+        const auto blank
+            = [&](qsizetype i) { return i < end && text[i].unicode() < 0x80 && isBlank(char(text[i].unicode())); };
+        qsizetype i = 5;
+        for (;;) {
+            const qsizetype before = i;
+            while (blank(i))
+                ++i;
+            if (i == end)
+                break;
+            const qsizetype name = i;
+            if (name == before) // no blank before the name
+                return Declared::Malformed;
+            while (i < end && text[i] != u'=' && !blank(i))
+                ++i;
+            const QString key = text.mid(name, i - name);
+            while (blank(i))
+                ++i;
+            if (i == end || text[i] != u'=')
+                return Declared::Malformed;
+            ++i;
+            while (blank(i))
+                ++i;
+            if (i == end || (text[i] != u'"' && text[i] != u'\''))
+                return Declared::Malformed;
+            const qsizetype close = text.indexOf(text[i], i + 1);
+            if (close < 0 || close > end)
+                return Declared::Malformed;
+            const bool known = key == QLatin1String("version") || key == QLatin1String("encoding")
+                || key == QLatin1String("standalone");
+            for (const auto &attribute : std::as_const(out.attributes))
+                if (attribute.first == key)
+                    return Declared::Malformed;
+            if (!known)
+                return Declared::Malformed;
+            out.attributes.append({ key, text.mid(i + 1, close - i - 1) });
+            i = close + 1;
         }
-        return true;
+        out.length = end + 2;
+        return Declared::Fine;
+    }
+    // The declaration written again without its encoding, for a part converted to UTF-8: no parser is left an
+    // encoding to switch to.
+    static QString withoutEncoding(const XmlDeclaration &declaration)
+    {
+        QString out = QStringLiteral("<?xml");
+        for (const auto &[name, value] : declaration.attributes)
+            if (name != QLatin1String("encoding"))
+                out += QStringLiteral(" %1=\"%2\"").arg(name, value);
+        return out + QStringLiteral("?>");
+    }
+
+    // False, with the refusal, for a declaration that does not end within the first piece or is malformed.
+    bool declarationFine(Declared declared)
+    {
+        if (declared == Declared::Unended)
+            m_refusal
+                = QStringLiteral("its part %1 is not well-formed XML (its XML declaration does not end).").arg(m_name);
+        else if (declared == Declared::Malformed)
+            m_refusal
+                = QStringLiteral("its part %1 is not well-formed XML (its XML declaration is malformed).").arg(m_name);
+        return declared == Declared::Fine;
     }
 
     // The first bytes of the part decide its encoding as an XML parser decides it (a byte order mark, the way
@@ -365,13 +468,10 @@ private:
         QString name;
         if (found == QStringConverter::Utf8) {
             const QString head = QStringDecoder(found).decode(m_raw);
-            qsizetype at, size;
-            if (!declaredEncoding(head, at, size)) {
-                m_refusal = QStringLiteral("its part %1 is not well-formed XML (its XML declaration does not end).")
-                                .arg(m_name);
+            XmlDeclaration declaration;
+            if (!declarationFine(readDeclaration(head, declaration)))
                 return false;
-            }
-            name = head.mid(at, size);
+            name = declaration.encoding();
             if (name.isEmpty() || QStringConverter::encodingForName(name.toLatin1()) == QStringConverter::Utf8)
                 return true;
         }
@@ -424,9 +524,19 @@ private:
                 return false;
             }
             if (std::exchange(m_rewrite, false)) {
-                qsizetype at, size;
-                if (declaredEncoding(text, at, size) && size > 0)
-                    text.replace(at, size, QStringLiteral("UTF-8"));
+                // The text begins with its declaration, if it has one, and names no encoding after it: a second
+                // byte order mark, read as UTF-8's, would put the declaration first again; a declaration not
+                // within the first piece would keep its encoding.
+                if (text.startsWith(QChar(0xFEFF))) {
+                    m_refusal
+                        = QStringLiteral("its part %1 is not well-formed XML (a second byte order mark).").arg(m_name);
+                    return false;
+                }
+                XmlDeclaration declaration;
+                if (!declarationFine(readDeclaration(text, declaration)))
+                    return false;
+                if (declaration.length > 0)
+                    text.replace(0, declaration.length, withoutEncoding(declaration));
             }
             const QByteArray utf8 = text.toUtf8();
             // At most three bytes of UTF-8 for each byte converted.

@@ -600,6 +600,95 @@ private slots:
         }
     }
 
+    // What a parser holds of a part stays bounded on every way round the bound on a token: a part converted from
+    // another encoding reaches the parser with no encoding left to switch to (one whose text begins with a second
+    // byte order mark, or whose declaration ends past the first piece converted, would make QXmlStreamReader read
+    // the UTF-8 it is given as UTF-16, in tokens the bound never saw), and the start tags of the open elements,
+    // which hold their names and namespace declarations, are bounded together. Each hostile workbook is refused,
+    // its peak memory within 3 times a plain workbook's, on both ways a part is read.
+    void boundOnWhatIsHeld_data()
+    {
+        QTest::addColumn<bool>("handedBack");
+        QTest::addColumn<int>("kind"); // 0 second byte order mark, 1 late declaration, 2 nested namespaces
+        QTest::addColumn<QString>("refusal");
+        const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
+        for (const bool handedBack : { false, true }) {
+            const char *way = handedBack ? "handed back" : "as it comes";
+            QTest::addRow("a second byte order mark, %s", way)
+                << handedBack << 0
+                << QStringLiteral("cannot be read: its part %1 is not well-formed XML (a second byte order mark).")
+                       .arg(part);
+            QTest::addRow("a declaration past the first piece, %s", way)
+                << handedBack << 1
+                << QStringLiteral("cannot be read: its part %1 is not well-formed XML (its XML declaration does not "
+                                  "end).")
+                       .arg(part);
+            QTest::addRow("250 nested elements declaring 1 MB namespaces, %s", way)
+                << handedBack << 2 << QStringLiteral("is too large to be read.");
+        }
+    }
+    void boundOnWhatIsHeld()
+    {
+        QFETCH(bool, handedBack);
+        QFETCH(int, kind);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        const auto peakOf = [](const QString &path, QString *error) {
+            peakSinceLastCall();
+            {
+                const auto book = Workbook::open(path, error);
+            }
+            return peakSinceLastCall();
+        };
+        const QString plain = dir.filePath(QStringLiteral("plain.xlsx"));
+        Parts parts = slottedParts();
+        for (auto &p : parts)
+            p.second.replace("{}", "");
+        QVERIFY(!workbookfixture::writeZip(plain, parts).isEmpty());
+        QString error;
+        const qint64 plainPeak = peakOf(plain, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        const QList<QByteArray> around = slottedParts()[0].second.split('{');
+        const QByteArray handBack = handedBack ? kHandBack : QByteArray();
+        parts.removeAt(0);
+        workbookfixture::RepeatedPart large { QStringLiteral("xl/worksheets/sheet1.xml"), {}, {}, 0, {} };
+        if (kind < 2) {
+            // A cell of 2,000,000 characters U+3E3C, written so that the UTF-8 of the part converted, read as
+            // UTF-16 (little-endian), is that cell: each character of the sheet as it should be read is two
+            // characters of the part (its UTF-16 bytes), and U+3E3C is "<" and ">", which the bound on a token
+            // takes for tags of their own.
+            const auto utf16 = [](const QByteArray &text) {
+                QByteArray out;
+                for (const char c : text)
+                    out += QByteArray(1, c) + QByteArray(1, '\0');
+                return out;
+            };
+            const auto twice = [&](const QByteArray &ascii) { return utf16(utf16(ascii)); };
+            const QByteArray declaration = kind == 0
+                ? "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"
+                : "<?xml version=\"1.0\"" + QByteArray(9000, ' ') + " encoding=\"UTF-16\"?>";
+            large.head = QByteArray("\xFF\xFE", 2) + (kind == 0 ? QByteArray("\xFF\xFE", 2) : QByteArray())
+                + utf16(declaration) + twice(around[0] + handBack)
+                + twice("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>");
+            large.piece = utf16("<>");
+            large.repeats = 2'000'000;
+            large.tail = twice("</t></is></c></row>" + around[1].mid(1));
+        } else {
+            const QByteArray uri(1'000'000, 'u');
+            large.head = around[0] + handBack;
+            large.piece = "<a xmlns:p=\"" + uri + "\">";
+            large.repeats = 250;
+            large.tail = QByteArray("</a>").repeated(250) + around[1].mid(1);
+        }
+        const QString hostile = dir.filePath(QStringLiteral("hostile.xlsx"));
+        QVERIFY(!workbookfixture::writeZip(hostile, parts, large).isEmpty());
+        const qint64 hostilePeak = peakOf(hostile, &error);
+        QVERIFY2(error.endsWith(refusal), qPrintable(error));
+        QVERIFY2(hostilePeak <= 3 * plainPeak,
+                 qPrintable(QStringLiteral("peak %1 MB, plain %2 MB").arg(hostilePeak >> 20).arg(plainPeak >> 20)));
+    }
+
     // The text of a shared or an inline string is what a spreadsheet program shows: the text of its <t>
     // elements, directly inside it or in its runs, in the spreadsheet's namespace; never the whitespace between
     // elements (a part written with indentation), nor a phonetic run, nor a <t> of another namespace. A <t>
