@@ -13,6 +13,13 @@
 #                        relationships, one in the styles, a processing instruction in the shared strings, an
 #                        attribute value in workbook.xml, a text in a sheet that the lean scanner leaves to
 #                        QXmlStreamReader (a name outside ASCII comes first); plain: the same part without it
+#   encoding-*.xlsx      ten cells in a sheet written in UTF-16 whose converted text would keep its declared
+#                        encoding (a second byte order mark; a declaration that ends past the first 8,192
+#                        characters), and a cell of 4,000,000 characters written so that the UTF-8 of the part,
+#                        read as UTF-16, is that cell in tokens of two bytes; plain: the ten cells, the sheet in
+#                        UTF-16 declared as such
+#   nested-namespaces.xlsx  ten cells after 250 nested elements each declaring a namespace of 1 MB;
+#                        plain: the ten cells
 import os
 import sys
 import zipfile
@@ -34,8 +41,9 @@ PARTS = {
 }
 
 
-def xlsx(name, write_rows, token_part=None, token=None, sheet_head=b""):
-    """token: (head, piece, repeats, tail), written where token_part has its place."""
+def xlsx(name, write_rows, token_part=None, token=None, sheet_head=b"", sheet_writer=None):
+    """token: (head, piece, repeats, tail), written where token_part has its place; sheet_writer wraps the sheet's
+    stream (to write it in another encoding)."""
     with zipfile.ZipFile(os.path.join(out, name), "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
         z.writestr("[Content_Types].xml", '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
         for part, template in PARTS.items():
@@ -45,7 +53,8 @@ def xlsx(name, write_rows, token_part=None, token=None, sheet_head=b""):
                 if part == token_part:
                     write_token(f, token)
                 f.write(after.encode())
-        with z.open("xl/worksheets/sheet1.xml", "w", force_zip64=True) as f:
+        with z.open("xl/worksheets/sheet1.xml", "w", force_zip64=True) as raw:
+            f = sheet_writer(raw) if sheet_writer else raw
             f.write(sheet_head + ('<worksheet %s><sheetData>' % NS).encode())
             write_rows(f)
             f.write(b"</sheetData></worksheet>")
@@ -126,3 +135,58 @@ xlsx("token-text-handed-back.xlsx",
      ten_cells(outside_ascii, (b'<row r="3"><c r="A3" t="inlineStr"><is><t>', *ESCAPED, b"</t></is></c></row>")))
 xlsx("token-text-handed-back-plain.xlsx",
      ten_cells(outside_ascii, (b'<row r="3"><c r="A3" t="inlineStr"><is><t>', b"", 0, b"</t></is></c></row>")))
+
+
+class Utf16Writer:
+    """A sheet in UTF-16 (little-endian): `head` (a byte order mark and the declaration, in UTF-16) first, then
+    each byte written as a character; `twice`, each written as two characters, the bytes of its UTF-16."""
+
+    def __init__(self, raw, head, twice):
+        self.raw, self.twice = raw, twice
+        raw.write(head)
+
+    def write(self, data):
+        data = bytes(data)
+        if self.twice:
+            data = b"".join(bytes([c, 0]) for c in data)
+        self.raw.write(b"".join(bytes([c, 0]) for c in data))
+
+
+def utf16(text):
+    return text.encode("utf-16-le")
+
+
+def encoding_rows(hostile):
+    def write(f):
+        ten_cells()(f)
+        if hostile:
+            f.write(b'<row r="3"><c r="A3" t="inlineStr"><is><t>')
+            # U+3E3C, whose UTF-16 bytes are "<" and ">": written as the two characters straight to the part.
+            chunk = utf16("<>") * (1 << 20)
+            for _ in range(4):
+                f.raw.write(chunk)
+            f.write(b"</t></is></c></row>")
+    return write
+
+
+DECLARED = '<?xml version="1.0" encoding="UTF-16"?>'
+for name, head in (("encoding-second-bom", b"\xff\xfe\xff\xfe" + utf16(DECLARED)),
+                   ("encoding-late-declaration",
+                    b"\xff\xfe" + utf16('<?xml version="1.0"' + " " * 9000 + ' encoding="UTF-16"?>'))):
+    xlsx(name + ".xlsx", encoding_rows(True), sheet_writer=lambda raw, head=head: Utf16Writer(raw, head, True))
+    xlsx(name + "-plain.xlsx", encoding_rows(False),
+         sheet_writer=lambda raw: Utf16Writer(raw, b"\xff\xfe" + utf16(DECLARED), False))
+
+
+def nested_rows(depth):
+    def write(f):
+        uri = b"u" * 1000000
+        for _ in range(depth):
+            f.write(b'<a xmlns:p="' + uri + b'">')
+        f.write(b"</a>" * depth)
+        ten_cells()(f)
+    return write
+
+
+xlsx("nested-namespaces.xlsx", nested_rows(250))
+xlsx("nested-namespaces-plain.xlsx", nested_rows(0))
