@@ -139,7 +139,9 @@ xlsx("token-text-handed-back-plain.xlsx",
 
 class Utf16Writer:
     """A sheet in UTF-16 (little-endian): `head` (a byte order mark and the declaration, in UTF-16) first, then
-    each byte written as a character; `twice`, each written as two characters, the bytes of its UTF-16."""
+    each byte written as a character; `twice`, each written as two characters, the bytes of its UTF-16. (A reader
+    that takes the UTF-8 of the part for UTF-16 once it has read the declaration reads it again from its first byte
+    and goes on from the character it had reached: `head` ends with as many blanks again.)"""
 
     def __init__(self, raw, head, twice):
         self.raw, self.twice = raw, twice
@@ -170,9 +172,10 @@ def encoding_rows(hostile):
 
 
 DECLARED = '<?xml version="1.0" encoding="UTF-16"?>'
-for name, head in (("encoding-second-bom", b"\xff\xfe\xff\xfe" + utf16(DECLARED)),
-                   ("encoding-late-declaration",
-                    b"\xff\xfe" + utf16('<?xml version="1.0"' + " " * 9000 + ' encoding="UTF-16"?>'))):
+LATE = '<?xml version="1.0"' + " " * 9000 + ' encoding="UTF-16"?>'
+# The UTF-8 of a second byte order mark is three bytes.
+for name, head in (("encoding-second-bom", b"\xff\xfe\xff\xfe" + utf16(DECLARED + " " * (len(DECLARED) - 3))),
+                   ("encoding-late-declaration", b"\xff\xfe" + utf16(LATE + " " * len(LATE)))):
     xlsx(name + ".xlsx", encoding_rows(True), sheet_writer=lambda raw, head=head: Utf16Writer(raw, head, True))
     xlsx(name + "-plain.xlsx", encoding_rows(False),
          sheet_writer=lambda raw: Utf16Writer(raw, b"\xff\xfe" + utf16(DECLARED), False))

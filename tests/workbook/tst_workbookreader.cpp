@@ -611,21 +611,20 @@ private slots:
         QTest::addColumn<bool>("handedBack");
         QTest::addColumn<int>("kind"); // 0 second byte order mark, 1 late declaration, 2 nested namespaces
         QTest::addColumn<QString>("refusal");
+        // A part that declares another encoding is read by QXmlStreamReader either way.
         const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
-        for (const bool handedBack : { false, true }) {
-            const char *way = handedBack ? "handed back" : "as it comes";
-            QTest::addRow("a second byte order mark, %s", way)
-                << handedBack << 0
-                << QStringLiteral("cannot be read: its part %1 is not well-formed XML (a second byte order mark).")
-                       .arg(part);
-            QTest::addRow("a declaration past the first piece, %s", way)
-                << handedBack << 1
-                << QStringLiteral("cannot be read: its part %1 is not well-formed XML (its XML declaration does not "
-                                  "end).")
-                       .arg(part);
-            QTest::addRow("250 nested elements declaring 1 MB namespaces, %s", way)
+        QTest::newRow("a second byte order mark")
+            << false << 0
+            << QStringLiteral("cannot be read: its part %1 is not well-formed XML (a second byte order mark).")
+                   .arg(part);
+        QTest::newRow("a declaration past the first piece")
+            << false << 1
+            << QStringLiteral("cannot be read: its part %1 is not well-formed XML (its XML declaration does not end).")
+                   .arg(part);
+        for (const bool handedBack : { false, true })
+            QTest::addRow("250 nested elements declaring 1 MB namespaces, %s",
+                          handedBack ? "handed back" : "as it comes")
                 << handedBack << 2 << QStringLiteral("is too large to be read.");
-        }
     }
     void boundOnWhatIsHeld()
     {
@@ -657,7 +656,10 @@ private slots:
             // A cell of 2,000,000 characters U+3E3C, written so that the UTF-8 of the part converted, read as
             // UTF-16 (little-endian), is that cell: each character of the sheet as it should be read is two
             // characters of the part (its UTF-16 bytes), and U+3E3C is "<" and ">", which the bound on a token
-            // takes for tags of their own.
+            // takes for tags of their own. QXmlStreamReader, once it has read the declaration, reads what it was
+            // given again from its first byte in the declared encoding and goes on from the character it had
+            // reached: the sheet starts at twice the declaration's length (a byte order mark of three bytes in
+            // UTF-8 counted).
             const auto utf16 = [](const QByteArray &text) {
                 QByteArray out;
                 for (const char c : text)
@@ -669,8 +671,8 @@ private slots:
                 ? "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"
                 : "<?xml version=\"1.0\"" + QByteArray(9000, ' ') + " encoding=\"UTF-16\"?>";
             large.head = QByteArray("\xFF\xFE", 2) + (kind == 0 ? QByteArray("\xFF\xFE", 2) : QByteArray())
-                + utf16(declaration) + twice(around[0] + handBack)
-                + twice("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>");
+                + utf16(declaration) + utf16(QByteArray(declaration.size() - (kind == 0 ? 3 : 0), ' '))
+                + twice(around[0] + handBack) + twice("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>");
             large.piece = utf16("<>");
             large.repeats = 2'000'000;
             large.tail = twice("</t></is></c></row>" + around[1].mid(1));
