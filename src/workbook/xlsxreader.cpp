@@ -1885,12 +1885,53 @@ struct BookSettings
     bool resultsStale = false;
 };
 
+// The ranges of the array formulas of a workbook whose results are stale: the cells of such a range other than its
+// first hold no formula of their own but a stand-in result of it. Ranges are kept until the rows pass them.
+class StaleArrays
+{
+public:
+    void add(std::string_view ref, const QString &sheetName)
+    {
+        const size_t colon = ref.find(':');
+        Range r;
+        if (colon == std::string_view::npos || !parseReference(ref.substr(0, colon), r.top, r.left)
+            || !parseReference(ref.substr(colon + 1), r.bottom, r.right))
+            return; // one cell: the formula's own
+        if (r.top > r.bottom)
+            std::swap(r.top, r.bottom);
+        if (r.left > r.right)
+            std::swap(r.left, r.right);
+        if (m_ranges.size() >= kMaxRanges)
+            refuse(QStringLiteral("sheet %1 holds more array formulas than can be read.").arg(sheetName));
+        m_ranges.push_back(r);
+    }
+    bool covers(int row, int column)
+    {
+        if (m_ranges.empty())
+            return false;
+        std::erase_if(m_ranges, [row](const Range &r) { return r.bottom < row; });
+        return std::any_of(m_ranges.begin(), m_ranges.end(), [&](const Range &r) {
+            return row >= r.top && row <= r.bottom && column >= r.left && column <= r.right;
+        });
+    }
+
+private:
+    // Array formulas spanning rows at once: far more than a workbook holds, few enough to look up in every cell.
+    static constexpr size_t kMaxRanges = 1024;
+    struct Range
+    {
+        int top = 0, left = 0, bottom = 0, right = 0;
+    };
+    std::vector<Range> m_ranges;
+};
+
 template<class Part>
 void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, const std::vector<Style> &styles,
                const BookSettings &book, const Limits &limits, qint64 &cells)
 {
     int row = 0, column = 0;
     std::string value, inlineText;
+    StaleArrays arrays;
     while (nextStart(part)) {
         const std::string_view element = part.element();
         if (element == "row") {
@@ -1934,7 +1975,11 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
                     hasValue = true;
                 } else {
                     // A formula: its saved result (<v>) is what is read.
-                    formula = formula || part.element() == "f";
+                    if (part.element() == "f") {
+                        formula = true;
+                        if (book.resultsStale && part.attribute("t") == "array")
+                            arrays.add(part.attribute("ref"), sheet.name());
+                    }
                     skipElement(part);
                 }
                 break;
@@ -1952,6 +1997,7 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
         const bool blankNumber = hasValue && !sharedString && !inlineString && !textValue && !boolean && !isoDate
             && std::all_of(value.begin(), value.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
         Cell cell;
+        formula = formula || arrays.covers(row, column);
         if (!hasValue || blankNumber || (formula && book.resultsStale)) {
             if (!formula)
                 continue;

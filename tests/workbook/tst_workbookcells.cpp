@@ -169,19 +169,23 @@ private slots:
     // A formula's saved result is read as the spreadsheet shows it where a spreadsheet program worked it out and
     // saved it (LibreOffice Calc: a number, a text, the empty text, a boolean, a date, an error); where the writer
     // saved none (openpyxl) or a stand-in it never worked out (XlsxWriter, its 0 or the value the script gave, in a
-    // workbook that asks a spreadsheet to work every formula out on opening), the cell holds no value. An error
-    // value held as such is one in every workbook. The fixtures and the script that made them are in xlsxfixtures/.
+    // workbook that asks a spreadsheet to work every formula out on opening), the cell holds no value, nor do the
+    // other cells of an array formula's range there, which hold its stand-ins without a formula of their own. An
+    // error value held as such is one in every workbook. The fixtures and the script that made them are in
+    // xlsxfixtures/.
     void formulasByWriter_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QList<Expected>>("formulas"); // column A
         QTest::addColumn<QStringList>("errors"); // column B: error values the script wrote
+        QTest::addColumn<int>("arrayCells"); // C1 down: an array formula's cells
         const Expected unsaved { CellKind::UnsavedFormula, QString(), QString() };
         const QList<Expected> none(7, unsaved);
         const QStringList errors { "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A" };
-        QTest::newRow("openpyxl") << "formulas-openpyxl.xlsx" << none << errors;
-        QTest::newRow("XlsxWriter") << "formulas-xlsxwriter.xlsx" << none << QStringList();
-        QTest::newRow("XlsxWriter, the results given") << "formulas-xlsxwriter-results.xlsx" << none << QStringList();
+        QTest::newRow("openpyxl") << "formulas-openpyxl.xlsx" << none << errors << 0;
+        QTest::newRow("XlsxWriter") << "formulas-xlsxwriter.xlsx" << none << QStringList() << 3;
+        QTest::newRow("XlsxWriter, the results given")
+            << "formulas-xlsxwriter-results.xlsx" << none << QStringList() << 3;
         QTest::newRow("saved by LibreOffice Calc")
             << "formulas-libreoffice.xlsx" << QList<Expected> { { CellKind::Number, "123.45", "123.45" },
                                                                 { CellKind::Text, "new name", "new name" },
@@ -190,13 +194,14 @@ private slots:
                                                                 { CellKind::Date, "15/06/2023", "15/06/2023" },
                                                                 { CellKind::Error, "#N/A", "#N/A" },
                                                                 { CellKind::Error, "#DIV/0!", "#DIV/0!" } }
-            << errors;
+            << errors << 0;
     }
     void formulasByWriter()
     {
         QFETCH(QString, file);
         QFETCH(QList<Expected>, formulas);
         QFETCH(QStringList, errors);
+        QFETCH(int, arrayCells);
         QString error;
         const std::unique_ptr<Workbook> book = Workbook::open(fixturePath(file), &error);
         QVERIFY2(book, qPrintable(error));
@@ -210,6 +215,8 @@ private slots:
             QVERIFY(sheet.cell(row, 2).kind == CellKind::Error);
             QCOMPARE(sheet.cell(row, 2).valueAsText(), errors[row - 1]);
         }
+        for (int row = 1; row <= arrayCells; ++row)
+            QVERIFY2(sheet.cell(row, 3).kind == CellKind::UnsavedFormula, qPrintable(QStringLiteral("C%1").arg(row)));
     }
 
     // Texts as LibreOffice Calc shows them (texts-libreoffice.csv, what it made of texts.xlsx): an escape _xHHHH_

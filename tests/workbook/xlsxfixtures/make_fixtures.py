@@ -3,7 +3,8 @@
 # XlsxWriter) and LibreOffice Calc installed; the files it writes are committed, so that the tests need neither.
 #
 #   formulas-openpyxl.xlsx           openpyxl: formulas saved without results; error values as constants (B)
-#   formulas-xlsxwriter.xlsx         XlsxWriter: the same formulas with its stand-in result 0
+#   formulas-xlsxwriter.xlsx         XlsxWriter: the same formulas with its stand-in result 0, and an array
+#                                    formula over C1:C3, whose cells C2 and C3 hold a stand-in and no formula
 #   formulas-xlsxwriter-results.xlsx XlsxWriter: the same formulas with the results the script gave
 #   formulas-libreoffice.xlsx        formulas-openpyxl.xlsx opened and saved by LibreOffice Calc, which works the
 #                                    formulas out (its error constants become formulas of one error each)
@@ -55,6 +56,7 @@ def xlsxwriter_book(path, results):
             sheet.write_formula(row, 0, formula, dates if row == 4 else None, result)
         else:
             sheet.write_formula(row, 0, formula, dates if row == 4 else None)
+    sheet.write_array_formula("C1:C3", "{=ROW(A1:A3)*100}", None, 100 if results else 0)
     book.close()
 
 
