@@ -3,9 +3,10 @@
 // and XML with a document type declaration is refused, so no entity is ever expanded.
 //
 // Every part's bytes pass one device on their way to a parser, and the bounds live there: it hands the part on
-// as UTF-8 (a part in another encoding is converted), squeezes long runs of blanks and follows the XML token by
-// token, so that no token of any kind (character data, a tag with its attribute values, a comment, a CDATA
-// section, a processing instruction) grows past the bound on a token, whichever parser holds it.
+// as UTF-8 (a part in another encoding is converted, its declaration then naming no encoding), squeezes long runs
+// of blanks and follows the XML token by token, so that no token of any kind (character data, a tag with its
+// attribute values, a comment, a CDATA section, a processing instruction) grows past the bound on a token, and
+// the start tags of the open elements not past a few tokens together, whichever parser holds them.
 //
 // The sheets and the shared strings, which hold nearly all of a workbook's bytes, are read by a lean scanner of
 // UTF-8 XML of our own; what it does not read itself (anything malformed, a document type, a name outside
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
