@@ -693,8 +693,9 @@ private slots:
 
     // The text of a shared or an inline string is what a spreadsheet program shows: the text of its <t>
     // elements, directly inside it or in its runs, in the spreadsheet's namespace; never the whitespace between
-    // elements (a part written with indentation), nor a phonetic run, nor a <t> of another namespace. A <t>
-    // keeps the blanks at its ends under xml:space="preserve" only. Both ways of reading a part agree.
+    // elements (a part written with indentation), nor a phonetic run, nor a <t> of another namespace. The blanks
+    // at the ends of the whole string are kept under xml:space="preserve" only (those between runs are the text's:
+    // see TestWorkbookCells::textsAsShown). Both ways of reading a part agree.
     void stringText_data()
     {
         QTest::addColumn<QByteArray>("content"); // of an <si> and of an <is>
