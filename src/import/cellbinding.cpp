@@ -171,6 +171,10 @@ QString unreadableCell(const workbook::Cell &cell)
         return QStringLiteral("it holds the error %1").arg(cell.text);
     if (cell.holdsNoNumber())
         return QStringLiteral("\"%1\" is not a number").arg(cell.asWritten());
+    // A serial shown as a date that no calendar has (day 0, the 29/02/1900 the 1900 count invents, a day past
+    // 31/12/9999): its serial is not what the sheet shows, in whatever column.
+    if (cell.kind == CellKind::Date && !cell.date.isValid())
+        return QStringLiteral("\"%1\" is not a date (dd/mm/yyyy)").arg(cell.asWritten());
     return QString();
 }
 

@@ -2039,9 +2039,10 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
                 // refuse it by what it holds.
                 cell.text = fromUtf8(value).trimmed();
             } else if (style.date) {
+                // One no date can be (day 0, the 1900 count's 29/02/1900, past 9999) is a date cell without a
+                // date, refused wherever it is taken.
+                cell.kind = CellKind::Date;
                 cell.date = serialToDate(cell.number, book.system1904);
-                if (cell.date.isValid())
-                    cell.kind = CellKind::Date;
             }
         }
         if (++cells > limits.maxCells)

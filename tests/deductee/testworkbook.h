@@ -40,6 +40,10 @@ inline void writeCell(lxw_worksheet *sheet, int row, int column, const QVariant 
         // An error value, as a formula of one error and its result (see savedBySpreadsheet()).
         const QByteArray code = v.value<workbook::Cell>().text.toUtf8();
         worksheet_write_formula_str(sheet, r, c, code.constData(), nullptr, code.constData());
+    } else if (v.metaType() == QMetaType::fromType<workbook::Cell>()
+               && v.value<workbook::Cell>().kind == workbook::CellKind::Date) {
+        // A date cell as its serial under the date format, whether a calendar has its day or not.
+        worksheet_write_number(sheet, r, c, v.value<workbook::Cell>().number, dates);
     } else if (v.isValid()) {
         worksheet_write_string(sheet, r, c, v.toString().toUtf8().constData(), nullptr);
     }

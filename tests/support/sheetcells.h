@@ -36,6 +36,15 @@ inline workbook::Cell dateCell(const QDate &date)
     return c;
 }
 
+// A date cell whose serial no calendar day has (day 0, the 1900 count's 29/02/1900, past 31/12/9999).
+inline workbook::Cell noDateCell(double serial)
+{
+    workbook::Cell c;
+    c.kind = workbook::CellKind::Date;
+    c.number = serial;
+    return c;
+}
+
 // A formula cell saved without its result, as a script that writes workbooks leaves it.
 inline workbook::Cell unsavedFormulaCell()
 {
@@ -73,9 +82,10 @@ inline workbook::Cell errorCell(const QString &code)
 }
 
 // A cell that holds no value, and why an import refuses it in any column: NaN and the infinities as a file holds
-// them, a formula whose result was never saved as `formula` gives one (by default such a cell of a sheet made in
-// memory; a test that writes a workbook passes the formula it writes and drops the result of), and every error
-// value (a test that writes a workbook writes the cell's error as a formula's result, see testworkbook.h).
+// them, a date cell of a serial no calendar day has, a formula whose result was never saved as `formula` gives one (by
+// default such a cell of a sheet made in memory; a test that writes a workbook passes the formula it writes and drops
+// the result of), and every error value (a test that writes a workbook writes the cell's error as a formula's result,
+// see testworkbook.h).
 struct NoValueCell
 {
     const char *name;
@@ -91,7 +101,9 @@ inline QList<NoValueCell> noValueCells(const QVariant &formula = QVariant::fromV
                                { "-INF", -std::numeric_limits<double>::infinity(), number("-INF") },
                                { "unsaved formula", formula,
                                  QStringLiteral("it holds a formula whose result was never saved: open the workbook "
-                                                "in a spreadsheet program and save it there first") } };
+                                                "in a spreadsheet program and save it there first") },
+                               { "no calendar day", QVariant::fromValue(noDateCell(60)),
+                                 QStringLiteral("\"60\" is not a date (dd/mm/yyyy)") } };
     for (const char *code : kErrorCodes)
         cells.append({ code, QVariant::fromValue(errorCell(QLatin1String(code))),
                        QStringLiteral("it holds the error %1").arg(QLatin1String(code)) });
