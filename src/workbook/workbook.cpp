@@ -331,4 +331,14 @@ bool isDateFormat(int formatId, const QString &code)
     return day || year || (month && !time);
 }
 
+NumberFormat numberFormat(int formatId, const QString &code)
+{
+    NumberFormat format;
+    format.date = isDateFormat(formatId, code);
+    if (formatId != 1 && code.size() >= 2
+        && std::all_of(code.begin(), code.end(), [](QChar c) { return c == QLatin1Char('0'); }))
+        format.zeroPaddedWidth = int(code.size());
+    return format;
+}
+
 } // namespace workbook

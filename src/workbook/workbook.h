@@ -36,9 +36,10 @@ struct Cell
     // value as the file writes it ("NAN", "INF", "1e400"), where the file writes one.
     QString text;
     QDate date; // Date
-    // Zeros a number is shown with on the left, from a number format such as "0000000" (.xlsx only: an .xls
-    // reader is not told a cell's format).
+    // Zeros a number is shown with on the left, from a number format such as "0000000".
     int zeroPaddedWidth = 0;
+    // The number format shows the number as a percentage (0.1 as "10%").
+    bool percent = false;
 
     bool isEmpty() const { return kind == CellKind::Empty || (kind == CellKind::Text && text.isEmpty()); }
     // A number cell whose value is no number: NaN or an infinity (which some programs write), or a text that
@@ -244,6 +245,14 @@ void setXlsReaderCrashHandler(std::function<void(const QByteArray &errorOutput)>
 // A spreadsheet serial day number (1900 date system, with its phantom 29 February 1900, or the 1904 system) as
 // a date; invalid for a number no date can have.
 QDate serialToDate(double serial, bool system1904 = false);
+// What a number format shows a number as, for both readers; parse each format once.
+struct NumberFormat
+{
+    bool date = false; // a date (see isDateFormat)
+    bool percent = false; // the number times 100, followed by "%"
+    int zeroPaddedWidth = 0; // the digits a whole number is padded to with zeros on the left ("0000000": 7)
+};
+NumberFormat numberFormat(int formatId, const QString &code);
 // Whether a number format shows a date: the built-in date formats 14-17 and 22, or a format code with day,
 // month or year parts outside quotes and brackets.
 bool isDateFormat(int formatId, const QString &code);

@@ -1773,21 +1773,7 @@ double toDouble(std::string_view s, bool *ok)
     return fromUtf8(s).trimmed().toDouble(ok);
 }
 
-struct Style
-{
-    bool date = false;
-    int zeroPaddedWidth = 0;
-};
-
-int zeroPadWidth(const QString &code)
-{
-    if (code.size() < 2)
-        return 0;
-    for (QChar c : code)
-        if (c != QLatin1Char('0'))
-            return 0;
-    return int(code.size());
-}
+using Style = NumberFormat;
 
 std::vector<Style> readStyles(Archive &zip, MemoryBudget &budget)
 {
@@ -1813,7 +1799,7 @@ std::vector<Style> readStyles(Archive &zip, MemoryBudget &budget)
         } else if (element == QLatin1String("xf") && inCellXfs) {
             const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
             const QString code = codes.value(id);
-            styles.push_back(Style { isDateFormat(id, code), id == 1 ? 0 : zeroPadWidth(code) });
+            styles.push_back(numberFormat(id, code));
             if (styles.size() > 65536)
                 refuse(QStringLiteral("it holds more cell styles than a workbook can."));
         }
@@ -2032,6 +2018,7 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
             cell.number = toDouble(value, &ok);
             cell.kind = CellKind::Number;
             cell.zeroPaddedWidth = style.zeroPaddedWidth;
+            cell.percent = style.percent;
             if (!ok && !std::isinf(cell.number))
                 cell.number = std::numeric_limits<double>::quiet_NaN();
             if (!std::isfinite(cell.number)) {
