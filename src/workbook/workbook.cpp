@@ -60,9 +60,11 @@ QString Cell::valueAsText() const
     case CellKind::Number: {
         if (holdsNoNumber())
             return asWritten();
+        // Padded from the number as shown, so 2.0000000000000004 under "00" is "02".
         QString s = numberText(number);
-        if (zeroPaddedWidth > 0 && number >= 0 && !s.contains(QLatin1Char('.')) && s.size() < zeroPaddedWidth)
-            s = QString(zeroPaddedWidth - s.size(), QLatin1Char('0')) + s;
+        const qsizetype digits = s.size() - (s.startsWith(QLatin1Char('-')) ? 1 : 0);
+        if (!s.contains(QLatin1Char('.')) && digits < zeroPaddedWidth)
+            s.insert(s.size() - digits, QString(zeroPaddedWidth - digits, QLatin1Char('0')));
         return s;
     }
     }
@@ -100,28 +102,95 @@ double Cell::numericValue() const
     return (kind == CellKind::Number || kind == CellKind::Date) ? number : 0.0;
 }
 
+namespace {
+
+int keyOf(const Sheet::Entry &entry)
+{
+    return entry.column;
+}
+template<typename Row> auto keyOf(const Row &row) -> decltype(row.number)
+{
+    return row.number;
+}
+
+// The ordered item of a key, or null. Rows and columns mostly run on without gaps, so the place the key would
+// have then is looked at first.
+template<typename Items> auto findOrdered(Items &items, size_t ordered, int key) -> decltype(items.data())
+{
+    if (ordered == 0)
+        return nullptr;
+    const qint64 guess = qint64(key) - keyOf(items.front());
+    if (guess >= 0 && guess < qint64(ordered) && keyOf(items[size_t(guess)]) == key)
+        return &items[size_t(guess)];
+    const auto end = items.begin() + qint64(ordered);
+    const auto it = std::lower_bound(items.begin(), end, key, [](const auto &item, int k) { return keyOf(item) < k; });
+    return it != end && keyOf(*it) == key ? &*it : nullptr;
+}
+
+// Sorts the tail behind the ordered part, joins each run of one key into its first item by `join(first,
+// later)`, and merges the tail into the ordered part, whose keys it never holds (a key held there is always
+// found there, so it never enters the tail).
+template<typename Item, typename Join> void mergeTail(std::vector<Item> &items, size_t &ordered, Join join)
+{
+    if (ordered == items.size())
+        return;
+    const auto tail = items.begin() + qint64(ordered);
+    std::stable_sort(tail, items.end(), [](const Item &a, const Item &b) { return keyOf(a) < keyOf(b); });
+    auto kept = tail;
+    for (auto it = tail + 1; it != items.end(); ++it) {
+        if (keyOf(*it) == keyOf(*kept))
+            join(*kept, *it);
+        else if (++kept != it)
+            *kept = std::move(*it);
+    }
+    items.erase(kept + 1, items.end());
+    std::inplace_merge(items.begin(), items.begin() + qint64(ordered), items.end(),
+                       [](const Item &a, const Item &b) { return keyOf(a) < keyOf(b); });
+    ordered = items.size();
+}
+
+// The room a cell's text takes of its own: one shared with other cells (a shared string) is counted once where
+// it is held.
+qint64 ownTextBytes(const Cell &cell)
+{
+    return cell.text.isDetached() ? textBytes(cell.text) : 0;
+}
+
+} // namespace
+
 const Cell &Sheet::cell(int row, int column) const
 {
-    if (row < 1 || column < 1 || row > int(m_rows.size()))
+    if (row < 1 || column < 1)
         return emptyCell();
-    const Row &r = m_rows[size_t(row - 1)];
-    if (!r.ordered) {
+    const std::vector<Row> &rows = m_rows.items;
+    const auto inRow = [column](const Row &r) -> const Cell * {
+        const std::vector<Entry> &cells = r.cells.items;
+        if (const Entry *e = findOrdered(cells, r.cells.ordered, column))
+            return &e->cell;
         // Not yet put in order: the last value set for the cell counts.
-        for (auto it = r.cells.rbegin(); it != r.cells.rend(); ++it)
-            if (it->column == column)
-                return it->cell;
-        return emptyCell();
+        for (size_t i = cells.size(); i > r.cells.ordered; --i)
+            if (cells[i - 1].column == column)
+                return &cells[i - 1].cell;
+        return nullptr;
+    };
+    if (const Row *r = findOrdered(rows, m_rows.ordered, row)) {
+        const Cell *c = inRow(*r);
+        return c ? *c : emptyCell();
     }
-    const auto it
-        = std::lower_bound(r.cells.begin(), r.cells.end(), column, [](const Entry &e, int c) { return e.column < c; });
-    return it != r.cells.end() && it->column == column ? it->cell : emptyCell();
+    // A row not yet put in order may be held more than once, its later cells in the later entries.
+    for (size_t i = rows.size(); i > m_rows.ordered; --i)
+        if (rows[i - 1].number == row)
+            if (const Cell *c = inRow(rows[i - 1]))
+                return *c;
+    return emptyCell();
 }
 
 std::span<const Sheet::Entry> Sheet::rowCells(int row) const
 {
-    if (row < 1 || row > int(m_rows.size()))
+    if (row < 1)
         return {};
-    return m_rows[size_t(row - 1)].cells;
+    const Row *r = findOrdered(m_rows.items, m_rows.ordered, row);
+    return r ? std::span<const Entry>(r->cells.items) : std::span<const Entry>();
 }
 
 QStringList Sheet::headers() const
@@ -154,56 +223,86 @@ void Sheet::charge(qint64 bytes)
         m_budget->charge(bytes);
 }
 
+void Sheet::setInRow(Row &row, int column, Cell &&cell)
+{
+    // A text made for this cell takes room of its own.
+    charge(ownTextBytes(cell));
+    Ordered<Entry> &cells = row.cells;
+    Entry *held = findOrdered(cells.items, cells.ordered, column);
+    if (!held && cells.items.size() > cells.ordered && cells.items.back().column == column)
+        held = &cells.items.back();
+    if (held) {
+        if (m_budget)
+            m_budget->release(ownTextBytes(held->cell));
+        held->cell = std::move(cell);
+        return;
+    }
+    const bool inOrder
+        = cells.ordered == cells.items.size() && (cells.items.empty() || cells.items.back().column < column);
+    const size_t before = cells.items.capacity();
+    cells.items.push_back(Entry { column, std::move(cell) });
+    charge(qint64(cells.items.capacity() - before) * qint64(sizeof(Entry)));
+    if (inOrder)
+        cells.ordered = cells.items.size();
+    else if (cells.items.size() - cells.ordered >= std::max<size_t>(16, cells.ordered))
+        mergeRow(row);
+}
+
+void Sheet::mergeRow(Row &row)
+{
+    // Of one column set more than once, the last value counts.
+    mergeTail(row.cells.items, row.cells.ordered, [this](Entry &first, Entry &later) {
+        if (m_budget)
+            m_budget->release(ownTextBytes(first.cell));
+        first.cell = std::move(later.cell);
+    });
+}
+
+void Sheet::mergeRows()
+{
+    // A row held more than once: the later entry's cells were set after the earlier's.
+    mergeTail(m_rows.items, m_rows.ordered, [this](Row &first, Row &later) {
+        mergeRow(later);
+        for (Entry &e : later.cells.items)
+            setInRow(first, e.column, std::move(e.cell));
+        if (m_budget)
+            m_budget->release(qint64(later.cells.items.capacity()) * qint64(sizeof(Entry)));
+        later.cells.items = {};
+    });
+}
+
 void Sheet::set(int row, int column, Cell cell)
 {
     if (row < 1 || column < 1)
         return;
     if (cell.kind == CellKind::Empty)
         return;
-    if (int(m_rows.size()) < row) {
-        const size_t before = m_rows.capacity();
-        if (m_rows.capacity() < size_t(row))
-            m_rows.reserve(std::max(size_t(row), before + before / 2));
-        charge(qint64(m_rows.capacity() - before) * qint64(sizeof(Row)));
-        m_rows.resize(size_t(row));
+    Ordered<Row> &rows = m_rows;
+    Row *held = findOrdered(rows.items, rows.ordered, row);
+    if (!held && rows.items.size() > rows.ordered && rows.items.back().number == row)
+        held = &rows.items.back();
+    if (!held) {
+        const bool inOrder
+            = rows.ordered == rows.items.size() && (rows.items.empty() || rows.items.back().number < row);
+        const size_t before = rows.items.capacity();
+        rows.items.push_back(Row { row, {} });
+        charge(qint64(rows.items.capacity() - before) * qint64(sizeof(Row)));
+        if (inOrder)
+            rows.ordered = rows.items.size();
+        held = &rows.items.back();
     }
-    // A text made for this cell takes room of its own; one shared with other cells (a shared string) was
-    // counted once where it is held.
-    if (cell.text.isDetached())
-        charge(textBytes(cell.text));
-    Row &r = m_rows[size_t(row - 1)];
-    if (r.ordered && !r.cells.empty() && r.cells.back().column == column) {
-        r.cells.back().cell = std::move(cell);
-    } else {
-        if (r.ordered && !r.cells.empty() && r.cells.back().column > column)
-            r.ordered = false;
-        const size_t before = r.cells.capacity();
-        r.cells.push_back(Entry { column, std::move(cell) });
-        charge(qint64(r.cells.capacity() - before) * qint64(sizeof(Entry)));
-    }
+    setInRow(*held, column, std::move(cell));
+    if (rows.items.size() - rows.ordered >= std::max<size_t>(16, rows.ordered))
+        mergeRows();
     m_rowCount = std::max(m_rowCount, row);
     m_columnCount = std::max(m_columnCount, column);
 }
 
 void Sheet::finish()
 {
-    for (Row &r : m_rows) {
-        if (r.ordered)
-            continue;
-        // In column order, the last value set for a column kept.
-        std::stable_sort(r.cells.begin(), r.cells.end(),
-                         [](const Entry &a, const Entry &b) { return a.column < b.column; });
-        std::vector<Entry> kept;
-        kept.reserve(r.cells.size());
-        for (Entry &e : r.cells) {
-            if (!kept.empty() && kept.back().column == e.column)
-                kept.back() = std::move(e);
-            else
-                kept.push_back(std::move(e));
-        }
-        r.cells = std::move(kept);
-        r.ordered = true;
-    }
+    mergeRows();
+    for (Row &r : m_rows.items)
+        mergeRow(r);
 }
 
 bool SheetSelection::takes(const QString &name, bool isActive) const
@@ -296,30 +395,176 @@ QDate serialToDate(double serial, bool system1904)
     return QDate(1899, 12, 31).addDays(day);
 }
 
-bool isDateFormat(int formatId, const QString &code)
+namespace {
+
+// The built-in formats a workbook need not write out, of those that show a number otherwise than the general
+// format (the dates and times among them are told by their ids).
+QString builtInFormat(int id)
 {
-    // The built-in formats 18 to 21 and 45 to 47 show a time of day alone.
-    if ((formatId >= 14 && formatId <= 17) || formatId == 22)
-        return true;
-    if ((formatId >= 18 && formatId <= 21) || (formatId >= 45 && formatId <= 47))
+    switch (id) {
+    case 1:
+        return QStringLiteral("0");
+    case 2:
+        return QStringLiteral("0.00");
+    case 3:
+        return QStringLiteral("#,##0");
+    case 4:
+        return QStringLiteral("#,##0.00");
+    case 9:
+        return QStringLiteral("0%");
+    case 10:
+        return QStringLiteral("0.00%");
+    case 11:
+        return QStringLiteral("0.00E+00");
+    case 12:
+        return QStringLiteral("# ?/?");
+    case 13:
+        return QStringLiteral("# ?"
+                              "?/?"
+                              "?");
+    case 37:
+        return QStringLiteral("#,##0 ;(#,##0)");
+    case 38:
+        return QStringLiteral("#,##0 ;[Red](#,##0)");
+    case 39:
+        return QStringLiteral("#,##0.00;(#,##0.00)");
+    case 40:
+        return QStringLiteral("#,##0.00;[Red](#,##0.00)");
+    case 48:
+        return QStringLiteral("##0.0E+0");
+    case 49:
+        return QStringLiteral("@");
+    default:
+        return QString();
+    }
+}
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// A condition in brackets ("[>=100]"): its operator, as NumberFormat::Section keeps it, and bound.
+bool readCondition(QStringView text, char *op, double *bound)
+{
+    static const struct
+    {
+        const char *text;
+        char op;
+    } operators[] = { { "<=", 'l' }, { ">=", 'g' }, { "<>", 'n' }, { "<", '<' }, { ">", '>' }, { "=", '=' } };
+    for (const auto &o : operators) {
+        if (text.startsWith(QLatin1String(o.text))) {
+            bool ok = false;
+            *bound = text.mid(qsizetype(qstrlen(o.text))).trimmed().toDouble(&ok);
+            *op = o.op;
+            return ok;
+        }
+    }
+    return false;
+}
+
+bool meets(char op, double bound, double value)
+{
+    switch (op) {
+    case '<':
+        return value < bound;
+    case '>':
+        return value > bound;
+    case '=':
+        return value == bound;
+    case 'l':
+        return value <= bound;
+    case 'g':
+        return value >= bound;
+    case 'n':
+        return value != bound;
+    default:
         return false;
-    if (code.isEmpty())
-        return false;
-    bool quoted = false, bracket = false;
+    }
+}
+
+} // namespace
+
+NumberFormat numberFormat(int formatId, const QString &givenCode)
+{
+    NumberFormat format;
+    const QString code = givenCode.isEmpty() ? builtInFormat(formatId) : givenCode;
+
+    // One section after another, split at the ";" that stand outside quotes and brackets: what each shows of a
+    // number, and whether the whole format shows day, month, year or time parts.
     bool day = false, month = false, year = false, time = false;
+    struct Scan
+    {
+        bool percent = false, text = false, padded = true, zerosEnded = false;
+        int zeros = 0;
+        char op = 0;
+        double bound = 0;
+    } scan;
+    const auto endSection = [&] {
+        if (!scan.text && format.sectionCount < int(format.sections.size())) {
+            NumberFormat::Section &section = format.sections[size_t(format.sectionCount++)];
+            section.percent = scan.percent;
+            // Zeros alone, maybe with a sign, brackets, blanks or text without digits before or after them: a
+            // whole number padded with zeros on the left. Beside a percentage the zeros pad the number times 100.
+            section.zeroPaddedWidth = scan.padded && !scan.percent && scan.zeros >= 2 ? scan.zeros : 0;
+            section.op = scan.op;
+            section.bound = scan.bound;
+        }
+        scan = Scan();
+    };
+    const auto literal = [&](bool digits) {
+        scan.padded = scan.padded && !digits;
+        scan.zerosEnded = scan.zeros > 0;
+    };
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code[i];
         if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-        } else if (quoted) {
-            continue;
-        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
-            ++i; // the next character is shown as it stands
+            qsizetype end = code.indexOf(QLatin1Char('"'), i + 1);
+            if (end < 0)
+                end = code.size();
+            const QStringView text = QStringView(code).mid(i + 1, end - i - 1);
+            literal(std::any_of(text.begin(), text.end(), isDigit));
+            i = end;
+        } else if (c == QLatin1Char('\\')) {
+            // The next character shown as it stands.
+            if (++i < code.size())
+                literal(isDigit(code[i]));
+        } else if (c == QLatin1Char('_')) {
+            ++i; // a blank as wide as the next character
+        } else if (c == QLatin1Char('*')) {
+            // The next character repeated to fill the cell's width: zeros or digits shown beside the number.
+            if (++i < code.size() && code[i] != QLatin1Char(' '))
+                scan.padded = false;
         } else if (c == QLatin1Char('[')) {
-            bracket = true;
-        } else if (c == QLatin1Char(']')) {
-            bracket = false;
-        } else if (!bracket) {
+            qsizetype end = code.indexOf(QLatin1Char(']'), i + 1);
+            if (end < 0)
+                end = code.size();
+            const QStringView tag = QStringView(code).mid(i + 1, end - i - 1);
+            i = end;
+            // A condition ([>0]), elapsed time ([h], [mm], [ss]); a colour ([Red]) or a locale and currency
+            // ([$-4009], [$€-409]) shows nothing of the number.
+            if (!tag.isEmpty() && QStringLiteral("<>=").contains(tag.front())) {
+                if (!readCondition(tag, &scan.op, &scan.bound))
+                    scan.op = 0;
+            } else if (!tag.isEmpty() && std::all_of(tag.begin(), tag.end(), [](QChar t) {
+                           return QStringLiteral("hHmMsS").contains(t);
+                       })) {
+                time = true;
+                scan.padded = false;
+            }
+        } else if (c == QLatin1Char(';')) {
+            endSection();
+        } else if (c == QLatin1Char('%')) {
+            scan.percent = true;
+        } else if (c == QLatin1Char('@')) {
+            scan.text = true;
+        } else if (c == QLatin1Char('0')) {
+            scan.padded = scan.padded && !scan.zerosEnded;
+            ++scan.zeros;
+        } else if (QStringLiteral(" -+()$").contains(c)) {
+            literal(false);
+        } else {
+            scan.padded = false;
             const QChar l = c.toLower();
             day |= l == QLatin1Char('d');
             month |= l == QLatin1Char('m');
@@ -327,18 +572,55 @@ bool isDateFormat(int formatId, const QString &code)
             time |= l == QLatin1Char('h') || l == QLatin1Char('s');
         }
     }
-    // Beside hours or seconds an "m" counts minutes: "h:mm" is a time, not a date.
-    return day || year || (month && !time);
+    endSection();
+    if (format.sectionCount > 0) {
+        format.percent = format.sections[0].percent;
+        format.zeroPaddedWidth = format.sections[0].zeroPaddedWidth;
+    }
+
+    // The built-in formats 14 to 17 and 22 show a date, 18 to 21 and 45 to 47 a time of day alone. Beside hours or
+    // seconds an "m" counts minutes: "h:mm" is a time, not a date, and so is an elapsed time ("[h]:mm").
+    if ((formatId >= 14 && formatId <= 17) || formatId == 22)
+        format.date = true;
+    else if ((formatId >= 18 && formatId <= 21) || (formatId >= 45 && formatId <= 47))
+        format.date = false;
+    else
+        format.date = day || year || (month && !time);
+    return format;
 }
 
-NumberFormat numberFormat(int formatId, const QString &code)
+int NumberFormat::sectionOf(double value) const
 {
-    NumberFormat format;
-    format.date = isDateFormat(formatId, code);
-    if (formatId != 1 && code.size() >= 2
-        && std::all_of(code.begin(), code.end(), [](QChar c) { return c == QLatin1Char('0'); }))
-        format.zeroPaddedWidth = int(code.size());
-    return format;
+    if (sectionCount == 0)
+        return -1;
+    if (!std::isfinite(value))
+        return 0;
+    // With no conditions: one section shows every number; two, numbers from 0 up and negative numbers; three,
+    // numbers above 0, below 0 and 0. The first two sections may carry conditions of their own; the last one
+    // without a condition shows what the others do not.
+    for (int i = 0; i < std::min(sectionCount, 2); ++i) {
+        const Section &s = sections[size_t(i)];
+        if (!s.op && i == sectionCount - 1)
+            return i;
+        const bool shows = s.op ? meets(s.op, s.bound, value)
+            : i == 0            ? (sectionCount >= 3 ? value > 0 : value >= 0)
+                                : value < 0;
+        if (shows)
+            return i;
+    }
+    return sectionCount >= 3 ? 2 : -1;
+}
+
+void NumberFormat::describe(Cell &cell) const
+{
+    const int i = sectionOf(cell.number);
+    cell.percent = i >= 0 && sections[size_t(i)].percent;
+    cell.zeroPaddedWidth = i >= 0 ? sections[size_t(i)].zeroPaddedWidth : 0;
+}
+
+bool isDateFormat(int formatId, const QString &code)
+{
+    return numberFormat(formatId, code).date;
 }
 
 } // namespace workbook

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -36,19 +37,21 @@ struct Cell
     // value as the file writes it ("NAN", "INF", "1e400"), where the file writes one.
     QString text;
     QDate date; // Date
-    // Zeros a number is shown with on the left, from a number format such as "0000000".
+    // Zeros a number is shown with on the left, from a number format such as "0000000" (the section of the format
+    // that shows this number: see NumberFormat::describe).
     int zeroPaddedWidth = 0;
-    // The number format shows the number as a percentage (0.1 as "10%").
+    // The number format shows the number as a percentage (0.1 as "10%"), in the section that shows this number.
     bool percent = false;
 
     bool isEmpty() const { return kind == CellKind::Empty || (kind == CellKind::Text && text.isEmpty()); }
     // A number cell whose value is no number: NaN or an infinity (which some programs write), or a text that
     // reads as no number.
     bool holdsNoNumber() const { return kind == CellKind::Number && !std::isfinite(number); }
-    // The value as the text a spreadsheet program shows for it, the same on every machine: numbers with a
-    // point and no thousands separators or exponent ("1250.5", "-3"), integers padded as their format pads them
-    // ("0510308"), dates as dd/MM/yyyy, booleans as TRUE/FALSE, text as stored. A number cell that holds no
-    // number gives asWritten(); a formula without its result the empty text.
+    // The value as the text a spreadsheet program shows for it, the same on every machine: numbers to 15
+    // significant digits (whole numbers to 2^53 in full, as LibreOffice Calc shows them) with a point and no thousands
+    // separators or exponent ("1250.5", "-3", 2.0000000000000004 as "2"), whole numbers so shown padded as their format
+    // pads them ("0510308", "-05"), dates as dd/MM/yyyy, booleans as TRUE/FALSE, text as stored. A number cell that
+    // holds no number gives asWritten(); a formula without its result the empty text.
     QString valueAsText() const;
     // The value as the file holds it, for a message that quotes the cell: a number by the shortest digits that
     // give it back exactly ("0.9999999999999999", "1E+308", not the 15 digits a spreadsheet shows), one that holds
@@ -138,27 +141,40 @@ public:
         , m_budget(budget)
     {
     }
-    // Cells set left to right within a row are placed at once; a cell set left of one already there (which a
-    // hostile file may do on every row) is put in place by finish(), and is found meanwhile by a search of its
-    // row. The last value set for a cell counts.
+    // Only the rows that hold a cell take room. Cells set row by row, left to right, are placed at once; a cell
+    // set again is replaced where it stands; a cell set above or left of those already there (which a hostile file
+    // may do on every row) is put in place by finish() at the latest, and is found meanwhile by a search. The
+    // last value set for a cell counts.
     void set(int row, int column, Cell cell);
     void finish();
     void setCellsRead(bool read) { m_cellsRead = read; }
 
 private:
+    // Items held in key order, most of them arriving in order: one past the last is appended; one whose key is
+    // held already is found by a binary search and replaced; any other waits in a tail, merged in once the tail is
+    // as long as the ordered part, so each costs O(log n) amortized and a key set again and again is held a
+    // bounded number of times.
+    template<typename Item> struct Ordered
+    {
+        std::vector<Item> items;
+        size_t ordered = 0; // items[0, ordered) are in key order, each key once
+    };
     struct Row
     {
-        std::vector<Entry> cells;
-        bool ordered = true;
+        int number = 0;
+        Ordered<Entry> cells;
     };
     void charge(qint64 bytes);
+    void setInRow(Row &row, int column, Cell &&cell);
+    void mergeRow(Row &row);
+    void mergeRows();
 
     QString m_name;
     MemoryBudget *m_budget = nullptr;
     bool m_cellsRead = true;
     int m_rowCount = 0;
     int m_columnCount = 0;
-    std::vector<Row> m_rows; // m_rows[row - 1], up to the last row set
+    Ordered<Row> m_rows; // only the rows that hold a cell
 };
 
 // How much of a file is read at most. A workbook past them is refused as a whole.
@@ -245,16 +261,43 @@ void setXlsReaderCrashHandler(std::function<void(const QByteArray &errorOutput)>
 // A spreadsheet serial day number (1900 date system, with its phantom 29 February 1900, or the 1904 system) as
 // a date; invalid for a number no date can have.
 QDate serialToDate(double serial, bool system1904 = false);
-// What a number format shows a number as, for both readers; parse each format once.
+// What a number format shows a number as, for both readers; parse each format once. A format code is read as a
+// spreadsheet program reads it: sections split at the ";" outside quotes and brackets, the first for positive
+// numbers (and for all when it is the only one); locale tags ([$-4009], [$€-409]), colours ([Red]) and
+// conditions ([>0]) show nothing of the number, nor do quoted ("...") or escaped (\x) literals, blanks (_x)
+// and fills (*x). A format with no code of its own (a built-in id) is read by the code the id stands for.
 struct NumberFormat
 {
     bool date = false; // a date (see isDateFormat)
-    bool percent = false; // the number times 100, followed by "%"
-    int zeroPaddedWidth = 0; // the digits a whole number is padded to with zeros on the left ("0000000": 7)
+    // The first section's: the number times 100, followed by "%" (the built-in formats 9 and 10, or an unquoted
+    // "%" in the code).
+    bool percent = false;
+    // The first section's: the digits a whole number is padded to with zeros on the left, when the section shows
+    // zeros alone, maybe with text that holds no digit before or after them ("0000000": 7, "[$-4009]00": 2,
+    // "\"No. \"00000": 5); else 0.
+    int zeroPaddedWidth = 0;
+
+    // Each section that shows numbers (the text section, "@", left out), and the condition that chooses it where
+    // it carries one: op is '<', '>', '=', 'l' (<=), 'g' (>=), 'n' (<>), or 0 for none.
+    struct Section
+    {
+        bool percent = false;
+        char op = 0;
+        int zeroPaddedWidth = 0;
+        double bound = 0;
+    };
+    std::array<Section, 3> sections {};
+    int sectionCount = 0;
+    // The section that shows `value` (-1 for none: the number is shown as in the general format).
+    int sectionOf(double value) const;
+    // Sets a number cell's percent and zeroPaddedWidth by the section that shows its number: a negative number or
+    // 0 may have a section of its own.
+    void describe(Cell &cell) const;
 };
 NumberFormat numberFormat(int formatId, const QString &code);
 // Whether a number format shows a date: the built-in date formats 14-17 and 22, or a format code with day,
-// month or year parts outside quotes and brackets.
+// month or year parts outside quotes and brackets; a time of day alone ("h:mm", "hh:mm:ss AM/PM") or an elapsed
+// time ("[h]:mm", "[mm]:ss") is no date.
 bool isDateFormat(int formatId, const QString &code);
 
 } // namespace workbook

@@ -1783,14 +1783,15 @@ std::vector<Style> readStyles(Archive &zip, MemoryBudget &budget)
         return styles;
     XmlPart part(zip, name);
     QXmlStreamReader &xml = part.xml();
-    QHash<int, QString> codes;
+    // Each format read once, however many cell styles use it.
+    QHash<int, NumberFormat> formats;
     bool inCellXfs = false;
     while (part.nextStart()) {
         const auto element = xml.name();
         if (element == QLatin1String("numFmt")) {
-            const QString code = xml.attributes().value(QLatin1String("formatCode")).toString();
-            budget.charge(64 + textBytes(code));
-            codes.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(), code);
+            const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+            budget.charge(64 + qint64(sizeof(NumberFormat)));
+            formats.insert(id, numberFormat(id, xml.attributes().value(QLatin1String("formatCode")).toString()));
         } else if (element == QLatin1String("cellXfs")) {
             inCellXfs = true;
         } else if (element == QLatin1String("cellStyleXfs") || element == QLatin1String("dxfs")) {
@@ -1798,8 +1799,10 @@ std::vector<Style> readStyles(Archive &zip, MemoryBudget &budget)
             part.skipElement();
         } else if (element == QLatin1String("xf") && inCellXfs) {
             const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
-            const QString code = codes.value(id);
-            styles.push_back(numberFormat(id, code));
+            const auto format = formats.constFind(id);
+            const size_t before = styles.capacity();
+            styles.push_back(format != formats.cend() ? *format : numberFormat(id, QString()));
+            budget.charge(qint64(styles.capacity() - before) * qint64(sizeof(Style)));
             if (styles.size() > 65536)
                 refuse(QStringLiteral("it holds more cell styles than a workbook can."));
         }
@@ -1942,8 +1945,9 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
         const bool sharedString = type == "s", inlineString = type == "inlineStr", textValue = type == "str",
                    error = type == "e", boolean = type == "b", isoDate = type == "d";
         const qsizetype styleIndex = toInt(part.attribute("s"));
-        const Style style
-            = styleIndex >= 0 && size_t(styleIndex) < styles.size() ? styles[size_t(styleIndex)] : Style();
+        static const Style general;
+        const Style &style
+            = styleIndex >= 0 && size_t(styleIndex) < styles.size() ? styles[size_t(styleIndex)] : general;
 
         value.clear();
         inlineText.clear();
@@ -2017,8 +2021,7 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
             bool ok = false;
             cell.number = toDouble(value, &ok);
             cell.kind = CellKind::Number;
-            cell.zeroPaddedWidth = style.zeroPaddedWidth;
-            cell.percent = style.percent;
+            style.describe(cell);
             if (!ok && !std::isinf(cell.number))
                 cell.number = std::numeric_limits<double>::quiet_NaN();
             if (!std::isfinite(cell.number)) {

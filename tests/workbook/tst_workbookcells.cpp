@@ -264,6 +264,47 @@ private slots:
         }
     }
 
+    // Number formats as LibreOffice Calc saves them under an Indian English locale ("[$-4009]0000000000",
+    // "[$-4009]00") and as it shows them (number-formats-libreoffice.csv): a padded number reads as shown, a
+    // negative one too; a percentage is a number marked as one; an elapsed time ("[hh]:mm") is no date.
+    void numberFormatsAsCalcShows()
+    {
+        QFile csv(fixturePath(QStringLiteral("number-formats-libreoffice.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QStringList> shown = csvRows(QString::fromUtf8(csv.readAll()));
+        QString error;
+        const auto book = Workbook::open(fixturePath(QStringLiteral("number-formats-libreoffice.xlsx")), &error);
+        QVERIFY2(book, qPrintable(error));
+        const Sheet &sheet = book->sheet(0);
+        // Each row's column B: its kind, whether it shows a percentage, and its text ("=" as Calc shows it).
+        const QList<std::tuple<CellKind, bool, QString>> expected {
+            { CellKind::Number, false, "=" }, // 1234 under [$-4009]0000000000
+            { CellKind::Number, false, "=" }, // 123456789 under [$-4009]0000000000
+            { CellKind::Number, false, "=" }, // 1 under [$-4009]00
+            { CellKind::Number, false, "=" }, // 12 under [$-4009]00
+            { CellKind::Number, false, "=" }, // 1234 under 0000000000
+            { CellKind::Number, false, "=" }, // -5 under [$-4009]00
+            { CellKind::Number, true, "0.1" }, // 0%
+            { CellKind::Number, true, "0.015" }, // 0.00%
+            { CellKind::Number, false, "1.5" }, // [hh]:mm
+            { CellKind::Number, false, "45092.25" }, // [hh]:mm
+            { CellKind::Number, false, "=" }, // general
+            { CellKind::Date, false, "=" }, // dd/mm/yyyy
+            { CellKind::Number, false, "00012" }, // "No. "00000
+            { CellKind::Number, false, "=" }, // 00000;[RED]\-00000
+            { CellKind::Number, false, "=" }, // the same, positive
+        };
+        QCOMPARE(shown.size(), expected.size());
+        for (int row = 1; row <= int(expected.size()); ++row) {
+            const auto &[kind, percent, text] = expected[row - 1];
+            const Cell &cell = sheet.cell(row, 2);
+            const QString what = shown[row - 1].value(0);
+            QVERIFY2(cell.kind == kind, qPrintable(what));
+            QVERIFY2(cell.percent == percent, qPrintable(what));
+            QCOMPARE(cell.valueAsText(), text == QLatin1String("=") ? shown[row - 1].value(1) : text);
+        }
+    }
+
     // The same numbers written by libxlsxwriter and by xlwt (.xls, read through the reader library in a process
     // of its own) read alike.
     void bothFormats()

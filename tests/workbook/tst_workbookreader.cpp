@@ -908,6 +908,201 @@ private slots:
         QCOMPARE(isDateFormat(id, code), date);
     }
 
+    // What a format code shows a number as, read as a spreadsheet program reads it: sections split at the ";"
+    // outside quotes and brackets, the first for positive numbers and for all when alone; tags, colours,
+    // conditions, quoted and escaped literals, blanks and fills show nothing of the number. Padding is zeros alone
+    // with text that holds no digit around them, never inside; elapsed times are no dates.
+    void numberFormats_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("date");
+        QTest::addColumn<bool>("percent"); // of 5 and of -5
+        QTest::addColumn<bool>("negativePercent");
+        QTest::addColumn<int>("width"); // zeroPaddedWidth of 5 and of -5
+        QTest::addColumn<int>("negativeWidth");
+        const auto row = [](const char *name, int id, const QString &code, bool date, bool percent,
+                            bool negativePercent, int width, int negativeWidth) {
+            QTest::newRow(name) << id << code << date << percent << negativePercent << width << negativeWidth;
+        };
+        row("Indian English locale tag", 165, "[$-4009]0000000000", false, false, false, 10, 10);
+        row("bare zeros", 165, "0000000000", false, false, false, 10, 10);
+        row("two zeros with a locale tag", 166, "[$-4009]00", false, false, false, 2, 2);
+        row("currency and locale tag", 166, "[$\u20AC-409]00000", false, false, false, 5, 5);
+        row("one zero", 164, "0", false, false, false, 0, 0);
+        row("built-in 0", 1, QString(), false, false, false, 0, 0);
+        row("quoted prefix", 167, "\"No. \"00000", false, false, false, 5, 5);
+        row("escaped suffix, blank", 167, "00000\\A_)", false, false, false, 5, 5);
+        row("colour", 167, "[Red]00000", false, false, false, 5, 5);
+        row("fill of blanks", 167, "* 00000", false, false, false, 5, 5);
+        row("fill of zeros", 167, "*00000", false, false, false, 0, 0);
+        row("quoted digits", 167, "\"91\"0000000000", false, false, false, 0, 0);
+        row("escaped digit", 167, "\\900000", false, false, false, 0, 0);
+        row("literal between zeros", 167, "000\"-\"000", false, false, false, 0, 0);
+        row("sign between zeros", 167, "000-000", false, false, false, 0, 0);
+        row("decimals", 167, "00.00", false, false, false, 0, 0);
+        row("thousands", 167, "00,000", false, false, false, 0, 0);
+        row("digit placeholders", 167, "#00000", false, false, false, 0, 0);
+        row("negative section of its own", 167, "00000;[Red]\\-00000", false, false, false, 5, 5);
+        row("negative in brackets", 167, "00000;(00000)", false, false, false, 5, 5);
+        row("negative unpadded", 167, "00000;-0", false, false, false, 5, 0);
+        row("semicolon quoted", 167, "\"a;b\"00000", false, false, false, 5, 5);
+        row("text section left out", 167, "0000;@", false, false, false, 4, 4);
+        row("condition chooses the section", 167, "[>=0]00000;0", false, false, false, 5, 0);
+        row("condition no number meets", 167, "[>0]00000", false, false, false, 5, 0);
+        row("built-in percent", 9, QString(), false, true, true, 0, 0);
+        row("built-in percent, decimals", 10, QString(), false, true, true, 0, 0);
+        row("percent with a locale tag", 168, "[$-4009]0.00%", false, true, true, 0, 0);
+        row("zeros of a percentage", 168, "00%", false, true, true, 0, 0);
+        row("percent of positives only", 168, "0%;-0", false, true, false, 0, 0);
+        row("escaped percent sign", 168, "0\\%", false, false, false, 0, 0);
+        row("quoted percent sign", 168, "0\"%\"", false, false, false, 0, 0);
+        row("elapsed hours", 169, "[h]:mm", false, false, false, 0, 0);
+        row("elapsed hours, two digits", 169, "[hh]:mm", false, false, false, 0, 0);
+        row("elapsed minutes", 169, "[mm]:ss", false, false, false, 0, 0);
+        row("elapsed seconds", 169, "[s]", false, false, false, 0, 0);
+        row("time of day", 169, "hh:mm:ss AM/PM", false, false, false, 0, 0);
+        row("date with a locale tag", 170, "[$-4009]dd/mm/yyyy", true, false, false, 0, 0);
+        row("month and year", 170, "mm/yyyy", true, false, false, 0, 0);
+        row("built-in date", 14, QString(), true, false, false, 0, 0);
+        row("general", 0, "General", false, false, false, 0, 0);
+        row("text", 49, QString(), false, false, false, 0, 0);
+    }
+    void numberFormats()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, code);
+        QFETCH(bool, date);
+        QFETCH(bool, percent);
+        QFETCH(bool, negativePercent);
+        QFETCH(int, width);
+        QFETCH(int, negativeWidth);
+        const NumberFormat format = numberFormat(id, code);
+        QCOMPARE(format.date, date);
+        QCOMPARE(isDateFormat(id, code), date);
+        QCOMPARE(format.percent, percent);
+        QCOMPARE(format.zeroPaddedWidth, width);
+        Cell positive, negative;
+        positive.kind = negative.kind = CellKind::Number;
+        positive.number = 5;
+        negative.number = -5;
+        format.describe(positive);
+        format.describe(negative);
+        QCOMPARE(positive.percent, percent);
+        QCOMPARE(positive.zeroPaddedWidth, width);
+        QCOMPARE(negative.percent, negativePercent);
+        QCOMPARE(negative.zeroPaddedWidth, negativeWidth);
+    }
+
+    // A sheet holds the rows that have cells, not a place for every row above the last: one cell on the last row
+    // of each of 400 sheets stays far within a budget of 16 MB (a place per row took about 2 MB a sheet).
+    void lastRowOfManySheets()
+    {
+        QTemporaryDir dir;
+        const int sheets = 400;
+        Parts parts;
+        QByteArray entries, relationships;
+        for (int s = 1; s <= sheets; ++s) {
+            const QByteArray n = QByteArray::number(s);
+            entries += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+            relationships += "<Relationship Id=\"rId" + n + "\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+            parts << qMakePair(QStringLiteral("xl/worksheets/sheet%1.xml").arg(s),
+                               "<worksheet xmlns=\"" + kMain
+                                   + "\"><sheetData><row r=\"1048576\"><c r=\"XFD1048576\"><v>" + n
+                                   + "</v></c></row></sheetData></worksheet>");
+        }
+        parts << qMakePair(QStringLiteral("xl/workbook.xml"),
+                           "<workbook xmlns=\"" + kMain
+                               + "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                                 "<sheets>"
+                               + entries + "</sheets></workbook>")
+              << qMakePair(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                               + relationships + "</Relationships>");
+        const QString path = workbookfixture::writeZip(dir.filePath(QStringLiteral("last-rows.xlsx")), parts);
+        QVERIFY(!path.isEmpty());
+        Limits limits;
+        limits.maxMemoryBytes = 16 << 20;
+        QString error;
+        const auto book = Workbook::open(path, &error, limits);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->sheetCount(), sheets);
+        const Sheet &last = book->sheet(sheets - 1);
+        QCOMPARE(last.rowCount(), 1048576);
+        QCOMPARE(last.text(1048576, 16384), QStringLiteral("400"));
+        QCOMPARE(last.rowCells(1048576).size(), size_t(1));
+        QVERIFY(last.rowCells(1048575).empty());
+    }
+
+    // A cell set again takes the place it had, and its text's room is given back, however the cells set between
+    // run (left of it, above it): a million sets of four cells keep four within a budget of 1 MB. Cells set in
+    // any order are found at once and put in order by finish(); the last value set counts.
+    void cellSetAgain()
+    {
+        MemoryBudget budget(1 << 20);
+        Sheet sheet(QStringLiteral("Again"), &budget);
+        const auto text = [](int i) {
+            Cell cell;
+            cell.kind = CellKind::Text;
+            cell.text = QStringLiteral("value %1").arg(i);
+            return cell;
+        };
+        const QList<std::pair<int, int>> places { { 1, 2 }, { 1, 1 }, { 5, 1 }, { 3, 1 } };
+        for (int i = 0; i < 1'000'000; ++i)
+            sheet.set(places[i % 4].first, places[i % 4].second, text(i));
+        // Rows and columns set backwards, each cell then set again.
+        for (int round = 0; round < 2; ++round)
+            for (int row = 2000; row >= 10; row -= 3)
+                for (int column = 40; column >= 1; column -= 13)
+                    sheet.set(row, column, text(row * 1000 + column + round));
+        QCOMPARE(sheet.text(1, 2), QStringLiteral("value 999996"));
+        QCOMPARE(sheet.text(3, 1), QStringLiteral("value 999999"));
+        QCOMPARE(sheet.text(1001, 27), QStringLiteral("value 1001028"));
+        sheet.finish();
+        QCOMPARE(sheet.text(1, 1), QStringLiteral("value 999997"));
+        QCOMPARE(sheet.text(5, 1), QStringLiteral("value 999998"));
+        QCOMPARE(sheet.rowCells(1).size(), size_t(2));
+        QCOMPARE(sheet.rowCells(5).size(), size_t(1));
+        for (int row = 2000; row >= 10; row -= 3) {
+            const auto cells = sheet.rowCells(row);
+            QCOMPARE(cells.size(), size_t(4));
+            QCOMPARE(cells.front().column, 1);
+            QCOMPARE(cells.back().column, 40);
+            QCOMPARE(sheet.text(row, 14), QStringLiteral("value %1").arg(row * 1000 + 15));
+        }
+        QVERIFY(sheet.rowCells(12).empty());
+        QCOMPARE(sheet.rowCount(), 2000);
+        QCOMPARE(sheet.columnCount(), 40);
+    }
+
+    // A padded number is padded from the number as shown (15 significant digits), a negative one after its sign,
+    // as LibreOffice Calc shows them; a number shown with decimals is not padded.
+    void paddedTexts_data()
+    {
+        QTest::addColumn<double>("number");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("text");
+        const double nearlyTwo = 0.1 * 3 * 10 - 1; // 2.0000000000000004
+        QTest::newRow("a sum shown whole") << nearlyTwo << 0 << "2";
+        QTest::newRow("a sum shown whole, padded") << nearlyTwo << 2 << "02";
+        QTest::newRow("certificate") << 1234.0 << 10 << "0000001234";
+        QTest::newRow("negative") << -5.0 << 2 << "-05";
+        QTest::newRow("negative certificate") << -1234.0 << 10 << "-0000001234";
+        QTest::newRow("wider than the format") << 123.0 << 2 << "123";
+        QTest::newRow("decimals") << 1234.5 << 10 << "1234.5";
+    }
+    void paddedTexts()
+    {
+        QFETCH(double, number);
+        QFETCH(int, width);
+        QFETCH(QString, text);
+        Cell cell;
+        cell.kind = CellKind::Number;
+        cell.number = number;
+        cell.zeroPaddedWidth = width;
+        QCOMPARE(cell.valueAsText(), text);
+    }
+
     void numberTexts_data()
     {
         QTest::addColumn<double>("number");
