@@ -16,10 +16,13 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace workbook {
 
@@ -105,7 +108,10 @@ double rkNumber(quint32 rk)
     return (rk & 0x01) ? d / 100 : d;
 }
 
-// The workbook stream read record by record.
+// The workbook stream read record by record, each record joined to the CONTINUE records after it: a read that runs
+// past a record's end goes on in the next CONTINUE record, so that every record is read the same way however its
+// writer split it. Only the record being read is held (one record's bytes, whatever follows it), so a record
+// continued a million times takes no more memory than one.
 class Records
 {
 public:
@@ -114,59 +120,51 @@ public:
         , m_size(gsf_input_size(stream))
     {
     }
+    void setBiff8(bool biff8) { m_biff8 = biff8; }
+    void setDecoder(QStringDecoder *decoder) { m_decoder = decoder; }
     bool seek(qint64 offset)
     {
+        m_pending = false;
+        m_broken = false;
+        m_piece.clear();
+        m_at = 0;
         return offset >= 0 && offset < m_size && gsf_input_seek(m_stream, gsf_off_t(offset), G_SEEK_SET) == FALSE;
     }
-    // The next record's type and body; false at the end of the stream or on a record cut short.
-    bool next(quint16 &type, QByteArray &body)
+    // Where the next record begins (after the one being read and the CONTINUE records read with it).
+    qint64 position() const { return qint64(gsf_input_tell(m_stream)) - (m_pending ? 4 : 0); }
+    // Where the record being read begins.
+    qint64 recordStart() const { return m_recordStart; }
+    // On to the next record, past what is left of the one before and its CONTINUE records; false at the end of
+    // the stream or on a record cut short. The read position is the record's first byte.
+    bool next()
     {
-        const guint8 *header = gsf_input_read(m_stream, 4, nullptr);
-        if (!header)
+        if (m_broken)
             return false;
-        type = quint16(header[0] | (header[1] << 8));
-        const quint16 length = quint16(header[2] | (header[3] << 8));
-        body.resize(length);
-        if (length == 0)
-            return true;
-        const guint8 *data = gsf_input_read(m_stream, length, nullptr);
-        if (!data)
-            return false;
-        std::memcpy(body.data(), data, length);
-        return true;
+        quint16 length = 0;
+        for (;;) {
+            if (!header(m_type, length))
+                return false;
+            if (m_type != kContinue)
+                break;
+            if (gsf_input_tell(m_stream) + length > m_size
+                || gsf_input_seek(m_stream, gsf_off_t(length), G_SEEK_CUR) != FALSE)
+                return false;
+        }
+        m_recordStart = m_headerAt;
+        return load(length);
     }
+    quint16 type() const { return m_type; }
+    // The record's own bytes, without its CONTINUE records: for the records of a fixed layout, read before any
+    // read moves on.
+    const QByteArray &body() const { return m_piece; }
 
-private:
-    GsfInput *m_stream;
-    qint64 m_size;
-};
-
-// A record and the CONTINUE records after it, read as one run of bytes; except that where the characters of a
-// BIFF8 string run on into the next record, they begin there with a flags byte of their own that says again
-// whether they take one byte or two.
-class Pieces
-{
-public:
-    void start(QByteArray body)
-    {
-        m_parts.clear();
-        m_parts.push_back(std::move(body));
-        m_part = 0;
-        m_at = 0;
-    }
-    void add(const QByteArray &body) { m_parts.push_back(body); }
-    void clear() { m_parts.clear(); }
-    bool empty() const { return m_parts.empty(); }
-    bool atEnd()
-    {
-        settle();
-        return m_part >= m_parts.size();
-    }
+    // Whether the record and its CONTINUE records are read to their end.
+    bool atEnd() { return !more(); }
     bool u8(quint8 &v)
     {
-        if (atEnd())
+        if (!more())
             return false;
-        v = quint8(m_parts[m_part][m_at++]);
+        v = quint8(m_piece[m_at++]);
         return true;
     }
     bool u16(quint16 &v)
@@ -188,64 +186,183 @@ public:
     bool skip(qint64 n)
     {
         while (n > 0) {
-            if (atEnd())
+            if (!more())
                 return false;
-            const qint64 step = std::min<qint64>(n, m_parts[m_part].size() - m_at);
+            const qint64 step = std::min<qint64>(n, m_piece.size() - m_at);
+            m_at += qsizetype(step);
+            n -= step;
+        }
+        return true;
+    }
+    // `n` bytes, appended to `out`.
+    bool bytes(qint64 n, QByteArray &out)
+    {
+        while (n > 0) {
+            if (!more())
+                return false;
+            const qsizetype step = qsizetype(std::min<qint64>(n, m_piece.size() - m_at));
+            out.append(m_piece.constData() + m_at, step);
             m_at += step;
             n -= step;
         }
         return true;
     }
-    // `count` characters of a string whose flags byte said `wide`, appended to `out`; false where the pieces end
-    // first.
-    bool characters(qint64 count, bool wide, QString &out)
+    // A string as BIFF writes it: its character count in `countBytes` bytes, then in BIFF8 a flags byte (the
+    // characters one byte or two, formatting runs, a far-east phonetic part), the counts of those runs and of that
+    // part where the flags say so, the characters, then the runs and the part, passed over. A BIFF5 string is
+    // bytes in the workbook's code page (`raw8` takes them undecoded, for a text read before the code page is
+    // known). An empty string may lack its flags byte. False where the records end first.
+    bool string(int countBytes, QString &out, QByteArray *raw8 = nullptr)
     {
-        while (count > 0) {
-            if (m_part >= m_parts.size())
+        quint16 count = 0;
+        quint8 small = 0;
+        if (!(countBytes == 1 ? u8(small) : u16(count)))
+            return false;
+        if (countBytes == 1)
+            count = small;
+        out.clear();
+        if (!m_biff8) {
+            QByteArray bytes8;
+            if (!bytes(count, raw8 ? *raw8 : bytes8))
                 return false;
-            if (m_at >= m_parts[m_part].size()) {
-                // On into the next record, which says again how wide the characters are.
-                ++m_part;
-                m_at = 0;
-                quint8 flags = 0;
-                if (m_part >= m_parts.size() || !u8(flags))
-                    return false;
-                wide = flags & 0x01;
-            }
-            const QByteArray &part = m_parts[m_part];
-            const qint64 room = wide ? (part.size() - m_at) / 2 : part.size() - m_at;
-            const qint64 take = std::min(count, room);
-            const char *p = part.constData() + m_at;
-            if (wide) {
-                const qsizetype was = out.size();
-                out.resize(was + qsizetype(take));
-                for (qint64 i = 0; i < take; ++i)
-                    out[was + qsizetype(i)] = QChar(char16_t(::workbook::u16(p + 2 * i)));
-                m_at += 2 * qsizetype(take);
-            } else {
-                out += QLatin1StringView(p, qsizetype(take));
-                m_at += qsizetype(take);
-            }
-            count -= take;
-            if (take == 0)
-                m_at = part.size(); // half a character at a record's end: damaged, passed over
+            if (!raw8)
+                out = m_decoder ? m_decoder->decode(bytes8) : QString::fromLatin1(bytes8);
+            return true;
         }
-        return true;
+        if (count == 0 && !more())
+            return true;
+        quint8 flags = 0;
+        quint16 runs = 0;
+        quint32 phonetic = 0;
+        if (!u8(flags) || ((flags & 0x08) && !u16(runs)) || ((flags & 0x04) && !u32(phonetic)))
+            return false;
+        return characters(count, flags & 0x01, out) && skip(4 * qint64(runs)) && skip(phonetic);
     }
 
 private:
-    // Past the records whose bytes are all read, so that a read goes on in the next (no flags byte between).
-    void settle()
+    // `count` characters of a BIFF8 string whose flags byte said `wide`, appended to `out`. Where they run on into
+    // a CONTINUE record, that record begins with a flags byte of its own that says again how wide they are, as
+    // Excel and LibreOffice write them; Gnumeric instead splits the string's bytes where the record is full, even
+    // inside a character, and goes on with no flags byte. A character split across records, or a first byte that
+    // is no flags byte (past 1), tells the second way, and the rest of the string is read so.
+    bool characters(qint64 count, bool wide, QString &out)
     {
-        while (m_part < m_parts.size() && m_at >= m_parts[m_part].size()) {
-            ++m_part;
-            m_at = 0;
+        bool plain = false; // going on with no flags byte
+        while (count > 0) {
+            if (m_at >= m_piece.size()) {
+                if (!enterContinue())
+                    return false;
+                if (!plain && !m_piece.isEmpty()) {
+                    const quint8 flags = quint8(m_piece[0]);
+                    if (flags <= 1) {
+                        wide = flags;
+                        ++m_at;
+                    } else {
+                        plain = true;
+                    }
+                }
+                continue;
+            }
+            const qsizetype left = m_piece.size() - m_at;
+            if (wide && left == 1) {
+                const quint8 low = quint8(m_piece[m_at++]);
+                quint8 high = 0;
+                do {
+                    if (!enterContinue())
+                        return false;
+                } while (m_piece.isEmpty());
+                high = quint8(m_piece[m_at++]);
+                plain = true;
+                out += QChar(char16_t(low | (high << 8)));
+                --count;
+                continue;
+            }
+            const qsizetype take = qsizetype(std::min<qint64>(count, wide ? left / 2 : left));
+            const char *p = m_piece.constData() + m_at;
+            if (wide) {
+                const qsizetype was = out.size();
+                out.resize(was + take);
+                char16_t *to = reinterpret_cast<char16_t *>(out.data()) + was;
+                for (qsizetype i = 0; i < take; ++i)
+                    to[i] = char16_t(::workbook::u16(p + 2 * i));
+                m_at += 2 * take;
+            } else {
+                out += QLatin1StringView(p, take);
+                m_at += take;
+            }
+            count -= take;
         }
+        return true;
+    }
+    // Whether a byte is left to read, going on into the next CONTINUE record where this one is read to its end.
+    bool more()
+    {
+        while (m_at >= m_piece.size())
+            if (!enterContinue())
+                return false;
+        return true;
+    }
+    // Into the next record when it is a CONTINUE record; else that record is left for next().
+    bool enterContinue()
+    {
+        if (m_pending || m_broken)
+            return false;
+        quint16 type = 0, length = 0;
+        if (!header(type, length))
+            return false;
+        if (type != kContinue) {
+            m_pending = true;
+            m_pendingType = type;
+            m_pendingLength = length;
+            return false;
+        }
+        return load(length);
+    }
+    bool header(quint16 &type, quint16 &length)
+    {
+        if (m_pending) {
+            m_pending = false;
+            type = m_pendingType;
+            length = m_pendingLength;
+            return true;
+        }
+        m_headerAt = gsf_input_tell(m_stream);
+        const guint8 *h = gsf_input_read(m_stream, 4, nullptr);
+        if (!h)
+            return false;
+        type = quint16(h[0] | (h[1] << 8));
+        length = quint16(h[2] | (h[3] << 8));
+        return true;
+    }
+    bool load(quint16 length)
+    {
+        m_at = 0;
+        m_piece.resize(length);
+        const guint8 *data = length ? gsf_input_read(m_stream, length, nullptr) : nullptr;
+        if (length && !data) {
+            m_piece.clear();
+            m_broken = true;
+            return false;
+        }
+        if (length)
+            std::memcpy(m_piece.data(), data, length);
+        return true;
     }
 
-    std::vector<QByteArray> m_parts;
-    size_t m_part = 0;
+    GsfInput *m_stream;
+    qint64 m_size;
+    bool m_biff8 = true;
+    QStringDecoder *m_decoder = nullptr;
+    quint16 m_type = 0;
+    qint64 m_headerAt = 0;
+    qint64 m_recordStart = 0;
+    QByteArray m_piece; // the record, or the CONTINUE record being read
     qsizetype m_at = 0;
+    // A record's header read past the end of the one before, for next().
+    bool m_pending = false;
+    quint16 m_pendingType = 0;
+    quint16 m_pendingLength = 0;
+    bool m_broken = false; // a record cut short: nothing more is read
 };
 
 // The compound file of an .xls and its workbook stream.
@@ -276,10 +393,15 @@ struct WorkbookStream
             encryptedPackage = true;
             return;
         }
-        GsfInput *workbook = gsf_infile_child_by_name(file->get(), "Workbook");
-        if (!workbook) {
-            biff8 = false; // an older workbook's stream
-            workbook = gsf_infile_child_by_name(file->get(), "Book");
+        // The workbook stream: "Workbook", an older workbook's "Book", in whatever letter case its writer gave.
+        // Which BIFF it holds its first record says.
+        GsfInput *workbook = nullptr;
+        for (const char *wanted : { "Workbook", "Book" }) {
+            for (int i = 0; !workbook && i < gsf_infile_num_children(file->get()); ++i) {
+                const char *name = gsf_infile_name_by_index(file->get(), i);
+                if (name && g_ascii_strcasecmp(name, wanted) == 0)
+                    workbook = gsf_infile_child_by_index(file->get(), i);
+            }
         }
         stream = std::make_unique<Ref<GsfInput>>(workbook);
         if (!stream->get())
@@ -289,7 +411,6 @@ struct WorkbookStream
     std::unique_ptr<Ref<GsfInfile>> file;
     std::unique_ptr<Ref<GsfInput>> stream;
     bool encryptedPackage = false;
-    bool biff8 = true;
 };
 
 // A column's letters as a spreadsheet shows them: 1 is A, 27 AA.
@@ -357,6 +478,172 @@ QStringDecoder decoderFor(int codePage)
     return decoder.isValid() ? std::move(decoder) : QStringDecoder("windows-1252", QStringDecoder::Flag::Stateless);
 }
 
+// Whether a formula's tokens (in reverse Polish order) end in one whose result is a text: a string, the "&" of
+// two texts, a function that gives a text (REPT, TEXT, UPPER, ...), or the only constant array, whose values
+// (in `extra`, after the tokens) begin with a text. False where a token is not known, since then the last cannot
+// be found.
+bool givesText(const char *tokens, qsizetype size, QByteArrayView extra = {})
+{
+    qsizetype at = 0;
+    quint8 last = 0;
+    int arrays = 0;
+    quint16 function = 0;
+    while (at < size) {
+        const quint8 token = quint8(tokens[at]);
+        qsizetype length = 0;
+        if (token >= 0x20 && token < 0x80) {
+            switch (token & 0x1f) {
+            case 0x00: // a constant array, its values after the tokens
+                length = 8;
+                break;
+            case 0x01: // a function of fixed arguments
+                length = 3;
+                break;
+            case 0x02: // a function of a variable number of arguments
+                length = 4;
+                break;
+            case 0x03:
+            case 0x04:
+            case 0x0a:
+            case 0x0c:
+                length = 5;
+                break;
+            case 0x05:
+            case 0x0b:
+            case 0x0d:
+                length = 9;
+                break;
+            case 0x06:
+            case 0x07:
+            case 0x08:
+            case 0x19:
+            case 0x1a:
+            case 0x1c:
+                length = 7;
+                break;
+            case 0x09:
+                length = 3;
+                break;
+            case 0x1b:
+            case 0x1d:
+                length = 11;
+                break;
+            default:
+                return false;
+            }
+        } else if (token == 0x01 || token == 0x02) {
+            length = 5;
+        } else if (token >= 0x03 && token <= 0x16) {
+            length = 1;
+        } else if (token == 0x17) {
+            if (at + 3 > size)
+                return false;
+            length = 3 + qsizetype(quint8(tokens[at + 1])) * ((tokens[at + 2] & 0x01) ? 2 : 1);
+        } else if (token == 0x19) {
+            if (at + 4 > size)
+                return false;
+            length = 4;
+            if (tokens[at + 1] & 0x04) // the jump table of CHOOSE
+                length += 2 * (qsizetype(u16(tokens + at + 2)) + 1);
+        } else if (token == 0x1c || token == 0x1d) {
+            length = 2;
+        } else if (token == 0x1e) {
+            length = 3;
+        } else if (token == 0x1f) {
+            length = 9;
+        } else {
+            return false;
+        }
+        if (at + length > size)
+            return false;
+        arrays += (token >= 0x20 && (token & 0x1f) == 0x00) ? 1 : 0;
+        // Parentheses change no result, nor the jumps and blanks of an attribute token (its SUM gives a number).
+        if (token != 0x15 && (token != 0x19 || (tokens[at + 1] & 0x10))) {
+            last = token;
+            if ((token & 0x1f) == 0x01 && token >= 0x20)
+                function = u16(tokens + at + 1);
+            else if ((token & 0x1f) == 0x02 && token >= 0x20)
+                function = u16(tokens + at + 2) & 0x7fff;
+        }
+        at += length;
+    }
+    if (last == 0x17 || last == 0x08)
+        return true;
+    // The values of a constant array: its columns less one, its rows less one, then each value's kind (2 a text).
+    if (last >= 0x20 && (last & 0x1f) == 0x00)
+        return arrays == 1 && extra.size() > 3 && extra[3] == 0x02;
+    if (last < 0x20 || ((last & 0x1f) != 0x01 && (last & 0x1f) != 0x02))
+        return false;
+    switch (function) {
+    case 13: // DOLLAR
+    case 14: // FIXED
+    case 30: // REPT
+    case 31: // MID
+    case 48: // TEXT
+    case 111: // CHAR
+    case 112: // LOWER
+    case 113: // UPPER
+    case 114: // PROPER
+    case 115: // LEFT
+    case 116: // RIGHT
+    case 118: // TRIM
+    case 119: // REPLACE
+    case 120: // SUBSTITUTE
+    case 130: // T
+    case 162: // CLEAN
+    case 207: // REPLACEB
+    case 208: // LEFTB
+    case 209: // RIGHTB
+    case 210: // MIDB
+    case 214: // ASC
+    case 215: // DBCS
+    case 336: // CONCATENATE
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The shared strings, held together: each string's length (one character, as BIFF counts at most 65,535) then its
+// characters, in one buffer, and where every 32nd string begins. An empty string takes two bytes, whatever number
+// of them a workbook holds.
+class SharedStrings
+{
+public:
+    explicit SharedStrings(MemoryBudget &budget)
+        : m_budget(budget)
+    {
+    }
+    void add(const QString &text)
+    {
+        const qsizetype before = m_pool.capacity();
+        if (m_count % kBlock == 0) {
+            const size_t blocks = m_blocks.capacity();
+            m_blocks.push_back(m_pool.size());
+            m_budget.charge(qint64(m_blocks.capacity() - blocks) * qint64(sizeof(qsizetype)));
+        }
+        m_pool += QChar(char16_t(text.size()));
+        m_pool += text;
+        ++m_count;
+        m_budget.charge(2 * qint64(m_pool.capacity() - before));
+    }
+    qint32 count() const { return m_count; }
+    QString at(qint32 index) const
+    {
+        qsizetype at = m_blocks.at(size_t(index / kBlock));
+        for (qint32 i = index - index % kBlock; i < index; ++i)
+            at += 1 + m_pool[at].unicode();
+        return m_pool.mid(at + 1, m_pool[at].unicode());
+    }
+
+private:
+    static constexpr qint32 kBlock = 32;
+    MemoryBudget &m_budget;
+    QString m_pool;
+    std::vector<qsizetype> m_blocks;
+    qint32 m_count = 0;
+};
+
 } // namespace
 
 struct XlsStream::Data
@@ -366,58 +653,39 @@ struct XlsStream::Data
     Limits limits;
     MemoryBudget *budget = nullptr;
     XlsGlobals globals;
-    std::vector<QString> shared;
-    std::vector<bool> dateXf; // by cell format: whether it shows a date
+    std::unique_ptr<SharedStrings> shared;
+    // What each cell format shows: each format once, and by cell format its index there.
+    std::vector<NumberFormat> formats;
+    std::vector<qint32> xfFormats;
+    bool biff8 = true;
     bool system1904 = false;
     bool recalculated = false; // RECALCID: formulas worked out by a spreadsheet program
     QStringDecoder decoder { "windows-1252", QStringDecoder::Flag::Stateless };
+    // The stretches of the stream whose records a sheet read walked: another sheet's records never lie in one.
+    std::map<qint64, qint64> walked;
 
-    // A BIFF5 workbook's 8-bit text, by its code page; a BIFF8 workbook's 8-bit characters are the low bytes of
-    // UTF-16.
-    QString text8(QByteArrayView bytes)
+    const NumberFormat *format(int xf) const
     {
-        if (book->biff8)
-            return QString::fromLatin1(bytes);
-        return decoder.decode(bytes);
+        return xf >= 0 && size_t(xf) < xfFormats.size() ? &formats[size_t(xfFormats[size_t(xf)])] : nullptr;
     }
-    // A string whose character count (16 bits in BIFF8 and for a BIFF5 cell, else `countBytes`) is at `at`; false
-    // where the record ends first.
-    bool string(const QByteArray &body, qsizetype at, int countBytes, QString &out)
-    {
-        if (body.size() < at + countBytes)
-            return false;
-        const qint64 count = countBytes == 1 ? quint8(body[at]) : u16(body.constData() + at);
-        at += countBytes;
-        if (!book->biff8) {
-            if (body.size() - at < count)
-                return false;
-            out = text8(QByteArrayView(body.constData() + at, qsizetype(count)));
-            return true;
-        }
-        if (at >= body.size())
-            return count == 0;
-        Pieces p;
-        p.start(body.mid(at + 1));
-        out.clear();
-        return p.characters(count, quint8(body[at]) & 0x01, out);
-    }
-    bool dateFormat(int xf) const { return xf >= 0 && size_t(xf) < dateXf.size() && dateXf[size_t(xf)]; }
-    void readGlobals();
-    void readSharedStrings(Pieces &sst);
+    void readGlobals(bool cells);
+    void readSharedStrings();
 };
 
-XlsStream::XlsStream(const QString &path, const Limits &limits, MemoryBudget &budget)
+XlsStream::XlsStream(const QString &path, const Limits &limits, MemoryBudget &budget, bool cells)
     : d(std::make_unique<Data>())
 {
     d->book = std::make_unique<WorkbookStream>(path);
     d->limits = limits;
     d->budget = &budget;
+    d->shared = std::make_unique<SharedStrings>(budget);
     if (d->book->encryptedPackage) {
         d->globals.encryptedPackage = true;
         return;
     }
     d->records = std::make_unique<Records>(d->book->stream->get());
-    d->readGlobals();
+    d->records->setDecoder(&d->decoder);
+    d->readGlobals(cells);
 }
 
 XlsStream::~XlsStream() = default;
@@ -429,37 +697,33 @@ const XlsGlobals &XlsStream::globals() const
 
 qint32 XlsStream::sharedStringCount() const
 {
-    return qint32(d->shared.size());
+    return d->shared->count();
 }
 
-const QString &XlsStream::sharedString(qint32 index) const
+QString XlsStream::sharedString(qint32 index) const
 {
-    return d->shared.at(size_t(index));
+    return d->shared->at(index);
 }
 
-void XlsStream::Data::readGlobals()
+// The workbook globals. Where no cells are to be read, only what names the sheets: the formats and the shared
+// strings are passed over unread.
+void XlsStream::Data::readGlobals(bool cells)
 {
-    quint16 type = 0;
-    QByteArray body;
-    if (!records->next(type, body) || type != kBof)
+    Records &r = *records;
+    if (!r.next() || r.type() != kBof || r.body().size() < 4)
         refuse(QStringLiteral("its workbook part is damaged."));
-    const bool biff8 = book->biff8;
-    std::vector<QByteArray> names; // read once the code page is known
-    QHash<int, QByteArray> formats;
-    std::vector<int> xfFormats;
+    // BIFF8 says 0x0600; BIFF5 and BIFF7 0x0500.
+    biff8 = u16(r.body().constData()) >= 0x0600;
+    r.setBiff8(biff8);
+    // The texts of a BIFF5 workbook are decoded once its code page is known.
+    std::vector<QByteArray> names;
+    std::vector<std::pair<int, QByteArray>> formatBytes;
+    QHash<int, QString> codes;
+    std::vector<quint16> xfFormatIds;
     int codePage = 0;
-    Pieces sst;
-    bool inSst = false;
-    while (records->next(type, body) && type != kEof) {
-        if (inSst && type == kContinue) {
-            sst.add(body);
-            continue;
-        }
-        if (inSst) {
-            readSharedStrings(sst);
-            inSst = false;
-        }
-        switch (type) {
+    while (r.next() && r.type() != kEof) {
+        const QByteArray &body = r.body();
+        switch (r.type()) {
         case kFilePass:
             globals.password = true;
             return;
@@ -467,15 +731,21 @@ void XlsStream::Data::readGlobals()
             if (body.size() >= 12)
                 globals.selectedTab = u16(body.constData() + 10);
             break;
-        case kBoundSheet:
+        case kBoundSheet: {
             if (body.size() < 7)
                 break;
             if (int(globals.sheets.size()) >= limits.maxSheets)
                 refuse(QStringLiteral("it holds more sheets than can be read."));
             budget->charge(128 + body.size());
-            globals.sheets.push_back(XlsGlobals::SheetEntry { QString(), quint8(body[5]), u32(body.constData()) });
-            names.push_back(body.mid(6));
+            XlsGlobals::SheetEntry sheet { QString(), quint8(body[5]), u32(body.constData()) };
+            QByteArray raw;
+            r.skip(6);
+            if (!r.string(1, sheet.name, biff8 ? nullptr : &raw))
+                sheet.name.clear();
+            globals.sheets.push_back(std::move(sheet));
+            names.push_back(raw);
             break;
+        }
         case kCodePage:
             if (body.size() >= 2)
                 codePage = u16(body.constData());
@@ -487,81 +757,85 @@ void XlsStream::Data::readGlobals()
         case kRecalcId:
             recalculated = true;
             break;
-        case kFormat:
-            if (body.size() >= 3 && formats.size() < 65536) {
-                budget->charge(64 + body.size());
-                formats.insert(u16(body.constData()), body.mid(2));
-            }
+        case kFormat: {
+            if (!cells || body.size() < 3)
+                break;
+            const int id = u16(body.constData());
+            QString code;
+            QByteArray raw;
+            r.skip(2);
+            if (!r.string(biff8 ? 2 : 1, code, biff8 ? nullptr : &raw))
+                break;
+            budget->charge(64 + textBytes(code) + raw.size());
+            if (biff8)
+                codes.insert(id, code);
+            else
+                formatBytes.emplace_back(id, raw);
             break;
+        }
         case kXf:
-            if (body.size() >= 4 && xfFormats.size() < 65536)
-                xfFormats.push_back(u16(body.constData() + 2));
+            if (cells && body.size() >= 4 && xfFormatIds.size() < 65536)
+                xfFormatIds.push_back(u16(body.constData() + 2));
             break;
         case kSst:
-            budget->charge(body.size());
-            sst.start(body);
-            inSst = true;
+            if (cells && biff8)
+                readSharedStrings();
             break;
         default:
             break;
         }
     }
-    if (inSst)
-        readSharedStrings(sst);
 
-    if (!biff8)
+    if (!biff8) {
         decoder = decoderFor(codePage);
-    for (size_t s = 0; s < names.size(); ++s) {
-        // A short string: BIFF8 8-bit or UTF-16, BIFF5 8-bit in the code page.
-        if (!string(names[s], 0, 1, globals.sheets[s].name))
-            globals.sheets[s].name.clear();
+        for (size_t s = 0; s < names.size(); ++s)
+            globals.sheets[s].name = decoder.decode(names[s]);
+        for (const auto &[id, raw] : formatBytes)
+            codes.insert(id, decoder.decode(raw));
     }
-    QHash<int, QString> codes;
-    for (auto it = formats.cbegin(); it != formats.cend(); ++it) {
-        QString code;
-        if (string(it.value(), 0, biff8 ? 2 : 1, code))
-            codes.insert(it.key(), code);
+    // Each format is read once, however many cell formats use it; a built-in one (no FORMAT record) by its id.
+    QHash<int, qint32> byId;
+    budget->charge(qint64(xfFormatIds.size()) * qint64(sizeof(qint32)));
+    xfFormats.reserve(xfFormatIds.size());
+    for (const quint16 id : xfFormatIds) {
+        auto it = byId.constFind(id);
+        if (it == byId.cend()) {
+            budget->charge(qint64(sizeof(NumberFormat)) + 32);
+            formats.push_back(numberFormat(id, codes.value(id)));
+            it = byId.insert(id, qint32(formats.size() - 1));
+        }
+        xfFormats.push_back(*it);
     }
-    dateXf.reserve(xfFormats.size());
-    for (const int format : xfFormats)
-        dateXf.push_back(isDateFormat(format, codes.value(format)));
 }
 
-// The shared strings, each a rich extended string: its count, flags, the counts of its formatting runs and of
-// its phonetic part where the flags say so, the characters, then those runs and that part, passed over. The room
-// each takes is charged as it is read; a string cut short refuses the workbook.
-void XlsStream::Data::readSharedStrings(Pieces &sst)
+// The shared strings, each a rich extended string (see Records::string), charged as each is read; a string cut
+// short refuses the workbook.
+void XlsStream::Data::readSharedStrings()
 {
+    Records &r = *records;
     quint32 total = 0, unique = 0;
-    if (!sst.u32(total) || !sst.u32(unique)) {
-        sst.clear();
+    if (!r.u32(total) || !r.u32(unique))
         return;
-    }
-    for (quint32 i = 0; i < unique && !sst.atEnd(); ++i) {
-        quint16 count = 0;
-        quint8 flags = 0;
-        quint16 runs = 0;
-        quint32 phonetic = 0;
-        QString text;
-        if (!sst.u16(count) || !sst.u8(flags) || ((flags & 0x08) && !sst.u16(runs))
-            || ((flags & 0x04) && !sst.u32(phonetic)))
+    QString text;
+    for (quint32 i = 0; i < unique; ++i) {
+        if (r.atEnd())
+            break; // fewer strings than said: those there are
+        if (!r.string(2, text))
             refuse(QStringLiteral("its shared strings are damaged."));
-        budget->charge(qint64(sizeof(QString)) + 32 + 2 * qint64(count));
-        if (!sst.characters(count, flags & 0x01, text) || !sst.skip(4 * qint64(runs)) || !sst.skip(phonetic))
-            refuse(QStringLiteral("its shared strings are damaged."));
-        shared.push_back(std::move(text));
+        shared->add(text);
     }
-    sst.clear();
 }
 
 void XlsStream::readSheet(const QString &name, quint32 offset, const std::function<void(int, int, Cell, qint32)> &cell)
 {
     Records &records = *d->records;
-    const bool biff8 = d->book->biff8;
     const auto damaged = [&](const QString &why) { refuse(QStringLiteral("sheet %1 is damaged: %2.").arg(name, why)); };
-    quint16 type = 0;
-    QByteArray body;
-    if (!records.seek(offset) || !records.next(type, body) || type != kBof)
+    // A sheet's records begin outside what other sheets' records were, and end before the next such stretch.
+    auto after = d->walked.upper_bound(qint64(offset));
+    if (after != d->walked.begin() && std::prev(after)->second > qint64(offset))
+        damaged(QStringLiteral("its records are another sheet's"));
+    const qint64 bound = after == d->walked.end() ? std::numeric_limits<qint64>::max() : after->first;
+    if (!records.seek(offset) || !records.next() || records.type() != kBof)
         damaged(QStringLiteral("its records cannot be found"));
     int row = 0, column = 0;
     const auto place = [&](const char *b) {
@@ -575,11 +849,15 @@ void XlsStream::readSheet(const QString &name, quint32 offset, const std::functi
         Cell c;
         c.kind = CellKind::Number;
         c.number = value;
-        if (d->dateFormat(xf)) {
-            // Shown as a date: one no date can be (day 0, the 29 February 1900 the 1900 count has but never was,
-            // past 9999) is a date cell without a date, refused where a date is taken.
-            c.kind = CellKind::Date;
-            c.date = serialToDate(value, d->system1904);
+        if (const NumberFormat *format = d->format(xf)) {
+            c.percent = format->percent;
+            c.zeroPaddedWidth = format->zeroPaddedWidth;
+            if (format->date) {
+                // Shown as a date: one no date can be (day 0, the 29 February 1900 the 1900 count has but never
+                // was, past 9999) is a date cell without a date, refused where a date is taken.
+                c.kind = CellKind::Date;
+                c.date = serialToDate(value, d->system1904);
+            }
         }
         cell(row, column, std::move(c), -1);
     };
@@ -589,39 +867,59 @@ void XlsStream::readSheet(const QString &name, quint32 offset, const std::functi
         c.text = std::move(value);
         cell(row, column, std::move(c), -1);
     };
+    const auto unsaved = [&] {
+        Cell c;
+        c.kind = CellKind::UnsavedFormula;
+        cell(row, column, std::move(c), -1);
+    };
 
     // A sheet may hold the substream of a chart (its own BOF to EOF); the sheet's records end at its own EOF.
     int depth = 1;
     // The formula before gives a text, which a STRING record holds, maybe after a record of the formula's own.
     bool textFollows = false;
-    Pieces string; // the STRING record and its CONTINUE records, read once they are all in
-    const auto giveString = [&] {
-        quint16 count = 0;
-        QString value;
-        bool whole = string.u16(count);
-        if (whole && biff8) {
-            quint8 flags = 0;
-            whole = count == 0 || (string.u8(flags) && string.characters(count, flags & 0x01, value));
-        } else if (whole) {
-            QByteArray bytes;
-            quint8 c = 0;
-            while (bytes.size() < count && string.u8(c))
-                bytes += char(c);
-            whole = bytes.size() == count;
-            value = d->text8(bytes);
-        }
-        string.clear();
-        if (!whole)
-            damaged(QStringLiteral("the text of the formula in %1 is cut short").arg(cellName()));
-        text(std::move(value));
+    // The array formulas and formulas filled down (by the cell they start at) whose tokens give a text. A cell of
+    // one saved with the number 0 holds a text result its writer never worked out (LibreOffice's .xls export of an
+    // array formula it did not work out): no value.
+    QSet<quint32> textFormulas;
+    const auto anchor = [](int r, int c) { return (quint32(r) << 16) | quint32(c); };
+    // A cell of a formula that starts there whose record (ARRAY or SHRFMLA) comes next, with its value.
+    struct Waiting
+    {
+        int row = 0, column = 0;
+        double value = 0;
+        int xf = 0;
     };
-    while (depth > 0 && records.next(type, body)) {
-        if (!string.empty()) {
-            if (type == kContinue && depth == 1) {
-                string.add(body);
-                continue;
+    std::optional<Waiting> waiting;
+    const auto settle = [&](bool text) {
+        const Waiting w = *waiting;
+        waiting.reset();
+        row = w.row;
+        column = w.column;
+        if (text)
+            unsaved();
+        else
+            number(w.value, w.xf);
+    };
+    while (depth > 0 && records.next()) {
+        if (records.recordStart() >= bound)
+            damaged(QStringLiteral("its records run into another sheet's"));
+        const quint16 type = records.type();
+        const QByteArray &body = records.body();
+        const char *b = body.constData();
+        const qsizetype size = body.size();
+        if (waiting) {
+            const bool tokens = depth == 1 && (type == kArray || type == kShrFmla);
+            const qsizetype at = type == kArray ? 14 : 10;
+            bool text = false;
+            if (tokens && size >= at && u16(b) + 1 == waiting->row && quint8(b[4]) + 1 == waiting->column) {
+                const qsizetype length = std::min<qsizetype>(u16(b + at - 2), size - at);
+                text = givesText(b + at, length, QByteArrayView(b + at + length, size - at - length));
+                if (text) {
+                    d->budget->charge(32);
+                    textFormulas.insert(anchor(waiting->row, waiting->column));
+                }
             }
-            giveString();
+            settle(text);
         }
         if (type == kBof) {
             ++depth;
@@ -639,11 +937,12 @@ void XlsStream::readSheet(const QString &name, quint32 offset, const std::functi
             if (type != kString)
                 damaged(QStringLiteral("the text of the formula in %1 is missing").arg(cellName()));
             textFollows = false;
-            string.start(body);
+            QString value;
+            if (!records.string(2, value))
+                damaged(QStringLiteral("the text of the formula in %1 is cut short").arg(cellName()));
+            text(std::move(value));
             continue;
         }
-        const char *b = body.constData();
-        const qsizetype size = body.size();
         switch (type) {
         case kNumber:
             if (size < 14)
@@ -673,7 +972,7 @@ void XlsStream::readSheet(const QString &name, quint32 offset, const std::functi
                 break;
             place(b);
             const quint32 index = u32(b + 6);
-            if (index >= d->shared.size())
+            if (index >= quint32(d->shared->count()))
                 damaged(QStringLiteral("%1 shows a text the workbook lacks").arg(cellName()));
             Cell c;
             c.kind = CellKind::Text;
@@ -686,7 +985,7 @@ void XlsStream::readSheet(const QString &name, quint32 offset, const std::functi
                 break;
             place(b);
             QString value;
-            if (!d->string(body, 6, 2, value))
+            if (!records.skip(6) || !records.string(2, value))
                 damaged(QStringLiteral("the text in %1 is cut short").arg(cellName()));
             text(std::move(value));
             break;
@@ -714,12 +1013,29 @@ void XlsStream::readSheet(const QString &name, quint32 offset, const std::functi
             if (!d->recalculated && (u16(b + 14) & kCalcOnLoad)) {
                 // Its writer asks for it to be worked out on opening (Spreadsheet::WriteExcel, saving 0 for each),
                 // and no spreadsheet program did: what it holds stands in for a result.
-                c.kind = CellKind::UnsavedFormula;
-                cell(row, column, std::move(c), -1);
+                unsaved();
                 break;
             }
             if (u16(b + 12) != 0xffff) {
-                number(f64(b + 6), u16(b + 4));
+                const double value = f64(b + 6);
+                // Saved as the number 0: a formula whose tokens give a text (of its own, or of the array formula
+                // or block filled down it belongs to) was never worked out.
+                const qsizetype tokens = size >= 22 ? std::min<qsizetype>(u16(b + 20), size - 22) : 0;
+                if (value != 0 || std::signbit(value) || tokens == 0) {
+                    number(value, u16(b + 4));
+                } else if (tokens == 5 && b[22] == 0x01) {
+                    const int r = u16(b + 23) + 1, col = u16(b + 25) + 1;
+                    if (textFormulas.contains(anchor(r, col)))
+                        unsaved();
+                    else if (r == row && col == column)
+                        waiting = Waiting { row, column, value, u16(b + 4) };
+                    else
+                        number(value, u16(b + 4));
+                } else if (givesText(b + 22, tokens, QByteArrayView(b + 22 + tokens, size - 22 - tokens))) {
+                    unsaved();
+                } else {
+                    number(value, u16(b + 4));
+                }
                 break;
             }
             switch (quint8(b[6])) {
@@ -752,10 +1068,12 @@ void XlsStream::readSheet(const QString &name, quint32 offset, const std::functi
             break;
         }
     }
-    if (!string.empty())
-        giveString();
+    if (waiting)
+        settle(false);
     if (textFollows)
         damaged(QStringLiteral("the text of the formula in %1 is missing").arg(cellName()));
+    d->budget->charge(64);
+    d->walked.emplace(qint64(offset), std::max(records.position(), qint64(offset) + 1));
 }
 
 } // namespace workbook

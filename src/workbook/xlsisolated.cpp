@@ -29,7 +29,7 @@ namespace workbook {
 
 namespace {
 
-constexpr quint32 kMagic = 0x584c5332; // "XLS2"
+constexpr quint32 kMagic = 0x584c5333; // "XLS3"
 constexpr int kTimeoutMs = 120000;
 constexpr int kTooLargeExit = 3;
 enum Tag : quint8 { SheetTag = 'S', TextTag = 'T', CellTag = 'C', ActiveTag = 'A', EndTag = 'E' };
@@ -60,7 +60,8 @@ public:
     void cell(int row, int column, Cell cell, qint32 text) override
     {
         m_out << quint8(CellTag) << qint32(row) << qint32(column) << quint8(cell.kind) << cell.number
-              << qint64(cell.date.isValid() ? cell.date.toJulianDay() : std::numeric_limits<qint64>::min()) << text;
+              << qint64(cell.date.isValid() ? cell.date.toJulianDay() : std::numeric_limits<qint64>::min()) << text
+              << qint32(cell.zeroPaddedWidth) << cell.percent;
     }
     void active(int index) override { m_out << quint8(ActiveTag) << qint32(index); }
     void end() { m_out << quint8(EndTag); }
@@ -162,17 +163,18 @@ bool readStream(QDataStream &s, BookSink &sink, const Limits &limits)
             break;
         }
         case CellTag: {
-            qint32 r = 0, c = 0, text = -1;
+            qint32 r = 0, c = 0, text = -1, padded = 0;
             quint8 kind = 0;
             qint64 day = 0;
             Cell cell;
-            s >> r >> c >> kind >> cell.number >> day >> text;
+            s >> r >> c >> kind >> cell.number >> day >> text >> padded >> cell.percent;
             if (s.status() != QDataStream::Ok)
                 return false;
             if (r < 1 || r > limits.maxRows || c < 1 || c > limits.maxColumns || kind == quint8(CellKind::Empty)
-                || kind > quint8(CellKind::Error))
+                || kind > quint8(CellKind::Error) || padded < 0 || padded > 65535)
                 refuse(QStringLiteral("it is damaged."));
             cell.kind = CellKind(kind);
+            cell.zeroPaddedWidth = padded;
             if (day != std::numeric_limits<qint64>::min())
                 cell.date = QDate::fromJulianDay(day);
             sink.cell(r, c, std::move(cell), text);

@@ -1,6 +1,5 @@
 // .xls (BIFF): the sheets chosen are read from the workbook stream (xlsglobals.cpp) and handed on through a
-// sink, each text once. A number cell's leading zeros are lost here, since a BIFF format is not read for them
-// (callers restore them for identifiers with Cell::identifierText).
+// sink, each text once.
 
 #include "xlssink.h"
 
@@ -34,7 +33,8 @@ void readXlsCells(const QString &path, const Limits &limits, const SheetSelectio
 {
     // What this side holds (the shared strings, the texts handed on) within the same budget the workbook has.
     MemoryBudget budget(limits.maxMemoryBytes);
-    XlsStream stream(path, limits, budget);
+    // Reading the sheet names alone reads no more of the globals than names them.
+    XlsStream stream(path, limits, budget, selection.all || selection.active || !selection.names.isEmpty());
     const XlsGlobals &globals = stream.globals();
     if (globals.password || globals.encryptedPackage)
         refuse(QStringLiteral("it is protected by a password."));

@@ -64,23 +64,25 @@ struct XlsGlobals
 };
 
 // The workbook stream of an .xls (xlsglobals.cpp), opened with its globals read: the sheet list, the code page,
-// the cell formats that show a date, the day count, the shared strings (charged to `budget`), and whether a
-// spreadsheet program worked the formulas out when it saved.
+// what each cell format shows (a date, a percentage, zeros a whole number is padded to), the day count, the
+// shared strings (charged to `budget`), and whether a spreadsheet program worked the formulas out when it saved.
+// Where no cells are to be read (`cells` false) only the sheet list is read.
 class XlsStream
 {
 public:
-    XlsStream(const QString &path, const Limits &limits, MemoryBudget &budget);
+    XlsStream(const QString &path, const Limits &limits, MemoryBudget &budget, bool cells = true);
     ~XlsStream();
     XlsStream(const XlsStream &) = delete;
     XlsStream &operator=(const XlsStream &) = delete;
 
     const XlsGlobals &globals() const;
     qint32 sharedStringCount() const;
-    const QString &sharedString(qint32 index) const;
+    QString sharedString(qint32 index) const;
     // The cells of the sheet named `name` whose records begin at `offset`, each handed to `cell` by row and column
     // (from 1) as the sheet shows it (a formula as the result it was saved with), a cell that shows a shared
     // string with that string's index and an empty text (else -1). A cell past the limits' rows or columns, or a
-    // record that cannot be what it says, refuses the workbook.
+    // record that cannot be what it says, refuses the workbook; so do records that run into those of a sheet
+    // read before, or begin among them, so that no record is read twice.
     void readSheet(const QString &name, quint32 offset,
                    const std::function<void(int row, int column, Cell cell, qint32 shared)> &cell);
 

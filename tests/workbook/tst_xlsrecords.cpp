@@ -1,0 +1,227 @@
+// .xls records as the programs that write them split them: texts that run on into CONTINUE records, formats,
+// formulas saved without being worked out (fixtures made by make_continued_texts.py with Gnumeric and
+// LibreOffice Calc), and workbooks whose records would be read more than once or held past what they show.
+
+#include "testmain.h"
+#include "workbook/workbook.h"
+#include "workbookfixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace workbook;
+using namespace workbookfixture;
+
+namespace {
+
+QString readerProgram()
+{
+    return qEnvironmentVariable("AMENDARA_BINARY_DIR") + QStringLiteral("/src/app/amendara-xlsread");
+}
+
+QString sourcePath(const QString &name)
+{
+    return qEnvironmentVariable("AMENDARA_SOURCE_DIR") + QStringLiteral("/tests/workbook/") + name;
+}
+
+} // namespace
+
+class TestXlsRecords : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(m_dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        file.write(bytes);
+        return file.fileName();
+    }
+
+private slots:
+    void initTestCase() { setXlsReaderProgram(readerProgram()); }
+
+    // Texts that run on into CONTINUE records as each program writes them (make_continued_texts.py), read as
+    // LibreOffice shows them: the results of =REPT("€",4200), =REPT("中",9000), =REPT("é",4200), =REPT("प",4200),
+    // =REPT("ab",4111) (Gnumeric splits a text where its record is full, inside a character and with no flags
+    // byte; LibreOffice at a character, with one) and texts of 3,000 characters; Gnumeric's Excel 5/95 export in
+    // its code page, which has "?" for the characters it lacks. The same workbooks with their stream named in
+    // capitals.
+    void continuedTexts_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("biff7");
+        QTest::addColumn<bool>("capitals");
+        QTest::newRow("Gnumeric") << "texts-gnumeric.xls" << false << false;
+        QTest::newRow("Gnumeric, Excel 5/95") << "texts-gnumeric-biff7.xls" << true << false;
+        QTest::newRow("LibreOffice Calc") << "texts-libreoffice.xls" << false << false;
+        QTest::newRow("stream named WORKBOOK") << "texts-libreoffice.xls" << false << true;
+        QTest::newRow("Excel 5/95 stream named BOOK") << "texts-gnumeric-biff7.xls" << true << true;
+    }
+    void continuedTexts()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, biff7);
+        QFETCH(bool, capitals);
+        QString path = sourcePath(fixture);
+        if (capitals) {
+            QFile in(path);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QByteArray bytes = in.readAll();
+            const QString name = biff7 ? QStringLiteral("Book") : QStringLiteral("Workbook");
+            const auto utf16
+                = [](const QString &s) { return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2); };
+            QVERIFY(bytes.contains(utf16(name)));
+            bytes.replace(utf16(name), utf16(name.toUpper()));
+            path = m_dir.filePath(QStringLiteral("capitals.xls"));
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bytes);
+        }
+        QString error;
+        const std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        const Sheet &sheet = book->sheet(0);
+        const QString results[]
+            = { QString(4200, QChar(0x20ac)),        QString(9000, biff7 ? QChar(u'?') : QChar(0x4e2d)),
+                QString(4200, QChar(0xe9)),          QString(4200, biff7 ? QChar(u'?') : QChar(0x092a)),
+                QStringLiteral("ab").repeated(4111), QStringLiteral("ab") };
+        for (int row = 1; row <= 6; ++row) {
+            QCOMPARE(sheet.cell(row, 1).kind, CellKind::Text);
+            QVERIFY2(sheet.text(row, 1) == results[row - 1],
+                     qPrintable(QStringLiteral("A%1: %2").arg(row).arg(sheet.text(row, 1).right(20))));
+        }
+        QCOMPARE(sheet.text(1, 2), QString(3000, u'x'));
+        QCOMPARE(sheet.text(2, 2), QString(3000, QChar(0x20ac)));
+    }
+
+    // What a number format shows, from the formats Gnumeric and LibreOffice save (make_continued_texts.py):
+    // 1234 under 0000000000, 1 under 00, 0.1 under 0%, 0.125 under 0.00%, 7 under 0, 45123 under dd/mm/yyyy and
+    // under General.
+    void xlsFormats_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("Gnumeric") << "formats-gnumeric.xls";
+        QTest::newRow("LibreOffice Calc") << "formats-libreoffice.xls";
+    }
+    void xlsFormats()
+    {
+        QFETCH(QString, fixture);
+        QString error;
+        const std::unique_ptr<Workbook> book = Workbook::open(sourcePath(fixture), &error);
+        QVERIFY2(book, qPrintable(error));
+        const Sheet &sheet = book->sheet(0);
+        const struct
+        {
+            int padded;
+            bool percent;
+            CellKind kind;
+        } expected[] = { { 10, false, CellKind::Number }, { 2, false, CellKind::Number }, { 0, true, CellKind::Number },
+                         { 0, true, CellKind::Number },   { 0, false, CellKind::Number }, { 0, false, CellKind::Date },
+                         { 0, false, CellKind::Number } };
+        for (int column = 1; column <= 7; ++column) {
+            const Cell &cell = sheet.cell(1, column);
+            const QByteArray where = "column " + QByteArray::number(column);
+            QVERIFY2(cell.kind == expected[column - 1].kind, where.constData());
+            QVERIFY2(cell.zeroPaddedWidth == expected[column - 1].padded, where.constData());
+            QVERIFY2(cell.percent == expected[column - 1].percent, where.constData());
+        }
+        QCOMPARE(sheet.text(1, 1), QStringLiteral("0000001234"));
+        QCOMPARE(sheet.cell(1, 6).date, QDate(2023, 7, 16));
+    }
+
+    // Formulas LibreOffice saved as .xls without working them out (make_continued_texts.py): it saves the number 0
+    // for an array formula whose result is a text, which Calc shows as the text on opening. A cell whose formula
+    // (or the array formula it belongs to) gives a text, saved as 0, is a formula never worked out; the formulas
+    // it did work out read as they show.
+    void unsavedByLibreOffice()
+    {
+        QString error;
+        const std::unique_ptr<Workbook> book
+            = Workbook::open(sourcePath(QStringLiteral("unsaved-libreoffice.xls")), &error);
+        QVERIFY2(book, qPrintable(error));
+        const Sheet &sheet = book->sheet(0);
+        QCOMPARE(sheet.text(1, 1), QStringLiteral("ababab"));
+        QCOMPARE(sheet.cell(1, 2).kind, CellKind::Number);
+        QCOMPARE(sheet.text(1, 2), QStringLiteral("2"));
+        for (const int row : { 2, 3 })
+            for (const int column : { 1, 2 })
+                QVERIFY2(sheet.cell(row, column).kind == CellKind::UnsavedFormula,
+                         qPrintable(QStringLiteral("row %1 column %2").arg(row).arg(column)));
+    }
+
+    // A cell's text (LABEL) that goes on in a CONTINUE record: as the format has it, with a flags byte saying the
+    // rest is 16-bit; as Gnumeric splits it, inside a character and with no flags byte.
+    void labelContinued_data()
+    {
+        QTest::addColumn<QByteArray>("records");
+        const QByteArray wide = QByteArray("\x01", 1) + QByteArray::fromHex("3404e9004404"); // дéф
+        QTest::newRow("flags byte") << biffRecord(0x0204,
+                                                  cellBody(0, 0,
+                                                           le16(6)
+                                                               + QByteArray("\x00"
+                                                                            "abc",
+                                                                            4)))
+                + biffRecord(0x003c, wide);
+        QTest::newRow("split inside a character")
+            << biffRecord(0x0204, cellBody(0, 0, le16(6) + QByteArray::fromHex("0161006200630034")))
+                + biffRecord(0x003c, QByteArray::fromHex("04e9004404"));
+    }
+    void labelContinued()
+    {
+        QFETCH(QByteArray, records);
+        const QByteArray seven = biffRecord(0x0203, cellBody(0, 1, QByteArray::fromHex("0000000000001c40")));
+        QString error;
+        const auto book = Workbook::open(write(QStringLiteral("label.xls"), xlsOf(records + seven)), &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->sheet(0).text(1, 1), QString::fromUtf8("abcдéф"));
+        QCOMPARE(book->sheet(0).text(1, 2), QStringLiteral("7"));
+    }
+
+    // Records read at most once and held no longer than what they show. Two sheet entries at one sheet's records
+    // refuse the workbook, since a read of every sheet would walk them twice; the sheet names alone are read
+    // without the shared strings (cut short here, which refuses a read of the cells); 300,000 empty shared strings
+    // are held in a few bytes each, within a budget of 8 MB.
+    void boundedReads()
+    {
+        const QByteArray seven = biffRecord(0x0203, cellBody(0, 1, QByteArray::fromHex("0000000000001c40")));
+        // The BOF of the globals (20 bytes), this entry (18), the sheet's own entry (18), the globals' EOF (4).
+        const QByteArray sameSheet = biffRecord(0x0085, le32(60) + le16(0) + QByteArray("\x06\x00Other1", 8));
+        const QString twice = write(QStringLiteral("twice.xls"), xlsOf(seven, sameSheet));
+        QString error;
+        QVERIFY(!Workbook::open(twice, &error));
+        QCOMPARE(error,
+                 QStringLiteral("The workbook twice.xls cannot be read: sheet Sheet1 is damaged: its records "
+                                "are another sheet's."));
+        auto book = Workbook::open(twice, &error, Limits(), SheetSelection::namesOnly());
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->sheetNames(), QStringList({ QStringLiteral("Other1"), QStringLiteral("Sheet1") }));
+
+        const QByteArray cutShort = biffRecord(0x00fc, le32(2) + le32(2) + le16(1) + QByteArray("\x00x", 2) + le16(5));
+        const QString damaged = write(QStringLiteral("strings.xls"), xlsOf(seven, cutShort));
+        QVERIFY(!Workbook::open(damaged, &error));
+        QCOMPARE(error, QStringLiteral("The workbook strings.xls cannot be read: its shared strings are damaged."));
+        book = Workbook::open(damaged, &error, Limits(), SheetSelection::namesOnly());
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->sheetNames(), QStringList({ QStringLiteral("Sheet1") }));
+
+        constexpr int strings = 300000, perRecord = 2740;
+        QByteArray table = biffRecord(0x00fc, le32(strings) + le32(strings) + QByteArray(3 * perRecord, '\0'));
+        for (int written = perRecord; written < strings; written += perRecord)
+            table += biffRecord(0x003c, QByteArray(3 * std::min(perRecord, strings - written), '\0'));
+        Limits limits;
+        limits.maxMemoryBytes = 8 << 20;
+        book = Workbook::open(write(QStringLiteral("empty.xls"),
+                                    xlsOf(biffRecord(0x00fd, cellBody(0, 0, le32(strings - 1))) + seven, table)),
+                              &error, limits);
+        QVERIFY2(book, qPrintable(error));
+        QVERIFY(book->sheet(0).cell(1, 1).isEmpty());
+        QCOMPARE(book->sheet(0).text(1, 2), QStringLiteral("7"));
+    }
+};
+
+AMENDARA_TEST(TestXlsRecords)
+#include "tst_xlsrecords.moc"
