@@ -2,7 +2,8 @@
 // memory of this process and of the .xls reader process it starts, and the cells read. bench/run-workbook runs
 // it on each hostile workbook beside a plain workbook of the same filled cells, and on the bare unpacking of an
 // .xlsx's parts, the floor of any reader of it.
-//   workbookbench read FILE
+//   workbookbench read FILE [MAXMEMORY]     (the memory budget in bytes; by default the imports' own)
+//   workbookbench names FILE                (the sheet names alone, as the Browse buttons read them)
 //   workbookbench unpack FILE
 
 #include "workbook/workbook.h"
@@ -36,13 +37,13 @@ long childPeakKb()
     return usage.ru_maxrss;
 }
 
-int read(const QString &path)
+int read(const QString &path, const workbook::Limits &limits, const workbook::SheetSelection &selection)
 {
     const long before = peakKb();
     QElapsedTimer clock;
     clock.start();
     QString error;
-    const auto book = workbook::Workbook::open(path, &error);
+    const auto book = workbook::Workbook::open(path, &error, limits, selection);
     const qint64 ms = clock.elapsed();
     qint64 cells = 0;
     if (book)
@@ -88,10 +89,16 @@ int main(int argc, char **argv)
     workbook::setXlsReaderProgram(QCoreApplication::applicationDirPath()
                                   + QStringLiteral("/../src/app/amendara-xlsread"));
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("read"))
-        return read(args[2]);
+    workbook::Limits limits;
+    if ((args.size() == 3 || args.size() == 4) && args[1] == QLatin1String("read")) {
+        if (args.size() == 4)
+            limits.maxMemoryBytes = args[3].toLongLong();
+        return read(args[2], limits, workbook::SheetSelection::everySheet());
+    }
+    if (args.size() == 3 && args[1] == QLatin1String("names"))
+        return read(args[2], limits, workbook::SheetSelection::namesOnly());
     if (args.size() == 3 && args[1] == QLatin1String("unpack"))
         return unpack(args[2]);
-    std::fputs("usage: workbookbench read|unpack FILE\n", stderr);
+    std::fputs("usage: workbookbench read FILE [MAXMEMORY] | names FILE | unpack FILE\n", stderr);
     return 64;
 }

@@ -605,8 +605,9 @@ bool givesText(const char *tokens, qsizetype size, QByteArrayView extra = {})
 }
 
 // The shared strings, held together: each string's length (one character, as BIFF counts at most 65,535) then its
-// characters, in one buffer, and where every 32nd string begins. An empty string takes two bytes, whatever number
-// of them a workbook holds.
+// characters, in buffers of a fixed size that are never moved (a string that does not fit where one ends begins the
+// next), and where every 32nd string begins. An empty string takes two bytes, whatever number of them a workbook
+// holds, and the buffers take no more than they hold but for the end of each.
 class SharedStrings
 {
 public:
@@ -616,31 +617,50 @@ public:
     }
     void add(const QString &text)
     {
-        const qsizetype before = m_pool.capacity();
+        const qsizetype length = 1 + text.size();
+        if (m_chunks.empty() || m_chunks.back().size() + length > kChunk) {
+            const size_t chunks = m_chunks.capacity();
+            m_budget.charge(2 * qint64(kChunk));
+            m_chunks.emplace_back();
+            m_chunks.back().reserve(kChunk);
+            m_budget.charge(qint64(m_chunks.capacity() - chunks) * qint64(sizeof(QString)));
+        }
+        QString &chunk = m_chunks.back();
         if (m_count % kBlock == 0) {
             const size_t blocks = m_blocks.capacity();
-            m_blocks.push_back(m_pool.size());
-            m_budget.charge(qint64(m_blocks.capacity() - blocks) * qint64(sizeof(qsizetype)));
+            m_blocks.push_back(Place { qint32(m_chunks.size() - 1), qint32(chunk.size()) });
+            m_budget.charge(qint64(m_blocks.capacity() - blocks) * qint64(sizeof(Place)));
         }
-        m_pool += QChar(char16_t(text.size()));
-        m_pool += text;
+        chunk += QChar(char16_t(text.size()));
+        chunk += text;
         ++m_count;
-        m_budget.charge(2 * qint64(m_pool.capacity() - before));
     }
     qint32 count() const { return m_count; }
     QString at(qint32 index) const
     {
-        qsizetype at = m_blocks.at(size_t(index / kBlock));
-        for (qint32 i = index - index % kBlock; i < index; ++i)
-            at += 1 + m_pool[at].unicode();
-        return m_pool.mid(at + 1, m_pool[at].unicode());
+        Place place = m_blocks.at(size_t(index / kBlock));
+        for (qint32 i = index - index % kBlock;; ++i) {
+            if (place.at >= m_chunks[size_t(place.chunk)].size())
+                place = Place { place.chunk + 1, 0 }; // the next string begins the next buffer
+            const QString &chunk = m_chunks[size_t(place.chunk)];
+            const qint32 length = chunk[place.at].unicode();
+            if (i == index)
+                return chunk.mid(place.at + 1, length);
+            place.at += 1 + length;
+        }
     }
 
 private:
     static constexpr qint32 kBlock = 32;
+    static constexpr qsizetype kChunk = 1 << 20; // characters; past the longest string and its length
+    struct Place
+    {
+        qint32 chunk = 0;
+        qint32 at = 0;
+    };
     MemoryBudget &m_budget;
-    QString m_pool;
-    std::vector<qsizetype> m_blocks;
+    std::vector<QString> m_chunks;
+    std::vector<Place> m_blocks;
     qint32 m_count = 0;
 };
 

@@ -42,9 +42,10 @@ void readXlsCells(const QString &path, const Limits &limits, const SheetSelectio
     int active = 0;
     std::vector<quint32> offsets;
     const QStringList names = worksheetNames(globals, &active, &offsets);
-    // A shared string is handed on once, before the first cell that shows it; an error's text once for all its
+    // A shared string is handed on once, before the first cell that shows it (held by the strings cells show, not
+    // by every string the workbook holds, which may be millions no cell shows); an error's text once for all its
     // cells.
-    std::vector<qint32> sharedText;
+    QHash<qint32, qint32> sharedText;
     QHash<QString, qint32> errorText;
     qint32 nextText = 0;
     qint64 cells = 0;
@@ -65,14 +66,12 @@ void readXlsCells(const QString &path, const Limits &limits, const SheetSelectio
                 refuse(QStringLiteral("it holds more cells than can be read."));
             qint32 text = -1;
             if (shared >= 0) {
-                if (sharedText.empty()) {
-                    budget.charge(qint64(stream.sharedStringCount()) * qint64(sizeof(qint32)));
-                    sharedText.assign(size_t(stream.sharedStringCount()), -1);
+                auto it = sharedText.constFind(shared);
+                if (it == sharedText.cend()) {
+                    budget.charge(32);
+                    it = sharedText.insert(shared, handOn(stream.sharedString(shared)));
                 }
-                qint32 &index = sharedText[size_t(shared)];
-                if (index < 0)
-                    index = handOn(stream.sharedString(shared));
-                text = index;
+                text = *it;
             } else if (cell.kind == CellKind::Error) {
                 const auto it = errorText.constFind(cell.text);
                 text = it != errorText.constEnd() ? *it : errorText.insert(cell.text, handOn(cell.text)).value();
