@@ -119,6 +119,8 @@ template<typename Items> auto findOrdered(Items &items, size_t ordered, int key)
 {
     if (ordered == 0)
         return nullptr;
+    if (keyOf(items[ordered - 1]) == key)
+        return &items[ordered - 1];
     const qint64 guess = qint64(key) - keyOf(items.front());
     if (guess >= 0 && guess < qint64(ordered) && keyOf(items[size_t(guess)]) == key)
         return &items[size_t(guess)];
@@ -228,7 +230,9 @@ void Sheet::setInRow(Row &row, int column, Cell &&cell)
     // A text made for this cell takes room of its own.
     charge(ownTextBytes(cell));
     Ordered<Entry> &cells = row.cells;
-    Entry *held = findOrdered(cells.items, cells.ordered, column);
+    const bool inOrder
+        = cells.ordered == cells.items.size() && (cells.items.empty() || cells.items.back().column < column);
+    Entry *held = inOrder ? nullptr : findOrdered(cells.items, cells.ordered, column);
     if (!held && cells.items.size() > cells.ordered && cells.items.back().column == column)
         held = &cells.items.back();
     if (held) {
@@ -237,8 +241,6 @@ void Sheet::setInRow(Row &row, int column, Cell &&cell)
         held->cell = std::move(cell);
         return;
     }
-    const bool inOrder
-        = cells.ordered == cells.items.size() && (cells.items.empty() || cells.items.back().column < column);
     const size_t before = cells.items.capacity();
     cells.items.push_back(Entry { column, std::move(cell) });
     charge(qint64(cells.items.capacity() - before) * qint64(sizeof(Entry)));
@@ -278,12 +280,12 @@ void Sheet::set(int row, int column, Cell cell)
     if (cell.kind == CellKind::Empty)
         return;
     Ordered<Row> &rows = m_rows;
-    Row *held = findOrdered(rows.items, rows.ordered, row);
+    // Rows set in order, the common case, are appended with no search.
+    const bool inOrder = rows.ordered == rows.items.size() && (rows.items.empty() || rows.items.back().number < row);
+    Row *held = inOrder ? nullptr : findOrdered(rows.items, rows.ordered, row);
     if (!held && rows.items.size() > rows.ordered && rows.items.back().number == row)
         held = &rows.items.back();
     if (!held) {
-        const bool inOrder
-            = rows.ordered == rows.items.size() && (rows.items.empty() || rows.items.back().number < row);
         const size_t before = rows.items.capacity();
         rows.items.push_back(Row { row, {} });
         charge(qint64(rows.items.capacity() - before) * qint64(sizeof(Row)));
