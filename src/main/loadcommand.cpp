@@ -393,6 +393,21 @@ bool sameBytes(const QString &a, const QString &b)
     }
 }
 
+// The plain file `part` holds the first bytes of `whole` and fewer of them: a copy cut short while it was written.
+bool isStrictPrefix(const QString &part, const QString &whole)
+{
+    QFile first(part), second(whole);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() >= second.size())
+        return false;
+    for (;;) {
+        const QByteArray slice = first.read(1 << 20);
+        if (slice.isEmpty())
+            return first.error() == QFileDevice::NoError;
+        if (second.read(slice.size()) != slice)
+            return false;
+    }
+}
+
 enum class Opened { Yes, NoPassword, Damaged, Unreadable };
 
 // Opens the database at `path` with the database password, or with the shipped one it may still be keyed with
@@ -568,16 +583,15 @@ UnfinishedBackups settleUnfinishedBackups()
         const bool databaseStands = !database.isEmpty() && isPlainFile(database, true);
         // Examined first: the engine rolls back a hot journal beside the copy, which makes it what it holds.
         const CopyContents copy = examineCopy(path);
-        if (databaseStands && sameBytes(path, database)) {
+        // Only a copy the statement database holds whole is nothing to lose: its bytes, or the first of them.
+        if (databaseStands && (sameBytes(path, database) || isStrictPrefix(path, database))) {
             remove(path);
             continue;
         }
         switch (copy.state) {
         case CopyContents::CutShort:
-            if (databaseStands)
-                remove(path);
-            else
-                found.kept << Kept { path, UnfinishedBackups::CutShortAlone };
+            // A damaged page may stand among pages that hold corrections the statement database lacks.
+            found.kept << Kept { path, databaseStands ? UnfinishedBackups::Damaged : UnfinishedBackups::CutShortAlone };
             break;
         case CopyContents::NoPassword:
             found.kept << Kept { path, UnfinishedBackups::NotChecked };
@@ -594,18 +608,27 @@ UnfinishedBackups settleUnfinishedBackups()
                 found.kept << Kept { path, UnfinishedBackups::OtherStatement };
                 break;
             }
-            if (databaseStands) {
-                if (!standing.contains(database))
-                    standing.insert(database, statementIn(database));
-                const std::optional<HeldStatement> &held = standing[database];
-                if (!held) {
-                    found.kept << Kept { path, UnfinishedBackups::StatementUnread };
-                    break;
-                }
-                if (held->any() && held->prn != copy.held.prn) {
-                    found.kept << Kept { path, UnfinishedBackups::OtherStatement };
-                    break;
-                }
+            // The same statement holds the same original receipt number: the statement database's, or when none
+            // stands, the backup's, which the copy would replace. With neither, nothing tells which it is.
+            const QString target = folder.filePath(backupName);
+            const QString reference = databaseStands ? database : target;
+            if (!databaseStands && !existsAtAll(target)) {
+                found.kept << Kept { path, UnfinishedBackups::NothingToCompare };
+                break;
+            }
+            if (!standing.contains(reference))
+                standing.insert(reference,
+                                isPlainFile(reference, databaseStands) ? statementIn(reference) : std::nullopt);
+            const std::optional<HeldStatement> &held = standing[reference];
+            if (!held) {
+                found.kept << Kept { path,
+                                     databaseStands ? UnfinishedBackups::StatementUnread
+                                                    : UnfinishedBackups::BackupUnread };
+                break;
+            }
+            if (held->prn != copy.held.prn) {
+                found.kept << Kept { path, UnfinishedBackups::OtherStatement };
+                break;
             }
             candidates[folder.filePath(backupName)] << Candidate { path, QFileInfo(path).lastModified() };
             break;
@@ -775,7 +798,8 @@ bool ResetAllChanges(StatementWindow &w)
     if (!backup.write(parent))
         return false;
 
-    gDb.close();
+    // gDb stays open on the statement until the rebuilt database takes its name: a rebuild that fails before
+    // leaves it open, as it was.
     w.setResetVisible(true); // the loader builds a new database whenever the reset button shows
     w.mFileAccepted = false; // an empty path box loads nothing
     LoadConsolidatedFile(w, [&backup] { return backup.commit(); });
@@ -788,7 +812,8 @@ bool ResetAllChanges(StatementWindow &w)
         w.mFileAccepted = wasAccepted;
         restoreWindowState(w, before);
         w.setResetVisible(true);
-        OpenStatementDatabase(gDb, oldName);
+        if (!gDb.isOpen())
+            OpenStatementDatabase(gDb, oldName);
         if (!lastLoadStopped())
             ui::msgBox(QStringLiteral("The statement could not be built again from the consolidated file. All "
                                       "changes are kept as they were."),

@@ -66,15 +66,15 @@ QString backupFileName(const QString &dataFileName);
 // A reset writes its backup copy under a name of its own (the backup's name followed by ".new-" and six
 // characters) and renames it to the backup's name before the rebuilt statement database takes the statement's
 // place, so a copy a killed reset leaves behind was taken from the statement database that still stands. The
-// next start settles each one under "Backup": a copy that holds the same bytes as the statement database of its
-// name is removed, as is one cut short while it was being written (while that database stands). A whole copy
+// next start settles each one under "Backup". It is removed only when it is nothing to lose: the same bytes as
+// the statement database of its name, or the first of them (cut short while it was being written). A whole copy
 // (it opens with the database password, or the shipped one, and passes the quick check) becomes the backup only
-// when it holds the statement its name gives (the TAN and year of its name, and the original receipt number of
-// the statement database standing under that name), that database does not hold the same, and it is newer than
-// the backup beside it (or there is none); of several such copies of one statement the newest. Any other is
-// kept where it is, for the start to tell the user why; a link or anything else that is not a plain file is
-// never read, moved or removed. The engine's -journal, -wal and -shm files of a copy go with it. Only for a
-// program folder no running instance uses.
+// when it holds the statement its name gives (the TAN and year of its Parameter row those of its name, and its
+// original receipt number that of the statement database standing under that name or, when none stands, of the
+// backup it would replace), and it is newer than the backup beside it (or there is none); of several such
+// copies of one statement the newest. Any other is kept where it is, for the start to tell the user why; a link
+// or anything else that is not a plain file is never read, moved or removed. The engine's -journal, -wal and
+// -shm files of a copy go with it. Only for a program folder no running instance uses.
 struct UnfinishedBackups
 {
     enum Why {
@@ -87,6 +87,9 @@ struct UnfinishedBackups
         OtherStatement, // holds another statement than the one its name gives
         StatementUnread, // the statement database of its name could not be read to compare the copy with
         CutShortAlone, // cut short or damaged, and no statement database stands under its name
+        Damaged, // cut short or damaged, and not the first bytes of the statement database of its name
+        BackupUnread, // no statement database stands, and the backup could not be read to compare the copy with
+        NothingToCompare, // neither a statement database nor a backup stands under its name
     };
     struct Kept
     {

@@ -368,8 +368,12 @@ void fail(LoaderWindow &w, const QString &reason)
     ui::msgBox(QStringLiteral("Invalid File"), ui::OkOnly, ui::Critical);
 }
 
+std::function<bool(const QString &)> g_syncHook;
+
 bool syncFileToDisk(const QString &path)
 {
+    if (g_syncHook)
+        return g_syncHook(path);
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
 }
@@ -571,12 +575,9 @@ bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const 
     }
     result = outcome.result;
 
-    // The previous statement database may be open under the same name (a reset): it is closed before the new
-    // file takes its place.
-    if (gDb.isOpen() && QFileInfo(gDb.path()).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
-        gDb.close();
     // The built database reaches the disk before it can take the statement's name (and a reset's backup the
-    // backup's): a machine stopped after the rename finds it whole, not a name over pages never written.
+    // backup's): a machine stopped after the rename finds it whole, not a name over pages never written. Until the
+    // rename the statement database of that name (a reset's) stays open in gDb: a failure leaves it as it was.
     if (!syncFileToDisk(building)) {
         removeDatabaseFile(building);
         g_lastFailure = QStringLiteral("the new database could not be written to the disk");
@@ -590,8 +591,16 @@ bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const 
         w.mFileAccepted = false;
         return false;
     }
+    // The previous statement database open under the same name is closed before the new file takes its place.
+    const bool replacesOpen
+        = gDb.isOpen() && QFileInfo(gDb.path()).absoluteFilePath() == QFileInfo(target).absoluteFilePath();
+    if (replacesOpen)
+        gDb.close();
     if (!putBuiltDatabaseInPlace(building, target)) {
         w.mFileAccepted = false;
+        // The statement still stands under its name, as it was.
+        if (replacesOpen)
+            OpenStatementDatabase(gDb, id.dataFileName);
         return false;
     }
     return true;
@@ -655,6 +664,11 @@ namespace testing {
 void setLoadMomentHook(std::function<void(LoadMoment)> hook)
 {
     g_momentHook = std::move(hook);
+}
+
+void setSyncHook(std::function<bool(const QString &path)> hook)
+{
+    g_syncHook = std::move(hook);
 }
 } // namespace testing
 

@@ -118,6 +118,9 @@ namespace testing {
 enum class LoadMoment { BeforeRecords, InRecords, AfterRecords, Built };
 // Called at each moment of every load until replaced; an empty function removes it.
 void setLoadMomentHook(std::function<void(LoadMoment)> hook);
+// Takes the place of bringing the built database's file to the disk (true: it reached the disk), so that a test
+// can make it fail; an empty function removes it.
+void setSyncHook(std::function<bool(const QString &path)> hook);
 } // namespace testing
 
 } // namespace amendara

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
@@ -668,7 +669,17 @@ bool OpenStatementDatabase(Database &db, const QString &fileName)
         // missing or is no statement database of this password is named by the error itself.
         const StorageFailure failure
             = (e.code() & 0xff) == SQLITE_CANTOPEN ? StorageFailure::None : storageFailureOf(e);
-        if (!ShowStorageFailure(failure))
+        if (ShowStorageFailure(failure))
+            return false;
+        // The engine cannot tell a key of another password from a file that is no database; a user who removed or
+        // changed the password line meets the first, and can undo it.
+        if ((e.code() & 0xff) == SQLITE_NOTADB)
+            ui::msgBox(QStringLiteral("The statement database %1 does not open with the database password in force. "
+                                      "It was keyed with another password: set that password back in amendara.conf, "
+                                      "on the line password= under [database], and it opens again.")
+                           .arg(QDir::toNativeSeparators(platform::ProgramFolder::file(fileName))),
+                       ui::OkOnly, ui::Critical);
+        else
             ui::msgBox(e.message(), ui::OkOnly, ui::Critical);
         return false;
     }
@@ -728,12 +739,30 @@ bool putBuiltDatabaseInPlace(const QString &building, const QString &target)
     return false;
 }
 
+namespace {
+
+bool isAbandonedBuildName(const QString &name)
+{
+    // The databases the program builds or re-keys under a temporary name: a statement database (of the current
+    // naming scheme or the older one without the year), the template, and the wizard's template and working
+    // database; the six characters are the temporary name's own; the engine's files of such a copy go with it.
+    // Any other name is the user's, whatever it holds.
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:.{10}(?:24Q|26Q|27Q|27EQ)Q[1-4](?:-[0-9]{4})?(?:-C)?\\.data|base\\.sys|Form1?\\.sys)")
+        + QRegularExpression::escape(kBuildingMark) + QStringLiteral("[A-Za-z0-9]{6}(?:-journal|-wal|-shm)?$"));
+    return pattern.match(name).hasMatch();
+}
+
+} // namespace
+
 void removeAbandonedBuilds(const QString &folder)
 {
     const QStringList names = QDir(folder).entryList({ QStringLiteral("*") + kBuildingMark + QStringLiteral("*") },
                                                      QDir::Files | QDir::Hidden);
-    for (const QString &name : names)
-        QFile::remove(QDir(folder).filePath(name));
+    for (const QString &name : names) {
+        if (isAbandonedBuildName(name))
+            QFile::remove(QDir(folder).filePath(name));
+    }
 }
 
 QString twinDataFileName(const QString &dataFileName)

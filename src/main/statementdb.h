@@ -62,8 +62,10 @@ QString copyTemplateForBuild(const QString &templatePath, const QString &target)
 // the built file is removed and the user told why; false.
 bool putBuiltDatabaseInPlace(const QString &building, const QString &target);
 
-// Removes the partly built statement databases that an instance killed while building left in `folder`. Only
-// for a folder no running instance uses.
+// Removes the partly built statement databases that an instance killed while building left in `folder`: only the
+// names the program gives them (a statement database's, the template's or the wizard's own name, ".building-" and
+// the six characters of the temporary name, maybe the engine's -journal, -wal or -shm), never a file of the user's
+// that merely holds ".building-". Only for a folder no running instance uses.
 void removeAbandonedBuilds(const QString &folder);
 
 // The other statement database of the same statement: "-C.data" and ".data" swapped.

@@ -1,6 +1,7 @@
 #include "platform/passwordline.h"
 
 #include <QStringDecoder>
+#include <optional>
 
 namespace platform {
 
@@ -35,6 +36,44 @@ QString controlCharacter(const QString &text)
 }
 
 } // namespace
+
+QList<MisplacedPasswordLine> misplacedPasswordLines(const QByteArray &settings)
+{
+    QList<MisplacedPasswordLine> found;
+    std::optional<QByteArrayView> section; // none above every section
+    qsizetype begin = settings.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    int lineNumber = 0;
+    const auto text = [](QByteArrayView bytes) { return QString::fromUtf8(bytes); };
+    while (begin < settings.size()) {
+        ++lineNumber;
+        qsizetype next = settings.indexOf('\n', begin);
+        if (next < 0)
+            next = settings.size();
+        const QByteArrayView line = QByteArrayView(settings).sliced(begin, next - begin).trimmed();
+        begin = next + 1;
+        if (line.startsWith('[')) {
+            // Read as passwordLineSpans reads it: what stands between the brackets, without its blanks.
+            const qsizetype close = line.indexOf(']');
+            section = (close < 0 ? line.sliced(1) : line.sliced(1, close - 1)).trimmed();
+            if (*section != "database" && section->compare("database", Qt::CaseInsensitive) == 0)
+                found.append({ MisplacedPasswordLine::SectionCase, lineNumber, text(*section), text(*section) });
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (equals < 0)
+            continue;
+        const QByteArrayView name = line.first(equals).trimmed();
+        if (name.compare("password", Qt::CaseInsensitive) != 0)
+            continue;
+        if (!section)
+            found.append({ MisplacedPasswordLine::AboveSections, lineNumber, text(name), QString() });
+        else if (*section != "database")
+            found.append({ MisplacedPasswordLine::OtherSection, lineNumber, text(name), text(*section) });
+        else if (name != "password")
+            found.append({ MisplacedPasswordLine::OtherCase, lineNumber, text(name), text(*section) });
+    }
+    return found;
+}
 
 QList<LineSpan> passwordLineSpans(const QByteArray &settings)
 {

@@ -46,6 +46,24 @@ struct LineSpan
 };
 QList<LineSpan> passwordLineSpans(const QByteArray &settings);
 
+// A line that looks meant for the database password but is not read as it: a line named password in any letter
+// case that does not stand, named so in small letters, under [database] (above every section, under another
+// section, or with another letter case), and a section header that names database in another letter case.
+struct MisplacedPasswordLine
+{
+    enum Kind {
+        OtherCase, // under [database], its name in other letters than "password"
+        AboveSections, // above every section
+        OtherSection, // under the section `section`
+        SectionCase, // the header [`section`]: database in other letters than "database"
+    };
+    Kind kind = OtherCase;
+    int lineNumber = 0; // counted from 1
+    QString name; // the line's name as written (for a header, its section), never its value
+    QString section;
+};
+QList<MisplacedPasswordLine> misplacedPasswordLines(const QByteArray &settings);
+
 // The line that names `password` as readPasswordLine reads it back: in double quotes when it begins or ends with
 // a blank or a double quote.
 QByteArray passwordLineFor(const QString &password);

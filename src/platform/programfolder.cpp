@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QResource>
 #include <QTemporaryFile>
 #include <map>
 
@@ -110,36 +111,120 @@ QByteArray withPasswordStandIn(QByteArray bytes)
     return bytes;
 }
 
-// Writes `bytes` to a new temporary file of the user's alone, for QSettings to read or write.
-std::unique_ptr<QTemporaryFile> temporaryCopy(const QByteArray &bytes)
+// Writes `bytes` to a new temporary file of the user's alone beside the settings file `file`, for QSettings to
+// write; removed with the returned object.
+std::unique_ptr<QTemporaryFile> temporaryCopy(const QString &file, const QByteArray &bytes)
 {
-    auto copy = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/amendara-settings-XXXXXX"));
+    auto copy = std::make_unique<QTemporaryFile>(file + QStringLiteral(".XXXXXX"));
     if (!copy->open() || copy->write(bytes) != bytes.size() || !copy->flush())
         return {};
     copy->close();
     return copy;
 }
 
-// A setting of the settings file `file`, read by QSettings from a copy without the password line when the file
-// holds one. A copy is made once for each content of the file and kept while the process runs (a new name for
-// a new content, so QSettings never reads one it cached before).
+void putBigEndian(QByteArray &out, quint64 value, int bytes)
+{
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+        out.append(char((value >> shift) & 0xff));
+}
+
+// The hash by which Qt's resource tree finds a name among its siblings.
+quint32 resourceNameHash(QStringView name)
+{
+    quint32 h = 0;
+    for (const QChar c : name) {
+        h = (h << 4) + c.unicode();
+        h ^= (h & 0xf0000000) >> 23;
+        h &= 0x0fffffff;
+    }
+    return h;
+}
+
+// A resource tree in Qt's binary resource format (version 1) that holds the one file `name` with `contents`: a
+// folder node, the file's node, their name and the file's bytes.
+QByteArray resourceHolding(const QString &name, const QByteArray &contents)
+{
+    constexpr int HeaderSize = 20, NodeSize = 14;
+    QByteArray names;
+    putBigEndian(names, quint64(name.size()), 2);
+    putBigEndian(names, resourceNameHash(name), 4);
+    for (const QChar c : name)
+        putBigEndian(names, c.unicode(), 2);
+    QByteArray data;
+    putBigEndian(data, quint64(contents.size()), 4);
+    data += contents;
+    QByteArray tree;
+    putBigEndian(tree, 0, 4); // the root folder: its name is never read
+    putBigEndian(tree, 0x02, 2); // a folder
+    putBigEndian(tree, 1, 4); // one child
+    putBigEndian(tree, 1, 4); // the node after it
+    putBigEndian(tree, 0, 4); // the file, by its name
+    putBigEndian(tree, 0, 2); // plain bytes
+    putBigEndian(tree, 0, 2); // any country (QLocale::AnyTerritory)
+    putBigEndian(tree, 1, 2); // the C locale's language, found whatever the locale (QLocale::C)
+    putBigEndian(tree, 0, 4); // its bytes
+    Q_ASSERT(tree.size() == 2 * NodeSize);
+    QByteArray out("qres");
+    putBigEndian(out, 1, 4);
+    putBigEndian(out, HeaderSize, 4); // tree
+    putBigEndian(out, quint64(HeaderSize + tree.size() + names.size()), 4); // data
+    putBigEndian(out, quint64(HeaderSize + tree.size()), 4); // names
+    return out + tree + names + data;
+}
+
+// Settings bytes that QSettings reads from memory, as a resource of their own: no copy of them is ever written
+// to a disk, and none outlives the process. One resource for each settings file, named by the bytes it holds
+// (so QSettings, which keeps what it read of a name while the name's size and time stay, never reads one it
+// read before as another).
+class SettingsInMemory
+{
+public:
+    ~SettingsInMemory() { unregister(); }
+
+    QString hold(const QByteArray &bytes)
+    {
+        if (m_bytes != bytes || m_resource.isEmpty()) {
+            unregister();
+            const QString digest
+                = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+            m_root = QStringLiteral("/amendara-settings-") + digest;
+            m_resource = resourceHolding(QStringLiteral("amendara.conf"), bytes);
+            if (!QResource::registerResource(reinterpret_cast<const uchar *>(m_resource.constData()), m_root)) {
+                m_resource.clear();
+                return QString();
+            }
+            m_bytes = bytes;
+        }
+        return QLatin1Char(':') + m_root + QStringLiteral("/amendara.conf");
+    }
+
+private:
+    void unregister()
+    {
+        if (!m_resource.isEmpty())
+            QResource::unregisterResource(reinterpret_cast<const uchar *>(m_resource.constData()), m_root);
+        m_resource.clear();
+    }
+
+    QByteArray m_bytes, m_resource;
+    QString m_root;
+};
+
+// A setting of the settings file `file`, read by QSettings from the file's bytes with the password line replaced
+// when the file holds one; those bytes are held in memory only.
 QVariant readSetting(const QString &file, const QString &key, const QVariant &defaultValue = QVariant())
 {
     static QMutex lock;
-    static std::map<QString, std::pair<QByteArray, std::unique_ptr<QTemporaryFile>>> copies;
+    static std::map<QString, SettingsInMemory> held;
     const QMutexLocker locked(&lock);
     const QByteArray bytes = fileBytes(file);
     const QByteArray view = withPasswordStandIn(bytes);
     if (view == bytes)
         return QSettings(file, QSettings::IniFormat).value(key, defaultValue);
-    auto &[copied, copy] = copies[file];
-    if (!copy || copied != view) {
-        copy = temporaryCopy(view);
-        copied = view;
-        if (!copy)
-            return defaultValue;
-    }
-    return QSettings(copy->fileName(), QSettings::IniFormat).value(key, defaultValue);
+    const QString inMemory = held[file].hold(view);
+    if (inMemory.isEmpty())
+        return defaultValue;
+    return QSettings(inMemory, QSettings::IniFormat).value(key, defaultValue);
 }
 
 // An INI value with a comma reads back as a list; a text setting wants it whole again.
@@ -285,7 +370,7 @@ void ProgramFolder::setSetting(const QString &key, const QVariant &value)
     // QSettings writes the whole file again, each value in its INI syntax: it writes a copy that holds the
     // stand-in for the password line, which then takes the line back as the user wrote it.
     const QByteArray line = bytes.sliced(spans.first().begin, spans.first().end - spans.first().begin);
-    const std::unique_ptr<QTemporaryFile> copy = temporaryCopy(withPasswordStandIn(bytes));
+    const std::unique_ptr<QTemporaryFile> copy = temporaryCopy(path, withPasswordStandIn(bytes));
     if (!copy)
         return;
     {
@@ -327,6 +412,11 @@ QString ProgramFolder::databasePassword()
 PasswordLine ProgramFolder::databasePasswordLine()
 {
     return readPasswordLine(fileBytes(file(SettingsFileName)));
+}
+
+QList<MisplacedPasswordLine> ProgramFolder::misplacedDatabasePasswordLines()
+{
+    return misplacedPasswordLines(fileBytes(file(SettingsFileName)));
 }
 
 QStringList ProgramFolder::earlierDatabasePasswords()

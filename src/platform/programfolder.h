@@ -66,6 +66,9 @@ public:
     static QStringList earlierDatabasePasswords();
     // The program folder's password line as read, and why it is refused when it is.
     static PasswordLine databasePasswordLine();
+    // The lines of the program folder's settings that look meant for the database password but are not read as
+    // it (platform/passwordline.h says which).
+    static QList<MisplacedPasswordLine> misplacedDatabasePasswordLines();
     // The program folder's settings name a database password that databasePassword() refuses.
     static bool databasePasswordRefused();
     // Whether `typed` is the secret setting `key` (the program folder's value, else the shipped settings

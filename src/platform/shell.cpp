@@ -1,6 +1,9 @@
 #include "platform/shell.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QVariant>
 #include <cstdio>
@@ -31,13 +34,24 @@ bool recordCall(testing::Call call)
 
 } // namespace
 
-bool openPath(const QString &path)
+bool openPath(const QString &path, QObject *context, std::function<void()> onFailed)
 {
     if (seam().enabled)
         return recordCall({ testing::Call::OpenPath, path, {}, {} });
     if (path.isEmpty())
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // QDesktopServices starts the desktop's opener and counts that as success, though the opener may then find no
+    // program to show the folder or file (no file manager), and says so only on the terminal. Run here, its end
+    // tells.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty() || !onFailed)
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QPointer<QObject> alive(context);
+    const auto ended = [alive, withContext = context != nullptr, onFailed](int exitCode) {
+        if (exitCode != 0 && (!withContext || alive))
+            onFailed();
+    };
+    return startProgram(opener, { QFileInfo(path).absoluteFilePath() }, QString(), ended) != nullptr;
 }
 
 bool openUrl(const QUrl &url)

@@ -10,8 +10,10 @@
 
 namespace platform::shell {
 
-// Opens a file or folder with the desktop's handler; false when it could not be opened.
-bool openPath(const QString &path);
+// Opens a file or folder with the desktop's handler; false when it could not be opened. The desktop's opener
+// (xdg-open) may find no program for it only after it started: `onFailed`, when given, is called then, unless
+// `context` is gone by that time.
+bool openPath(const QString &path, QObject *context = nullptr, std::function<void()> onFailed = {});
 bool openUrl(const QUrl &url);
 
 // Starts `program` with `arguments` in `workingDir`, asynchronously. `onFinished` (may be empty) receives the

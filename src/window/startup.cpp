@@ -87,6 +87,38 @@ void noticeRefusedDatabasePassword()
     platform::ui::msgBox(text, platform::ui::OkOnly, platform::ui::Exclamation, QStringLiteral("Amendara"));
 }
 
+void noticeMisplacedPasswordLines()
+{
+    using Line = platform::MisplacedPasswordLine;
+    const QList<Line> lines = platform::ProgramFolder::misplacedDatabasePasswordLines();
+    if (lines.isEmpty())
+        return;
+    QString text = QStringLiteral("These lines of amendara.conf look meant for the database password, but no password "
+                                  "is read from them:");
+    for (const Line &line : lines) {
+        text += QStringLiteral("\r\nline %1: ").arg(line.lineNumber);
+        switch (line.kind) {
+        case Line::OtherCase:
+            text += line.name + QStringLiteral("= (the name is written password, in small letters)");
+            break;
+        case Line::AboveSections:
+            text += line.name + QStringLiteral("= (it stands above every section)");
+            break;
+        case Line::OtherSection:
+            text += line.name + QStringLiteral("= (it stands under [") + line.section + QStringLiteral("])");
+            break;
+        case Line::SectionCase:
+            text += QLatin1Char('[') + line.section
+                + QStringLiteral("] (the section is written [database], in small letters)");
+            break;
+        }
+    }
+    text += QStringLiteral("\r\nA database password is read only from the line password= under the section "
+                           "[database], both in small letters. Nothing is keyed with these lines: the template and "
+                           "the statement databases keep the password in force.");
+    platform::ui::msgBox(text, platform::ui::OkOnly, platform::ui::Exclamation, QStringLiteral("Amendara"));
+}
+
 void noticeUnfinishedBackups()
 {
     const UnfinishedBackups found = settleUnfinishedBackups();
@@ -101,8 +133,9 @@ void noticeUnfinishedBackups()
             text += QStringLiteral(" (the backup beside it is newer)");
             break;
         case UnfinishedBackups::NotChecked:
-            text += QStringLiteral(" (it does not open with the database password in force: it opens only with "
-                                   "the password it was taken with)");
+            text += QStringLiteral(" (it does not open with the database password in force: it was keyed with "
+                                   "another password, and opens once that password is set back in amendara.conf "
+                                   "under [database])");
             break;
         case UnfinishedBackups::NotMoved:
             text += QStringLiteral(" (it could not be renamed or removed)");
@@ -125,6 +158,18 @@ void noticeUnfinishedBackups()
         case UnfinishedBackups::CutShortAlone:
             text += QStringLiteral(" (it is cut short or damaged, and no statement database stands under its name)");
             break;
+        case UnfinishedBackups::Damaged:
+            text += QStringLiteral(" (it is cut short or damaged, and holds other bytes than the statement database "
+                                   "of its name: it may hold corrections that database lacks)");
+            break;
+        case UnfinishedBackups::BackupUnread:
+            text += QStringLiteral(" (no statement database stands under its name, and the backup beside it could "
+                                   "not be read to compare it with)");
+            break;
+        case UnfinishedBackups::NothingToCompare:
+            text += QStringLiteral(" (neither a statement database nor a backup stands under its name to compare it "
+                                   "with)");
+            break;
         }
     }
     text += QStringLiteral("\r\nTo put one back, close Amendara and copy it into the program folder under its "
@@ -136,6 +181,7 @@ int runStartup(QApplication &app)
 {
     connectWizardEntry();
     noticeRefusedDatabasePassword();
+    noticeMisplacedPasswordLines();
     noticeUnfinishedBackups();
     auto *splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);

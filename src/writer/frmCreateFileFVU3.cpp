@@ -168,9 +168,14 @@ void frmCreateFileFVU3::cmdForm27a_Click()
 void frmCreateFileFVU3::cmdLaunch_Click()
 {
     const QString folder = m_paths.revisedFolder + QLatin1Char('/') + gFormNo;
-    if (!platform::shell::openPath(folder))
-        ui::msgBox(QStringLiteral("%1 could not be opened.").arg(QDir::toNativeSeparators(folder)), ui::OkOnly,
-                   ui::Exclamation, QString(), this);
+    // Also when the desktop finds no program to show folders after it started: the user learns where to look.
+    const auto notShown = [this, folder] {
+        ui::msgBox(QStringLiteral("The folder %1 could not be shown. The zEZA file is in that folder.")
+                       .arg(QDir::toNativeSeparators(folder)),
+                   ui::OkOnly, ui::Exclamation, QString(), this);
+    };
+    if (!platform::shell::openPath(folder, this, notShown))
+        notShown();
 }
 
 void frmCreateFileFVU3::cmdExit_Click()

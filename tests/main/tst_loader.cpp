@@ -15,6 +15,7 @@
 #include "testpaths.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace amendara;
@@ -291,6 +292,44 @@ private slots:
         QVERIFY(reset.mFileAccepted);
         QCOMPARE(programFolderFiles(), QStringList { dataFile() });
         QCOMPARE(value(dataFile(), "SELECT count(*) FROM Challan"), QVariant(2));
+    }
+
+    // A reset whose built database cannot be brought to the disk leaves the statement it was to replace open in
+    // gDb, corrections and all, and says the disk failed.
+    void failedSyncKeepsTheStatementOpen()
+    {
+        TdsFixture f = statement();
+        addChallan(f, QStringLiteral("1"));
+        expectBox(QStringLiteral("Data Reading Successfully Over"));
+        load(f, m_window);
+        QVERIFY(m_window.mFileAccepted);
+        const QString statementPath = platform::ProgramFolder::file(dataFile());
+        QCOMPARE(QFileInfo(gDb.path()).absoluteFilePath(), QFileInfo(statementPath).absoluteFilePath());
+        gDb.exec(QStringLiteral("INSERT INTO RTran(DocNo, Period, Mode) VALUES('9','1','U')"));
+
+        QStringList synced;
+        testing::setSyncHook([&synced](const QString &path) {
+            synced << path;
+            return false;
+        });
+        const auto unhook = qScopeGuard([] { testing::setSyncHook({}); });
+        addChallan(f, QStringLiteral("2"));
+        TestWindow reset;
+        reset.resetButton = true;
+        reset.mAskBeforeReset = false;
+        expectBox(ExpectedBox { QStringLiteral("The disk of [ ")
+                                    + QDir::toNativeSeparators(platform::ProgramFolder::path())
+                                    + QStringLiteral(" ] is full or cannot be written. Make room on it and try again."),
+                                ui::Ok, ui::Critical, QStringLiteral("Amendara") });
+        load(f, reset);
+        AMD_VERIFY_BOXES();
+        QVERIFY(!reset.mFileAccepted);
+        QCOMPARE(synced.size(), 1);
+        QVERIFY(gDb.isOpen());
+        QCOMPARE(QFileInfo(gDb.path()).absoluteFilePath(), QFileInfo(statementPath).absoluteFilePath());
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT count(*) FROM RTran")), QVariant(1));
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT count(*) FROM Challan")), QVariant(1));
+        QCOMPARE(programFolderFiles(), QStringList { dataFile() });
     }
 
     void structureCheck_data()

@@ -324,7 +324,11 @@ private slots:
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.at(0).text, kCorrectionsMade);
         QCOMPARE(shown.at(1).icon, ui::Critical);
-        QVERIFY2(shown.at(1).text.contains(gDataFileName) && shown.at(1).text.contains(QLatin1String("password")),
+        // The user is told what to do: set the password it was keyed with back where a password line stands.
+        QVERIFY2(shown.at(1).text.contains(gDataFileName)
+                     && shown.at(1).text.contains(QLatin1String("It was keyed with another password: set that "
+                                                                "password back in amendara.conf, on the line "
+                                                                "password= under [database]")),
                  qPrintable(shown.at(1).text));
         QVERIFY(!shown.at(1).text.contains(ProgramFolder::databasePassword()));
 
@@ -482,6 +486,40 @@ private slots:
         db.open(path, QString::fromUtf8(line));
         QVERIFY_THROWS_EXCEPTION(platform::db::Error, db.open(path, before));
         QVERIFY(ui::testing::shown().isEmpty());
+    }
+
+    // The start removes only the partly built databases the program names so; a file of the user's that merely
+    // holds ".building-" in its name stays.
+    void abandonedBuildsRemoved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a statement database's") << "ABCD12345E26QQ2-2324-C.data.building-Ab12Cd" << true;
+        QTest::newRow("its journal") << "ABCD12345E26QQ2-2324-C.data.building-Ab12Cd-journal" << true;
+        QTest::newRow("an original statement's") << "ABCD12345E27EQQ4-2324.data.building-zzZZ09" << true;
+        QTest::newRow("an older name's") << "ABCD12345E24QQ3.data.building-Ab12Cd" << true;
+        QTest::newRow("the template's") << "base.sys.building-Ab12Cd" << true;
+        QTest::newRow("the wizard's") << "Form1.sys.building-Ab12Cd" << true;
+        QTest::newRow("a plan") << "Office.building-plan.txt" << false;
+        QTest::newRow("a workbook") << "rent.building-2024.xlsx" << false;
+        QTest::newRow("seven characters") << "ABCD12345E26QQ2-2324-C.data.building-Ab12Cd7" << false;
+        QTest::newRow("five characters") << "ABCD12345E26QQ2-2324-C.data.building-Ab12C" << false;
+        QTest::newRow("not a statement's name") << "notes.data.building-Ab12Cd" << false;
+        QTest::newRow("another form") << "ABCD12345E25QQ2-2324-C.data.building-Ab12Cd" << false;
+    }
+    void abandonedBuildsRemoved()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        const QString path = ProgramFolder::file(name);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("held");
+        }
+        const auto cleanUp = qScopeGuard([&path] { QFile::remove(path); });
+        removeAbandonedBuilds(ProgramFolder::path());
+        QCOMPARE(!QFile::exists(path), removed);
     }
 
     // An empty password in the settings is refused: the template, a statement database made from it and one

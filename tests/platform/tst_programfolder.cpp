@@ -287,6 +287,35 @@ private slots:
         QCOMPARE(ProgramFolder::setting(QStringLiteral("validation/javaCommand")).toString(), QStringLiteral("java"));
     }
 
+    // The settings are read with nothing written: no copy of amendara.conf (which holds the access code) lands in
+    // the temporary folder or beside it, so none is left to another process or after a kill. Every setting reads
+    // as QSettings reads it, whatever the password line holds, also after the file changed.
+    void settingsReadWithNothingWritten()
+    {
+        QTemporaryDir tmp;
+        const QString temporary = tmp.filePath(QStringLiteral("temporary"));
+        QVERIFY(QDir().mkpath(temporary));
+        EnvVar tmpdir("TMPDIR", temporary);
+        QCOMPARE(QDir::tempPath(), QDir(temporary).absolutePath());
+        QVERIFY(ProgramFolder::initialise(tmp.filePath(QStringLiteral("home")), QString()));
+        const QString conf = tmp.filePath(QStringLiteral("home/amendara.conf"));
+        const QByteArray rest("[deductee]\naccessCode=\"Ko Venta\"\n[validation]\njavaCommand=/opt/jdk 17/bin/java\n"
+                              "csiDownloadProgram=a, b\n");
+        for (const QByteArray &line : { QByteArray("password=a\"b;c\\"), QByteArray("password=x") }) {
+            QVERIFY(writeFile(conf, "[database]\n" + line + "\n" + rest));
+            QCOMPARE(ProgramFolder::setting(QStringLiteral("validation/javaCommand")).toString(),
+                     QStringLiteral("/opt/jdk 17/bin/java"));
+            QVERIFY(ProgramFolder::secretMatches(QStringLiteral("deductee/accessCode"), QStringLiteral("Ko Venta")));
+            QCOMPARE(ProgramFolder::setting(QStringLiteral("validation/csiDownloadProgram")),
+                     QVariant(QStringList { QStringLiteral("a"), QStringLiteral("b") }));
+        }
+        QVERIFY(writeFile(conf, "[database]\npassword=a\"b\n[validation]\njavaCommand=java\n"));
+        QCOMPARE(ProgramFolder::setting(QStringLiteral("validation/javaCommand")).toString(), QStringLiteral("java"));
+        QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(tmp.filePath(QStringLiteral("home"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList { QStringLiteral("amendara.conf") });
+    }
+
     void shippedResourcesAndTheirPassword()
     {
         EnvVar resources("AMENDARA_RESOURCES", QString());

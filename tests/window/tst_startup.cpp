@@ -252,9 +252,10 @@ private slots:
     }
 
     // A start finds under "Backup" copies that a reset had written but not yet named when the program was killed,
-    // or files planted under such a name. A copy the statement database still holds is removed, as is one cut
-    // short beside a standing database; a whole copy of the statement that the database does not hold becomes
-    // the backup when it is the newest; every other is kept, and the start names it with its reason, once.
+    // or files planted under such a name. A copy the statement database holds whole (its bytes, or the first of
+    // them) is removed; a whole copy of the statement (its receipt number that of the database, or of the backup
+    // when no database stands) becomes the backup when it is the newest; every other is kept, and the start names
+    // it with its reason, once.
     void startSettlesUnfinishedBackups_data()
     {
         // Each copy: "<kind>" or "<kind>@<seconds older than now>". Kinds: "same" (the bytes of the statement
@@ -262,8 +263,12 @@ private slots:
         // "statement:<n>" (the statement with n corrections), "other" (another statement of the same TAN and
         // year), "othertan" (a statement of another TAN), "template", "link" (to the statement database),
         // "fifo", "unreadable" (a copy of the statement the engine cannot open), "cut:<bytes>" (the first bytes
-        // of a copy of the statement), "otherkey" (a database keyed with another password).
-        QTest::addColumn<QString>("database"); // "stands", "none", or "otherkey" (keyed with another password)
+        // of the statement database), "cutother:<bytes>" (the first bytes of a copy of the statement with a
+        // correction), "damagedpage" (such a copy whole, one page damaged), "otherkey" (a database keyed with
+        // another password).
+        // "stands", "none", "otherkey" (keyed with another password), or "none, its backup" (the backup holds the
+        // statement; else it is no database)
+        QTest::addColumn<QString>("database");
         QTest::addColumn<int>("backupAge"); // seconds the backup is older than now (negative: newer); 0: none
         QTest::addColumn<QString>("password"); // set in amendara.conf for the start; empty: the shipped one
         QTest::addColumn<QStringList>("copies");
@@ -275,12 +280,28 @@ private slots:
             = QStringLiteral("kept (it is a link, a folder or a special file, not a copy: it is left as it is)");
         const QStringList removed { QStringLiteral("removed") };
         const QStringList adopted { QStringLiteral("adopted") };
+        const QString damaged = QStringLiteral("kept (it is cut short or damaged, and holds other bytes than the "
+                                               "statement database of its name: it may hold corrections that database "
+                                               "lacks)");
         QTest::newRow("the same as the database") << "stands" << 60 << "" << QStringList { "same" } << removed;
         QTest::newRow("the same, with a journal") << "stands" << 60 << "" << QStringList { "journal" } << removed;
         QTest::newRow("the statement, older backup")
             << "stands" << 60 << "" << QStringList { "statement:1" } << adopted;
         QTest::newRow("the statement, no backup") << "stands" << 0 << "" << QStringList { "statement:1" } << adopted;
-        QTest::newRow("the statement, no database") << "none" << 60 << "" << QStringList { "statement:1" } << adopted;
+        QTest::newRow("the statement, no database, its backup")
+            << "none, its backup" << 60 << "" << QStringList { "statement:1" } << adopted;
+        // A copy of another quarter's statement (same TAN and year) planted under this one's name: the backup
+        // holds the only copy of the corrections.
+        QTest::newRow("another statement, no database, its backup")
+            << "none, its backup" << 60 << "" << QStringList { "other" } << QStringList { other };
+        QTest::newRow("the statement, no database, backup not readable")
+            << "none" << 60 << "" << QStringList { "statement:1" }
+            << QStringList { "kept (no statement database stands under its name, and the backup beside it could not "
+                             "be read to compare it with)" };
+        QTest::newRow("the statement, no database, no backup")
+            << "none" << 0 << "" << QStringList { "statement:1" }
+            << QStringList { "kept (neither a statement database nor a backup stands under its name to compare it "
+                             "with)" };
         QTest::newRow("the statement, newer backup")
             << "stands" << -60 << "" << QStringList { "statement:1" } << QStringList { newer };
         // A copy of a database still keyed with the shipped password, taken before the setting named another.
@@ -303,12 +324,17 @@ private slots:
                                     << QStringList { "kept (it could not be read)" };
         QTest::newRow("another password")
             << "stands" << 60 << "" << QStringList { "otherkey" }
-            << QStringList { "kept (it does not open with the database password in force: it opens only with the "
-                             "password it was taken with)" };
+            << QStringList { "kept (it does not open with the database password in force: it was keyed with another "
+                             "password, and opens once that password is set back in amendara.conf under [database])" };
         QTest::newRow("cut at a page") << "stands" << 60 << "" << QStringList { "cut:8192" } << removed;
         QTest::newRow("cut inside a page") << "stands" << 60 << "" << QStringList { "cut:6000" } << removed;
         QTest::newRow("cut in the first page") << "stands" << 0 << "" << QStringList { "cut:1000" } << removed;
         QTest::newRow("empty") << "stands" << 60 << "" << QStringList { "cut:0" } << removed;
+        // Cut short, but not from the statement database: its pages may hold corrections.
+        QTest::newRow("cut, other bytes")
+            << "stands" << 60 << "" << QStringList { "cutother:8192" } << QStringList { damaged };
+        QTest::newRow("a damaged page, full size")
+            << "stands" << 60 << "" << QStringList { "damagedpage" } << QStringList { damaged };
         QTest::newRow("cut short, no database")
             << "none" << 60 << "" << QStringList { "cut:8192" }
             << QStringList { "kept (it is cut short or damaged, and no statement database stands under its name)" };
@@ -345,11 +371,14 @@ private slots:
             writeStatement(statement, QStringLiteral("TANL12345A"), prn, 0);
         }
         const QByteArray statementBytes = contentsOf(statement);
-        if (database == QLatin1String("none"))
+        if (database.startsWith(QLatin1String("none")))
             QVERIFY(QFile::remove(statement));
         const QDateTime now = QDateTime::currentDateTime();
         if (backupAge != 0) {
-            QVERIFY(writeContents(backup, "the backup of an earlier reset"));
+            if (database == QLatin1String("none, its backup"))
+                writeStatement(backup, QStringLiteral("TANL12345A"), prn, 0);
+            else
+                QVERIFY(writeContents(backup, "the backup of an earlier reset"));
             QVERIFY(touch(backup, now.addSecs(-backupAge)));
         }
         const QByteArray backupBefore = contentsOf(backup);
@@ -363,14 +392,20 @@ private slots:
                 = backup + QStringLiteral(".new-") + QStringLiteral("AbCdEf").at(i) + QStringLiteral("x12y3");
             paths << path;
             const QString statementCopy = folder + QStringLiteral("/statement.tmp");
-            if (kind.startsWith(QLatin1String("statement:")) || kind.startsWith(QLatin1String("cut:"))
-                || kind == QLatin1String("unreadable"))
+            if (kind.startsWith(QLatin1String("statement:")) || kind.startsWith(QLatin1String("cutother:"))
+                || kind == QLatin1String("unreadable") || kind == QLatin1String("damagedpage"))
                 writeStatement(statementCopy, QStringLiteral("TANL12345A"), prn,
                                kind.startsWith(QLatin1String("statement:")) ? kind.section(u':', 1).toInt() : 1);
             if (kind == QLatin1String("same") || kind == QLatin1String("journal")) {
                 QVERIFY(writeContents(path, statementBytes));
             } else if (kind.startsWith(QLatin1String("cut:"))) {
+                QVERIFY(writeContents(path, statementBytes.left(kind.section(u':', 1).toInt())));
+            } else if (kind.startsWith(QLatin1String("cutother:"))) {
                 QVERIFY(writeContents(path, contentsOf(statementCopy).left(kind.section(u':', 1).toInt())));
+            } else if (kind == QLatin1String("damagedpage")) {
+                QByteArray bytes = contentsOf(statementCopy);
+                bytes.replace(8192, 100, QByteArray(100, '\x5a')); // the third page no longer decrypts
+                QVERIFY(writeContents(path, bytes));
             } else if (kind == QLatin1String("other")) {
                 writeStatement(path, QStringLiteral("TANL12345A"), QStringLiteral("999999999999999"), 1);
             } else if (kind == QLatin1String("othertan")) {
@@ -427,7 +462,7 @@ private slots:
         found.sort();
         QCOMPARE(found, left);
         QCOMPARE(contentsOf(backup), backupAfter);
-        if (database != QLatin1String("none"))
+        if (!database.startsWith(QLatin1String("none")))
             QCOMPARE(contentsOf(statement), statementBytes);
 
         const QList<seam::Shown> shown = seam::takeShown();
@@ -565,6 +600,80 @@ private slots:
         QCOMPARE(platform::ProgramFolder::setting(QStringLiteral("validation/javaCommand")).toString(),
                  QStringLiteral("/opt/jdk 17/bin/java"));
         QVERIFY(seam::shown().isEmpty());
+    }
+
+    // A line that looks meant for the database password but stands where none is read is named at start, with
+    // where a password line must stand; the databases keep the password in force, nothing is re-keyed.
+    void misplacedPasswordLineAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("conf");
+        QTest::addColumn<QStringList>("told"); // each a line of the message; none: nothing is told
+        QTest::newRow("another letter case") << QByteArray("[database]\nPassword=Own secret\n")
+                                             << QStringList { "line 2: Password= (the name is "
+                                                              "written password, in small letters)" };
+        QTest::newRow("capitals, blanks")
+            << QByteArray("[database]\n  PASSWORD = Own secret\r\n")
+            << QStringList { "line 2: PASSWORD= (the name is written password, in small letters)" };
+        QTest::newRow("under another section")
+            << QByteArray("[deductee]\naccessCode=x\npassword=Own secret\n[General]\npassword=Own\n")
+            << QStringList { "line 3: password= (it stands under [deductee])",
+                             "line 5: password= (it stands under [General])" };
+        QTest::newRow("above every section") << QByteArray("password=Own secret\n[blog]\naddress=x\n")
+                                             << QStringList { "line 1: password= (it stands above every section)" };
+        QTest::newRow("a [Database] header")
+            << QByteArray("[Database]\npassword=Own secret\n")
+            << QStringList { "line 1: [Database] (the section is written [database], in small letters)",
+                             "line 2: password= (it stands under [Database])" };
+        QTest::newRow("a section of its own after [database]")
+            << QByteArray("[database]\n; password=Own secret\n[deductee]\nPassword=Other\n")
+            << QStringList { "line 4: Password= (it stands under [deductee])" };
+        QTest::newRow("in force") << QByteArray("\xEF\xBB\xBF[database]\n password = Own secret\n") << QStringList();
+        QTest::newRow("comments and other names")
+            << QByteArray("[deductee]\n;password=x\n#password=y\npasswords=z\n") << QStringList();
+    }
+
+    void misplacedPasswordLineAtStart()
+    {
+        QFETCH(QByteArray, conf);
+        QFETCH(QStringList, told);
+        namespace seam = platform::ui::testing;
+        seam::reset();
+        const QString confPath = platform::ProgramFolder::file(QStringLiteral("amendara.conf"));
+        const QByteArray shippedConf = contentsOf(confPath);
+        const QString name = QStringLiteral("ABCD12345E26QQ1-2324-C.data");
+        const QString path = platform::ProgramFolder::file(name);
+        writeStatementFile(path, QStringLiteral("year:2023-2024"));
+        const auto restore = qScopeGuard([&] {
+            QFile::remove(path);
+            writeContents(confPath, shippedConf);
+        });
+        const QString before = platform::ProgramFolder::databasePassword();
+        QVERIFY(writeContents(confPath, conf));
+        const QString inForce = platform::ProgramFolder::databasePassword();
+
+        if (!told.isEmpty())
+            seam::setNextAnswer(platform::ui::Ok);
+        noticeMisplacedPasswordLines();
+        const QList<seam::Shown> shown = seam::takeShown();
+        if (told.isEmpty()) {
+            QVERIFY(shown.isEmpty());
+        } else {
+            QCOMPARE(shown.size(), 1);
+            const QStringList lines = shown.at(0).text.split(QStringLiteral("\r\n"));
+            QCOMPARE(lines.mid(1, told.size()), told);
+            QCOMPARE(lines.size(), told.size() + 2);
+            QVERIFY(lines.last().startsWith(QLatin1String(
+                "A database password is read only from the line password= under the section [database]")));
+            QVERIFY(!shown.at(0).text.contains(QLatin1String("Own")));
+            QCOMPARE(shown.at(0).icon, platform::ui::Exclamation);
+            QCOMPARE(shown.at(0).title, QStringLiteral("Amendara"));
+            // The misplaced lines key nothing: the database opens with the password it had.
+            QCOMPARE(inForce, before);
+            platform::db::Database db;
+            QVERIFY(OpenStatementDatabase(db, name));
+            db.close();
+            db.open(path, before);
+        }
     }
 
     // A password refused after the databases took one of the user's own: the start names the databases that keep

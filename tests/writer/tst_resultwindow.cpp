@@ -13,11 +13,14 @@
 #include "writer/validationrun.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace amendara;
@@ -314,12 +317,45 @@ private slots:
         uit::setNextAnswer(platform::ui::Ok);
         control<QPushButton>("cmdForm27a")->click();
         QCOMPARE(uit::shown().size(), 2);
-        QVERIFY(uit::shown().at(0).text.endsWith(QLatin1String("could not be opened.")));
+        QCOMPARE(uit::shown().at(0).text,
+                 QStringLiteral("The folder ") + QDir::toNativeSeparators(p.revisedFolder + QStringLiteral("/26Q"))
+                     + QStringLiteral(" could not be shown. The zEZA file is in that folder."));
         QVERIFY(uit::shown().at(1).text.contains(QStringLiteral("27A_MUMR12345K_26Q_Q1_") + m_layout.finYearCode
                                                  + QStringLiteral(".pdf")));
 
         QTest::keyClick(&w(), Qt::Key_Escape);
         QVERIFY(!w().isVisible());
+    }
+
+    // "Find zEZA File" on a desktop whose opener finds no program to show the folder, after it started: the user
+    // is told where the file lies.
+    void findFileWithoutFileManager()
+    {
+        QTemporaryDir bin;
+        const QString opener = bin.filePath(QStringLiteral("xdg-open"));
+        const QString asked = bin.filePath(QStringLiteral("asked.txt"));
+        writeFile(opener,
+                  "#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(asked)
+                      + "'\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        QVERIFY(
+            QFile::setPermissions(opener, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        const auto restore = qScopeGuard([&path] { qputenv("PATH", path); });
+        sht::disable();
+        const QString folder = w().paths().revisedFolder + QStringLiteral("/26Q");
+
+        uit::setNextAnswer(platform::ui::Ok);
+        control<QPushButton>("cmdLaunch")->click();
+        QTRY_COMPARE(uit::shown().size(), 1);
+        QCOMPARE(uit::shown().at(0).text,
+                 QStringLiteral("The folder ") + QDir::toNativeSeparators(folder)
+                     + QStringLiteral(" could not be shown. The zEZA file is in that folder."));
+        QCOMPARE(uit::shown().at(0).icon, platform::ui::Exclamation);
+        QCOMPARE(uit::shown().at(0).title, QStringLiteral("Narvelo"));
+        QFile told(asked); // the desktop's opener was asked to show that folder
+        QVERIFY(told.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(told.readAll()), QFileInfo(folder).absoluteFilePath());
     }
 
     // Before validation the poll says the validated file is not there yet, in black.
