@@ -4,7 +4,9 @@
 // write when they have worked the formulas out), then each sheet's cell records. Every cell is read here, as the
 // sheet shows it: the reader library once used for them cannot open a workbook with a text longer than one
 // record, reads an error as a number and the last days of 9999 as other dates. No count a record declares sets aside
-// room: what is held grows with what the stream holds, and the texts are charged to the memory budget.
+// room: what is held grows with what the stream holds, and the texts are charged to the memory budget. Every record
+// is read through one stream that joins it to its CONTINUE records, holding one record at a time, and every text
+// through one decoder; each byte of the stream is read once for the globals and at most once more for the sheets.
 
 // glib first: Qt's keyword macros must not meet its headers.
 #include <gsf/gsf-infile-msole.h>
@@ -870,8 +872,8 @@ void XlsStream::readSheet(const QString &name, quint32 offset, const std::functi
         c.kind = CellKind::Number;
         c.number = value;
         if (const NumberFormat *format = d->format(xf)) {
-            c.percent = format->percent;
-            c.zeroPaddedWidth = format->zeroPaddedWidth;
+            // By the format's section that shows this number (a negative one or 0 may have its own).
+            format->describe(c);
             if (format->date) {
                 // Shown as a date: one no date can be (day 0, the 29 February 1900 the 1900 count has but never
                 // was, past 9999) is a date cell without a date, refused where a date is taken.
