@@ -8,9 +8,12 @@
 #     column B a text of 3,000 "x" and one of 3,000 "€".
 #   formats-gnumeric.xls, formats-libreoffice.xls: row 1 holds 1234 under 0000000000, 1 under 00, 0.1 under 0%,
 #     0.125 under 0.00%, 7 under 0, 45123 under dd/mm/yyyy, 45123 under General.
+#   number-formats-libreoffice.xls, number-formats-gnumeric.xls: xlsxfixtures/number-formats-libreoffice.xlsx (number
+#     formats as Calc saves them under an Indian English locale) saved as .xls by each.
 #   unsaved-libreoffice.xls: what LibreOffice saves of formulas it never worked out (converted with no display):
 #     row 1 =REPT("ab";3) and =1+1; in A2:A3 the array formula ={"p";"q"}, in B2:B3 =UPPER(A2:A3) over them.
 import os
+import shutil
 import subprocess
 import tempfile
 
@@ -74,6 +77,10 @@ with tempfile.TemporaryDirectory() as tmp:
     source = os.path.join(tmp, "formats.xlsx")
     book.save(source)
     both(source, "formats")
+
+    source = os.path.join(tmp, "number-formats.xlsx")
+    shutil.copy(os.path.join(here, "xlsxfixtures", "number-formats-libreoffice.xlsx"), source)
+    both(source, "number-formats")
 
     source = os.path.join(tmp, "unsaved.fods")
     with open(source, "w") as f:
