@@ -179,8 +179,6 @@ QByteArray resourceHolding(const QString &name, const QByteArray &contents)
 class SettingsInMemory
 {
 public:
-    ~SettingsInMemory() { unregister(); }
-
     QString hold(const QByteArray &bytes)
     {
         if (m_bytes != bytes || m_resource.isEmpty()) {
@@ -215,7 +213,8 @@ private:
 QVariant readSetting(const QString &file, const QString &key, const QVariant &defaultValue = QVariant())
 {
     static QMutex lock;
-    static std::map<QString, SettingsInMemory> held;
+    // Kept to the end of the process: Qt's table of resources may be gone before a static of ours would go.
+    static auto &held = *new std::map<QString, SettingsInMemory>;
     const QMutexLocker locked(&lock);
     const QByteArray bytes = fileBytes(file);
     const QByteArray view = withPasswordStandIn(bytes);
