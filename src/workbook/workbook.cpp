@@ -115,7 +115,7 @@ template<typename Row> auto keyOf(const Row &row) -> decltype(row.number)
 
 // The ordered item of a key, or null. Rows and columns mostly run on without gaps, so the place the key would
 // have then is looked at first.
-template<typename Items> auto findOrdered(Items &items, size_t ordered, int key) -> decltype(items.data())
+template<typename Items> auto findOrdered(Items &items, quint32 ordered, int key) -> decltype(items.data())
 {
     if (ordered == 0)
         return nullptr;
@@ -132,7 +132,7 @@ template<typename Items> auto findOrdered(Items &items, size_t ordered, int key)
 // Sorts the tail behind the ordered part, joins each run of one key into its first item by `join(first,
 // later)`, and merges the tail into the ordered part, whose keys it never holds (a key held there is always
 // found there, so it never enters the tail).
-template<typename Item, typename Join> void mergeTail(std::vector<Item> &items, size_t &ordered, Join join)
+template<typename Item, typename Join> void mergeTail(std::vector<Item> &items, quint32 &ordered, Join join)
 {
     if (ordered == items.size())
         return;
@@ -148,7 +148,7 @@ template<typename Item, typename Join> void mergeTail(std::vector<Item> &items, 
     items.erase(kept + 1, items.end());
     std::inplace_merge(items.begin(), items.begin() + qint64(ordered), items.end(),
                        [](const Item &a, const Item &b) { return keyOf(a) < keyOf(b); });
-    ordered = items.size();
+    ordered = quint32(items.size());
 }
 
 // The room a cell's text takes of its own: one shared with other cells (a shared string) is counted once where
@@ -164,23 +164,23 @@ const Cell &Sheet::cell(int row, int column) const
 {
     if (row < 1 || column < 1)
         return emptyCell();
-    const std::vector<Row> &rows = m_rows.items;
+    const std::vector<Row> &rows = m_rows;
     const auto inRow = [column](const Row &r) -> const Cell * {
-        const std::vector<Entry> &cells = r.cells.items;
-        if (const Entry *e = findOrdered(cells, r.cells.ordered, column))
+        const std::vector<Entry> &cells = r.cells;
+        if (const Entry *e = findOrdered(cells, r.ordered, column))
             return &e->cell;
         // Not yet put in order: the last value set for the cell counts.
-        for (size_t i = cells.size(); i > r.cells.ordered; --i)
+        for (size_t i = cells.size(); i > r.ordered; --i)
             if (cells[i - 1].column == column)
                 return &cells[i - 1].cell;
         return nullptr;
     };
-    if (const Row *r = findOrdered(rows, m_rows.ordered, row)) {
+    if (const Row *r = findOrdered(rows, m_orderedRows, row)) {
         const Cell *c = inRow(*r);
         return c ? *c : emptyCell();
     }
     // A row not yet put in order may be held more than once, its later cells in the later entries.
-    for (size_t i = rows.size(); i > m_rows.ordered; --i)
+    for (size_t i = rows.size(); i > m_orderedRows; --i)
         if (rows[i - 1].number == row)
             if (const Cell *c = inRow(rows[i - 1]))
                 return *c;
@@ -191,8 +191,8 @@ std::span<const Sheet::Entry> Sheet::rowCells(int row) const
 {
     if (row < 1)
         return {};
-    const Row *r = findOrdered(m_rows.items, m_rows.ordered, row);
-    return r ? std::span<const Entry>(r->cells.items) : std::span<const Entry>();
+    const Row *r = findOrdered(m_rows, m_orderedRows, row);
+    return r ? std::span<const Entry>(r->cells) : std::span<const Entry>();
 }
 
 QStringList Sheet::headers() const
@@ -229,31 +229,30 @@ void Sheet::setInRow(Row &row, int column, Cell &&cell)
 {
     // A text made for this cell takes room of its own.
     charge(ownTextBytes(cell));
-    Ordered<Entry> &cells = row.cells;
-    const bool inOrder
-        = cells.ordered == cells.items.size() && (cells.items.empty() || cells.items.back().column < column);
-    Entry *held = inOrder ? nullptr : findOrdered(cells.items, cells.ordered, column);
-    if (!held && cells.items.size() > cells.ordered && cells.items.back().column == column)
-        held = &cells.items.back();
+    std::vector<Entry> &cells = row.cells;
+    const bool inOrder = row.ordered == cells.size() && (cells.empty() || cells.back().column < column);
+    Entry *held = inOrder ? nullptr : findOrdered(cells, row.ordered, column);
+    if (!held && cells.size() > row.ordered && cells.back().column == column)
+        held = &cells.back();
     if (held) {
         if (m_budget)
             m_budget->release(ownTextBytes(held->cell));
         held->cell = std::move(cell);
         return;
     }
-    const size_t before = cells.items.capacity();
-    cells.items.push_back(Entry { column, std::move(cell) });
-    charge(qint64(cells.items.capacity() - before) * qint64(sizeof(Entry)));
+    const size_t before = cells.capacity();
+    cells.push_back(Entry { column, std::move(cell) });
+    charge(qint64(cells.capacity() - before) * qint64(sizeof(Entry)));
     if (inOrder)
-        cells.ordered = cells.items.size();
-    else if (cells.items.size() - cells.ordered >= std::max<size_t>(16, cells.ordered))
+        row.ordered = quint32(cells.size());
+    else if (cells.size() - row.ordered >= std::max<size_t>(16, row.ordered))
         mergeRow(row);
 }
 
 void Sheet::mergeRow(Row &row)
 {
     // Of one column set more than once, the last value counts.
-    mergeTail(row.cells.items, row.cells.ordered, [this](Entry &first, Entry &later) {
+    mergeTail(row.cells, row.ordered, [this](Entry &first, Entry &later) {
         if (m_budget)
             m_budget->release(ownTextBytes(first.cell));
         first.cell = std::move(later.cell);
@@ -263,13 +262,13 @@ void Sheet::mergeRow(Row &row)
 void Sheet::mergeRows()
 {
     // A row held more than once: the later entry's cells were set after the earlier's.
-    mergeTail(m_rows.items, m_rows.ordered, [this](Row &first, Row &later) {
+    mergeTail(m_rows, m_orderedRows, [this](Row &first, Row &later) {
         mergeRow(later);
-        for (Entry &e : later.cells.items)
+        for (Entry &e : later.cells)
             setInRow(first, e.column, std::move(e.cell));
         if (m_budget)
-            m_budget->release(qint64(later.cells.items.capacity()) * qint64(sizeof(Entry)));
-        later.cells.items = {};
+            m_budget->release(qint64(later.cells.capacity()) * qint64(sizeof(Entry)));
+        later.cells = {};
     });
 }
 
@@ -279,22 +278,22 @@ void Sheet::set(int row, int column, Cell cell)
         return;
     if (cell.kind == CellKind::Empty)
         return;
-    Ordered<Row> &rows = m_rows;
+    std::vector<Row> &rows = m_rows;
     // Rows set in order, the common case, are appended with no search.
-    const bool inOrder = rows.ordered == rows.items.size() && (rows.items.empty() || rows.items.back().number < row);
-    Row *held = inOrder ? nullptr : findOrdered(rows.items, rows.ordered, row);
-    if (!held && rows.items.size() > rows.ordered && rows.items.back().number == row)
-        held = &rows.items.back();
+    const bool inOrder = m_orderedRows == rows.size() && (rows.empty() || rows.back().number < row);
+    Row *held = inOrder ? nullptr : findOrdered(rows, m_orderedRows, row);
+    if (!held && rows.size() > m_orderedRows && rows.back().number == row)
+        held = &rows.back();
     if (!held) {
-        const size_t before = rows.items.capacity();
-        rows.items.push_back(Row { row, {} });
-        charge(qint64(rows.items.capacity() - before) * qint64(sizeof(Row)));
+        const size_t before = rows.capacity();
+        rows.push_back(Row { {}, 0, row });
+        charge(qint64(rows.capacity() - before) * qint64(sizeof(Row)));
         if (inOrder)
-            rows.ordered = rows.items.size();
-        held = &rows.items.back();
+            m_orderedRows = quint32(rows.size());
+        held = &rows.back();
     }
     setInRow(*held, column, std::move(cell));
-    if (rows.items.size() - rows.ordered >= std::max<size_t>(16, rows.ordered))
+    if (rows.size() - m_orderedRows >= std::max<size_t>(16, m_orderedRows))
         mergeRows();
     m_rowCount = std::max(m_rowCount, row);
     m_columnCount = std::max(m_columnCount, column);
@@ -303,7 +302,7 @@ void Sheet::set(int row, int column, Cell cell)
 void Sheet::finish()
 {
     mergeRows();
-    for (Row &r : m_rows.items)
+    for (Row &r : m_rows)
         mergeRow(r);
 }
 

@@ -150,19 +150,15 @@ public:
     void setCellsRead(bool read) { m_cellsRead = read; }
 
 private:
-    // Items held in key order, most of them arriving in order: one past the last is appended; one whose key is
-    // held already is found by a binary search and replaced; any other waits in a tail, merged in once the tail is
-    // as long as the ordered part, so each costs O(log n) amortized and a key set again and again is held a
-    // bounded number of times.
-    template<typename Item> struct Ordered
-    {
-        std::vector<Item> items;
-        size_t ordered = 0; // items[0, ordered) are in key order, each key once
-    };
+    // Rows, and the cells of a row, are held in order of their number, most of them arriving in order: one past
+    // the last is appended; one held already is found by a binary search and replaced; any other waits in a tail,
+    // merged in once the tail is as long as the ordered part, so each costs O(log n) amortized and one set again
+    // and again is held a bounded number of times.
     struct Row
     {
+        std::vector<Entry> cells;
+        quint32 ordered = 0; // cells[0, ordered) are in column order, each column once
         int number = 0;
-        Ordered<Entry> cells;
     };
     void charge(qint64 bytes);
     void setInRow(Row &row, int column, Cell &&cell);
@@ -174,7 +170,8 @@ private:
     bool m_cellsRead = true;
     int m_rowCount = 0;
     int m_columnCount = 0;
-    Ordered<Row> m_rows; // only the rows that hold a cell
+    std::vector<Row> m_rows; // only the rows that hold a cell
+    quint32 m_orderedRows = 0; // m_rows[0, m_orderedRows) are in row order, each row once
 };
 
 // How much of a file is read at most. A workbook past them is refused as a whole.
@@ -273,8 +270,8 @@ struct NumberFormat
     // "%" in the code).
     bool percent = false;
     // The first section's: the digits a whole number is padded to with zeros on the left, when the section shows
-    // zeros alone, maybe with text that holds no digit before or after them ("0000000": 7, "[$-4009]00": 2,
-    // "\"No. \"00000": 5); else 0.
+    // zeros alone, maybe with text that holds no digit before or after them (0000000: 7, [$-4009]00: 2,
+    // "No. "00000: 5, 000"-"000: 0); else 0.
     int zeroPaddedWidth = 0;
 
     // Each section that shows numbers (the text section, "@", left out), and the condition that chooses it where
