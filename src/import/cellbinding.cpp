@@ -4,8 +4,6 @@
 #include "platform/text.h"
 #include "workbook/workbook.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -40,58 +38,101 @@ QDate dateOf(const workbook::Cell &cell)
     case CellKind::Date:
         return cell.date;
     case CellKind::Number:
-        return workbook::serialToDate(cell.number);
+        // A number the sheet shows as a number ("45123"), not as a date: its serial is not what the sheet shows.
+        return QDate();
     default:
         return platform::parseDayFirst(platform::vbTrimmed(cell.valueAsText()));
     }
 }
 
-// The number a text is as it stands, blanks at its ends aside (an exponent with E or D); none for any other text.
-// It may be NaN or infinite.
-std::optional<double> numberInText(QString plain)
+bool isAsciiDigit(QChar c)
 {
-    plain = plain.trimmed();
-    const qsizetype d = plain.indexOf(QLatin1Char('D'), 0, Qt::CaseInsensitive);
-    if (d > 0)
-        plain[d] = QLatin1Char('e');
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    if (ok || std::isinf(value))
-        return value;
-    return std::nullopt;
+    return c >= u'0' && c <= u'9';
 }
 
-// The number a cell holds as a whole: a number cell's own, or a text that is a number as it stands; none for any
-// other text. It may be NaN or infinite.
-template<typename Text> std::optional<double> numberOf(const workbook::Cell &cell, const Text &text)
+// The number a text shows when it is wholly one, written as plain ASCII that QString::toDouble and vbValCurrency
+// read alike: blanks at its ends dropped; a sign "+", "-" or the Unicode minus sign U+2212 (which an amount copied
+// from a PDF or a web page carries); digits maybe grouped by commas in the Indian (1,25,000.00) or the
+// international (125,000.00) way; at most one point, with digits on either side of it or both (".5", "5."); an
+// exponent after E or D ("1.2E3", "1e-3" with either minus). "" for a text of blanks alone. None for any other text
+// ("12500 Rs", "1.2.3", "12,50", "NaN", "INF"): its leading digits alone are never its value.
+std::optional<QString> shownNumber(QStringView text)
 {
-    if (cell.kind == CellKind::Number || cell.kind == CellKind::Date || cell.kind == CellKind::Boolean)
-        return cell.number;
-    return numberInText(text());
-}
-
-// The text an amount column reads as the number it shows, when it is wholly one: blanks at its ends dropped, and
-// the commas that group its digits in the Indian (1,25,000.00) or the international (125,000.00) way; "" for a
-// text of blanks alone. None for a text that is not wholly a number ("12500 Rs", "1.2.3", "12,50"): its leading
-// digits alone are never its value.
-std::optional<QString> shownNumber(const QString &text)
-{
-    QString plain = text.trimmed();
-    if (plain.contains(QLatin1Char(','))) {
-        static const QRegularExpression grouped(
-            QStringLiteral("^[+-]?(\\d{1,3}(,\\d{3})+|\\d{1,2}(,\\d{2})*,\\d{3})(\\.\\d*)?$"));
-        if (!grouped.match(plain).hasMatch())
+    const QStringView t = text.trimmed();
+    QString plain;
+    plain.reserve(t.size());
+    qsizetype i = 0;
+    const auto sign = [&] {
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-' || t[i] == u'\u2212'))
+            plain += t[i++] == u'+' ? u'+' : u'-';
+    };
+    const auto digits = [&] {
+        const qsizetype from = i;
+        for (; i < t.size() && isAsciiDigit(t[i]); ++i)
+            plain += t[i];
+        return i - from;
+    };
+    if (t.isEmpty())
+        return plain;
+    sign();
+    // The whole part, in groups of digits between commas: the last of three, those before it all of three (the
+    // first of one to three) or all of two (the first of one or two).
+    qsizetype mantissa = 0, group = digits(), first = -1;
+    bool threes = true, twos = true;
+    mantissa += group;
+    while (i < t.size() && t[i] == u',') {
+        if (group == 0)
             return std::nullopt;
-        plain.remove(QLatin1Char(','));
+        ++i;
+        if (first < 0) {
+            first = group;
+        } else {
+            threes &= group == 3;
+            twos &= group == 2;
+        }
+        group = digits();
+        mantissa += group;
     }
-    if (!plain.isEmpty() && !numberInText(plain))
+    if (first >= 0 && (group != 3 || !((first <= 3 && threes) || (first <= 2 && twos))))
+        return std::nullopt;
+    if (i < t.size() && t[i] == u'.') {
+        plain += u'.';
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return std::nullopt;
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E' || t[i] == u'd' || t[i] == u'D')) {
+        plain += u'e';
+        ++i;
+        sign();
+        if (digits() == 0)
+            return std::nullopt;
+    }
+    if (i != t.size())
         return std::nullopt;
     return plain;
 }
 
-// A whole number of 32 bits from a number that is one ("2", "2.0", "1e3"); `error` says why it cannot be,
-// naming the cell as written: a fraction is refused, not rounded.
-qint64 wholeNumberOf(double value, const workbook::Cell &cell, QString *error);
+// A number as a spreadsheet shows it in its general format, to 15 significant digits: 2.0000000000000004 is 2.
+double shownDigits(double value)
+{
+    if (!std::isfinite(value) || value == std::floor(value))
+        return value;
+    return QString::number(value, 'g', 15).toDouble();
+}
+
+// The number a cell holds as a whole: a number cell's own, or a text that is a number as it stands; none for any
+// other text. It may be NaN or infinite.
+std::optional<double> numberOf(const workbook::Cell &cell)
+{
+    if (cell.kind == CellKind::Number || cell.kind == CellKind::Date || cell.kind == CellKind::Boolean)
+        return cell.number;
+    const std::optional<QString> plain = shownNumber(cell.valueAsText());
+    if (!plain || plain->isEmpty())
+        return std::nullopt;
+    return plain->toDouble();
+}
 
 QString outOfRange(const QString &text, fields::Type type)
 {
@@ -102,8 +143,18 @@ QString outOfRange(const QString &text, fields::Type type)
     return QStringLiteral("\"%1\" is beyond what %2 holds").arg(text, QLatin1String(what));
 }
 
+QString notANumber(const workbook::Cell &cell)
+{
+    return QStringLiteral("\"%1\" is not a number").arg(cell.asWritten());
+}
+
+// A whole number of 32 bits from a number that is one ("2", "2.0", "1e3"; a number cell as the sheet shows it, to
+// 15 significant digits); `error` says why it cannot be, naming the cell as written: a fraction is refused, not
+// rounded.
 qint64 wholeNumberOf(double value, const workbook::Cell &cell, QString *error)
 {
+    if (cell.kind == CellKind::Number)
+        value = shownDigits(value);
     if (std::isnan(value) || value != std::floor(value)) {
         *error = QStringLiteral("\"%1\" is not a whole number").arg(cell.asWritten());
         return 0;
@@ -114,38 +165,6 @@ qint64 wholeNumberOf(double value, const workbook::Cell &cell, QString *error)
         *error = outOfRange(cell.asWritten(), fields::Type::Integer);
     return whole;
 }
-
-// A number of `type` (an amount, a rate or a whole number) from `value`; `error` says why it cannot be, naming
-// the cell as written.
-QVariant numberFor(double value, fields::Type type, const workbook::Cell &cell, QString *error)
-{
-    if (std::isnan(value)) {
-        *error = QStringLiteral("\"%1\" is not a number").arg(cell.asWritten());
-        return QVariant();
-    }
-    switch (type) {
-    case fields::Type::Integer:
-        return wholeNumberOf(value, cell, error);
-    case fields::Type::Currency:
-    case fields::Type::Rate: {
-        // A rate holds what an amount does: the checks and the writer read it as one.
-        const std::optional<Currency> amount = amountOf(value);
-        if (!amount) {
-            *error = outOfRange(cell.asWritten(), type);
-            return QVariant();
-        }
-        if (type == fields::Type::Currency)
-            return QVariant::fromValue(*amount);
-        return value == 0 ? 0.0 : value; // -0 is 0
-    }
-    default:
-        return value;
-    }
-}
-
-} // namespace
-
-namespace {
 
 // The amount a number cell stands for when its number is an amount as it stands: four decimals at most and
 // fifteen digits in all, so that the text the cell shows is that amount exactly (and reads back as the same
@@ -160,6 +179,96 @@ std::optional<Currency> plainAmount(double value)
     return Currency::fromRaw(raw);
 }
 
+// The value a filled cell gives a field of a number type (an amount, a rate, a whole number, or an amount's text),
+// one rule for every number column of every import: a number cell as the sheet shows it, a text when it is wholly a
+// number (shownNumber), any other cell refused. An amount is read from the digits the sheet shows, rounded to the
+// ten-thousandth half away from zero, the same for the number 0.00015 and the text "0.00015". A rate whose cell is
+// formatted as a percentage is the percentage the sheet shows (0.1 shown "10%" is 10), and a rate written as a text
+// may end in "%" ("7.5%" is 7.5); a percentage is no amount. A negative amount or rate is refused unless
+// `negativeTaken`. `error` says why a cell cannot be taken, quoting it as written.
+QVariant numberTaken(const workbook::Cell &cell, const fields::Field &field, bool negativeTaken, QString *error)
+{
+    const fields::Type type = field.type;
+    const bool rate = type == fields::Type::Rate;
+    std::optional<Currency> amount;
+    double value = 0;
+    if (cell.kind == CellKind::Number && cell.percent) {
+        if (!rate && type != fields::Type::Integer) {
+            *error = QStringLiteral("\"%1\" is shown as a percentage, which is no amount").arg(cell.asWritten());
+            return QVariant();
+        }
+        value = rate ? shownDigits(cell.number * 100) : cell.number;
+    } else if (cell.kind == CellKind::Number) {
+        value = cell.number;
+        if (type == fields::Type::Currency || type == fields::Type::Text) {
+            amount = plainAmount(value);
+            if (!amount) {
+                // The digits the sheet shows, read as a text is.
+                bool ok = false;
+                amount = platform::vbValCurrency(cell.valueAsText(), &ok);
+                if (!ok) {
+                    *error = outOfRange(cell.asWritten(), type);
+                    return QVariant();
+                }
+            }
+        }
+    } else if (cell.kind == CellKind::Text) {
+        QStringView text = cell.text;
+        if (rate) {
+            text = text.trimmed();
+            if (text.endsWith(u'%'))
+                text.chop(1);
+        }
+        const std::optional<QString> plain = shownNumber(text);
+        if (!plain || (plain->isEmpty() && !cell.text.trimmed().isEmpty())) {
+            *error = notANumber(cell);
+            return QVariant();
+        }
+        if (type == fields::Type::Currency || type == fields::Type::Text) {
+            bool ok = false;
+            amount = platform::vbValCurrency(*plain, &ok);
+            if (!ok) {
+                *error = outOfRange(cell.asWritten(), type);
+                return QVariant();
+            }
+        } else {
+            value = plain->toDouble();
+        }
+    } else if (!cell.isEmpty()) {
+        // A date or a boolean shows no number.
+        *error = notANumber(cell);
+        return QVariant();
+    }
+    if (type == fields::Type::Integer)
+        return wholeNumberOf(value, cell, error);
+    if (rate) {
+        // A rate holds what an amount does: the checks and the writer read it as one.
+        if (!amountOf(value)) {
+            *error = outOfRange(cell.asWritten(), type);
+            return QVariant();
+        }
+    } else if (!amount) {
+        amount = Currency();
+    }
+    if (!negativeTaken && (amount ? amount->raw() < 0 : value < 0)) {
+        *error = QStringLiteral("\"%1\" is negative; the column takes no amount below 0").arg(cell.asWritten());
+        return QVariant();
+    }
+    switch (type) {
+    case fields::Type::Currency:
+        return QVariant::fromValue(*amount);
+    case fields::Type::Text:
+        return amount->shortest();
+    default:
+        return value == 0 ? 0.0 : value; // -0 is 0
+    }
+}
+
+bool isNumberType(fields::Type type)
+{
+    return type == fields::Type::Currency || type == fields::Type::Rate || type == fields::Type::Integer;
+}
+
 } // namespace
 
 QString unreadableCell(const workbook::Cell &cell)
@@ -170,7 +279,7 @@ QString unreadableCell(const workbook::Cell &cell)
     if (cell.kind == CellKind::Error)
         return QStringLiteral("it holds the error %1").arg(cell.text);
     if (cell.holdsNoNumber())
-        return QStringLiteral("\"%1\" is not a number").arg(cell.asWritten());
+        return notANumber(cell);
     // A serial shown as a date that no calendar has (day 0, the 29/02/1900 the 1900 count invents, a day past
     // 31/12/9999): its serial is not what the sheet shows, in whatever column.
     if (cell.kind == CellKind::Date && !cell.date.isValid())
@@ -178,80 +287,40 @@ QString unreadableCell(const workbook::Cell &cell)
     return QString();
 }
 
-QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &field, QString *error)
+QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &field, QString *error, bool negativeTaken)
 {
     *error = unreadableCell(cell);
     if (!error->isEmpty())
         return QVariant();
-    // The text the cell shows, made only where the value or a refusal needs it: a number or a date shown as a
-    // text costs more than taking its value.
-    std::optional<QString> shown;
-    const auto text = [&]() -> const QString & {
-        if (!shown)
-            shown = cell.valueAsText();
-        return *shown;
-    };
+    if (field.type == fields::Type::Date && take != Take::WholeNumber && take != Take::Number) {
+        // A date cell, or a text dd/mm/yyyy; an empty cell none (taken as text, blanks alone too).
+        if (cell.isEmpty() || (take != Take::Unchanged && cell.valueAsText().trimmed().isEmpty()))
+            return QVariant();
+        const QDate date = dateOf(cell);
+        if (!date.isValid())
+            *error = QStringLiteral("\"%1\" is not a date (dd/mm/yyyy)").arg(cell.asWritten());
+        return date;
+    }
     switch (take) {
     case Take::Text:
-    case Take::UpperCase: {
-        const QString value = take == Take::UpperCase ? text().toUpper() : text();
-        if (field.type == fields::Type::Date) {
-            if (value.trimmed().isEmpty())
+    case Take::UpperCase:
+        // An amount written as the box's text: the number the cell shows, by the rule of every amount column.
+        if (isNumberType(field.type) && field.type != fields::Type::Integer) {
+            if (cell.valueAsText().trimmed().isEmpty())
+                return cell.valueAsText();
+            const QVariant value = numberTaken(cell, field, negativeTaken, error);
+            if (!error->isEmpty())
                 return QVariant();
-            const QDate date = dateOf(cell);
-            if (!date.isValid())
-                *error = QStringLiteral("\"%1\" is not a date (dd/mm/yyyy)").arg(cell.asWritten());
-            return date;
+            return field.type == fields::Type::Currency ? value.value<Currency>().shortest()
+                                                        : amountOf(value.toDouble())->shortest();
         }
-        return value;
-    }
-    case Take::Number: {
-        if (cell.kind == CellKind::Number && field.type != fields::Type::Integer) {
-            if (const std::optional<Currency> amount = plainAmount(cell.number)) {
-                // What the text the cell shows reads as (the amount, or the number itself), without the text.
-                if (field.type == fields::Type::Currency)
-                    return QVariant::fromValue(*amount);
-                if (field.type == fields::Type::Text)
-                    return amount->shortest();
-                return numberFor(cell.number, field.type, cell, error);
-            }
-        }
-        // The number the text shows; a text that is no number at all ("NaN", "INF") is refused rather than read as
-        // 0.
-        const std::optional<QString> plain = shownNumber(text());
-        if (!plain) {
-            *error = QStringLiteral("\"%1\" is not a number").arg(cell.asWritten());
-            return QVariant();
-        }
-        if (const std::optional<double> whole = numberOf(cell, [&] { return *plain; });
-            whole && !std::isfinite(*whole)) {
-            *error = std::isnan(*whole) ? QStringLiteral("\"%1\" is not a number").arg(cell.asWritten())
-                                        : outOfRange(cell.asWritten(), field.type);
-            return QVariant();
-        }
-        bool ok = false;
-        const Currency amount = platform::vbValCurrency(*plain, &ok);
-        if (!ok) {
-            *error = outOfRange(cell.asWritten(), field.type);
-            return QVariant();
-        }
-        switch (field.type) {
-        case fields::Type::Currency:
-            return QVariant::fromValue(amount);
-        case fields::Type::Text:
-            return amount.shortest();
-        case fields::Type::Integer:
-            // A whole number from a number cell by its own value, not by the 15 digits the sheet shows of it.
-            return numberFor(cell.kind == CellKind::Number ? cell.number : platform::vbVal(*plain), field.type, cell,
-                             error);
-        default:
-            return numberFor(platform::vbVal(*plain), field.type, cell, error);
-        }
-    }
+        return take == Take::UpperCase ? cell.valueAsText().toUpper() : cell.valueAsText();
+    case Take::Number:
+        return numberTaken(cell, field, negativeTaken, error);
     case Take::WholeNumber: {
         if (cell.isEmpty())
             return qint64(0);
-        const std::optional<double> value = numberOf(cell, text);
+        const std::optional<double> value = numberOf(cell);
         if (!value) {
             *error = QStringLiteral("\"%1\" is not a whole number").arg(cell.asWritten());
             return qint64(0);
@@ -261,26 +330,9 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
     case Take::Unchanged:
         if (cell.isEmpty())
             return QVariant();
-        switch (field.type) {
-        case fields::Type::Text:
-            return text();
-        case fields::Type::Date: {
-            const QDate date = dateOf(cell);
-            if (!date.isValid())
-                *error = QStringLiteral("\"%1\" is not a date (dd/mm/yyyy)").arg(cell.asWritten());
-            return date;
-        }
-        case fields::Type::Currency:
-        case fields::Type::Rate:
-        case fields::Type::Integer: {
-            const std::optional<double> value = numberOf(cell, text);
-            if (!value) {
-                *error = QStringLiteral("\"%1\" is not a number").arg(cell.asWritten());
-                return QVariant();
-            }
-            return numberFor(*value, field.type, cell, error);
-        }
-        }
+        if (isNumberType(field.type))
+            return numberTaken(cell, field, negativeTaken, error);
+        return cell.valueAsText();
     }
     return QVariant();
 }
@@ -298,10 +350,11 @@ QString cellText(const workbook::Sheet &sheet, int row, int column)
     return readableCell(sheet, row, column).valueAsText();
 }
 
-QVariant takeCellAt(const workbook::Sheet &sheet, int row, int column, Take take, const fields::Field &field)
+QVariant takeCellAt(const workbook::Sheet &sheet, int row, int column, Take take, const fields::Field &field,
+                    bool negativeTaken)
 {
     QString error;
-    QVariant value = takeCell(sheet.cell(row, column), take, field, &error);
+    QVariant value = takeCell(sheet.cell(row, column), take, field, &error, negativeTaken);
     if (!error.isEmpty())
         throw RowsRefused({ row }, QStringLiteral("column %1: %2.").arg(columnLetters(column), error));
     return value;
@@ -346,7 +399,7 @@ void RowBinding::bind(CorrectionRecord &record, const workbook::Sheet &sheet, in
     for (const Bound &bound : m_bound) {
         const CellBinding &binding = bound.binding;
         const fields::Field *field = bound.field;
-        QVariant value = takeCellAt(sheet, row, binding.column, binding.take, *field);
+        QVariant value = takeCellAt(sheet, row, binding.column, binding.take, *field, binding.negative);
         const int width = binding.width > 0 ? binding.width : field->width;
         if (field->type == fields::Type::Text && width > 0 && value.toString().size() > width)
             throw RowsRefused({ row },

@@ -19,13 +19,20 @@ class Sheet;
 
 namespace amendara::imports {
 
+// Every column of a number type (an amount, a rate, a whole number) reads its cell by one rule, however it takes
+// it: a number cell as the sheet shows it; a text when it is wholly a number, with blanks at its ends, a sign ("-"
+// or the minus sign U+2212), its digits maybe grouped by commas in the Indian or the international way
+// ("1,25,000.00" is 125000), one point and maybe an exponent ("1.2E3"); any other cell refused, never read by its
+// leading digits. A negative amount or rate is refused unless the binding takes one; a rate shown as a percentage
+// is the percentage shown (10% is 10, and so is the text "10%"); a date is a date cell or a text dd/mm/yyyy, never
+// a number shown as a number.
 enum class Take {
-    Text, // the value as the text the cell shows (identifiers keep their leading zeros)
+    Text, // the value as the text the cell shows (identifiers keep their leading zeros); an amount field gets the
+          // amount's plain digits ("" for an empty cell)
     UpperCase, // the same text in capitals
-    Number, // an amount: the number the text shows when it is wholly one, its digits maybe grouped by commas
-            // ("1,25,000.00" is 125000); an empty cell 0; any other text refused
-    WholeNumber, // the value, a whole number of 32 bits (2, 2.0, 1e3); an empty cell 0; a fraction or no number:
-                 // refused
+    Number, // the number the cell shows (see above); an empty cell 0
+    WholeNumber, // the value, a whole number of 32 bits (2, 2.0, 1e3; a number cell as its 15 digits show it, so
+                 // 2.0000000000000004 is 2); an empty cell 0; a fraction or no number: refused
     Unchanged, // the cell's own value, converted by the field's type; an empty cell leaves the field Null
 };
 
@@ -35,6 +42,8 @@ struct CellBinding
     const char *key; // registry key of the field
     Take take;
     int width = 0; // longest text the column takes; 0: the registry field's width
+    // An amount the screen's box may hold below 0 (a loss, a shortfall): a negative is taken. Else refused.
+    bool negative = false;
 };
 
 // "A", "V", "AB" for 1, 22, 28.
@@ -50,10 +59,12 @@ QString unreadableCell(const workbook::Cell &cell);
 // The value `cell` gives `field` as `take` says; a null QVariant for an empty Unchanged cell. Empty `error`
 // on success, else why the cell cannot be taken, quoting the cell as written (the caller names the row). A whole
 // number field takes whole numbers only: a fraction is refused, never rounded.
-QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &field, QString *error);
+QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &field, QString *error,
+                  bool negativeTaken = false);
 // The same for the cell at `row`, `column` of `sheet`; throws RowsRefused naming the row and the column when it
 // cannot be taken.
-QVariant takeCellAt(const workbook::Sheet &sheet, int row, int column, Take take, const fields::Field &field);
+QVariant takeCellAt(const workbook::Sheet &sheet, int row, int column, Take take, const fields::Field &field,
+                    bool negativeTaken = false);
 
 // The cell at `row`, `column` for an import that reads it itself (the kind of a row, a challan's serial, a cell a
 // row check reads); throws RowsRefused naming the row and the column when unreadableCell() refuses it.

@@ -18,7 +18,11 @@ constexpr int kAction = 1; // A
 constexpr int kRecordNumber = 2; // B
 
 // "value" of the classic map is the cell as it is (Unchanged); "text" its text, read by the record check as a
-// box's text is; "first character" and "empty gives 0" are applied below and by the boxes.
+// box's text is (an amount's text by the rule of every amount column); "first character" and "empty gives 0" are
+// applied below and by the boxes. An amount takes no negative but where the screen's box may hold one: income from
+// house property and the shortfall, whose boxes take a "-", and the amounts the screen works out by subtracting
+// (income chargeable, gross total income, total taxable income, net tax), whose negatives its record check
+// judges.
 constexpr Take V = Take::Unchanged, T = Take::Text;
 const CellBinding kBindings[] = {
     { 3, "EmpPan", V },
@@ -43,10 +47,10 @@ const CellBinding kBindings[] = {
     { 22, "HRA", V },
     { 23, "AmtOtherExemption", V },
     { 24, "TotAmtOfExemption", V },
-    { 25, "IncomeFromSalary", V },
-    { 26, "IncomeOther", V },
+    { .column = 25, .key = "IncomeFromSalary", .take = V, .negative = true },
+    { .column = 26, .key = "IncomeOther", .take = V, .negative = true },
     { 27, "OtherIncome", V },
-    { 28, "GrossTotIncome", V },
+    { .column = 28, .key = "GrossTotIncome", .take = V, .negative = true },
     { 30, "SuperAnnuationName", V },
     { 31, "SuperAnnuationContributionFrom", V },
     { 32, "SuperAnnuationContributionTo", V },
@@ -77,17 +81,17 @@ const CellBinding kBindings[] = {
     { 61, "80TTA_Qualifying", T },
     { 62, "80TTA", V },
     { 63, "TotalVIA", V },
-    { 64, "TotTaxIncome", V },
+    { .column = 64, .key = "TotTaxIncome", .take = V, .negative = true },
     { 65, "IncomeTax", V },
     { 66, "Surcharge", V },
     { 67, "EduCess", V },
     { 68, "Rebate87", V },
     { 69, "IncomeTaxRel", T },
-    { 70, "NetIncome", V },
+    { .column = 70, .key = "NetIncome", .take = V, .negative = true },
     { 71, "TotAmtTaxDed", V },
     { 72, "RepAmtTaxDed", T },
     { 73, "TotAmtOfTax", V },
-    { 74, "SortfallTax", V },
+    { .column = 74, .key = "SortfallTax", .take = V, .negative = true },
     { 75, "TaxDedHigerRate", V },
     { 78, "LandLordPAN1", V },
     { 79, "LandLordName1", V },

@@ -284,7 +284,7 @@ private slots:
         QTest::newRow("third row fails a check")
             << 2012 << 4 << 13 << QVariant("300") << "Minor Head can be 200 or 400 " << true;
         QTest::newRow("no number in the TDS column")
-            << 2012 << 3 << 2 << QVariant("1,000") << "column B: \"1,000\" is not a number." << false;
+            << 2012 << 3 << 2 << QVariant("1,00") << "column B: \"1,00\" is not a number." << false;
         QTest::newRow("no date") << 2012 << 2 << 12 << QVariant("31/02/2012")
                                  << "column L: \"31/02/2012\" is not a date (dd/mm/yyyy)." << false;
         QTest::newRow("statement of 2013-14")

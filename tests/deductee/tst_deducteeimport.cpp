@@ -790,8 +790,8 @@ private slots:
         QTest::newRow("more deposited than the challan holds")
             << "26Q"
             << "P" << QVariant(60000.0) << "Row 3 of sheet \"Deductees\": ";
-        // The serial is a whole number: a fraction is refused, not rounded to a deductee.
-        for (const QVariant &fraction : { QVariant(1.5), QVariant(2.5), QVariant("1.5"), QVariant(0.9999999999999999) })
+        // The serial is a whole number: a fraction the sheet shows is refused, not rounded to a deductee.
+        for (const QVariant &fraction : { QVariant(1.5), QVariant(2.5), QVariant("1.5"), QVariant(0.99999999999999) })
             QTest::addRow("a serial of %s", qPrintable(fraction.toString()))
                 << "26Q"
                 << "B" << fraction

@@ -196,7 +196,7 @@ private slots:
             { " 1250.5 ", 12505000 },
             { "12,34,56,789", 123456789 * Rs },
             { "1,234,567.5", 12345675000 },
-            { "-1,250", -1250 * Rs },
+            { "-1,250", -1 }, // no deductee amount is negative
             { "12500 Rs", -1 },
             { "1.2.3", -1 },
             { "abc", -1 },
@@ -217,19 +217,20 @@ private slots:
             << "GrossAmt" << int(Take::Number) << QVariant(12.34565) << amount(123457);
         QTest::newRow("Val of a number cell of sixteen digits")
             << "GrossAmt" << int(Take::Number) << QVariant(123456789012.3456) << amount(1234567890123460);
-        QTest::newRow("Val of a negative number cell")
-            << "GrossAmt" << int(Take::Number) << QVariant(-0.0001) << amount(-1);
+        QTest::newRow("a negative number cell") << "GrossAmt" << int(Take::Number) << QVariant(-0.0001) << QVariant();
         QTest::newRow("rate of a number cell by Val")
             << "TdsRate" << int(Take::Number) << QVariant(0.1) << QVariant(0.1);
         QTest::newRow("Val of a number cell to a text")
             << "15CA" << int(Take::Number) << QVariant(1500.25) << QVariant("1500.25");
         QTest::newRow("rate of a text") << "TdsRate" << int(Take::Number) << QVariant(" 7.5 ") << QVariant(7.5);
-        QTest::newRow("rate of a text with a sign after it")
-            << "TdsRate" << int(Take::Number) << QVariant("7.5%") << QVariant();
+        QTest::newRow("rate of a text with a percent sign after it")
+            << "TdsRate" << int(Take::Number) << QVariant("7.5%") << QVariant(7.5);
+        QTest::newRow("an amount of a text with a percent sign after it")
+            << "GrossAmt" << int(Take::Number) << QVariant("7.5%") << QVariant();
         QTest::newRow("whole number refuses a fraction")
             << "DDSrNo" << int(Take::WholeNumber) << QVariant(2.5) << QVariant();
-        QTest::newRow("whole number refuses what shows as whole")
-            << "DDSrNo" << int(Take::WholeNumber) << QVariant(0.9999999999999999) << QVariant();
+        QTest::newRow("whole number as the sheet shows it")
+            << "DDSrNo" << int(Take::WholeNumber) << QVariant(0.9999999999999999) << QVariant(qint64(1));
         QTest::newRow("whole number from text")
             << "DDSrNo" << int(Take::WholeNumber) << QVariant(" 12 ") << QVariant(qint64(12));
         QTest::newRow("whole number refuses letters")
@@ -378,12 +379,18 @@ private slots:
 
     // The bindings of every import: each form's deductee layout and its serial, the two-sheet import's
     // modification columns and serial, the older import's header codes, the challan and salary sheets.
-    // Each with a statement of a year whose form has the binding's field.
+    // Each field once for each way of taking it, with a statement of a year whose form has the field.
     static QList<std::tuple<fields::Table, StatementKind, CellBinding>> everyBinding()
     {
         QList<std::tuple<fields::Table, StatementKind, CellBinding>> out;
+        QSet<QString> seen;
         const auto add = [&](fields::Table table, const QString &form, std::span<const CellBinding> bindings) {
             for (const CellBinding &b : bindings) {
+                const QString once
+                    = QStringLiteral("%1 %2 %3").arg(int(table)).arg(QLatin1String(b.key)).arg(int(b.take));
+                if (seen.contains(once))
+                    continue;
+                seen.insert(once);
                 for (int year = 2023; year >= 2010; --year) {
                     const StatementKind kind { form, year, 4, true, true };
                     if (fields::findField(table, QLatin1StringView(b.key), kind)) {
@@ -412,6 +419,15 @@ private slots:
         return out;
     }
 
+    // Binds `cell` (see test::cellOf), standing in row 2, to `record` as `binding` says; throws RowsRefused.
+    static void bindCell(CorrectionRecord &record, const StatementKind &kind, const CellBinding &binding,
+                         const QVariant &cell)
+    {
+        workbook::Sheet sheet(QStringLiteral("Data"));
+        sheet.set(2, binding.column, test::cellOf(cell));
+        bindRow(record, sheet, 2, { &binding, 1 }, kind);
+    }
+
     // Every binding of every import, however it takes its cell (amount, text, identifier, date), refuses a cell
     // that holds no value (NaN or an infinity as a file holds it, a formula whose result was never saved), naming
     // the column and the cell as written; a whole-number binding takes a whole number however the cell holds it
@@ -438,14 +454,7 @@ private slots:
             { "2", 2.0, 2 },    { "2.0 as text", "2.0", 2 }, { "1e3 as text", "1e3", 1000 }, { "1E+3", 1e3, 1000 },
             { "1.5", 1.5, -1 }, { "2.5", 2.5, -1 },          { "2.5 as text", "2.5", -1 },
         };
-        // Each field once for each way of taking it.
-        QSet<QString> seen;
         for (const auto &[table, kind, binding] : everyBinding()) {
-            const QString row
-                = QStringLiteral("%1 %2 %3").arg(int(table)).arg(QLatin1String(binding.key)).arg(int(binding.take));
-            if (seen.contains(row))
-                continue;
-            seen.insert(row);
             const auto add = [&](const char *name, const QVariant &cell, const QVariant &expected) {
                 QTest::addRow("%s %s column %s %s", qPrintable(kind.formNo), binding.key,
                               qPrintable(columnLetters(binding.column)), name)
@@ -477,13 +486,10 @@ private slots:
         QFETCH(int, take);
         QFETCH(QVariant, cell);
         QFETCH(QVariant, expected);
-        workbook::Sheet sheet(QStringLiteral("Data"));
-        sheet.set(2, column, test::cellOf(cell));
         const QByteArray name = key.toLatin1();
-        const CellBinding binding[] = { { column, name.constData(), Take(take) } };
         CorrectionRecord record { fields::Table(table) };
         try {
-            bindRow(record, sheet, 2, binding, StatementKind { form, year, 4, true, true });
+            bindCell(record, { form, year, 4, true, true }, { column, name.constData(), Take(take) }, cell);
         } catch (const RowsRefused &refused) {
             QCOMPARE(refused.rows(), QList<int> { 2 });
             QCOMPARE(refused.reason(), expected.toString());
@@ -491,6 +497,102 @@ private slots:
         }
         QVERIFY2(expected.typeId() != QMetaType::QString, "taken");
         QCOMPARE(record.corrected(QLatin1StringView(name.constData())).toLongLong(), expected.toLongLong());
+    }
+
+    // Every column of every import reads a cell by the one rule of its field's type, however it takes it: an
+    // amount as the sheet shows it (test::amountCells), a negative one refused unless the column's screen box
+    // holds one; a rate shown as a percentage, or written "7.5%", as the percentage shown; a date only from a date
+    // cell or a text dd/mm/yyyy, never from a number shown as a number; a whole number as its 15 digits show it.
+    void numberRulesOfEveryColumn_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("take");
+        QTest::addColumn<bool>("negative");
+        QTest::addColumn<QVariant>("cell"); // see test::cellOf
+        QTest::addColumn<QString>("refusal"); // empty: taken as `expected`
+        QTest::addColumn<QVariant>("expected");
+        for (const auto &[table, kind, binding] : everyBinding()) {
+            const auto add = [&](const char *name, const QVariant &cell, const QString &why, const QVariant &expected) {
+                QTest::addRow("%s %s column %s %s", qPrintable(kind.formNo), binding.key,
+                              qPrintable(columnLetters(binding.column)), name)
+                    << int(table) << kind.formNo << kind.year << binding.column << QString::fromLatin1(binding.key)
+                    << int(binding.take) << binding.negative << cell
+                    << (why.isEmpty() ? QString()
+                                      : QStringLiteral("column %1: %2.").arg(columnLetters(binding.column), why))
+                    << expected;
+            };
+            switch (fields::findField(table, QLatin1StringView(binding.key), kind)->type) {
+            case fields::Type::Currency:
+                for (const test::AmountCell &c : test::amountCells()) {
+                    const bool refused = c.raw < 0 && !binding.negative;
+                    add(c.name, c.cell, refused ? test::negativeRefusal(test::cellOf(c.cell)) : QString(),
+                        QVariant::fromValue(Currency::fromRaw(c.raw)));
+                }
+                add("shown as a percentage", QVariant::fromValue(test::percentCell(0.1)),
+                    QStringLiteral("\"0.1\" is shown as a percentage, which is no amount"), QVariant());
+                break;
+            case fields::Type::Rate:
+                add("10% shown", QVariant::fromValue(test::percentCell(0.1)), QString(), 10.0);
+                add("7.5% shown", QVariant::fromValue(test::percentCell(0.075)), QString(), 7.5);
+                add("7.5% written", "7.5%", QString(), 7.5);
+                add("U+2212 minus", QString(QChar(0x2212)) + QStringLiteral("2"),
+                    test::negativeRefusal(test::cellOf(QString(QChar(0x2212)) + QStringLiteral("2"))), QVariant());
+                add("number -2", -2.0, test::negativeRefusal(test::numberCell(-2)), QVariant());
+                break;
+            case fields::Type::Date:
+                add("a number shown as a number", 45123.0, QStringLiteral("\"45123\" is not a date (dd/mm/yyyy)"),
+                    QVariant());
+                add("a date cell", QVariant::fromValue(test::dateCell(QDate(2023, 7, 16))), QString(),
+                    QDate(2023, 7, 16));
+                break;
+            case fields::Type::Integer:
+                add("2.0000000000000004 shown 2", 2.0000000000000004, QString(), qint64(2));
+                add("0.9999999999999999 shown 1", 0.9999999999999999, QString(), qint64(1));
+                break;
+            case fields::Type::Text:
+                break;
+            }
+        }
+    }
+    void numberRulesOfEveryColumn()
+    {
+        QFETCH(int, table);
+        QFETCH(QString, form);
+        QFETCH(int, year);
+        QFETCH(int, column);
+        QFETCH(QString, key);
+        QFETCH(int, take);
+        QFETCH(bool, negative);
+        QFETCH(QVariant, cell);
+        QFETCH(QString, refusal);
+        QFETCH(QVariant, expected);
+        const QByteArray name = key.toLatin1();
+        CorrectionRecord record { fields::Table(table) };
+        try {
+            bindCell(record, { form, year, 4, true, true }, { column, name.constData(), Take(take), 0, negative },
+                     cell);
+        } catch (const RowsRefused &refused) {
+            QCOMPARE(refused.reason(), refusal);
+            return;
+        }
+        QVERIFY2(refusal.isEmpty(), "taken");
+        const QVariant value = record.corrected(QLatin1StringView(name.constData()));
+        if (expected.metaType() == QMetaType::fromType<Currency>()) {
+            // A column taken as text gets the amount's digits, as its box would show them.
+            const Currency amount
+                = value.typeId() == QMetaType::QString ? Currency::parse(value.toString()) : value.value<Currency>();
+            QCOMPARE(amount, expected.value<Currency>());
+        } else if (expected.typeId() == QMetaType::Double) {
+            QCOMPARE(value.toDouble(), expected.toDouble());
+        } else if (expected.typeId() == QMetaType::QDate) {
+            QCOMPARE(value.toDate(), expected.toDate());
+        } else {
+            QCOMPARE(value.toLongLong(), expected.toLongLong());
+        }
     }
 
     // A text longer than its column is refused, naming the row and the column; a binding's own width holds.

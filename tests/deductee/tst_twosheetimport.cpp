@@ -280,6 +280,47 @@ private slots:
         QCOMPARE(refused.reason, QStringLiteral("column H: \"10000 Rs\" is not a number."));
     }
 
+    // An addition's dates (418, 422) are date cells or texts dd/mm/yyyy and its amounts and rate take no negative:
+    // any other cell refuses the row naming it, as the deductee workbook's columns do, never added with the date
+    // empty or the amount as it stands.
+    void additionCellsRefused_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QVariant>("cell");
+        QTest::addColumn<QString>("reason");
+        const auto noDate = [](int column, const QString &text) {
+            return QStringLiteral("column %1: \"%2\" is not a date (dd/mm/yyyy).").arg(columnLetters(column), text);
+        };
+        for (const int column : { 7, 11 }) {
+            for (const char *text : { "16-07-2023", "31/06/2023", "abc" })
+                QTest::addRow("%s in column %d", text, column) << column << QVariant(text) << noDate(column, text);
+            QTest::addRow("a number in column %d", column) << column << QVariant(45122.0) << noDate(column, "45122");
+        }
+        QTest::newRow("a negative surcharge") << 17 << QVariant(-50.0)
+                                              << QStringLiteral("column Q: \"-50\" is negative; the column takes no "
+                                                                "amount below 0.");
+        QTest::newRow("a negative rate") << 12 << QVariant("-10")
+                                         << QStringLiteral("column L: \"-10\" is negative; the column takes no "
+                                                           "amount below 0.");
+    }
+    void additionCellsRefused()
+    {
+        QFETCH(int, column);
+        QFETCH(QVariant, cell);
+        QFETCH(QString, reason);
+        prepare();
+        Cells rows = additionHeaders();
+        additionRow(rows, 2, 7, QStringLiteral("ANIL"));
+        additionRow(rows, 3, 8, QStringLiteral("BINA"));
+        rows.insert({ 3, column }, cell);
+        const ImportResult result
+            = import(makeWorkbook(dir.path(), { TestSheet { QStringLiteral("Deductee_Addition"), rows } }, 0));
+        QCOMPARE(result.outcome, ImportResult::Outcome::Refused);
+        QCOMPARE(result.refusedRows, QList<int> { 3 });
+        QCOMPARE(result.reason, reason);
+        QVERIFY(revisedRows().isEmpty());
+    }
+
     // An addition is checked once filled: a refusal names the row's deductee serial and stores nothing.
     void refusedAddition()
     {

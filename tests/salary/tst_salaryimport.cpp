@@ -356,7 +356,7 @@ private slots:
         QTest::newRow("no employment date") << 2023 << 7 << text("") << "Please Enter the Date !";
         QTest::newRow("date before the year") << 2023 << 7 << text("31/03/2023") << "Invalid Date";
         QTest::newRow("PAN") << 2023 << 3 << text("ABCDE1234F") << "Invalid PAN";
-        QTest::newRow("amount") << 2023 << 16 << text("2,500") << "Invalid Amount";
+        QTest::newRow("amount") << 2023 << 16 << text("2,50") << "column P: \"2,50\" is not a number.";
         QTest::newRow("long name") << 2023 << 5 << text(QString(80, QLatin1Char('N')))
                                    << "column E holds 80 characters; it takes at most 75.";
         QTest::newRow("delete of no number")
@@ -369,8 +369,8 @@ private slots:
                "deleted.";
         QTest::newRow("delete of a record reported in Form 26A")
             << 2023 << -1 << text("7") << "Salary details cannot be deleted.";
-        // The record number is a whole number: a fraction is refused, not rounded to a record.
-        for (const QVariant &fraction : { QVariant(1.5), QVariant(2.5), text("2.5"), QVariant(6.9999999999999991) })
+        // The record number is a whole number: a fraction the sheet shows is refused, not rounded to a record.
+        for (const QVariant &fraction : { QVariant(1.5), QVariant(2.5), text("2.5"), QVariant(6.99999999999999) })
             QTest::addRow("delete of record %s", qPrintable(test::cellOf(fraction).asWritten()))
                 << 2023 << -1 << fraction
                 << QStringLiteral("column B: \"%1\" is not a whole number.").arg(test::cellOf(fraction).asWritten());

@@ -36,6 +36,14 @@ inline workbook::Cell dateCell(const QDate &date)
     return c;
 }
 
+// A number cell whose format shows it as a percentage (0.1 shown "10%").
+inline workbook::Cell percentCell(double number)
+{
+    workbook::Cell c = numberCell(number);
+    c.percent = true;
+    return c;
+}
+
 // A date cell whose serial no calendar day has (day 0, the 1900 count's 29/02/1900, past 31/12/9999).
 inline workbook::Cell noDateCell(double serial)
 {
@@ -108,6 +116,34 @@ inline QList<NoValueCell> noValueCells(const QVariant &formula = QVariant::fromV
         cells.append({ code, QVariant::fromValue(errorCell(QLatin1String(code))),
                        QStringLiteral("it holds the error %1").arg(QLatin1String(code)) });
     return cells;
+}
+
+// Amounts as a sheet may hold them and the amount each stands for, in ten-thousandths, read alike by every amount
+// column of every import: the minus sign U+2212 as a minus, digits grouped the Indian way, an exponent, a leading
+// point, and the text and the number 0.00015 rounded alike. A negative one is taken only where the column takes a
+// negative (see negativeRefusal).
+struct AmountCell
+{
+    const char *name;
+    QVariant cell; // see cellOf
+    qint64 raw;
+};
+inline QList<AmountCell> amountCells()
+{
+    const QString minus(QChar(0x2212));
+    return { { "U+2212 minus", QString(minus + QStringLiteral("1250")), -12500000 },
+             { "text -50.00", QStringLiteral("-50.00"), -500000 },
+             { "number -50 shown (50.00)", -50.0, -500000 },
+             { "Indian grouping", QStringLiteral("6,00,000.00"), 6000000000 },
+             { "exponent with U+2212", QString(QStringLiteral("1e") + minus + QStringLiteral("3")), 10 },
+             { "leading point with U+2212", QString(minus + QStringLiteral(".5")), -5000 },
+             { "text 0.00015", QStringLiteral("0.00015"), 2 },
+             { "number 0.00015", 0.00015, 2 } };
+}
+// Why a column that takes no negative refuses `cell`.
+inline QString negativeRefusal(const workbook::Cell &cell)
+{
+    return QStringLiteral("\"%1\" is negative; the column takes no amount below 0").arg(cell.asWritten());
 }
 
 // A data row by column (1 = A); a column not given is an empty cell.

@@ -57,6 +57,27 @@ bool takesAmount(const char *box)
                        [box](const char *amount) { return qstrcmp(box, amount) == 0; });
 }
 
+bool takesDate(const char *box)
+{
+    return qstrcmp(box, "mskRPayDate") == 0 || qstrcmp(box, "mskRDEDDate") == 0;
+}
+
+// The text an addition's amount, rate or date box takes from a filled cell, read as the deductee workbook's columns
+// read it; throws RowsRefused naming the row and the column for a cell the box cannot take.
+QString boxText(const workbook::Sheet &rows, int row, int column, const char *box)
+{
+    static const fields::Field amount { "Amount", "Amount", "Amount", fields::Type::Text };
+    static const fields::Field rate { "Rate", "Rate", "Rate", fields::Type::Rate };
+    static const fields::Field date { "Date", "Date", "Date", fields::Type::Date };
+    if (takesDate(box)) {
+        const QDate day = imports::takeCellAt(rows, row, column, Take::Text, date).toDate();
+        return day.isValid() ? day.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    }
+    if (qstrcmp(box, "txtRRate") == 0)
+        return imports::amountOf(imports::takeCellAt(rows, row, column, Take::Number, rate).toDouble())->shortest();
+    return imports::takeCellAt(rows, row, column, Take::Number, amount).toString();
+}
+
 constexpr int kSectionColumn = 12; // L, the section code of kModificationColumns
 // The corrected columns of a modification row; an empty cell leaves the submitted value in force. The section
 // code (between the name and the date of payment, as in the deductee workbook) is bound from 2013-14 only, when
@@ -189,7 +210,6 @@ public:
                              QStringLiteral("No header of the sheet \"%1\" ends with \"(417)\": the column of the "
                                             "section code, which an added deductee needs.")
                                  .arg(kAdditionSheet));
-        static const fields::Field kAmountText { "Amount", "Amount", "Amount", fields::Type::Text };
         qint64 serial = m_edit.nextSerial(period, m_kind.consolidated);
         for (int row = 2; row <= lastRow; ++row, ++serial) {
             m_session.beginRow(row);
@@ -203,10 +223,8 @@ public:
                     boxes.texts.insert(QLatin1String(f.box), cell.valueAsText().trimmed());
                 else if (f.box[0] == 'c')
                     boxes.texts.insert(QLatin1String(f.box), listText(f.box, cell));
-                else if (takesAmount(f.box) && !cell.isEmpty())
-                    boxes.texts.insert(
-                        QLatin1String(f.box),
-                        imports::takeCellAt(m_rows, row, f.column, Take::Number, kAmountText).toString());
+                else if ((takesAmount(f.box) || takesDate(f.box)) && !cell.isEmpty())
+                    boxes.texts.insert(QLatin1String(f.box), boxText(m_rows, row, f.column, f.box));
                 else
                     boxes.texts.insert(QLatin1String(f.box), cell.valueAsText());
             }
@@ -307,7 +325,6 @@ private:
     // The row checks of a modification row, on its cells and the deductee's values in force.
     void checkRow(int row, const CorrectionRecord &current)
     {
-        using imports::readableCell;
         const QString pan = imports::cellText(m_rows, row, kPanColumn),
                       panRef = imports::cellText(m_rows, row, kPanRefColumn);
         if (!pan.isEmpty()) {
@@ -316,30 +333,41 @@ private:
             if (!panRef.isEmpty() && panRef.size() != 10)
                 m_session.refuse(QStringLiteral("Pan. Ref. No. should be 10 Letters"));
         }
-        const workbook::Cell &paidCell = readableCell(m_rows, row, kAmountPaidColumn);
-        const workbook::Cell &totalCell = readableCell(m_rows, row, kTotalDeductedColumn);
+        // The amounts read as their columns take them, by the rule of every amount column: a cell they cannot take
+        // is refused, naming it, before any check.
+        const auto taken = [&](int column, const char *key) {
+            const fields::Field *field = fields::findField(fields::Table::Deductee, k(key), m_kind);
+            return imports::takeCellAt(m_rows, row, column, Take::Unchanged, *field);
+        };
+        const QVariant paidCell = taken(kAmountPaidColumn, "DocAmt");
+        const QVariant totalCell = taken(kTotalDeductedColumn, "TdsAmt");
         // A deductee marked deleted is undeleted by its correction: its submitted values are the ones in force.
         const bool deleted = current.mode == CorrectionMode::Deleted;
         const auto inForce = [&current, deleted](const char *key) {
             return val(displayText(deleted ? current.submitted(k(key)) : current.inForce(k(key))));
         };
-        const double total = totalCell.isEmpty() ? inForce("TdsAmt") : val(totalCell.valueAsText());
-        if (paidCell.isEmpty()) {
+        const auto amount = [](const QVariant &value) { return val(displayText(value)); };
+        const double total = totalCell.isNull() ? inForce("TdsAmt") : amount(totalCell);
+        if (paidCell.isNull()) {
             if (inForce("DocAmt") < total)
                 m_session.refuse(QStringLiteral("Invalid Tds Amt"));
-        } else if (!m_kind.is24Q() && val(paidCell.valueAsText()) < total) {
+        } else if (!m_kind.is24Q() && amount(paidCell) < total) {
             m_session.refuse(QStringLiteral("Invalid Amount Paid/Credited"));
         }
-        const workbook::Cell &dateCell = readableCell(m_rows, row, kPaidDateColumn);
+        // The date of payment, a date cell or a text dd/mm/yyyy, within the statement's year up to its quarter's end
+        // and today; any other cell (a number shown as a number too) is no date.
+        const workbook::Cell &dateCell = imports::readableCell(m_rows, row, kPaidDateColumn);
         if (!dateCell.isEmpty()) {
-            const QDate paid = dateCell.kind == workbook::CellKind::Date
-                ? dateCell.date
-                : QDate::fromString(dateCell.valueAsText().trimmed(), QStringLiteral("dd/MM/yyyy"));
-            if (!paid.isValid() || paid > quarterEnd(m_kind) || paid > platform::clock::today()
+            QString error;
+            const QDate paid
+                = imports::takeCell(dateCell, Take::Unchanged,
+                                    *fields::findField(fields::Table::Deductee, k("DocDt"), m_kind), &error)
+                      .toDate();
+            if (!error.isEmpty() || paid > quarterEnd(m_kind) || paid > platform::clock::today()
                 || paid < QDate(m_kind.year, 4, 1))
                 m_session.refuse(QStringLiteral("Invalid Date"));
         }
-        if (!paidCell.isEmpty() && val(paidCell.valueAsText()) == 0)
+        if (!paidCell.isNull() && amount(paidCell) == 0)
             m_session.refuse(QStringLiteral("Zero is not allowed in [Amount Paid/Credited]."));
     }
 
