@@ -909,6 +909,26 @@ private slots:
                                "1 3 1000003 U NEW NAME 3 10000 1000" }));
     }
 
+    // A workbook LibreOffice Calc saved under an Indian English locale, as .xlsx and as .xls (made by
+    // make_shown_numbers.py): a PAN reference formatted 0000000000 is the text the sheet shows, and a rate of 0.1
+    // formatted as a percentage the rate shown, 10.
+    void numbersAsCalcShowsThem_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow(".xlsx") << "shown-numbers.xlsx";
+        QTest::newRow(".xls") << "shown-numbers.xls";
+    }
+    void numbersAsCalcShowsThem()
+    {
+        QFETCH(QString, file);
+        prepare(QStringLiteral("26Q"));
+        const ImportResult result
+            = import(qEnvironmentVariable("AMENDARA_SOURCE_DIR") + QStringLiteral("/tests/deductee/") + file);
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT PanRef || ' ' || TdsRate FROM RTran")).toString(),
+                 QStringLiteral("0123456789 10.0"));
+    }
+
     void aFileNoWorkbookIsRefused()
     {
         prepare(QStringLiteral("26Q"));
