@@ -275,7 +275,7 @@ QString unreadableCell(const workbook::Cell &cell)
 {
     if (cell.kind == CellKind::UnsavedFormula)
         return QStringLiteral("it holds a formula whose result was never saved: open the workbook in a spreadsheet "
-                              "program and save it there first");
+                              "program and save it there as .xlsx first");
     if (cell.kind == CellKind::Error)
         return QStringLiteral("it holds the error %1").arg(cell.text);
     if (cell.holdsNoNumber())

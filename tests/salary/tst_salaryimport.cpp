@@ -467,7 +467,7 @@ private slots:
         QCOMPARE(run.result.refusedRows, QList<int> { 2 });
         QCOMPARE(run.result.reason,
                  QStringLiteral("column B: it holds a formula whose result was never saved: open the workbook in a "
-                                "spreadsheet program and save it there first."));
+                                "spreadsheet program and save it there as .xlsx first."));
         QCOMPARE(salaryRow(2).value("mode").toString(), QString());
     }
 

@@ -109,7 +109,7 @@ inline QList<NoValueCell> noValueCells(const QVariant &formula = QVariant::fromV
                                { "-INF", -std::numeric_limits<double>::infinity(), number("-INF") },
                                { "unsaved formula", formula,
                                  QStringLiteral("it holds a formula whose result was never saved: open the workbook "
-                                                "in a spreadsheet program and save it there first") },
+                                                "in a spreadsheet program and save it there as .xlsx first") },
                                { "no calendar day", QVariant::fromValue(noDateCell(60)),
                                  QStringLiteral("\"60\" is not a date (dd/mm/yyyy)") } };
     for (const char *code : kErrorCodes)
