@@ -265,15 +265,26 @@ private slots:
     }
 
     // Number formats as LibreOffice Calc saves them under an Indian English locale ("[$-4009]0000000000",
-    // "[$-4009]00") and as it shows them (number-formats-libreoffice.csv): a padded number reads as shown, a
-    // negative one too; a percentage is a number marked as one; an elapsed time ("[hh]:mm") is no date.
+    // "[$-4009]00") and as it shows them (number-formats-libreoffice.csv), in its .xlsx and in that workbook saved
+    // as .xls by LibreOffice and by Gnumeric: a padded number reads as shown, a negative one too, with a locale tag
+    // or in a section for negatives; a percentage is a number marked as one; an elapsed time ("[hh]:mm") is no
+    // date.
+    void numberFormatsAsCalcShows_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QString folder = qEnvironmentVariable("AMENDARA_SOURCE_DIR") + QStringLiteral("/tests/workbook/");
+        QTest::newRow(".xlsx, LibreOffice Calc") << fixturePath(QStringLiteral("number-formats-libreoffice.xlsx"));
+        QTest::newRow(".xls, LibreOffice Calc") << folder + QStringLiteral("number-formats-libreoffice.xls");
+        QTest::newRow(".xls, Gnumeric") << folder + QStringLiteral("number-formats-gnumeric.xls");
+    }
     void numberFormatsAsCalcShows()
     {
+        QFETCH(QString, path);
         QFile csv(fixturePath(QStringLiteral("number-formats-libreoffice.csv")));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QList<QStringList> shown = csvRows(QString::fromUtf8(csv.readAll()));
         QString error;
-        const auto book = Workbook::open(fixturePath(QStringLiteral("number-formats-libreoffice.xlsx")), &error);
+        const auto book = Workbook::open(path, &error);
         QVERIFY2(book, qPrintable(error));
         const Sheet &sheet = book->sheet(0);
         // Each row's column B: its kind, whether it shows a percentage, and its text ("=" as Calc shows it).

@@ -133,58 +133,6 @@ private slots:
         QCOMPARE(sheet.cell(1, 6).date, QDate(2023, 7, 16));
     }
 
-    // Number formats as LibreOffice Calc saves them under an Indian English locale (xlsxfixtures/
-    // number-formats-libreoffice.xlsx), saved as .xls by LibreOffice and by Gnumeric, read as Calc shows them
-    // (xlsxfixtures/number-formats-libreoffice.csv): padded numbers, with a locale tag or in a section for
-    // negatives, read as shown; a percentage is a number marked as one; an elapsed time is no date.
-    void numberFormatsAsCalcShows_data()
-    {
-        QTest::addColumn<QString>("fixture");
-        QTest::newRow("LibreOffice Calc") << "number-formats-libreoffice.xls";
-        QTest::newRow("Gnumeric") << "number-formats-gnumeric.xls";
-    }
-    void numberFormatsAsCalcShows()
-    {
-        QFETCH(QString, fixture);
-        QFile csv(sourcePath(QStringLiteral("xlsxfixtures/number-formats-libreoffice.csv")));
-        QVERIFY(csv.open(QIODevice::ReadOnly));
-        QStringList shown;
-        for (const QByteArray &line : csv.readAll().split('\n'))
-            if (!line.isEmpty())
-                shown << QString::fromUtf8(line.mid(line.lastIndexOf(',') + 1));
-        QString error;
-        const auto book = Workbook::open(sourcePath(fixture), &error);
-        QVERIFY2(book, qPrintable(error));
-        const Sheet &sheet = book->sheet(0);
-        // Each row's column B: its kind, whether it shows a percentage, and its text ("=" as Calc shows it).
-        const QList<std::tuple<CellKind, bool, QString>> expected {
-            { CellKind::Number, false, "=" }, // 1234 under [$-4009]0000000000
-            { CellKind::Number, false, "=" }, // 123456789 under [$-4009]0000000000
-            { CellKind::Number, false, "=" }, // 1 under [$-4009]00
-            { CellKind::Number, false, "=" }, // 12 under [$-4009]00
-            { CellKind::Number, false, "=" }, // 1234 under 0000000000
-            { CellKind::Number, false, "=" }, // -5 under [$-4009]00
-            { CellKind::Number, true, "0.1" }, // 0%
-            { CellKind::Number, true, "0.015" }, // 0.00%
-            { CellKind::Number, false, "1.5" }, // [hh]:mm
-            { CellKind::Number, false, "45092.25" }, // [hh]:mm
-            { CellKind::Number, false, "=" }, // general
-            { CellKind::Date, false, "=" }, // dd/mm/yyyy
-            { CellKind::Number, false, "00012" }, // "No. "00000
-            { CellKind::Number, false, "=" }, // 00000;[RED]\-00000
-            { CellKind::Number, false, "=" }, // the same, positive
-        };
-        QCOMPARE(shown.size(), expected.size());
-        for (int row = 1; row <= int(expected.size()); ++row) {
-            const auto &[kind, percent, text] = expected[row - 1];
-            const Cell &cell = sheet.cell(row, 2);
-            const QByteArray where = "row " + QByteArray::number(row);
-            QVERIFY2(cell.kind == kind, where.constData());
-            QVERIFY2(cell.percent == percent, where.constData());
-            QCOMPARE(cell.valueAsText(), text == QLatin1String("=") ? shown[row - 1] : text);
-        }
-    }
-
     // Formulas LibreOffice saved as .xls without working them out (make_continued_texts.py): it saves the number 0
     // for an array formula whose result is a text, which Calc shows as the text on opening. A cell whose formula
     // (or the array formula it belongs to) gives a text, saved as 0, is a formula never worked out; the formulas
