@@ -378,26 +378,12 @@ bool existsAtAll(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-// The two plain files hold the same bytes: compared a slice at a time, so a large statement costs no memory.
-bool sameBytes(const QString &a, const QString &b)
-{
-    QFile first(a), second(b);
-    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
-        return false;
-    for (;;) {
-        const QByteArray slice = first.read(1 << 20);
-        if (slice != second.read(1 << 20))
-            return false;
-        if (slice.isEmpty())
-            return first.error() == QFileDevice::NoError && second.error() == QFileDevice::NoError;
-    }
-}
-
-// The plain file `part` holds the first bytes of `whole` and fewer of them: a copy cut short while it was written.
-bool isStrictPrefix(const QString &part, const QString &whole)
+// The plain file `whole` holds every byte of the plain file `part`, from its start: the same bytes, or the first
+// of them (a copy cut short while it was written). Compared a slice at a time, so a large statement costs no memory.
+bool holdsWhole(const QString &whole, const QString &part)
 {
     QFile first(part), second(whole);
-    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() >= second.size())
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() > second.size())
         return false;
     for (;;) {
         const QByteArray slice = first.read(1 << 20);
@@ -584,7 +570,7 @@ UnfinishedBackups settleUnfinishedBackups()
         // Examined first: the engine rolls back a hot journal beside the copy, which makes it what it holds.
         const CopyContents copy = examineCopy(path);
         // Only a copy the statement database holds whole is nothing to lose: its bytes, or the first of them.
-        if (databaseStands && (sameBytes(path, database) || isStrictPrefix(path, database))) {
+        if (databaseStands && holdsWhole(database, path)) {
             remove(path);
             continue;
         }

@@ -37,49 +37,26 @@ QString controlCharacter(const QString &text)
 
 } // namespace
 
-QList<MisplacedPasswordLine> misplacedPasswordLines(const QByteArray &settings)
-{
-    QList<MisplacedPasswordLine> found;
-    std::optional<QByteArrayView> section; // none above every section
-    qsizetype begin = settings.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    int lineNumber = 0;
-    const auto text = [](QByteArrayView bytes) { return QString::fromUtf8(bytes); };
-    while (begin < settings.size()) {
-        ++lineNumber;
-        qsizetype next = settings.indexOf('\n', begin);
-        if (next < 0)
-            next = settings.size();
-        const QByteArrayView line = QByteArrayView(settings).sliced(begin, next - begin).trimmed();
-        begin = next + 1;
-        if (line.startsWith('[')) {
-            // Read as passwordLineSpans reads it: what stands between the brackets, without its blanks.
-            const qsizetype close = line.indexOf(']');
-            section = (close < 0 ? line.sliced(1) : line.sliced(1, close - 1)).trimmed();
-            if (*section != "database" && section->compare("database", Qt::CaseInsensitive) == 0)
-                found.append({ MisplacedPasswordLine::SectionCase, lineNumber, text(*section), text(*section) });
-            continue;
-        }
-        const qsizetype equals = line.indexOf('=');
-        if (equals < 0)
-            continue;
-        const QByteArrayView name = line.first(equals).trimmed();
-        if (name.compare("password", Qt::CaseInsensitive) != 0)
-            continue;
-        if (!section)
-            found.append({ MisplacedPasswordLine::AboveSections, lineNumber, text(name), QString() });
-        else if (*section != "database")
-            found.append({ MisplacedPasswordLine::OtherSection, lineNumber, text(name), text(*section) });
-        else if (name != "password")
-            found.append({ MisplacedPasswordLine::OtherCase, lineNumber, text(name), text(*section) });
-    }
-    return found;
-}
+namespace {
 
-QList<LineSpan> passwordLineSpans(const QByteArray &settings)
+// One line of a settings file as the password line is looked for in it.
+struct SettingsLine
 {
-    QList<LineSpan> spans;
-    QByteArrayView section;
+    int number = 0; // counted from 1
+    LineSpan span; // its line break not included
+    // The section it stands under, or that a header opens, as written between the brackets without its blanks;
+    // none above every section.
+    std::optional<QByteArrayView> section;
+    bool header = false;
+    std::optional<QByteArrayView> name; // before its first "=", without blanks; none for a header or no "="
+};
+
+// Each line of `settings` in turn, to `visit`.
+template<typename Visit> void forEachLine(const QByteArray &settings, Visit visit)
+{
+    std::optional<QByteArrayView> section;
     qsizetype begin = settings.startsWith("\xEF\xBB\xBF") ? 3 : 0; // a byte order mark is no part of the first line
+    int number = 0;
     while (begin < settings.size()) {
         qsizetype next = settings.indexOf('\n', begin);
         if (next < 0)
@@ -89,16 +66,53 @@ QList<LineSpan> passwordLineSpans(const QByteArray &settings)
             --end;
         const QByteArrayView line = QByteArrayView(settings).sliced(begin, end - begin);
         const QByteArrayView trimmed = line.trimmed();
+        SettingsLine read { ++number, { begin, end }, {}, false, {} };
         if (trimmed.startsWith('[')) {
             const qsizetype close = trimmed.indexOf(']');
             section = (close < 0 ? trimmed.sliced(1) : trimmed.sliced(1, close - 1)).trimmed();
-        } else if (section == "database") {
-            const qsizetype equals = line.indexOf('=');
-            if (equals >= 0 && line.first(equals).trimmed() == "password")
-                spans.append({ begin, end });
+            read.header = true;
+        } else if (const qsizetype equals = line.indexOf('='); equals >= 0) {
+            read.name = line.first(equals).trimmed();
         }
+        read.section = section;
+        visit(read);
         begin = next + 1;
     }
+}
+
+} // namespace
+
+QList<MisplacedPasswordLine> misplacedPasswordLines(const QByteArray &settings)
+{
+    QList<MisplacedPasswordLine> found;
+    const auto text = [](QByteArrayView bytes) { return QString::fromUtf8(bytes); };
+    forEachLine(settings, [&](const SettingsLine &line) {
+        if (line.header) {
+            const QByteArrayView section = *line.section;
+            if (section != "database" && section.compare("database", Qt::CaseInsensitive) == 0)
+                found.append({ MisplacedPasswordLine::SectionCase, line.number, text(section), text(section) });
+            return;
+        }
+        if (!line.name || line.name->compare("password", Qt::CaseInsensitive) != 0)
+            return;
+        const QString name = text(*line.name);
+        if (!line.section)
+            found.append({ MisplacedPasswordLine::AboveSections, line.number, name, QString() });
+        else if (*line.section != "database")
+            found.append({ MisplacedPasswordLine::OtherSection, line.number, name, text(*line.section) });
+        else if (*line.name != "password")
+            found.append({ MisplacedPasswordLine::OtherCase, line.number, name, text(*line.section) });
+    });
+    return found;
+}
+
+QList<LineSpan> passwordLineSpans(const QByteArray &settings)
+{
+    QList<LineSpan> spans;
+    forEachLine(settings, [&spans](const SettingsLine &line) {
+        if (!line.header && line.section && *line.section == "database" && line.name && *line.name == "password")
+            spans.append(line.span);
+    });
     return spans;
 }
 
