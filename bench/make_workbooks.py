@@ -1,63 +1,133 @@
 #!/usr/bin/python3
-# Writes the workbooks of the workbook reading benchmark into the folder given: each hostile layout beside a
-# plain workbook of the same filled cells. Parts are streamed into the zip, so no part is held whole here.
-#   make_workbooks.py FOLDER [ROWS=200000] [MIB=500]
-# MIB (a multiple of 4) sizes the blanks and each hostile token below, given here at the default of 500.
-#   xfd-rows.xlsx        a number in column A and a text in column XFD on each of ROWS rows; plain: columns A, B
-#   xfd1-then-a.xlsx     XFD1 first, then column A on every row;                          plain: B1, then A
-#   whitespace.xlsx      ten cells with 500 MB of blanks between two rows;                plain: the ten cells
-#   shared.xls           one shared string of 16,000 characters in column A of 60,000 rows, the row in B;
-#                        plain: a shared string of ten characters
-#   token-*.xlsx         ten cells and one token of 500 MiB of "<" (of "&lt;" where "<" cannot stand) in one
+# Writes the .xlsx workbooks of the workbook reading benchmark, one shape at a time: the hostile workbook
+# (SHAPE.xlsx) beside a plain workbook of the same filled cells (SHAPE-plain.xlsx), or a plain workbook of about a
+# given size. Parts are streamed into the zip, so no part is held whole here.
+#   make_workbooks.py list                       the shapes, one a line
+#   make_workbooks.py FOLDER SHAPE BYTES         SHAPE.xlsx and SHAPE-plain.xlsx, the hostile part about BYTES long
+#   make_workbooks.py FOLDER size BYTES FILE     FILE, a plain workbook whose parts unpack to about BYTES: rows of
+#                                                five numbers and five shared strings
+# The repeated shapes (x-PART-WHAT) repeat one element, or a comment, a processing instruction, a reference, an
+# attribute, to BYTES of the part; their plain workbook holds it once. Every workbook shows ten numbers in A1:E2.
+# The named shapes keep their own layouts; BYTES scales them against 100 MiB (ROWS = 200,000 and MIB = 100 there):
+#   xfd-rows             a number in column A and a text in column XFD on each of ROWS rows; plain: columns A, B
+#   xfd1-then-a          XFD1 first, then column A on every row;                          plain: B1, then A
+#   whitespace           the ten cells with MIB MiB of blanks between two rows;           plain: the ten cells
+#   token-*              the ten cells and one token of MIB MiB of "<" (of "&lt;" where "<" cannot stand) in one
 #                        part: a CDATA section in a sheet declared ISO-8859-1, a comment in the workbook's
 #                        relationships, one in the styles, a processing instruction in the shared strings, an
 #                        attribute value in workbook.xml, a text in a sheet that the lean scanner leaves to
 #                        QXmlStreamReader (a name outside ASCII comes first); plain: the same part without it
-#   encoding-*.xlsx      ten cells in a sheet written in UTF-16 whose converted text would keep its declared
+#   encoding-*           ten cells in a sheet written in UTF-16 whose converted text would keep its declared
 #                        encoding (a second byte order mark; a declaration that ends past the first 8,192
 #                        characters), and a cell of 4,000,000 characters written so that the UTF-8 of the part,
 #                        read as UTF-16, is that cell in tokens of two bytes; plain: the ten cells, the sheet in
 #                        UTF-16 declared as such
-#   nested-namespaces.xlsx  ten cells after 250 nested elements each declaring a namespace of 1 MB;
-#                        plain: the ten cells
+#   nested-namespaces    ten cells after MIB nested elements each declaring a namespace of 1 MB; plain: the ten cells
 import os
 import sys
 import zipfile
 
-out = sys.argv[1]
-rows = int(sys.argv[2]) if len(sys.argv) > 2 else 200000
-mib = int(sys.argv[3]) if len(sys.argv) > 3 else 500
+FULL = 100 << 20
 NS = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
-# Each part with a place ({}) where a hostile token may stand.
+REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+# Each part with its places ({name}) where a hostile piece may stand.
 PARTS = {
-    "xl/workbook.xml": '<workbook %s xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
-                       '<sheets>{}<sheet name="Data" sheetId="1" r:id="rId1"/></sheets></workbook>' % NS,
+    "xl/workbook.xml": '<workbook %s xmlns:r="%s">{top}<sheets>{sheets}<sheet name="Data" sheetId="1" r:id="rId1"/>'
+                       '</sheets></workbook>' % (NS, REL),
     "xl/_rels/workbook.xml.rels": '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/'
-                                  'relationships">{}<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/'
-                                  'officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>'
-                                  '</Relationships>',
-    "xl/styles.xml": '<styleSheet %s>{}<cellXfs><xf numFmtId="0"/></cellXfs></styleSheet>' % NS,
-    "xl/sharedStrings.xml": '<sst %s>{}<si><t>shared</t></si></sst>' % NS,
+                                  'relationships">{top}<Relationship Id="rId1" Type="%s/worksheet" '
+                                  'Target="worksheets/sheet1.xml"/></Relationships>' % REL,
+    "xl/styles.xml": '<styleSheet %s>{top}<numFmts>{numFmts}<numFmt numFmtId="164" formatCode="0.00"/></numFmts>'
+                     '<fonts>{fonts}<font/></fonts><fills>{fills}<fill/></fills><cellStyleXfs>{cellStyleXfs}<xf/>'
+                     '</cellStyleXfs><cellXfs><xf numFmtId="0"/>{cellXfs}</cellXfs><dxfs>{dxfs}</dxfs></styleSheet>'
+                     % NS,
+    "xl/sharedStrings.xml": '<sst %s>{top}<si><t>shared</t>{si}</si></sst>' % NS,
 }
+SHEET = "xl/worksheets/sheet1.xml"
+PLACES = ("top", "sheets", "numFmts", "fonts", "fills", "cellStyleXfs", "cellXfs", "dxfs", "si")
 
 
-def xlsx(name, write_rows, token_part=None, token=None, sheet_head=b"", sheet_writer=None):
-    """token: (head, piece, repeats, tail), written where token_part has its place; sheet_writer wraps the sheet's
-    stream (to write it in another encoding)."""
-    with zipfile.ZipFile(os.path.join(out, name), "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+def fill(template, place, piece_writer, f):
+    """Writes `template` to `f`, `piece_writer` at `place` and every other place empty."""
+    text = template
+    for other in PLACES:
+        if other != place:
+            text = text.replace("{%s}" % other, "")
+    if place and "{%s}" % place in text:
+        before, after = text.split("{%s}" % place)
+        f.write(before.encode())
+        piece_writer(f)
+        f.write(after.encode())
+    else:
+        f.write(text.replace("{%s}" % place, "").encode())
+
+
+def xlsx(path, write_rows, part=None, place=None, piece_writer=None, sheet_head=b"", sheet_writer=None):
+    """piece_writer writes at `place` of `part`; write_rows the sheet's rows; sheet_writer wraps the sheet's stream
+    (to write it in another encoding)."""
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
         z.writestr("[Content_Types].xml", '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
-        for part, template in PARTS.items():
-            before, after = template.split("{}")
-            with z.open(part, "w", force_zip64=True) as f:
-                f.write(before.encode())
-                if part == token_part:
-                    write_token(f, token)
-                f.write(after.encode())
-        with z.open("xl/worksheets/sheet1.xml", "w", force_zip64=True) as raw:
+        for name, template in PARTS.items():
+            with z.open(name, "w", force_zip64=True) as f:
+                fill(template, place if name == part else None, piece_writer, f)
+        with z.open(SHEET, "w", force_zip64=True) as raw:
             f = sheet_writer(raw) if sheet_writer else raw
-            f.write(sheet_head + ('<worksheet %s><sheetData>' % NS).encode())
+            f.write(sheet_head + ('<worksheet %s>' % NS).encode())
+            if part == SHEET and place == "top":
+                piece_writer(f)
+            f.write(b"<sheetData>")
             write_rows(f)
             f.write(b"</sheetData></worksheet>")
+
+
+def repeat_writer(head, unit, size, tail):
+    """head, `unit` to about `size` bytes (a function of its count, each unit written differs), tail."""
+    def write(f):
+        f.write(head)
+        if callable(unit):
+            done, i = 0, 0
+            while done < size:
+                block = b"".join(unit(k) for k in range(i, i + 10000))
+                f.write(block)
+                done += len(block)
+                i += 10000
+            return f.write(tail)
+        count = max(1, size // len(unit))
+        chunk = unit * max(1, (1 << 20) // len(unit))
+        per = (1 << 20) // len(unit) or 1
+        for _ in range(count // per):
+            f.write(chunk)
+        f.write(unit * (count % per))
+        f.write(tail)
+    return write
+
+
+def num(col, r):
+    return b'<c r="%s%d"><v>%d</v></c>' % (col, r, r)
+
+
+def text(col, r):
+    return b'<c r="%s%d" t="inlineStr"><is><t>x</t></is></c>' % (col, r)
+
+
+def ten_cells(between=b"", token=None, in_row=None, in_cell=None, after=None):
+    """Ten number cells in rows 1 and 2; `between` and a token between the rows; in_row, in_cell (E2) and after
+    (row 2) write there."""
+    def write(f):
+        f.write(b'<row r="1">' + b"".join(num(c, 1) for c in [b"A", b"B", b"C", b"D", b"E"]) + b"</row>")
+        f.write(between)
+        if token:
+            write_token(f, token)
+        f.write(b'<row r="2">' + b"".join(num(c, 2) for c in [b"A", b"B", b"C", b"D"]) + b'<c r="E2">')
+        if in_cell:
+            in_cell(f)
+        f.write(b"<v>2</v></c>")
+        if in_row:
+            in_row(f)
+        f.write(b"</row>")
+        if after:
+            after(f)
+    return write
 
 
 def write_token(f, token):
@@ -69,15 +139,73 @@ def write_token(f, token):
     f.write(tail)
 
 
-def num(col, r):
-    return b'<c r="%s%d"><v>%d</v></c>' % (col, r, r)
+# The repeated shapes: name -> (part, place, head, unit, tail); in the sheet, place is "top" (before the sheet's
+# data), "after" (after its last row), "row" (in row 2, after E2) or "cell" (in E2, before its value).
+WB, RELS, STYLES, STRINGS = "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/sharedStrings.xml"
+REPEATED = {
+    "x-workbook-sheet": (WB, "sheets", b"", b'<sheet name="S" sheetId="2" r:id="rId1"/>', b""),
+    "x-workbook-view": (WB, "top", b"<bookViews>", b'<workbookView activeTab="0"/>', b"</bookViews>"),
+    "x-workbook-pr": (WB, "top", b"", b'<workbookPr date1904="0"/>', b""),
+    "x-workbook-calcpr": (WB, "top", b"", b'<calcPr calcId="1"/>', b""),
+    "x-rels-relationship": (RELS, "top", b"", lambda i: b'<Relationship Id="r%d" Type="%s/worksheet" '
+                            b'Target="worksheets/sheet1.xml"/>' % (i, REL.encode()), b""),
+    "x-strings-si": (STRINGS, "top", b"", b"<si><t>x</t></si>", b""),
+    "x-strings-si-empty": (STRINGS, "top", b"", b"<si/>", b""),
+    "x-strings-t": (STRINGS, "si", b"", b"<t>x</t>", b""),
+    "x-strings-r": (STRINGS, "si", b"", b"<r><rPr><b/></rPr><t>x</t></r>", b""),
+    "x-strings-rph": (STRINGS, "si", b"", b'<rPh sb="0" eb="1"><t>y</t></rPh>', b""),
+    "x-styles-numfmt": (STYLES, "numFmts", b"", lambda i: b'<numFmt numFmtId="%d" formatCode="0.00"/>' % (i + 200),
+                        b""),
+    "x-styles-xf": (STYLES, "cellXfs", b"", b'<xf numFmtId="0"/>', b""),
+    "x-styles-cellstylexf": (STYLES, "cellStyleXfs", b"", b'<xf numFmtId="0"/>', b""),
+    "x-styles-font": (STYLES, "fonts", b"", b'<font><b/><sz val="11"/><name val="Arial"/></font>', b""),
+    "x-styles-fill": (STYLES, "fills", b"", b'<fill><patternFill patternType="none"/></fill>', b""),
+    "x-styles-dxf": (STYLES, "dxfs", b"", b"<dxf><font><b/></font></dxf>", b""),
+    "x-sheet-row": (SHEET, "after", b"", b'<row r="3"/>', b""),
+    "x-sheet-c": (SHEET, "row", b"", b'<c r="E2"><v>2</v></c>', b""),
+    "x-sheet-c-shared": (SHEET, "row", b"", b'<c r="E2" t="s"><v>0</v></c>', b""),
+    "x-sheet-c-inline": (SHEET, "row", b"", b'<c r="E2" t="inlineStr"><is><t>x</t></is></c>', b""),
+    "x-sheet-c-formula": (SHEET, "row", b"", b'<c r="E2"><f>1+1</f><v>2</v></c>', b""),
+    "x-sheet-c-str": (SHEET, "row", b"", b'<c r="E2" t="str"><f>"x"</f><v>x</v></c>', b""),
+    "x-sheet-v": (SHEET, "cell", b"", b"<v>2</v>", b""),
+    "x-sheet-is": (SHEET, "cell", b"", b"<is><t>x</t></is>", b""),
+    "x-sheet-f": (SHEET, "cell", b"", b"<f>1+1</f>", b""),
+    "x-sheet-cols": (SHEET, "top", b"<cols>", b'<col min="1" max="1" width="9"/>', b"</cols>"),
+    "x-sheet-cdata": (SHEET, "after", b"", b"<![CDATA[x]]>", b""),
+    "x-sheet-entity": (SHEET, "after", b"", b"&lt;", b""),
+    "x-sheet-charref": (SHEET, "after", b"", b"&#60;", b""),
+    "x-sheet-text": (SHEET, "after", b"", b"x", b""),
+}
+# In every part: elements no reader knows, comments, processing instructions, blanks, and one element of ever
+# more attributes.
+for short, part, place in (("workbook", WB, "top"), ("rels", RELS, "top"), ("styles", STYLES, "top"),
+                           ("strings", STRINGS, "top"), ("sheet", SHEET, "after")):
+    REPEATED["x-%s-unknown" % short] = (part, place, b"", b"<x/>", b"")
+    REPEATED["x-%s-nested" % short] = (part, place, b"", b'<x><y a="1">z</y></x>', b"")
+    REPEATED["x-%s-comment" % short] = (part, place, b"", b"<!--x-->", b"")
+    REPEATED["x-%s-pi" % short] = (part, place, b"", b"<?x y?>", b"")
+    REPEATED["x-%s-blanks" % short] = (part, place, b"", b" \n", b"")
+    REPEATED["x-%s-attributes" % short] = (part, place, b"<x", lambda i: b' a%d="1"' % i, b"/>")
+
+NAMED = ["xfd-rows", "xfd1-then-a", "whitespace", "token-cdata-latin1", "token-comment-rels", "token-comment-styles",
+         "token-instruction-strings", "token-attribute-workbook", "token-text-handed-back", "encoding-second-bom",
+         "encoding-late-declaration", "nested-namespaces"]
 
 
-def text(col, r):
-    return b'<c r="%s%d" t="inlineStr"><is><t>x</t></is></c>' % (col, r)
+def write_repeated(folder, name, size):
+    part, place, head, unit, tail = REPEATED[name]
+    one = unit(0) if callable(unit) else unit
+    for path, writer in ((os.path.join(folder, name + ".xlsx"), repeat_writer(head, unit, size, tail)),
+                         (os.path.join(folder, name + "-plain.xlsx"), repeat_writer(head, one, len(one), tail))):
+        if part != SHEET:
+            xlsx(path, ten_cells(), part, place, writer)
+        elif place == "top":
+            xlsx(path, ten_cells(), SHEET, "top", writer)
+        else:
+            xlsx(path, ten_cells(**{{"after": "after", "row": "in_row", "cell": "in_cell"}[place]: writer}))
 
 
-def wide_rows(far):
+def wide_rows(far, rows):
     def write(f):
         for start in range(1, rows + 1, 10000):
             f.write(b"".join(b'<row r="%d">%s%s</row>' % (r, num(b"A", r), text(far, r))
@@ -85,56 +213,13 @@ def wide_rows(far):
     return write
 
 
-def first_row_then_a(far):
+def first_row_then_a(far, rows):
     def write(f):
         f.write(b'<row r="1">%s%s</row>' % (text(far, 1), num(b"A", 1)))
         for start in range(2, rows + 1, 10000):
             f.write(b"".join(b'<row r="%d">%s</row>' % (r, num(b"A", r))
                              for r in range(start, min(start + 10000, rows + 1))))
     return write
-
-
-def ten_cells(between=b"", token=None):
-    """Ten number cells in rows 1 and 2; `between` and a token between the rows."""
-    def write(f):
-        f.write(b'<row r="1">' + b"".join(num(c, 1) for c in [b"A", b"B", b"C", b"D", b"E"]) + b"</row>")
-        f.write(between)
-        if token:
-            write_token(f, token)
-        f.write(b'<row r="2">' + b"".join(num(c, 2) for c in [b"A", b"B", b"C", b"D", b"E"]) + b"</row>")
-    return write
-
-
-def blank_rows(blanks):
-    return ten_cells(token=(b"", b" ", blanks << 20, b""))
-
-
-xlsx("xfd-rows.xlsx", wide_rows(b"XFD"))
-xlsx("xfd-rows-plain.xlsx", wide_rows(b"B"))
-xlsx("xfd1-then-a.xlsx", first_row_then_a(b"XFD"))
-xlsx("xfd1-then-a-plain.xlsx", first_row_then_a(b"B"))
-xlsx("whitespace.xlsx", blank_rows(mib))
-xlsx("whitespace-plain.xlsx", blank_rows(0))
-
-LT = (b"<", mib << 20)
-ESCAPED = (b"&lt;", mib << 18)  # MIB MiB
-for name, part, head, piece, tail in (
-        ("token-comment-rels", "xl/_rels/workbook.xml.rels", b"<!--", LT, b"-->"),
-        ("token-comment-styles", "xl/styles.xml", b"<!--", LT, b"-->"),
-        ("token-instruction-strings", "xl/sharedStrings.xml", b"<?pi ", LT, b"?>"),
-        ("token-attribute-workbook", "xl/workbook.xml", b'<x a="', ESCAPED, b'"/>')):
-    xlsx(name + ".xlsx", ten_cells(), part, (head, *piece, tail))
-    xlsx(name + "-plain.xlsx", ten_cells())
-latin1 = b'<?xml version="1.0" encoding="ISO-8859-1"?>'
-cell = b'<row r="3"><c r="A3" t="str"><v>caf\xe9'
-xlsx("token-cdata-latin1.xlsx", ten_cells(token=(cell + b"<![CDATA[", *LT, b"]]></v></c></row>")),
-     sheet_head=latin1)
-xlsx("token-cdata-latin1-plain.xlsx", ten_cells(token=(cell, b"", 0, b"</v></c></row>")), sheet_head=latin1)
-outside_ascii = b"<ext\xc3\xa9/>"
-xlsx("token-text-handed-back.xlsx",
-     ten_cells(outside_ascii, (b'<row r="3"><c r="A3" t="inlineStr"><is><t>', *ESCAPED, b"</t></is></c></row>")))
-xlsx("token-text-handed-back-plain.xlsx",
-     ten_cells(outside_ascii, (b'<row r="3"><c r="A3" t="inlineStr"><is><t>', b"", 0, b"</t></is></c></row>")))
 
 
 class Utf16Writer:
@@ -154,8 +239,8 @@ class Utf16Writer:
         self.raw.write(b"".join(bytes([c, 0]) for c in data))
 
 
-def utf16(text):
-    return text.encode("utf-16-le")
+def utf16(s):
+    return s.encode("utf-16-le")
 
 
 def encoding_rows(hostile):
@@ -171,16 +256,6 @@ def encoding_rows(hostile):
     return write
 
 
-DECLARED = '<?xml version="1.0" encoding="UTF-16"?>'
-LATE = '<?xml version="1.0"' + " " * 9000 + ' encoding="UTF-16"?>'
-# The UTF-8 of a second byte order mark is three bytes.
-for name, head in (("encoding-second-bom", b"\xff\xfe\xff\xfe" + utf16(DECLARED + " " * (len(DECLARED) - 3))),
-                   ("encoding-late-declaration", b"\xff\xfe" + utf16(LATE + " " * len(LATE)))):
-    xlsx(name + ".xlsx", encoding_rows(True), sheet_writer=lambda raw, head=head: Utf16Writer(raw, head, True))
-    xlsx(name + "-plain.xlsx", encoding_rows(False),
-         sheet_writer=lambda raw: Utf16Writer(raw, b"\xff\xfe" + utf16(DECLARED), False))
-
-
 def nested_rows(depth):
     def write(f):
         uri = b"u" * 1000000
@@ -191,5 +266,82 @@ def nested_rows(depth):
     return write
 
 
-xlsx("nested-namespaces.xlsx", nested_rows(250))
-xlsx("nested-namespaces-plain.xlsx", nested_rows(0))
+def write_named(folder, name, scale):
+    rows = max(2000, int(200000 * scale))
+    mib = max(4, int(100 * scale) // 4 * 4)
+    hostile, plain = os.path.join(folder, name + ".xlsx"), os.path.join(folder, name + "-plain.xlsx")
+    lt = (b"<", mib << 20)
+    escaped = (b"&lt;", mib << 18)  # MIB MiB
+    tokens = {"token-comment-rels": (RELS, b"<!--", lt, b"-->"),
+              "token-comment-styles": (STYLES, b"<!--", lt, b"-->"),
+              "token-instruction-strings": (STRINGS, b"<?pi ", lt, b"?>"),
+              "token-attribute-workbook": (WB, b'<x a="', escaped, b'"/>')}
+    if name in ("xfd-rows", "xfd1-then-a"):
+        rows_of = wide_rows if name == "xfd-rows" else first_row_then_a
+        xlsx(hostile, rows_of(b"XFD", rows))
+        xlsx(plain, rows_of(b"B", rows))
+    elif name == "whitespace":
+        xlsx(hostile, ten_cells(token=(b"", b" ", mib << 20, b"")))
+        xlsx(plain, ten_cells())
+    elif name in tokens:
+        part, head, piece, tail = tokens[name]
+        xlsx(hostile, ten_cells(), part, "top", lambda f: write_token(f, (head, *piece, tail)))
+        xlsx(plain, ten_cells())
+    elif name == "token-cdata-latin1":
+        latin1 = b'<?xml version="1.0" encoding="ISO-8859-1"?>'
+        cell = b'<row r="3"><c r="A3" t="str"><v>caf\xe9'
+        xlsx(hostile, ten_cells(token=(cell + b"<![CDATA[", *lt, b"]]></v></c></row>")), sheet_head=latin1)
+        xlsx(plain, ten_cells(token=(cell, b"", 0, b"</v></c></row>")), sheet_head=latin1)
+    elif name == "token-text-handed-back":
+        outside_ascii = b"<ext\xc3\xa9/>"
+        cell = b'<row r="3"><c r="A3" t="inlineStr"><is><t>'
+        xlsx(hostile, ten_cells(outside_ascii, (cell, *escaped, b"</t></is></c></row>")))
+        xlsx(plain, ten_cells(outside_ascii, (cell, b"", 0, b"</t></is></c></row>")))
+    elif name.startswith("encoding-"):
+        declared = '<?xml version="1.0" encoding="UTF-16"?>'
+        late = '<?xml version="1.0"' + " " * 9000 + ' encoding="UTF-16"?>'
+        # The UTF-8 of a second byte order mark is three bytes.
+        head = (b"\xff\xfe\xff\xfe" + utf16(declared + " " * (len(declared) - 3)) if name == "encoding-second-bom"
+                else b"\xff\xfe" + utf16(late + " " * len(late)))
+        xlsx(hostile, encoding_rows(True), sheet_writer=lambda raw: Utf16Writer(raw, head, True))
+        xlsx(plain, encoding_rows(False), sheet_writer=lambda raw: Utf16Writer(raw, b"\xff\xfe" + utf16(declared),
+                                                                               False))
+    elif name == "nested-namespaces":
+        xlsx(hostile, nested_rows(max(4, int(100 * scale))))
+        xlsx(plain, nested_rows(0))
+    else:
+        sys.exit("no shape " + name)
+
+
+def write_size(path, size):
+    """Rows of five numbers and five shared strings (of a thousand, "text 0" to "text 999"), to `size` bytes."""
+    strings = b"".join(b"<si><t>text %d</t></si>" % i for i in range(1000))
+    row = (b'<row r="%d"><c r="A%d"><v>%d</v></c><c r="B%d"><v>%d.5</v></c><c r="C%d"><v>%d</v></c>'
+           b'<c r="D%d"><v>%d</v></c><c r="E%d"><v>%d</v></c><c r="F%d" t="s"><v>%d</v></c>'
+           b'<c r="G%d" t="s"><v>%d</v></c><c r="H%d" t="s"><v>%d</v></c><c r="I%d" t="s"><v>%d</v></c>'
+           b'<c r="J%d" t="s"><v>%d</v></c></row>')
+    rows = max(1, size // len(row % ((1,) * 21)))
+
+    def write(f):
+        for start in range(1, rows + 1, 10000):
+            f.write(b"".join(row % (r, r, r, r, r, r, r, r, r, r, r, r, r % 1000, r, (r + 1) % 1000, r,
+                                    (r + 2) % 1000, r, (r + 3) % 1000, r, (r + 4) % 1000)
+                             for r in range(start, min(start + 10000, rows + 1))))
+
+    xlsx(path, write, STRINGS, "top", lambda f: f.write(strings))
+
+
+def main():
+    if sys.argv[1] == "list":
+        print("\n".join(list(REPEATED) + NAMED))
+        return
+    folder, name, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    if name == "size":
+        write_size(sys.argv[4], size)
+    elif name in REPEATED:
+        write_repeated(folder, name, size)
+    else:
+        write_named(folder, name, size / FULL)
+
+
+main()

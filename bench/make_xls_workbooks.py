@@ -1,8 +1,16 @@
 #!/usr/bin/python3
-# Writes the hostile .xls workbooks of the workbook reading benchmark into the folder given, each beside a plain
-# workbook of the same cells (NAME.xls and NAME-plain.xls), at the sizes the issue measured them (SCALE 1) or a
-# fraction of them (BENCH_SMALL's 0.01). Records are written by hand, the compound file by xlwt.
-#   make_xls_workbooks.py FOLDER [SCALE=1]
+# Writes the .xls workbooks of the workbook reading benchmark, one shape at a time: the hostile workbook
+# (SHAPE.xls) beside a plain workbook of the same filled cells (SHAPE-plain.xls), or a plain workbook of about a
+# given size. Records are written by hand and in bulk, the compound file by xlwt.
+#   make_xls_workbooks.py list                       the shapes, one a line
+#   make_xls_workbooks.py FOLDER SHAPE BYTES         SHAPE.xls and SHAPE-plain.xls, the stream about BYTES long
+#   make_xls_workbooks.py FOLDER size BYTES FILE     FILE, a plain workbook whose stream is about BYTES long: rows of
+#                                                    five numbers and five shared strings
+# The repeated shapes (b8-* in BIFF8, b5-* in BIFF5) repeat one record, or a few that go together, to BYTES of
+# stream; their plain workbook holds it once. Cell records repeat at A1, the others beside A1's number; B1 shows 7
+# in every workbook. Each shape whose record holds a text has a -continued twin: the record's fixed part in the
+# record, the rest one byte a CONTINUE record. The named shapes keep their own sizes (BYTES scales them against
+# 100 MiB):
 #   sst-continues      360,000 empty shared strings whose records are split into one-byte CONTINUE records (5.4 MB);
 #                      plain: the same strings in full records
 #   sst-empty          10,000,000 empty shared strings (30 MB); plain: one
@@ -15,19 +23,11 @@
 #   sheets-unterminated  1,024 sheet entries at one sheet of 8 MB of records with no end; plain: one entry, ended
 #   last-row           400 sheets of one cell on the last row; plain: 400 sheets of one cell in row 1
 #   same-cell          one cell written 1,000,000 times (18 MB); plain: written once
-# Every workbook's first sheet shows A1 and B1 (7) unless said otherwise.
 import os
 import struct
 import sys
 
-from xlwt import CompoundDoc
-
-out = sys.argv[1]
-scale = float(sys.argv[2]) if len(sys.argv) > 2 else 1.0
-
-
-def n(count):
-    return max(2, int(count * scale))
+FULL = 100 << 20
 
 
 def record(kind, body):
@@ -38,37 +38,178 @@ def cell(row, column, rest, xf=0):
     return struct.pack("<HHH", row, column, xf) + rest
 
 
-BOF_GLOBALS = record(0x0809, struct.pack("<HH", 0x0600, 5) + bytes(12))
-BOF_SHEET = record(0x0809, struct.pack("<HH", 0x0600, 0x10) + bytes(12))
+def bof(biff8, kind):
+    if biff8:
+        return record(0x0809, struct.pack("<HH", 0x0600, kind) + bytes(12))
+    return record(0x0809, struct.pack("<HH", 0x0500, kind) + bytes(4))
+
+
 EOF = record(0x000A, b"")
-SEVEN = record(0x0203, cell(0, 1, struct.pack("<d", 7)))
+CONTINUE = 0x003C
 
 
 def number(row, column, value, xf=0):
     return record(0x0203, cell(row, column, struct.pack("<d", value), xf))
 
 
-def book(name, globals_, sheets, entries=None, end_sheets=True):
+SEVEN = number(0, 1, 7)
+
+
+def book(path, globals_, sheets, entries=None, end_sheets=True, biff8=True):
     """sheets: the cell records of each sheet; entries: how many sheet entries point at each (default 1)."""
+    from xlwt import CompoundDoc
+
     entries = entries or [1] * len(sheets)
     names = [("Sheet%d" % (i + 1)).encode() for i in range(sum(entries))]
-    bound = sum(4 + 8 + len(nm) for nm in names)
-    start = len(BOF_GLOBALS) + len(globals_) + bound + len(EOF)
+    flags = b"\x00" if biff8 else b""
+    bound = sum(4 + 7 + len(flags) + len(nm) for nm in names)
+    bof_globals, bof_sheet = bof(biff8, 5), bof(biff8, 0x10)
+    start = len(bof_globals) + len(globals_) + bound + len(EOF)
     offsets, at = [], start
     for cells in sheets:
         offsets.append(at)
-        at += len(BOF_SHEET) + len(cells) + (len(EOF) if end_sheets else 0)
-    data = bytearray(BOF_GLOBALS + globals_)
+        at += len(bof_sheet) + len(cells) + (len(EOF) if end_sheets else 0)
+    data = bytearray(bof_globals + globals_)
     k = 0
     for s, count in enumerate(entries):
         for _ in range(count):
-            data += record(0x0085, struct.pack("<IBB", offsets[s], 0, 0) + struct.pack("<BB", len(names[k]), 0)
-                           + names[k])
+            data += record(0x0085, struct.pack("<IBBB", offsets[s], 0, 0, len(names[k])) + flags + names[k])
             k += 1
     data += EOF
     for cells in sheets:
-        data += BOF_SHEET + cells + (EOF if end_sheets else b"")
-    CompoundDoc.XlsDoc().save(os.path.join(out, name + ".xls"), bytes(data))
+        data += bof_sheet + cells + (EOF if end_sheets else b"")
+    CompoundDoc.XlsDoc().save(path, bytes(data))
+
+
+def text8(chars, count_bytes=2):
+    """A BIFF8 string of one-byte characters: its count, a flags byte, the characters."""
+    return struct.pack("<H" if count_bytes == 2 else "<B", len(chars)) + b"\x00" + chars
+
+
+def text5(chars, count_bytes=2):
+    return struct.pack("<H" if count_bytes == 2 else "<B", len(chars)) + chars
+
+
+def continued(unit, head):
+    """The last record of `unit` keeps its first `head` bytes, the rest going on one byte a CONTINUE record."""
+    if not unit:
+        return unit
+    at = last = 0
+    while at < len(unit):
+        last = at
+        at += 4 + struct.unpack_from("<H", unit, at + 2)[0]
+    kind, length = struct.unpack_from("<HH", unit, last)
+    body = unit[last + 4:last + 4 + length]
+    return unit[:last] + record(kind, body[:head]) + b"".join(
+        record(CONTINUE, body[i:i + 1]) for i in range(head, len(body)))
+
+
+def repeated(unit, size):
+    return unit * max(1, size // len(unit))
+
+
+def shapes(biff8):
+    """name -> (globals, globals unit, sheet head, sheet unit, head kept when continued or None): the hostile
+    workbook repeats the unit, the plain one holds it once."""
+    text = text8 if biff8 else text5
+    x = b"x"
+    long_text = b"x" * 255
+    a1 = number(0, 0, 1)
+    formula_text = record(0x0006, cell(0, 0, bytes([0, 0, 0, 0, 0, 0, 255, 255]) + bytes(8)))
+    # A formula saved as 0 that belongs to the array formula or block starting at its cell, whose tokens (one
+    # string constant) give a text.
+    t_exp = record(0x0006, cell(0, 0, struct.pack("<dHIH", 0, 0, 0, 5) + struct.pack("<BHH", 1, 0, 0)))
+    t_str = bytes([0x17, 1]) + (b"\x00" if biff8 else b"") + b"x"
+    xf_body = struct.pack("<HH", 0, 0) + bytes(16 if biff8 else 12)
+    font_name = b"Arial"
+    font = record(0x0031, struct.pack("<HHHHHBBBB", 200, 0, 0x7FFF, 400, 0, 0, 0, 0, 0)
+                  + struct.pack("<B", len(font_name)) + (b"\x00" if biff8 else b"") + font_name)
+    s = {
+        "bof-eof": (b"", b"", a1, bof(biff8, 0x20) + EOF, None),
+        "codepage": (b"", record(0x0042, struct.pack("<H", 1200 if biff8 else 1252)), a1, b"", None),
+        "datemode": (b"", record(0x0022, struct.pack("<H", 1)), a1, b"", None),
+        "window1": (b"", record(0x003D, bytes(18)), a1, b"", None),
+        "recalcid": (b"", record(0x01C1, bytes(8)), a1, b"", None),
+        "font": (b"", font, a1, b"", None),
+        "format": (b"", record(0x041E, struct.pack("<H", 164) + text(long_text, 2 if biff8 else 1)), a1, b"",
+                   4 if biff8 else 3),
+        "xf": (b"", record(0x00E0, xf_body), a1, b"", None),
+        "unknown-globals": (b"", record(0x1234, bytes(100)), a1, b"", None),
+        "label": (b"", b"", b"", record(0x0204, cell(0, 0, text(x))), None),
+        "label-long": (b"", b"", b"", record(0x0204, cell(0, 0, text(long_text))), 8),
+        "rstring": (b"", b"", b"", record(0x00D6, cell(0, 0, text(long_text) + (struct.pack("<HHH", 1, 0, 0) if biff8
+                                                                                   else struct.pack("<BBB", 1, 0, 0)))),
+                    8),
+        "number": (b"", b"", b"", number(0, 0, 1), None),
+        "rk": (b"", b"", b"", record(0x027E, cell(0, 0, struct.pack("<I", (1 << 2) | 2))), None),
+        "mulrk": (b"", b"", b"", record(0x00BD, struct.pack("<HH", 0, 0) + struct.pack("<HI", 0, 6) * 250
+                                        + struct.pack("<H", 249)), None),
+        "blank": (b"", b"", a1, record(0x0201, cell(0, 2, b"")), None),
+        "mulblank": (b"", b"", a1, record(0x00BE, struct.pack("<HH", 0, 2) + struct.pack("<H", 0) * 250
+                                          + struct.pack("<H", 251)), None),
+        "boolerr": (b"", b"", b"", record(0x0205, cell(0, 0, b"\x01\x00")), None),
+        "formula": (b"", b"", b"", record(0x0006, cell(0, 0, struct.pack("<dHIH", 1, 0, 0, 3) + b"\x1e\x01\x00")),
+                    None),
+        "formula-string": (b"", b"", b"", formula_text + record(0x0207, text(long_text)), 2),
+        "array": (b"", b"", b"", t_exp + record(0x0221, struct.pack("<HHBBHIH", 0, 0, 0, 0, 0, 0, len(t_str)) + t_str),
+                  None),
+        "shrfmla": (b"", b"", b"", t_exp + record(0x04BC, struct.pack("<HHBBHH", 0, 0, 0, 0, 0, len(t_str)) + t_str),
+                    None),
+        "dimensions": (b"", b"", a1, record(0x0200, struct.pack("<IIHHH", 0, 1, 0, 2, 0) if biff8
+                                            else struct.pack("<HHHHH", 0, 1, 0, 2, 0)), None),
+        "row": (b"", b"", a1, record(0x0208, struct.pack("<HHHHHHHH", 0, 0, 2, 255, 0, 0, 0x100, 15)), None),
+        "index": (b"", b"", a1, record(0x020B, struct.pack("<IIII", 0, 0, 1, 0) + bytes(4 * 16)), None),
+        "unknown-sheet": (b"", b"", a1, record(0x1234, bytes(100)), None),
+        # A one-character text followed by CONTINUE records of one byte each.
+        "continue": (b"", b"", record(0x0204, cell(0, 0, text(x))), record(CONTINUE, b"x"), None),
+    }
+    if biff8:
+        sst_unit = record(0x00FC, struct.pack("<II", 2048, 2048) + text(x) * 2048)
+        labelsst = record(0x00FD, cell(0, 0, struct.pack("<I", 0)))
+        s.update({
+            "sst": (b"", sst_unit, labelsst, b"", 8),
+            "extsst": (record(0x00FC, struct.pack("<II", 1, 1) + text(x)), record(0x00FF, struct.pack("<H", 8)
+                                                                               + bytes(8 * 100)), labelsst, b"", None),
+            "labelsst": (record(0x00FC, struct.pack("<II", 1, 1) + text(x)), b"", b"", labelsst, None),
+        })
+    return s
+
+
+def split_shape(name):
+    """(biff8, base name, continued) of a repeated shape, or None."""
+    for prefix, biff8 in (("b8-", True), ("b5-", False)):
+        if name.startswith(prefix):
+            base = name[len(prefix):]
+            more = base.endswith("-continued")
+            return biff8, base[:-len("-continued")] if more else base, more
+    return None
+
+
+def shape_names():
+    names = []
+    for prefix, biff8 in (("b8-", True), ("b5-", False)):
+        for base, (_, _, _, _, head) in shapes(biff8).items():
+            names.append(prefix + base)
+            if head is not None:
+                names.append(prefix + base + "-continued")
+    return names + ["sst-continues", "sst-empty", "sst-budget", "string-continues", "xf-format", "sheets-shared",
+                    "sheets-unterminated", "last-row", "same-cell"]
+
+
+def write_repeated(folder, name, size):
+    biff8, base, more = split_shape(name)
+    globals_, g_unit, head, s_unit, keep = shapes(biff8)[base]
+    g_plain, s_plain = g_unit, s_unit
+    if more:
+        g_unit = continued(g_unit, keep)
+        s_unit = continued(s_unit, keep)
+    # Every workbook of BIFF5 says its code page; the hostile one repeats the unit to `size` bytes of stream.
+    codepage = b"" if biff8 else record(0x0042, struct.pack("<H", 1252))
+    g_many = repeated(g_unit, size) if g_unit else b""
+    s_many = repeated(s_unit, size) if s_unit else b""
+    book(os.path.join(folder, name + ".xls"), codepage + globals_ + g_many, [head + s_many + SEVEN], biff8=biff8)
+    book(os.path.join(folder, name + "-plain.xls"), codepage + globals_ + g_plain, [head + s_plain + SEVEN],
+         biff8=biff8)
 
 
 def sst(strings, split_into=8224):
@@ -77,55 +218,93 @@ def sst(strings, split_into=8224):
     body = struct.pack("<II", strings, strings) + b"\x00\x00\x00" * strings
     first = min(len(body), 8224)
     parts = [record(0x00FC, body[:first])]
-    step = split_into
-    parts += [record(0x003C, body[i:i + step]) for i in range(first, len(body), step)]
+    parts += [record(CONTINUE, body[i:i + split_into]) for i in range(first, len(body), split_into)]
     return b"".join(parts)
 
 
-A1_SHARED = record(0x00FD, cell(0, 0, struct.pack("<I", 0))) + SEVEN
+def write_named(folder, name, scale):
+    def n(count):
+        return max(2, int(count * scale))
 
-# Empty shared strings, split into one-byte records or whole.
-strings = n(360000)
-book("sst-continues", sst(strings, 1), [A1_SHARED])
-book("sst-continues-plain", sst(strings), [A1_SHARED])
-book("sst-empty", sst(n(10000000)), [A1_SHARED])
-book("sst-empty-plain", sst(1), [A1_SHARED])
-book("sst-budget", sst(n(6700000)), [A1_SHARED])
-book("sst-budget-plain", sst(1), [A1_SHARED])
+    def both(globals_, sheets, plain_globals, plain_sheets, **kw):
+        plain_kw = {k: v for k, v in kw.items() if k == "biff8"}
+        book(os.path.join(folder, name + ".xls"), globals_, sheets, **kw)
+        book(os.path.join(folder, name + "-plain.xls"), plain_globals, plain_sheets, **plain_kw)
 
-# A formula's text going on in a million CONTINUE records of one character each.
-formula = record(0x0006, cell(0, 0, bytes([0, 0, 0, 0, 0, 0, 255, 255]) + bytes(8)))
-continues = n(1000000)
-chars = min(65535, 1 + continues)  # the continues past the text's end are passed over
-text = record(0x0207, struct.pack("<HB", chars, 0) + b"x")
-text += b"".join([record(0x003C, b"\x00x")] * continues)
-book("string-continues", b"", [formula + text + SEVEN])
-whole = struct.pack("<HB", chars, 0) + b"x" * chars
-plain_text = record(0x0207, whole[:8224]) + b"".join(
-    record(0x003C, b"\x00" + whole[i:i + 8223]) for i in range(8224, len(whole), 8223))
-book("string-continues-plain", b"", [formula + plain_text + SEVEN])
+    a1_shared = [record(0x00FD, cell(0, 0, struct.pack("<I", 0))) + SEVEN]
+    if name == "sst-continues":
+        # Empty shared strings, split into one-byte records or whole.
+        both(sst(n(360000), 1), a1_shared, sst(n(360000)), a1_shared)
+    elif name == "sst-empty":
+        both(sst(n(10000000)), a1_shared, sst(1), a1_shared)
+    elif name == "sst-budget":
+        both(sst(n(6700000)), a1_shared, sst(1), a1_shared)
+    elif name == "string-continues":
+        # A formula's text going on in a million CONTINUE records of one character each.
+        formula = record(0x0006, cell(0, 0, bytes([0, 0, 0, 0, 0, 0, 255, 255]) + bytes(8)))
+        continues = n(1000000)
+        chars = min(65535, 1 + continues)  # the continues past the text's end are passed over
+        text = record(0x0207, struct.pack("<HB", chars, 0) + b"x") + record(CONTINUE, b"\x00x") * continues
+        whole = struct.pack("<HB", chars, 0) + b"x" * chars
+        plain_text = record(0x0207, whole[:8224]) + b"".join(
+            record(CONTINUE, b"\x00" + whole[i:i + 8223]) for i in range(8224, len(whole), 8223))
+        both(b"", [formula + text + SEVEN], b"", [formula + plain_text + SEVEN])
+    elif name == "xf-format":
+        # 65,536 cell formats using one long number format.
+        code = b"0" * 65000
+        fmt = record(0x041E, struct.pack("<HHB", 164, len(code), 0) + code)
+        xf = record(0x00E0, struct.pack("<HH", 0, 164) + bytes(16))
+        cells = [number(0, 0, 1234, 1) + SEVEN]
+        both(fmt + xf * 65536, cells, fmt + xf * 2, cells)
+    elif name == "sheets-shared":
+        # Sheet entries at one sheet's records.
+        many = [b"".join(number(r, 0, r) for r in range(n(20000))) + SEVEN]
+        both(b"", many, b"", many, entries=[1024])
+    elif name == "sheets-unterminated":
+        filler = [SEVEN + record(0x0225, bytes(8000)) * n(1000)]
+        book(os.path.join(folder, name + ".xls"), b"", filler, [1024], end_sheets=False)
+        book(os.path.join(folder, name + "-plain.xls"), b"", filler)
+    elif name == "last-row":
+        # One cell on the last row of each of 400 sheets.
+        sheets = n(400)
+        both(b"", [number(65535, 0, 1) for _ in range(sheets)], b"", [number(0, 0, 1) for _ in range(sheets)])
+    elif name == "same-cell":
+        both(b"", [number(0, 0, 1) * n(1000000) + SEVEN], b"", [number(0, 0, 1) + SEVEN])
+    else:
+        sys.exit("no shape " + name)
 
-# 65,536 cell formats using one long number format.
-code = b"0" * 65000
-fmt = record(0x041E, struct.pack("<HHB", 164, len(code), 0) + code)
-xf = record(0x00E0, struct.pack("<HH", 0, 164) + bytes(16))
-cells = number(0, 0, 1234, 1) + SEVEN
-book("xf-format", fmt + xf * 65536, [cells])
-book("xf-format-plain", fmt + xf * 2, [cells])
 
-# Sheet entries at one sheet's records.
-many = b"".join(number(r, 0, r) for r in range(n(20000)))
-book("sheets-shared", b"", [many + SEVEN], [1024])
-book("sheets-shared-plain", b"", [many + SEVEN])
-filler = record(0x0225, bytes(8000)) * n(1000)
-book("sheets-unterminated", b"", [SEVEN + filler], [1024], end_sheets=False)
-book("sheets-unterminated-plain", b"", [SEVEN + filler])
+def write_size(path, size):
+    """Rows of five numbers and five shared strings (of a thousand, "text 0" to "text 999"), to `size` bytes."""
+    strings = [("text %d" % i).encode() for i in range(1000)]
+    body = struct.pack("<II", 1000, 1000) + b"".join(text8(t) for t in strings)
+    globals_ = record(0x00FC, body[:8224]) + b"".join(
+        record(CONTINUE, body[i:i + 8224]) for i in range(8224, len(body), 8224))
+    row_bytes = 5 * 18 + 5 * 14
+    rows = max(1, (size - len(globals_)) // row_bytes)
+    columns = 10 * max(1, -(-rows // 65536))  # wider once the rows are all taken
+    per_row = columns // 10
+    out = []
+    for r in range(-(-rows // per_row)):
+        for k in range(per_row):
+            c = 10 * k
+            out.append(b"".join(number(r, c + i, r + i) for i in range(5)))
+            out.append(b"".join(record(0x00FD, cell(r, c + 5 + i, struct.pack("<I", (r + i) % 1000)))
+                                for i in range(5)))
+    book(path, globals_, [b"".join(out)])
 
-# One cell on the last row of each of 400 sheets.
-sheets = n(400)
-book("last-row", b"", [number(65535, 0, 1) for _ in range(sheets)])
-book("last-row-plain", b"", [number(0, 0, 1) for _ in range(sheets)])
 
-# One cell written a million times.
-book("same-cell", b"", [number(0, 0, 1) * n(1000000) + SEVEN])
-book("same-cell-plain", b"", [number(0, 0, 1) + SEVEN])
+def main():
+    if sys.argv[1] == "list":
+        print("\n".join(shape_names()))
+        return
+    folder, name, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    if name == "size":
+        write_size(sys.argv[4], size)
+    elif split_shape(name):
+        write_repeated(folder, name, size)
+    else:
+        write_named(folder, name, size / FULL)
+
+
+main()

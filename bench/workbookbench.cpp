@@ -1,7 +1,8 @@
 // Workbook reading benchmark: reads one workbook as an import opens it and prints the time, the peak resident
 // memory of this process and of the .xls reader process it starts, and the cells read. bench/run-workbook runs
-// it on each hostile workbook beside a plain workbook of the same filled cells, and on the bare unpacking of an
-// .xlsx's parts, the floor of any reader of it.
+// it on each hostile workbook beside a plain workbook of the same filled cells (for the peak) and a plain
+// workbook of about the same size (for the time); `unpack` unpacks an .xlsx's parts and says how many bytes they
+// hold, the size the table gives an .xlsx.
 //   workbookbench read FILE [MAXMEMORY]     (the memory budget in bytes; by default the imports' own)
 //   workbookbench names FILE                (the sheet names alone, as the Browse buttons read them)
 //   workbookbench unpack FILE
@@ -44,13 +45,13 @@ int read(const QString &path, const workbook::Limits &limits, const workbook::Sh
     clock.start();
     QString error;
     const auto book = workbook::Workbook::open(path, &error, limits, selection);
-    const qint64 ms = clock.elapsed();
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
     qint64 cells = 0;
     if (book)
         for (int s = 0; s < book->sheetCount(); ++s)
             for (int r = 1; r <= book->sheet(s).rowCount(); ++r)
                 cells += qint64(book->sheet(s).rowCells(r).size());
-    std::printf("%lld ms, peak %.1f MB (%.1f MB over start), reader process %.1f MB, %lld cells%s%s\n", (long long)ms,
+    std::printf("%.1f ms, peak %.1f MB (%.1f MB over start), reader process %.1f MB, %lld cells%s%s\n", ms,
                 peakKb() / 1024.0, (peakKb() - before) / 1024.0, childPeakKb() / 1024.0, (long long)cells,
                 book ? "" : ", refused: ", book ? "" : qPrintable(error));
     return 0;
