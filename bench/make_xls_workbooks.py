@@ -109,8 +109,8 @@ def repeated(unit, size):
 
 
 def shapes(biff8):
-    """name -> (globals, globals unit, sheet head, sheet unit, head kept when continued or None): the hostile
-    workbook repeats the unit, the plain one holds it once."""
+    """name -> (globals, globals unit, sheet head, sheet unit, head kept when continued or None[, sheet tail]): the
+    hostile workbook repeats the unit, the plain one holds it once."""
     text = text8 if biff8 else text5
     x = b"x"
     long_text = b"x" * 255
@@ -124,8 +124,13 @@ def shapes(biff8):
     font_name = b"Arial"
     font = record(0x0031, struct.pack("<HHHHHBBBB", 200, 0, 0x7FFF, 400, 0, 0, 0, 0, 0)
                   + struct.pack("<B", len(font_name)) + (b"\x00" if biff8 else b"") + font_name)
+    flags = b"\x00" if biff8 else b""
     s = {
+        # Sheet entries of charts, each named by 255 characters, at the workbook's first record.
+        "boundsheet": (b"", record(0x0085, struct.pack("<IBBB", 0, 0, 2, 255) + flags + long_text), a1, b"", 7),
         "bof-eof": (b"", b"", a1, bof(biff8, 0x20) + EOF, None),
+        # Charts begun inside charts, never ended (nor is the sheet): the sheet reads to the stream's end.
+        "bof-nested": (b"", b"", a1, bof(biff8, 0x20), None),
         "codepage": (b"", record(0x0042, struct.pack("<H", 1200 if biff8 else 1252)), a1, b"", None),
         "datemode": (b"", record(0x0022, struct.pack("<H", 1)), a1, b"", None),
         "window1": (b"", record(0x003D, bytes(18)), a1, b"", None),
@@ -151,6 +156,9 @@ def shapes(biff8):
         "formula": (b"", b"", b"", record(0x0006, cell(0, 0, struct.pack("<dHIH", 1, 0, 0, 3) + b"\x1e\x01\x00")),
                     None),
         "formula-string": (b"", b"", b"", formula_text + record(0x0207, text(long_text)), 2),
+        # The records of a data table between a formula and its text.
+        "formula-table-string": (b"", b"", formula_text, record(0x0236, bytes(16)), None,
+                                 record(0x0207, text(long_text))),
         "array": (b"", b"", b"", t_exp + record(0x0221, struct.pack("<HHBBHIH", 0, 0, 0, 0, 0, 0, len(t_str)) + t_str),
                   None),
         "shrfmla": (b"", b"", b"", t_exp + record(0x04BC, struct.pack("<HHBBHH", 0, 0, 0, 0, 0, len(t_str)) + t_str),
@@ -188,7 +196,7 @@ def split_shape(name):
 def shape_names():
     names = []
     for prefix, biff8 in (("b8-", True), ("b5-", False)):
-        for base, (_, _, _, _, head) in shapes(biff8).items():
+        for base, (_, _, _, _, head, *_) in shapes(biff8).items():
             names.append(prefix + base)
             if head is not None:
                 names.append(prefix + base + "-continued")
@@ -198,7 +206,8 @@ def shape_names():
 
 def write_repeated(folder, name, size):
     biff8, base, more = split_shape(name)
-    globals_, g_unit, head, s_unit, keep = shapes(biff8)[base]
+    globals_, g_unit, head, s_unit, keep, *tail = shapes(biff8)[base]
+    tail = tail[0] if tail else b""
     g_plain, s_plain = g_unit, s_unit
     if more:
         g_unit = continued(g_unit, keep)
@@ -207,8 +216,9 @@ def write_repeated(folder, name, size):
     codepage = b"" if biff8 else record(0x0042, struct.pack("<H", 1252))
     g_many = repeated(g_unit, size) if g_unit else b""
     s_many = repeated(s_unit, size) if s_unit else b""
-    book(os.path.join(folder, name + ".xls"), codepage + globals_ + g_many, [head + s_many + SEVEN], biff8=biff8)
-    book(os.path.join(folder, name + "-plain.xls"), codepage + globals_ + g_plain, [head + s_plain + SEVEN],
+    book(os.path.join(folder, name + ".xls"), codepage + globals_ + g_many, [head + s_many + tail + SEVEN],
+         biff8=biff8)
+    book(os.path.join(folder, name + "-plain.xls"), codepage + globals_ + g_plain, [head + s_plain + tail + SEVEN],
          biff8=biff8)
 
 
