@@ -13,14 +13,6 @@ namespace amendara::imports {
 using platform::Currency;
 using workbook::CellKind;
 
-QString columnLetters(int column)
-{
-    QString letters;
-    for (int n = column; n > 0; n = (n - 1) / 26)
-        letters.prepend(QChar(u'A' + (n - 1) % 26));
-    return letters;
-}
-
 std::optional<Currency> amountOf(double value)
 {
     // An amount holds whole rupees up to the exact type's range; beyond it the conversion would overflow.

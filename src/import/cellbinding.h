@@ -6,6 +6,7 @@
 #include "main/correction.h"
 #include "main/statementkind.h"
 #include "platform/text.h"
+#include "workbook/columnletters.h"
 
 #include <QString>
 #include <optional>
@@ -46,8 +47,7 @@ struct CellBinding
     bool negative = false;
 };
 
-// "A", "V", "AB" for 1, 22, 28.
-QString columnLetters(int column);
+using workbook::columnLetters;
 // The amount a cell's number stands for, to the ten-thousandth; none for NaN, an infinity or a number beyond
 // what an amount holds.
 std::optional<platform::Currency> amountOf(double value);

@@ -1,27 +1,21 @@
-// An .xls's workbook stream, read record by record: the compound file is opened through libgsf, the records of
-// the workbook globals walked (the sheet list, the window whose itabCur is the selected tab, password protection,
+// An .xls's workbook globals and sheets, read record by record from the workbook stream (xlsrecords.h): the
+// records of the globals walked (the sheet list, the window whose itabCur is the selected tab, password protection,
 // the code page, the cell formats and the day count, the shared strings, and RECALCID, which LibreOffice and Excel
 // write when they have worked the formulas out), then each sheet's cell records. Every cell is read here, as the
 // sheet shows it: the reader library once used for them cannot open a workbook with a text longer than one
 // record, reads an error as a number and the last days of 9999 as other dates. No count a record declares sets aside
-// room: what is held grows with what the stream holds, and the texts are charged to the memory budget. Every record
-// is read through one stream that joins it to its CONTINUE records, holding one record at a time, and every text
-// through one decoder; each byte of the stream is read once for the globals and at most once more for the sheets.
+// room: what is held grows with what the stream holds, and the texts are charged to the memory budget. Each byte of
+// the stream is read once for the globals and at most once more for the sheets.
 
-// glib first: Qt's keyword macros must not meet its headers.
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
-#include <gsf/gsf-input.h>
-
+#include "xlsrecords.h"
 #include "xlssink.h"
 
-#include <QFile>
+#include "columnletters.h"
+
 #include <QHash>
 #include <QSet>
-#include <QStringDecoder>
 
-#include <cstring>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,6 +23,10 @@
 namespace workbook {
 
 namespace {
+
+using xls::f64;
+using xls::le16;
+using xls::le32;
 
 constexpr quint16 kBof = 0x0809;
 constexpr quint16 kEof = 0x000a;
@@ -41,7 +39,6 @@ constexpr quint16 kXf = 0x00e0;
 constexpr quint16 kDateMode = 0x0022;
 constexpr quint16 kRecalcId = 0x01c1;
 constexpr quint16 kSst = 0x00fc;
-constexpr quint16 kContinue = 0x003c;
 // Cells.
 constexpr quint16 kNumber = 0x0203;
 constexpr quint16 kRk = 0x027e;
@@ -58,371 +55,6 @@ constexpr quint16 kShrFmla = 0x04bc;
 constexpr quint16 kArray = 0x0221;
 constexpr quint16 kTable = 0x0236;
 constexpr quint16 kCalcOnLoad = 0x0002; // of a formula's flags
-
-template<typename T> class Ref
-{
-public:
-    explicit Ref(T *object = nullptr)
-        : m_object(object)
-    {
-    }
-    ~Ref()
-    {
-        if (m_object)
-            g_object_unref(m_object);
-    }
-    Ref(const Ref &) = delete;
-    Ref &operator=(const Ref &) = delete;
-    T *get() const { return m_object; }
-
-private:
-    T *m_object;
-};
-
-quint16 u16(const char *p)
-{
-    return quint16(quint8(p[0]) | (quint8(p[1]) << 8));
-}
-
-quint32 u32(const char *p)
-{
-    return quint32(quint8(p[0])) | (quint32(quint8(p[1])) << 8) | (quint32(quint8(p[2])) << 16)
-        | (quint32(quint8(p[3])) << 24);
-}
-
-double f64(const char *p)
-{
-    double d;
-    std::memcpy(&d, p, sizeof d);
-    return d;
-}
-
-// A number as an RK value holds it: 30 bits of an integer, or of the top of a double, maybe times 100.
-double rkNumber(quint32 rk)
-{
-    double d;
-    if (rk & 0x02) {
-        d = double(qint32(rk) >> 2);
-    } else {
-        const quint64 bits = quint64(rk & 0xfffffffcu) << 32;
-        std::memcpy(&d, &bits, sizeof d);
-    }
-    return (rk & 0x01) ? d / 100 : d;
-}
-
-// The workbook stream read record by record, each record joined to the CONTINUE records after it: a read that runs
-// past a record's end goes on in the next CONTINUE record, so that every record is read the same way however its
-// writer split it. Only the record being read is held (one record's bytes, whatever follows it), so a record
-// continued a million times takes no more memory than one.
-class Records
-{
-public:
-    explicit Records(GsfInput *stream)
-        : m_stream(stream)
-        , m_size(gsf_input_size(stream))
-    {
-    }
-    void setBiff8(bool biff8) { m_biff8 = biff8; }
-    void setDecoder(QStringDecoder *decoder) { m_decoder = decoder; }
-    bool seek(qint64 offset)
-    {
-        m_pending = false;
-        m_broken = false;
-        m_piece.clear();
-        m_at = 0;
-        return offset >= 0 && offset < m_size && gsf_input_seek(m_stream, gsf_off_t(offset), G_SEEK_SET) == FALSE;
-    }
-    // Where the next record begins (after the one being read and the CONTINUE records read with it).
-    qint64 position() const { return qint64(gsf_input_tell(m_stream)) - (m_pending ? 4 : 0); }
-    // Where the record being read begins.
-    qint64 recordStart() const { return m_recordStart; }
-    // On to the next record, past what is left of the one before and its CONTINUE records; false at the end of
-    // the stream or on a record cut short. The read position is the record's first byte.
-    bool next()
-    {
-        if (m_broken)
-            return false;
-        quint16 length = 0;
-        for (;;) {
-            if (!header(m_type, length))
-                return false;
-            if (m_type != kContinue)
-                break;
-            if (gsf_input_tell(m_stream) + length > m_size
-                || gsf_input_seek(m_stream, gsf_off_t(length), G_SEEK_CUR) != FALSE)
-                return false;
-        }
-        m_recordStart = m_headerAt;
-        return load(length);
-    }
-    quint16 type() const { return m_type; }
-    // The record's own bytes, without its CONTINUE records: for the records of a fixed layout, read before any
-    // read moves on.
-    const QByteArray &body() const { return m_piece; }
-
-    // Whether the record and its CONTINUE records are read to their end.
-    bool atEnd() { return !more(); }
-    bool u8(quint8 &v)
-    {
-        if (!more())
-            return false;
-        v = quint8(m_piece[m_at++]);
-        return true;
-    }
-    bool u16(quint16 &v)
-    {
-        quint8 lo = 0, hi = 0;
-        if (!u8(lo) || !u8(hi))
-            return false;
-        v = quint16(lo | (hi << 8));
-        return true;
-    }
-    bool u32(quint32 &v)
-    {
-        quint16 lo = 0, hi = 0;
-        if (!u16(lo) || !u16(hi))
-            return false;
-        v = quint32(lo) | (quint32(hi) << 16);
-        return true;
-    }
-    bool skip(qint64 n)
-    {
-        while (n > 0) {
-            if (!more())
-                return false;
-            const qint64 step = std::min<qint64>(n, m_piece.size() - m_at);
-            m_at += qsizetype(step);
-            n -= step;
-        }
-        return true;
-    }
-    // `n` bytes, appended to `out`.
-    bool bytes(qint64 n, QByteArray &out)
-    {
-        while (n > 0) {
-            if (!more())
-                return false;
-            const qsizetype step = qsizetype(std::min<qint64>(n, m_piece.size() - m_at));
-            out.append(m_piece.constData() + m_at, step);
-            m_at += step;
-            n -= step;
-        }
-        return true;
-    }
-    // A string as BIFF writes it: its character count in `countBytes` bytes, then in BIFF8 a flags byte (the
-    // characters one byte or two, formatting runs, a far-east phonetic part), the counts of those runs and of that
-    // part where the flags say so, the characters, then the runs and the part, passed over. A BIFF5 string is
-    // bytes in the workbook's code page (`raw8` takes them undecoded, for a text read before the code page is
-    // known). An empty string may lack its flags byte. False where the records end first.
-    bool string(int countBytes, QString &out, QByteArray *raw8 = nullptr)
-    {
-        quint16 count = 0;
-        quint8 small = 0;
-        if (!(countBytes == 1 ? u8(small) : u16(count)))
-            return false;
-        if (countBytes == 1)
-            count = small;
-        out.clear();
-        if (!m_biff8) {
-            QByteArray bytes8;
-            if (!bytes(count, raw8 ? *raw8 : bytes8))
-                return false;
-            if (!raw8)
-                out = m_decoder ? m_decoder->decode(bytes8) : QString::fromLatin1(bytes8);
-            return true;
-        }
-        if (count == 0 && !more())
-            return true;
-        quint8 flags = 0;
-        quint16 runs = 0;
-        quint32 phonetic = 0;
-        if (!u8(flags) || ((flags & 0x08) && !u16(runs)) || ((flags & 0x04) && !u32(phonetic)))
-            return false;
-        return characters(count, flags & 0x01, out) && skip(4 * qint64(runs)) && skip(phonetic);
-    }
-
-private:
-    // `count` characters of a BIFF8 string whose flags byte said `wide`, appended to `out`. Where they run on into
-    // a CONTINUE record, that record begins with a flags byte of its own that says again how wide they are, as
-    // Excel and LibreOffice write them; Gnumeric instead splits the string's bytes where the record is full, even
-    // inside a character, and goes on with no flags byte. A character split across records, or a first byte that
-    // is no flags byte (past 1), tells the second way, and the rest of the string is read so.
-    bool characters(qint64 count, bool wide, QString &out)
-    {
-        bool plain = false; // going on with no flags byte
-        while (count > 0) {
-            if (m_at >= m_piece.size()) {
-                if (!enterContinue())
-                    return false;
-                if (!plain && !m_piece.isEmpty()) {
-                    const quint8 flags = quint8(m_piece[0]);
-                    if (flags <= 1) {
-                        wide = flags;
-                        ++m_at;
-                    } else {
-                        plain = true;
-                    }
-                }
-                continue;
-            }
-            const qsizetype left = m_piece.size() - m_at;
-            if (wide && left == 1) {
-                const quint8 low = quint8(m_piece[m_at++]);
-                quint8 high = 0;
-                do {
-                    if (!enterContinue())
-                        return false;
-                } while (m_piece.isEmpty());
-                high = quint8(m_piece[m_at++]);
-                plain = true;
-                out += QChar(char16_t(low | (high << 8)));
-                --count;
-                continue;
-            }
-            const qsizetype take = qsizetype(std::min<qint64>(count, wide ? left / 2 : left));
-            const char *p = m_piece.constData() + m_at;
-            if (wide) {
-                const qsizetype was = out.size();
-                out.resize(was + take);
-                char16_t *to = reinterpret_cast<char16_t *>(out.data()) + was;
-                for (qsizetype i = 0; i < take; ++i)
-                    to[i] = char16_t(::workbook::u16(p + 2 * i));
-                m_at += 2 * take;
-            } else {
-                out += QLatin1StringView(p, take);
-                m_at += take;
-            }
-            count -= take;
-        }
-        return true;
-    }
-    // Whether a byte is left to read, going on into the next CONTINUE record where this one is read to its end.
-    bool more()
-    {
-        while (m_at >= m_piece.size())
-            if (!enterContinue())
-                return false;
-        return true;
-    }
-    // Into the next record when it is a CONTINUE record; else that record is left for next().
-    bool enterContinue()
-    {
-        if (m_pending || m_broken)
-            return false;
-        quint16 type = 0, length = 0;
-        if (!header(type, length))
-            return false;
-        if (type != kContinue) {
-            m_pending = true;
-            m_pendingType = type;
-            m_pendingLength = length;
-            return false;
-        }
-        return load(length);
-    }
-    bool header(quint16 &type, quint16 &length)
-    {
-        if (m_pending) {
-            m_pending = false;
-            type = m_pendingType;
-            length = m_pendingLength;
-            return true;
-        }
-        m_headerAt = gsf_input_tell(m_stream);
-        const guint8 *h = gsf_input_read(m_stream, 4, nullptr);
-        if (!h)
-            return false;
-        type = quint16(h[0] | (h[1] << 8));
-        length = quint16(h[2] | (h[3] << 8));
-        return true;
-    }
-    bool load(quint16 length)
-    {
-        m_at = 0;
-        m_piece.resize(length);
-        const guint8 *data = length ? gsf_input_read(m_stream, length, nullptr) : nullptr;
-        if (length && !data) {
-            m_piece.clear();
-            m_broken = true;
-            return false;
-        }
-        if (length)
-            std::memcpy(m_piece.data(), data, length);
-        return true;
-    }
-
-    GsfInput *m_stream;
-    qint64 m_size;
-    bool m_biff8 = true;
-    QStringDecoder *m_decoder = nullptr;
-    quint16 m_type = 0;
-    qint64 m_headerAt = 0;
-    qint64 m_recordStart = 0;
-    QByteArray m_piece; // the record, or the CONTINUE record being read
-    qsizetype m_at = 0;
-    // A record's header read past the end of the one before, for next().
-    bool m_pending = false;
-    quint16 m_pendingType = 0;
-    quint16 m_pendingLength = 0;
-    bool m_broken = false; // a record cut short: nothing more is read
-};
-
-// The compound file of an .xls and its workbook stream.
-struct WorkbookStream
-{
-    explicit WorkbookStream(const QString &path)
-    {
-        // A damaged file makes libgsf log its checks that failed; the file is refused on its own terms instead.
-        static const bool quiet = [] {
-            g_log_set_default_handler([](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
-            return true;
-        }();
-        (void)quiet;
-        GError *error = nullptr;
-        Ref<GsfInput> in(gsf_input_stdio_new(QFile::encodeName(path).constData(), &error));
-        if (error)
-            g_error_free(error);
-        error = nullptr;
-        if (!in.get())
-            refuse(QStringLiteral("it cannot be opened."));
-        file = std::make_unique<Ref<GsfInfile>>(gsf_infile_msole_new(in.get(), &error));
-        if (error)
-            g_error_free(error);
-        if (!file->get())
-            refuse(QStringLiteral("it is not a complete .xls file."));
-        // An .xlsx saved with a password is a compound file holding the encrypted package.
-        if (Ref<GsfInput> encrypted(gsf_infile_child_by_name(file->get(), "EncryptedPackage")); encrypted.get()) {
-            encryptedPackage = true;
-            return;
-        }
-        // The workbook stream: "Workbook", an older workbook's "Book", in whatever letter case its writer gave.
-        // Which BIFF it holds its first record says.
-        GsfInput *workbook = nullptr;
-        for (const char *wanted : { "Workbook", "Book" }) {
-            for (int i = 0; !workbook && i < gsf_infile_num_children(file->get()); ++i) {
-                const char *name = gsf_infile_name_by_index(file->get(), i);
-                if (name && g_ascii_strcasecmp(name, wanted) == 0)
-                    workbook = gsf_infile_child_by_index(file->get(), i);
-            }
-        }
-        stream = std::make_unique<Ref<GsfInput>>(workbook);
-        if (!stream->get())
-            refuse(QStringLiteral("it holds no workbook."));
-    }
-
-    std::unique_ptr<Ref<GsfInfile>> file;
-    std::unique_ptr<Ref<GsfInput>> stream;
-    bool encryptedPackage = false;
-};
-
-// A column's letters as a spreadsheet shows them: 1 is A, 27 AA.
-QString columnName(int column)
-{
-    QString letters;
-    for (int c = column; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(char16_t(u'A' + (c - 1) % 26)));
-    return letters;
-}
 
 // An error's text as a spreadsheet shows it, by its BIFF code.
 QString errorText(quint8 code)
@@ -448,36 +80,6 @@ QString errorText(quint8 code)
         // No error a spreadsheet program names: still an error, never a value.
         return QStringLiteral("#ERROR(%1)").arg(code);
     }
-}
-
-// The decoder of a code page's 8-bit text (a BIFF5 workbook's): Windows' names for its own code pages, IBM's for
-// DOS ones; the Windows Western one where the workbook names none, or one unknown.
-QStringDecoder decoderFor(int codePage)
-{
-    QByteArray name;
-    switch (codePage) {
-    case 367:
-        name = "US-ASCII";
-        break;
-    case 10000:
-    case 32768:
-        name = "macintosh";
-        break;
-    case 874:
-    case 932:
-    case 936:
-    case 949:
-    case 950:
-        name = "windows-" + QByteArray::number(codePage);
-        break;
-    default:
-        if (codePage >= 1250 && codePage <= 1258)
-            name = "windows-" + QByteArray::number(codePage);
-        else if (codePage > 0 && codePage < 1000)
-            name = "cp" + QByteArray::number(codePage);
-    }
-    QStringDecoder decoder(name.isEmpty() ? "windows-1252" : name.constData(), QStringDecoder::Flag::Stateless);
-    return decoder.isValid() ? std::move(decoder) : QStringDecoder("windows-1252", QStringDecoder::Flag::Stateless);
 }
 
 // Whether a formula's tokens (in reverse Polish order) end in one whose result is a text: a string, the "&" of
@@ -546,7 +148,7 @@ bool givesText(const char *tokens, qsizetype size, QByteArrayView extra = {})
                 return false;
             length = 4;
             if (tokens[at + 1] & 0x04) // the jump table of CHOOSE
-                length += 2 * (qsizetype(u16(tokens + at + 2)) + 1);
+                length += 2 * (qsizetype(le16(tokens + at + 2)) + 1);
         } else if (token == 0x1c || token == 0x1d) {
             length = 2;
         } else if (token == 0x1e) {
@@ -563,9 +165,9 @@ bool givesText(const char *tokens, qsizetype size, QByteArrayView extra = {})
         if (token != 0x15 && (token != 0x19 || (tokens[at + 1] & 0x10))) {
             last = token;
             if ((token & 0x1f) == 0x01 && token >= 0x20)
-                function = u16(tokens + at + 1);
+                function = le16(tokens + at + 1);
             else if ((token & 0x1f) == 0x02 && token >= 0x20)
-                function = u16(tokens + at + 2) & 0x7fff;
+                function = le16(tokens + at + 2) & 0x7fff;
         }
         at += length;
     }
@@ -670,8 +272,10 @@ private:
 
 struct XlsStream::Data
 {
-    std::unique_ptr<WorkbookStream> book;
-    std::unique_ptr<Records> records;
+    class SheetWalk;
+
+    std::unique_ptr<xls::WorkbookFile> book;
+    std::unique_ptr<xls::Records> records;
     Limits limits;
     MemoryBudget *budget = nullptr;
     XlsGlobals globals;
@@ -697,15 +301,15 @@ struct XlsStream::Data
 XlsStream::XlsStream(const QString &path, const Limits &limits, MemoryBudget &budget, bool cells)
     : d(std::make_unique<Data>())
 {
-    d->book = std::make_unique<WorkbookStream>(path);
+    d->book = std::make_unique<xls::WorkbookFile>(path);
     d->limits = limits;
     d->budget = &budget;
     d->shared = std::make_unique<SharedStrings>(budget);
-    if (d->book->encryptedPackage) {
+    if (d->book->encryptedPackage()) {
         d->globals.encryptedPackage = true;
         return;
     }
-    d->records = std::make_unique<Records>(d->book->stream->get());
+    d->records = std::make_unique<xls::Records>(*d->book);
     d->records->setDecoder(&d->decoder);
     d->readGlobals(cells);
 }
@@ -731,16 +335,22 @@ QString XlsStream::sharedString(qint32 index) const
 // strings are passed over unread.
 void XlsStream::Data::readGlobals(bool cells)
 {
-    Records &r = *records;
+    xls::Records &r = *records;
     if (!r.next() || r.type() != kBof || r.body().size() < 4)
         refuse(QStringLiteral("its workbook part is damaged."));
     // BIFF8 says 0x0600; BIFF5 and BIFF7 0x0500.
-    biff8 = u16(r.body().constData()) >= 0x0600;
+    biff8 = le16(r.body().constData()) >= 0x0600;
     r.setBiff8(biff8);
     // The texts of a BIFF5 workbook are decoded once its code page is known.
     std::vector<QByteArray> names;
-    std::vector<std::pair<int, QByteArray>> formatBytes;
-    QHash<int, QString> codes;
+    // The number formats by index, the last FORMAT record of an index in force: one held (and charged) for each.
+    struct FormatCode
+    {
+        QString code; // BIFF8's
+        QByteArray raw; // BIFF5's, in its code page
+        qint64 cost() const { return 64 + textBytes(code) + raw.size(); }
+    };
+    QHash<int, FormatCode> formatCodes;
     std::vector<quint16> xfFormatIds;
     int codePage = 0;
     while (r.next() && r.type() != kEof) {
@@ -751,7 +361,7 @@ void XlsStream::Data::readGlobals(bool cells)
             return;
         case kWindow1:
             if (body.size() >= 12)
-                globals.selectedTab = u16(body.constData() + 10);
+                globals.selectedTab = le16(body.constData() + 10);
             break;
         case kBoundSheet: {
             if (body.size() < 7)
@@ -759,7 +369,7 @@ void XlsStream::Data::readGlobals(bool cells)
             if (int(globals.sheets.size()) >= limits.maxSheets)
                 refuse(QStringLiteral("it holds more sheets than can be read."));
             budget->charge(128 + body.size());
-            XlsGlobals::SheetEntry sheet { QString(), quint8(body[5]), u32(body.constData()) };
+            XlsGlobals::SheetEntry sheet { QString(), quint8(body[5]), le32(body.constData()) };
             QByteArray raw;
             r.skip(6);
             if (!r.string(1, sheet.name, biff8 ? nullptr : &raw))
@@ -770,11 +380,11 @@ void XlsStream::Data::readGlobals(bool cells)
         }
         case kCodePage:
             if (body.size() >= 2)
-                codePage = u16(body.constData());
+                codePage = le16(body.constData());
             break;
         case kDateMode:
             if (body.size() >= 2)
-                system1904 = u16(body.constData()) != 0;
+                system1904 = le16(body.constData()) != 0;
             break;
         case kRecalcId:
             recalculated = true;
@@ -782,22 +392,20 @@ void XlsStream::Data::readGlobals(bool cells)
         case kFormat: {
             if (!cells || body.size() < 3)
                 break;
-            const int id = u16(body.constData());
-            QString code;
-            QByteArray raw;
+            const int id = le16(body.constData());
+            FormatCode format;
             r.skip(2);
-            if (!r.string(biff8 ? 2 : 1, code, biff8 ? nullptr : &raw))
+            if (!r.string(biff8 ? 2 : 1, format.code, biff8 ? nullptr : &format.raw))
                 break;
-            budget->charge(64 + textBytes(code) + raw.size());
-            if (biff8)
-                codes.insert(id, code);
-            else
-                formatBytes.emplace_back(id, raw);
+            budget->charge(format.cost());
+            if (const auto was = formatCodes.constFind(id); was != formatCodes.cend())
+                budget->release(was->cost());
+            formatCodes.insert(id, std::move(format));
             break;
         }
         case kXf:
             if (cells && body.size() >= 4 && xfFormatIds.size() < 65536)
-                xfFormatIds.push_back(u16(body.constData() + 2));
+                xfFormatIds.push_back(le16(body.constData() + 2));
             break;
         case kSst:
             if (cells && biff8)
@@ -809,11 +417,11 @@ void XlsStream::Data::readGlobals(bool cells)
     }
 
     if (!biff8) {
-        decoder = decoderFor(codePage);
+        decoder = xls::decoderFor(codePage);
         for (size_t s = 0; s < names.size(); ++s)
             globals.sheets[s].name = decoder.decode(names[s]);
-        for (const auto &[id, raw] : formatBytes)
-            codes.insert(id, decoder.decode(raw));
+        for (FormatCode &format : formatCodes)
+            format.code = decoder.decode(format.raw);
     }
     // Each format is read once, however many cell formats use it; a built-in one (no FORMAT record) by its id.
     QHash<int, qint32> byId;
@@ -823,7 +431,7 @@ void XlsStream::Data::readGlobals(bool cells)
         auto it = byId.constFind(id);
         if (it == byId.cend()) {
             budget->charge(qint64(sizeof(NumberFormat)) + 32);
-            formats.push_back(numberFormat(id, codes.value(id)));
+            formats.push_back(numberFormat(id, formatCodes.value(id).code));
             it = byId.insert(id, qint32(formats.size() - 1));
         }
         xfFormats.push_back(*it);
@@ -834,9 +442,9 @@ void XlsStream::Data::readGlobals(bool cells)
 // short refuses the workbook.
 void XlsStream::Data::readSharedStrings()
 {
-    Records &r = *records;
+    xls::Records &r = *records;
     quint32 total = 0, unique = 0;
-    if (!r.u32(total) || !r.u32(unique))
+    if (!r.read32(total) || !r.read32(unique))
         return;
     QString text;
     for (quint32 i = 0; i < unique; ++i) {
@@ -848,62 +456,65 @@ void XlsStream::Data::readSharedStrings()
     }
 }
 
-void XlsStream::readSheet(const QString &name, quint32 offset, const std::function<void(int, int, Cell, qint32)> &cell)
+// One sheet's records walked in order, each cell handed on as the sheet shows it (a formula as the result it was
+// saved with). A record too short for its kind is passed over; one that cannot be what it says refuses the
+// workbook, naming the sheet and the cell.
+class XlsStream::Data::SheetWalk
 {
-    Records &records = *d->records;
-    const auto damaged = [&](const QString &why) { refuse(QStringLiteral("sheet %1 is damaged: %2.").arg(name, why)); };
-    // A sheet's records begin outside what other sheets' records were, and end before the next such stretch.
-    auto after = d->walked.upper_bound(qint64(offset));
-    if (after != d->walked.begin() && std::prev(after)->second > qint64(offset))
-        damaged(QStringLiteral("its records are another sheet's"));
-    const qint64 bound = after == d->walked.end() ? std::numeric_limits<qint64>::max() : after->first;
-    if (!records.seek(offset) || !records.next() || records.type() != kBof)
-        damaged(QStringLiteral("its records cannot be found"));
-    int row = 0, column = 0;
-    const auto place = [&](const char *b) {
-        row = u16(b) + 1;
-        column = u16(b + 2) + 1;
-        if (row > d->limits.maxRows || column > d->limits.maxColumns)
-            refuse(QStringLiteral("sheet %1 has more rows or columns than can be read.").arg(name));
-    };
-    const auto cellName = [&] { return columnName(column) + QString::number(row); };
-    const auto number = [&](double value, int xf) {
-        Cell c;
-        c.kind = CellKind::Number;
-        c.number = value;
-        if (const NumberFormat *format = d->format(xf)) {
-            // By the format's section that shows this number (a negative one or 0 may have its own).
-            format->describe(c);
-            if (format->date) {
-                // Shown as a date: one no date can be (day 0, the 29 February 1900 the 1900 count has but never
-                // was, past 9999) is a date cell without a date, refused where a date is taken.
-                c.kind = CellKind::Date;
-                c.date = serialToDate(value, d->system1904);
-            }
-        }
-        cell(row, column, std::move(c), -1);
-    };
-    const auto text = [&](QString value) {
-        Cell c;
-        c.kind = CellKind::Text;
-        c.text = std::move(value);
-        cell(row, column, std::move(c), -1);
-    };
-    const auto unsaved = [&] {
-        Cell c;
-        c.kind = CellKind::UnsavedFormula;
-        cell(row, column, std::move(c), -1);
-    };
+public:
+    using CellFunction = std::function<void(int row, int column, Cell cell, qint32 shared)>;
 
-    // A sheet may hold the substream of a chart (its own BOF to EOF); the sheet's records end at its own EOF.
-    int depth = 1;
-    // The formula before gives a text, which a STRING record holds, maybe after a record of the formula's own.
-    bool textFollows = false;
-    // The array formulas and formulas filled down (by the cell they start at) whose tokens give a text. A cell of
-    // one saved with the number 0 holds a text result its writer never worked out (LibreOffice's .xls export of an
-    // array formula it did not work out): no value.
-    QSet<quint32> textFormulas;
-    const auto anchor = [](int r, int c) { return (quint32(r) << 16) | quint32(c); };
+    SheetWalk(const Data &d, const QString &name, xls::Records &records, const CellFunction &cell)
+        : d(d)
+        , m_name(name)
+        , m_records(records)
+        , m_cell(cell)
+    {
+    }
+    // Whether the sheet goes on: its own EOF is not yet read.
+    bool going() const { return m_depth > 0; }
+    // The record just read.
+    void record()
+    {
+        const quint16 type = m_records.type();
+        if (m_waiting)
+            settle(type);
+        if (type == kBof) {
+            ++m_depth; // the substream of a chart the sheet holds, to its own EOF
+            return;
+        }
+        if (type == kEof) {
+            --m_depth;
+            return;
+        }
+        if (m_depth > 1)
+            return;
+        if (m_textFollows) {
+            formulaText(type);
+            return;
+        }
+        cellRecord(type);
+    }
+    // After the sheet's last record.
+    void finish()
+    {
+        if (m_records.overran())
+            damaged(QString());
+        if (m_waiting)
+            settleAs(false);
+        if (m_textFollows)
+            damaged(QStringLiteral("the text of the formula in %1 is missing").arg(cellName()));
+    }
+    // Refuses the workbook: the sheet is damaged, for `why` or since its records ran into another sheet's.
+    [[noreturn]] void damaged(const QString &why) const
+    {
+        refuse(QStringLiteral("sheet %1 is damaged: %2.")
+                   .arg(m_name,
+                        m_records.overran() || why.isEmpty() ? QStringLiteral("its records run into another sheet's")
+                                                             : why));
+    }
+
+private:
     // A cell of a formula that starts there whose record (ARRAY or SHRFMLA) comes next, with its value.
     struct Waiting
     {
@@ -911,94 +522,137 @@ void XlsStream::readSheet(const QString &name, quint32 offset, const std::functi
         double value = 0;
         int xf = 0;
     };
-    std::optional<Waiting> waiting;
-    const auto settle = [&](bool text) {
-        const Waiting w = *waiting;
-        waiting.reset();
-        row = w.row;
-        column = w.column;
+    static quint32 anchor(int row, int column) { return (quint32(row) << 16) | quint32(column); }
+
+    void place(const char *b)
+    {
+        m_row = le16(b) + 1;
+        m_column = le16(b + 2) + 1;
+        if (m_row > d.limits.maxRows || m_column > d.limits.maxColumns)
+            tooManyColumns();
+    }
+    [[noreturn]] void tooManyColumns() const
+    {
+        refuse(QStringLiteral("sheet %1 has more rows or columns than can be read.").arg(m_name));
+    }
+    QString cellName() const { return columnLetters(m_column) + QString::number(m_row); }
+    void hand(Cell c, qint32 shared = -1) { m_cell(m_row, m_column, std::move(c), shared); }
+    void number(double value, int xf)
+    {
+        Cell c;
+        c.kind = CellKind::Number;
+        c.number = value;
+        if (const NumberFormat *format = d.format(xf)) {
+            // By the format's section that shows this number (a negative one or 0 may have its own).
+            format->describe(c);
+            if (format->date) {
+                // Shown as a date: one no date can be (day 0, the 29 February 1900 the 1900 count has but never
+                // was, past 9999) is a date cell without a date, refused where a date is taken.
+                c.kind = CellKind::Date;
+                c.date = serialToDate(value, d.system1904);
+            }
+        }
+        hand(std::move(c));
+    }
+    void text(QString value)
+    {
+        Cell c;
+        c.kind = CellKind::Text;
+        c.text = std::move(value);
+        hand(std::move(c));
+    }
+    void unsaved()
+    {
+        Cell c;
+        c.kind = CellKind::UnsavedFormula;
+        hand(std::move(c));
+    }
+
+    // The cell of the formula before, waiting for the record of the array formula or the block filled down it
+    // starts: one whose tokens give a text makes it a formula never worked out where it was saved as 0.
+    void settle(quint16 type)
+    {
+        const QByteArray &body = m_records.body();
+        const char *b = body.constData();
+        const qsizetype size = body.size();
+        const bool tokens = m_depth == 1 && (type == kArray || type == kShrFmla);
+        const qsizetype at = type == kArray ? 14 : 10;
+        bool text = false;
+        if (tokens && size >= at && le16(b) + 1 == m_waiting->row && quint8(b[4]) + 1 == m_waiting->column) {
+            const qsizetype length = std::min<qsizetype>(le16(b + at - 2), size - at);
+            text = givesText(b + at, length, QByteArrayView(b + at + length, size - at - length));
+            if (text) {
+                d.budget->charge(32);
+                m_textFormulas.insert(anchor(m_waiting->row, m_waiting->column));
+            }
+        }
+        settleAs(text);
+    }
+    void settleAs(bool text)
+    {
+        const Waiting w = *m_waiting;
+        m_waiting.reset();
+        m_row = w.row;
+        m_column = w.column;
         if (text)
             unsaved();
         else
             number(w.value, w.xf);
-    };
-    while (depth > 0 && records.next()) {
-        if (records.recordStart() >= bound)
-            damaged(QStringLiteral("its records run into another sheet's"));
-        const quint16 type = records.type();
-        const QByteArray &body = records.body();
+    }
+
+    // The STRING record of the text of the formula before, maybe after a record of the formula's own.
+    void formulaText(quint16 type)
+    {
+        if (type == kShrFmla || type == kArray || type == kTable)
+            return;
+        if (type != kString)
+            damaged(QStringLiteral("the text of the formula in %1 is missing").arg(cellName()));
+        m_textFollows = false;
+        QString value;
+        if (!m_records.string(2, value))
+            damaged(QStringLiteral("the text of the formula in %1 is cut short").arg(cellName()));
+        text(std::move(value));
+    }
+
+    void cellRecord(quint16 type)
+    {
+        const QByteArray &body = m_records.body();
         const char *b = body.constData();
         const qsizetype size = body.size();
-        if (waiting) {
-            const bool tokens = depth == 1 && (type == kArray || type == kShrFmla);
-            const qsizetype at = type == kArray ? 14 : 10;
-            bool text = false;
-            if (tokens && size >= at && u16(b) + 1 == waiting->row && quint8(b[4]) + 1 == waiting->column) {
-                const qsizetype length = std::min<qsizetype>(u16(b + at - 2), size - at);
-                text = givesText(b + at, length, QByteArrayView(b + at + length, size - at - length));
-                if (text) {
-                    d->budget->charge(32);
-                    textFormulas.insert(anchor(waiting->row, waiting->column));
-                }
-            }
-            settle(text);
-        }
-        if (type == kBof) {
-            ++depth;
-            continue;
-        }
-        if (type == kEof) {
-            --depth;
-            continue;
-        }
-        if (depth > 1)
-            continue;
-        if (textFollows) {
-            if (type == kShrFmla || type == kArray || type == kTable)
-                continue;
-            if (type != kString)
-                damaged(QStringLiteral("the text of the formula in %1 is missing").arg(cellName()));
-            textFollows = false;
-            QString value;
-            if (!records.string(2, value))
-                damaged(QStringLiteral("the text of the formula in %1 is cut short").arg(cellName()));
-            text(std::move(value));
-            continue;
-        }
         switch (type) {
         case kNumber:
             if (size < 14)
                 break;
             place(b);
-            number(f64(b + 6), u16(b + 4));
+            number(f64(b + 6), le16(b + 4));
             break;
         case kRk:
             if (size < 10)
                 break;
             place(b);
-            number(rkNumber(u32(b + 6)), u16(b + 4));
+            number(xls::rkNumber(le32(b + 6)), le16(b + 4));
             break;
         case kMulRk:
             if (size < 6)
                 break;
             place(b);
-            for (qsizetype at = 4, first = column; at + 6 <= size - 2; at += 6) {
-                column = int(first + (at - 4) / 6);
-                if (column > d->limits.maxColumns)
-                    refuse(QStringLiteral("sheet %1 has more rows or columns than can be read.").arg(name));
-                number(rkNumber(u32(b + at + 2)), u16(b + at));
+            for (qsizetype at = 4, first = m_column; at + 6 <= size - 2; at += 6) {
+                m_column = int(first + (at - 4) / 6);
+                if (m_column > d.limits.maxColumns)
+                    tooManyColumns();
+                number(xls::rkNumber(le32(b + at + 2)), le16(b + at));
             }
             break;
         case kLabelSst: {
             if (size < 10)
                 break;
             place(b);
-            const quint32 index = u32(b + 6);
-            if (index >= quint32(d->shared->count()))
+            const quint32 index = le32(b + 6);
+            if (index >= quint32(d.shared->count()))
                 damaged(QStringLiteral("%1 shows a text the workbook lacks").arg(cellName()));
             Cell c;
             c.kind = CellKind::Text;
-            cell(row, column, std::move(c), qint32(index));
+            hand(std::move(c), qint32(index));
             break;
         }
         case kLabel:
@@ -1007,7 +661,7 @@ void XlsStream::readSheet(const QString &name, quint32 offset, const std::functi
                 break;
             place(b);
             QString value;
-            if (!records.skip(6) || !records.string(2, value))
+            if (!m_records.skip(6) || !m_records.string(2, value))
                 damaged(QStringLiteral("the text in %1 is cut short").arg(cellName()));
             text(std::move(value));
             break;
@@ -1024,76 +678,109 @@ void XlsStream::readSheet(const QString &name, quint32 offset, const std::functi
                 c.kind = CellKind::Boolean;
                 c.number = b[6] ? 1 : 0;
             }
-            cell(row, column, std::move(c), -1);
+            hand(std::move(c));
             break;
         }
-        case kFormula: {
+        case kFormula:
             if (size < 16)
                 break;
             place(b);
-            Cell c;
-            if (!d->recalculated && (u16(b + 14) & kCalcOnLoad)) {
-                // Its writer asks for it to be worked out on opening (Spreadsheet::WriteExcel, saving 0 for each),
-                // and no spreadsheet program did: what it holds stands in for a result.
-                unsaved();
-                break;
-            }
-            if (u16(b + 12) != 0xffff) {
-                const double value = f64(b + 6);
-                // Saved as the number 0: a formula whose tokens give a text (of its own, or of the array formula
-                // or block filled down it belongs to) was never worked out.
-                const qsizetype tokens = size >= 22 ? std::min<qsizetype>(u16(b + 20), size - 22) : 0;
-                if (value != 0 || std::signbit(value) || tokens == 0) {
-                    number(value, u16(b + 4));
-                } else if (tokens == 5 && b[22] == 0x01) {
-                    const int r = u16(b + 23) + 1, col = u16(b + 25) + 1;
-                    if (textFormulas.contains(anchor(r, col)))
-                        unsaved();
-                    else if (r == row && col == column)
-                        waiting = Waiting { row, column, value, u16(b + 4) };
-                    else
-                        number(value, u16(b + 4));
-                } else if (givesText(b + 22, tokens, QByteArrayView(b + 22 + tokens, size - 22 - tokens))) {
-                    unsaved();
-                } else {
-                    number(value, u16(b + 4));
-                }
-                break;
-            }
-            switch (quint8(b[6])) {
-            case 0:
-                textFollows = true; // its text comes next
-                continue;
-            case 1:
-                c.kind = CellKind::Boolean;
-                c.number = b[8] ? 1 : 0;
-                break;
-            case 2:
-                c.kind = CellKind::Error;
-                c.text = errorText(quint8(b[8]));
-                break;
-            case 3:
-                // The empty text. A script that writes workbooks without working formulas out (xlwt) saves every
-                // formula so, without the RECALCID record of LibreOffice and Excel; Gnumeric, which writes none
-                // either, saves an empty text in a STRING record.
-                if (!d->recalculated)
-                    c.kind = CellKind::UnsavedFormula;
-                break;
-            default:
-                damaged(QStringLiteral("the result of the formula in %1 is of no kind there is").arg(cellName()));
-            }
-            if (c.kind != CellKind::Empty)
-                cell(row, column, std::move(c), -1);
+            formula(b, size);
             break;
-        }
         default:
             break;
         }
     }
-    if (waiting)
-        settle(false);
-    if (textFollows)
-        damaged(QStringLiteral("the text of the formula in %1 is missing").arg(cellName()));
+
+    // A FORMULA record: the result it was saved with.
+    void formula(const char *b, qsizetype size)
+    {
+        if (!d.recalculated && (le16(b + 14) & kCalcOnLoad)) {
+            // Its writer asks for it to be worked out on opening (Spreadsheet::WriteExcel, saving 0 for each), and
+            // no spreadsheet program did: what it holds stands in for a result.
+            unsaved();
+            return;
+        }
+        if (le16(b + 12) != 0xffff) {
+            const double value = f64(b + 6);
+            // Saved as the number 0: a formula whose tokens give a text (of its own, or of the array formula or
+            // block filled down it belongs to) was never worked out.
+            const qsizetype tokens = size >= 22 ? std::min<qsizetype>(le16(b + 20), size - 22) : 0;
+            if (value != 0 || std::signbit(value) || tokens == 0) {
+                number(value, le16(b + 4));
+            } else if (tokens == 5 && b[22] == 0x01) {
+                const int r = le16(b + 23) + 1, col = le16(b + 25) + 1;
+                if (m_textFormulas.contains(anchor(r, col)))
+                    unsaved();
+                else if (r == m_row && col == m_column)
+                    m_waiting = Waiting { m_row, m_column, value, le16(b + 4) };
+                else
+                    number(value, le16(b + 4));
+            } else if (givesText(b + 22, tokens, QByteArrayView(b + 22 + tokens, size - 22 - tokens))) {
+                unsaved();
+            } else {
+                number(value, le16(b + 4));
+            }
+            return;
+        }
+        Cell c;
+        switch (quint8(b[6])) {
+        case 0:
+            m_textFollows = true; // its text comes next
+            return;
+        case 1:
+            c.kind = CellKind::Boolean;
+            c.number = b[8] ? 1 : 0;
+            break;
+        case 2:
+            c.kind = CellKind::Error;
+            c.text = errorText(quint8(b[8]));
+            break;
+        case 3:
+            // The empty text. A script that writes workbooks without working formulas out (xlwt) saves every
+            // formula so, without the RECALCID record of LibreOffice and Excel; Gnumeric, which writes none either,
+            // saves an empty text in a STRING record.
+            if (!d.recalculated)
+                c.kind = CellKind::UnsavedFormula;
+            break;
+        default:
+            damaged(QStringLiteral("the result of the formula in %1 is of no kind there is").arg(cellName()));
+        }
+        if (c.kind != CellKind::Empty)
+            hand(std::move(c));
+    }
+
+    const Data &d;
+    const QString &m_name;
+    xls::Records &m_records;
+    const CellFunction &m_cell;
+    int m_row = 0, m_column = 0;
+    int m_depth = 1;
+    // The formula before gives a text, which a STRING record holds, maybe after a record of the formula's own.
+    bool m_textFollows = false;
+    // The array formulas and formulas filled down (by the cell they start at) whose tokens give a text. A cell of
+    // one saved with the number 0 holds a text result its writer never worked out (LibreOffice's .xls export of an
+    // array formula it did not work out): no value.
+    QSet<quint32> m_textFormulas;
+    std::optional<Waiting> m_waiting;
+};
+
+void XlsStream::readSheet(const QString &name, quint32 offset, const std::function<void(int, int, Cell, qint32)> &cell)
+{
+    xls::Records &records = *d->records;
+    // A sheet's records begin outside the stretches other sheets' records were read from, and end before the next
+    // such stretch: no record, nor a CONTINUE record of one, is entered past it.
+    auto after = d->walked.upper_bound(qint64(offset));
+    const bool among = after != d->walked.begin() && std::prev(after)->second > qint64(offset);
+    const qint64 end = after == d->walked.end() ? std::numeric_limits<qint64>::max() : after->first;
+    Data::SheetWalk walk(*d, name, records, cell);
+    if (among)
+        walk.damaged(QStringLiteral("its records are another sheet's"));
+    if (!records.seek(offset, end) || !records.next() || records.type() != kBof)
+        walk.damaged(QStringLiteral("its records cannot be found"));
+    while (walk.going() && records.next())
+        walk.record();
+    walk.finish();
     d->budget->charge(64);
     d->walked.emplace(qint64(offset), std::max(records.position(), qint64(offset) + 1));
 }

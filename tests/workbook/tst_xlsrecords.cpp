@@ -24,6 +24,30 @@ QString sourcePath(const QString &name)
     return qEnvironmentVariable("AMENDARA_SOURCE_DIR") + QStringLiteral("/tests/workbook/") + name;
 }
 
+const QByteArray kSheetBof = biffRecord(0x0809, le16(0x0600) + le16(0x0010) + QByteArray(12, '\0'));
+const QByteArray kEof = biffRecord(0x000a, {});
+
+// A one-character text at A1 (LABEL), its string's flags byte `flags`, then `rest` of the string.
+QByteArray labelX(quint8 flags = 0, const QByteArray &rest = {}, quint16 count = 1)
+{
+    return biffRecord(0x0204, cellBody(0, 0, le16(count) + QByteArray(1, char(flags)) + rest + "x"));
+}
+
+// A BIFF8 workbook stream whose sheets, listed in the order given by name, begin at the given offsets into `tail`,
+// the records after the globals.
+QByteArray streamOf(const QList<QPair<QByteArray, qsizetype>> &sheets, const QByteArray &tail)
+{
+    QByteArray globals = biffRecord(0x0809, le16(0x0600) + le16(0x0005) + QByteArray(12, '\0'));
+    qsizetype entries = 0;
+    for (const auto &sheet : sheets)
+        entries += 4 + 8 + sheet.first.size();
+    const qsizetype start = globals.size() + entries + kEof.size();
+    for (const auto &sheet : sheets)
+        globals += biffRecord(
+            0x0085, le32(quint32(start + sheet.second)) + le16(0) + char(sheet.first.size()) + '\0' + sheet.first);
+    return globals + kEof + tail;
+}
+
 } // namespace
 
 class TestXlsRecords : public QObject
@@ -220,6 +244,96 @@ private slots:
         QVERIFY2(book, qPrintable(error));
         QVERIFY(book->sheet(0).cell(1, 1).isEmpty());
         QCOMPARE(book->sheet(0).text(1, 2), QStringLiteral("7"));
+    }
+    // The bounds of the record stream, wherever a record is entered. A sheet "Inner" read first lies inside a
+    // CONTINUE record of the sheet "Outer" read after it: one passed over, one holding the rest of a text, one
+    // holding a text's phonetic part; Outer has no EOF, so only the CONTINUE record runs into Inner's records.
+    // Such sheets nested a thousand times over would each walk the rest of the stream again. A compound file
+    // whose directory holds more entries than a workbook has is refused before its directory is walked.
+    void boundedStream_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("error");
+        const QByteArray inner
+            = kSheetBof + biffRecord(0x0203, cellBody(0, 1, QByteArray::fromHex("0000000000001c40"))) + kEof;
+        const QString runsInto = QStringLiteral("sheet Outer is damaged: its records run into another sheet's.");
+        const auto nested = [&](const QByteArray &label, const QByteArray &before) {
+            const QByteArray outer = kSheetBof + label;
+            const QByteArray tail = outer + biffRecord(0x003c, before + inner);
+            return compoundFile(
+                { { QStringLiteral("Workbook"),
+                    streamOf({ { "Inner", outer.size() + 4 + before.size() }, { "Outer", 0 } }, tail) } });
+        };
+        QTest::newRow("sheet in a CONTINUE record passed over") << nested(labelX(), {}) << runsInto;
+        QTest::newRow("sheet in the rest of a text") << nested(labelX(0, {}, 3), QByteArray("\x00yz", 3)) << runsInto;
+        QTest::newRow("sheet in a text's phonetic part")
+            << nested(labelX(0x04, le32(quint32(inner.size()))), {}) << runsInto;
+
+        Parts parts { { QStringLiteral("Workbook"), streamOf({ { "Sheet1", 0 } }, kSheetBof + labelX() + kEof) } };
+        for (int i = 0; i < 1100; ++i)
+            parts.append({ QStringLiteral("E%1").arg(i), QByteArray() });
+        QTest::newRow("directory of 1,101 entries")
+            << compoundFile(parts) << QStringLiteral("it is damaged: it holds more parts than a workbook has.");
+    }
+    void boundedStream()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, error);
+        QString why;
+        QVERIFY(!Workbook::open(write(QStringLiteral("bounded.xls"), file), &why));
+        QCOMPARE(why, QStringLiteral("The workbook bounded.xls cannot be read: ") + error);
+    }
+
+    // A BIFF5 workbook's texts in its code page: US-ASCII (367) read as Windows Western, as spreadsheet programs
+    // read the bytes from 0x80 in it; Cyrillic (1251).
+    void codePages_data()
+    {
+        QTest::addColumn<quint16>("codePage");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("US-ASCII") << quint16(367) << QByteArray("N\xe9\x93\xfa\x96{") << QString::fromUtf8("Né“ú–{");
+        QTest::newRow("Cyrillic") << quint16(1251) << QByteArray("\xc4\xee\xe1") << QString::fromUtf8("Доб");
+    }
+    void codePages()
+    {
+        QFETCH(quint16, codePage);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        const QByteArray label = biffRecord(0x0204, cellBody(0, 0, le16(quint16(bytes.size())) + bytes));
+        QString error;
+        const auto book = Workbook::open(
+            write(QStringLiteral("codepage.xls"), xlsOf(label, biffRecord(0x0042, le16(codePage)), true)), &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->sheet(0).text(1, 1), text);
+    }
+
+    // A number format's FORMAT record written again and again at one index: the last is in force, and one is held
+    // (and charged) for the index, so 20,000 of 255 characters read within a budget of 4 MB. 12 under the last,
+    // 00000, shows 00012.
+    void repeatedFormat_data()
+    {
+        QTest::addColumn<bool>("biff5");
+        QTest::newRow("BIFF8") << false;
+        QTest::newRow("BIFF5") << true;
+    }
+    void repeatedFormat()
+    {
+        QFETCH(bool, biff5);
+        const auto format = [&](const QByteArray &code) {
+            const QByteArray count = biff5 ? QByteArray(1, char(code.size())) : le16(quint16(code.size())) + '\0';
+            return biffRecord(0x041e, le16(164) + count + code);
+        };
+        QByteArray globals = format(QByteArray(255, '0')).repeated(20000) + format("00000");
+        globals += biffRecord(0x00e0, le16(0) + le16(164) + QByteArray(biff5 ? 12 : 16, '\0'));
+        Limits limits;
+        limits.maxMemoryBytes = 4 << 20;
+        QString error;
+        const auto book = Workbook::open(
+            write(QStringLiteral("formats.xls"),
+                  xlsOf(biffRecord(0x0203, cellBody(0, 0, QByteArray::fromHex("0000000000002840"))), globals, biff5)),
+            &error, limits);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->sheet(0).text(1, 1), QStringLiteral("00012"));
     }
 };
 

@@ -1,0 +1,492 @@
+// glib first: Qt's keyword macros must not meet its headers.
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-input.h>
+
+#include "xlsrecords.h"
+
+#include "workbook.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+
+namespace workbook::xls {
+
+quint16 le16(const char *p)
+{
+    return quint16(quint8(p[0]) | (quint8(p[1]) << 8));
+}
+
+quint32 le32(const char *p)
+{
+    return quint32(le16(p)) | (quint32(le16(p + 2)) << 16);
+}
+
+double f64(const char *p)
+{
+    double d;
+    std::memcpy(&d, p, sizeof d);
+    return d;
+}
+
+double rkNumber(quint32 rk)
+{
+    double d;
+    if (rk & 0x02) {
+        d = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xfffffffcu) << 32;
+        std::memcpy(&d, &bits, sizeof d);
+    }
+    return (rk & 0x01) ? d / 100 : d;
+}
+
+// Windows' names for its own code pages, IBM's for DOS ones; the Windows Western one where the workbook names
+// none, one unknown, or US-ASCII (367), whose bytes from 0x80 spreadsheet programs read as Windows Western too.
+QStringDecoder decoderFor(int codePage)
+{
+    QByteArray name;
+    switch (codePage) {
+    case 10000:
+    case 32768:
+        name = "macintosh";
+        break;
+    case 874:
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+        name = "windows-" + QByteArray::number(codePage);
+        break;
+    case 367:
+        break;
+    default:
+        if (codePage >= 1250 && codePage <= 1258)
+            name = "windows-" + QByteArray::number(codePage);
+        else if (codePage > 0 && codePage < 1000)
+            name = "cp" + QByteArray::number(codePage);
+    }
+    QStringDecoder decoder(name.isEmpty() ? "windows-1252" : name.constData(), QStringDecoder::Flag::Stateless);
+    return decoder.isValid() ? std::move(decoder) : QStringDecoder("windows-1252", QStringDecoder::Flag::Stateless);
+}
+
+namespace {
+
+template<typename T> class Ref
+{
+public:
+    explicit Ref(T *object = nullptr)
+        : m_object(object)
+    {
+    }
+    ~Ref()
+    {
+        if (m_object)
+            g_object_unref(m_object);
+    }
+    Ref(const Ref &) = delete;
+    Ref &operator=(const Ref &) = delete;
+    T *get() const { return m_object; }
+
+private:
+    T *m_object;
+};
+
+// Whether the directory of the compound file `file` is at most `maxEntries` entries long, told from its header
+// and its allocation table before the compound file library builds a tree of it: the directory's chain of
+// sectors is followed, one entry of the table read for each, and the walk stops once it is longer than those
+// entries take (a chain that loops included). A file that is no compound file, or whose header or table cannot
+// be what they say, is left to the library to refuse.
+bool directoryBounded(QFile &file, int maxEntries)
+{
+    constexpr quint32 kLastRegular = 0xfffffffa; // past it: the chain's end and the table's marks
+    const QByteArray header = file.read(512);
+    if (header.size() < 512 || !header.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")))
+        return true;
+    const char *h = header.constData();
+    const int shift = le16(h + 0x1e);
+    if (shift != 9 && shift != 12)
+        return true;
+    const qint64 sectorSize = qint64(1) << shift;
+    const quint32 perSector = quint32(sectorSize / 4);
+    const qint64 sectors = file.size() / sectorSize; // no sector lies past the file's end
+    // Where the allocation table's sectors are: the first 109 in the header, the rest in a chain of sectors each
+    // ending in the next one's number.
+    std::vector<quint32> tableSectors;
+    const quint64 tableCount = std::min<quint64>(le32(h + 0x2c), quint64(sectors));
+    for (int i = 0; i < 109 && tableSectors.size() < tableCount; ++i)
+        tableSectors.push_back(le32(h + 0x4c + 4 * i));
+    for (quint32 s = le32(h + 0x44), hops = 0; s < kLastRegular && tableSectors.size() < tableCount; ++hops) {
+        if (hops > quint64(sectors) || !file.seek((qint64(s) + 1) * sectorSize))
+            return true;
+        const QByteArray block = file.read(sectorSize);
+        if (block.size() < sectorSize)
+            return true;
+        for (quint32 i = 0; i + 1 < perSector && tableSectors.size() < tableCount; ++i)
+            tableSectors.push_back(le32(block.constData() + 4 * i));
+        s = le32(block.constData() + sectorSize - 4);
+    }
+    const qint64 maxSectors = (qint64(maxEntries) * 128 + sectorSize - 1) / sectorSize;
+    qint64 length = 0;
+    for (quint32 s = le32(h + 0x30); s < kLastRegular;) {
+        if (++length > maxSectors)
+            return false;
+        const quint32 table = s / perSector;
+        char next[4];
+        if (table >= tableSectors.size() || tableSectors[table] >= kLastRegular
+            || !file.seek((qint64(tableSectors[table]) + 1) * sectorSize + qint64(s % perSector) * 4)
+            || file.read(next, 4) != 4)
+            return true;
+        s = le32(next);
+    }
+    return true;
+}
+
+} // namespace
+
+struct WorkbookFile::Data
+{
+    std::unique_ptr<Ref<GsfInfile>> file;
+    std::unique_ptr<Ref<GsfInput>> stream;
+    bool encryptedPackage = false;
+    qint64 size = 0;
+};
+
+WorkbookFile::WorkbookFile(const QString &path)
+    : d(std::make_unique<Data>())
+{
+    // A damaged file makes libgsf log its checks that failed; the file is refused on its own terms instead.
+    static const bool quiet = [] {
+        g_log_set_default_handler([](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
+        return true;
+    }();
+    (void)quiet;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            refuse(QStringLiteral("it cannot be opened."));
+        if (!directoryBounded(file, kMaxDirectoryEntries))
+            refuse(QStringLiteral("it is damaged: it holds more parts than a workbook has."));
+    }
+    GError *error = nullptr;
+    Ref<GsfInput> in(gsf_input_stdio_new(QFile::encodeName(path).constData(), &error));
+    if (error)
+        g_error_free(error);
+    error = nullptr;
+    if (!in.get())
+        refuse(QStringLiteral("it cannot be opened."));
+    d->file = std::make_unique<Ref<GsfInfile>>(gsf_infile_msole_new(in.get(), &error));
+    if (error)
+        g_error_free(error);
+    GsfInfile *file = d->file->get();
+    if (!file)
+        refuse(QStringLiteral("it is not a complete .xls file."));
+    // An .xlsx saved with a password is a compound file holding the encrypted package.
+    if (Ref<GsfInput> encrypted(gsf_infile_child_by_name(file, "EncryptedPackage")); encrypted.get()) {
+        d->encryptedPackage = true;
+        return;
+    }
+    // Which BIFF the workbook stream holds its first record says.
+    GsfInput *workbook = nullptr;
+    for (const char *wanted : { "Workbook", "Book" }) {
+        for (int i = 0; !workbook && i < gsf_infile_num_children(file); ++i) {
+            const char *name = gsf_infile_name_by_index(file, i);
+            if (name && g_ascii_strcasecmp(name, wanted) == 0)
+                workbook = gsf_infile_child_by_index(file, i);
+        }
+    }
+    d->stream = std::make_unique<Ref<GsfInput>>(workbook);
+    if (!d->stream->get())
+        refuse(QStringLiteral("it holds no workbook."));
+    d->size = qint64(gsf_input_size(workbook));
+}
+
+WorkbookFile::~WorkbookFile() = default;
+
+bool WorkbookFile::encryptedPackage() const
+{
+    return d->encryptedPackage;
+}
+
+qint64 WorkbookFile::size() const
+{
+    return d->size;
+}
+
+bool WorkbookFile::read(qint64 offset, qint64 n, char *to)
+{
+    GsfInput *stream = d->stream->get();
+    return offset >= 0 && n >= 0 && offset + n <= d->size
+        && (gsf_input_tell(stream) == offset || gsf_input_seek(stream, gsf_off_t(offset), G_SEEK_SET) == FALSE)
+        && (n == 0 || gsf_input_read(stream, size_t(n), reinterpret_cast<guint8 *>(to)));
+}
+
+namespace {
+
+// The buffer's pieces: the first after a seek holds a few records; each read in order after it twice the one
+// before, up to the largest, which holds the longest record a header can say (65,535 bytes and the header).
+constexpr qint64 kFirstPiece = 4096;
+constexpr qint64 kLargestPiece = 256 * 1024;
+
+} // namespace
+
+Records::Records(WorkbookFile &file)
+    : m_file(file)
+    , m_size(file.size())
+    , m_buffer(size_t(kLargestPiece))
+{
+}
+
+bool Records::seek(qint64 offset, qint64 end)
+{
+    m_pending = false;
+    m_broken = false;
+    m_overran = false;
+    m_body.clear();
+    m_read = &m_body;
+    m_readAt = 0;
+    m_at = offset;
+    m_end = end;
+    m_piece = 0;
+    return offset >= 0 && offset < m_size;
+}
+
+bool Records::buffered(qint64 at, qint64 n)
+{
+    if (n == 0)
+        return at <= m_size;
+    if (at >= m_bufferAt && at + n <= m_bufferAt + m_buffered)
+        return true;
+    if (at < 0 || at + n > m_size)
+        return false;
+    m_piece = std::clamp(m_piece * 2, kFirstPiece, kLargestPiece);
+    const qint64 length = std::min(std::max(m_piece, n), m_size - at);
+    m_bufferAt = at;
+    m_buffered = 0;
+    if (!m_file.read(at, length, m_buffer.data()))
+        return false;
+    m_buffered = length;
+    return true;
+}
+
+bool Records::next()
+{
+    if (m_broken)
+        return false;
+    quint16 length = 0;
+    for (;;) {
+        if (!header(m_type, length))
+            return false;
+        if (m_type != kContinue)
+            break;
+        // A CONTINUE record no read entered: passed over by its length alone.
+        if (m_at + length > m_size)
+            return false;
+        m_at += length;
+    }
+    m_read = &m_body;
+    return load(length, m_body);
+}
+
+bool Records::read8(quint8 &v)
+{
+    if (!more())
+        return false;
+    v = quint8((*m_read)[m_readAt++]);
+    return true;
+}
+
+bool Records::read16(quint16 &v)
+{
+    quint8 lo = 0, hi = 0;
+    if (!read8(lo) || !read8(hi))
+        return false;
+    v = quint16(lo | (hi << 8));
+    return true;
+}
+
+bool Records::read32(quint32 &v)
+{
+    quint16 lo = 0, hi = 0;
+    if (!read16(lo) || !read16(hi))
+        return false;
+    v = quint32(lo) | (quint32(hi) << 16);
+    return true;
+}
+
+bool Records::skip(qint64 n)
+{
+    while (n > 0) {
+        if (!more())
+            return false;
+        const qint64 step = std::min<qint64>(n, m_read->size() - m_readAt);
+        m_readAt += qsizetype(step);
+        n -= step;
+    }
+    return true;
+}
+
+bool Records::bytes(qint64 n, QByteArray &out)
+{
+    while (n > 0) {
+        if (!more())
+            return false;
+        const qsizetype step = qsizetype(std::min<qint64>(n, m_read->size() - m_readAt));
+        out.append(m_read->constData() + m_readAt, step);
+        m_readAt += step;
+        n -= step;
+    }
+    return true;
+}
+
+bool Records::string(int countBytes, QString &out, QByteArray *raw8)
+{
+    quint16 count = 0;
+    quint8 small = 0;
+    if (!(countBytes == 1 ? read8(small) : read16(count)))
+        return false;
+    if (countBytes == 1)
+        count = small;
+    out.clear();
+    if (!m_biff8) {
+        QByteArray bytes8;
+        if (!bytes(count, raw8 ? *raw8 : bytes8))
+            return false;
+        if (!raw8)
+            out = m_decoder ? m_decoder->decode(bytes8) : QString::fromLatin1(bytes8);
+        return true;
+    }
+    if (count == 0 && !more())
+        return true;
+    quint8 flags = 0;
+    quint16 runs = 0;
+    quint32 phonetic = 0;
+    if (!read8(flags) || ((flags & 0x08) && !read16(runs)) || ((flags & 0x04) && !read32(phonetic)))
+        return false;
+    return characters(count, flags & 0x01, out) && skip(4 * qint64(runs)) && skip(phonetic);
+}
+
+// `count` characters of a BIFF8 string whose flags byte said `wide`, appended to `out`. Where they run on into a
+// CONTINUE record, that record begins with a flags byte of its own that says again how wide they are, as Excel
+// and LibreOffice write them; Gnumeric instead splits the string's bytes where the record is full, even inside a
+// character, and goes on with no flags byte. A character split across records, or a first byte that is no flags
+// byte (past 1), tells the second way, and the rest of the string is read so.
+bool Records::characters(qint64 count, bool wide, QString &out)
+{
+    bool plain = false; // going on with no flags byte
+    while (count > 0) {
+        if (m_readAt >= m_read->size()) {
+            if (!enterContinue())
+                return false;
+            if (!plain && !m_read->isEmpty()) {
+                const quint8 flags = quint8((*m_read)[0]);
+                if (flags <= 1) {
+                    wide = flags;
+                    ++m_readAt;
+                } else {
+                    plain = true;
+                }
+            }
+            continue;
+        }
+        const qsizetype left = m_read->size() - m_readAt;
+        if (wide && left == 1) {
+            const quint8 low = quint8((*m_read)[m_readAt++]);
+            do {
+                if (!enterContinue())
+                    return false;
+            } while (m_read->isEmpty());
+            const quint8 high = quint8((*m_read)[m_readAt++]);
+            plain = true;
+            out += QChar(char16_t(low | (high << 8)));
+            --count;
+            continue;
+        }
+        const qsizetype take = qsizetype(std::min<qint64>(count, wide ? left / 2 : left));
+        const char *p = m_read->constData() + m_readAt;
+        if (wide) {
+            const qsizetype was = out.size();
+            out.resize(was + take);
+            char16_t *to = reinterpret_cast<char16_t *>(out.data()) + was;
+            for (qsizetype i = 0; i < take; ++i)
+                to[i] = char16_t(le16(p + 2 * i));
+            m_readAt += 2 * take;
+        } else {
+            out += QLatin1StringView(p, take);
+            m_readAt += take;
+        }
+        count -= take;
+    }
+    return true;
+}
+
+// Whether a byte is left to read, going on into the next CONTINUE record where this one is read to its end.
+bool Records::more()
+{
+    while (m_readAt >= m_read->size())
+        if (!enterContinue())
+            return false;
+    return true;
+}
+
+// Into the next record when it is a CONTINUE record; else that record is left for next().
+bool Records::enterContinue()
+{
+    if (m_pending || m_broken)
+        return false;
+    quint16 type = 0, length = 0;
+    if (!header(type, length))
+        return false;
+    if (type != kContinue) {
+        m_pending = true;
+        m_pendingType = type;
+        m_pendingLength = length;
+        return false;
+    }
+    m_read = &m_continued;
+    return load(length, m_continued);
+}
+
+// The next record's header, the one next() or a read left pending, or else the one at the read position: every
+// record is entered here, so none is entered that ends past the end set.
+bool Records::header(quint16 &type, quint16 &length)
+{
+    if (m_pending) {
+        m_pending = false;
+        type = m_pendingType;
+        length = m_pendingLength;
+        return true;
+    }
+    if (!buffered(m_at, 4))
+        return false;
+    const char *h = m_buffer.data() + (m_at - m_bufferAt);
+    type = le16(h);
+    length = le16(h + 2);
+    if (m_at + 4 + length > m_end) {
+        m_overran = true;
+        m_broken = true;
+        return false;
+    }
+    m_at += 4;
+    return true;
+}
+
+bool Records::load(quint16 length, QByteArray &into)
+{
+    m_readAt = 0;
+    into.resize(length);
+    if (!buffered(m_at, length)) {
+        into.clear();
+        m_broken = true;
+        return false;
+    }
+    if (length)
+        std::memcpy(into.data(), m_buffer.data() + (m_at - m_bufferAt), length);
+    m_at += length;
+    return true;
+}
+
+} // namespace workbook::xls
