@@ -229,6 +229,11 @@ void Sheet::setInRow(Row &row, int column, Cell &&cell)
 {
     // A text made for this cell takes room of its own.
     charge(ownTextBytes(cell));
+    placeInRow(row, column, std::move(cell));
+}
+
+void Sheet::placeInRow(Row &row, int column, Cell &&cell)
+{
     std::vector<Entry> &cells = row.cells;
     const bool inOrder = row.ordered == cells.size() && (cells.empty() || cells.back().column < column);
     Entry *held = inOrder ? nullptr : findOrdered(cells, row.ordered, column);
@@ -261,11 +266,12 @@ void Sheet::mergeRow(Row &row)
 
 void Sheet::mergeRows()
 {
-    // A row held more than once: the later entry's cells were set after the earlier's.
+    // A row held more than once: the later entry's cells were set after the earlier's. Their texts were charged
+    // when they were set, and move with them.
     mergeTail(m_rows, m_orderedRows, [this](Row &first, Row &later) {
         mergeRow(later);
         for (Entry &e : later.cells)
-            setInRow(first, e.column, std::move(e.cell));
+            placeInRow(first, e.column, std::move(e.cell));
         if (m_budget)
             m_budget->release(qint64(later.cells.capacity()) * qint64(sizeof(Entry)));
         later.cells = {};

@@ -161,7 +161,9 @@ private:
         int number = 0;
     };
     void charge(qint64 bytes);
+    // setInRow charges the cell's own text; placeInRow puts a cell whose text was charged already.
     void setInRow(Row &row, int column, Cell &&cell);
+    void placeInRow(Row &row, int column, Cell &&cell);
     void mergeRow(Row &row);
     void mergeRows();
 

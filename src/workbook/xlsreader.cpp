@@ -44,10 +44,14 @@ void readXlsCells(const QString &path, const Limits &limits, const SheetSelectio
     const QStringList names = worksheetNames(globals, &active, &offsets);
     // A shared string is handed on once, before the first cell that shows it (held by the strings cells show, not
     // by every string the workbook holds, which may be millions no cell shows); an error's text once for all its
-    // cells.
+    // cells. A cell's own text (a LABEL's, a formula's) is handed on under one index, each replacing the one
+    // before, and only when it differs from it: the other side holds it for the cells that show it, not for every
+    // record that ever set a cell (one cell may be set a million times).
     QHash<qint32, qint32> sharedText;
     QHash<QString, qint32> errorText;
     qint32 nextText = 0;
+    qint32 ownText = -1;
+    QString lastOwnText;
     qint64 cells = 0;
     const auto handOn = [&](const QString &text) {
         sink.text(nextText, text);
@@ -77,7 +81,15 @@ void readXlsCells(const QString &path, const Limits &limits, const SheetSelectio
                 text = it != errorText.constEnd() ? *it : errorText.insert(cell.text, handOn(cell.text)).value();
                 cell.text.clear();
             } else if (cell.kind == CellKind::Text) {
-                text = handOn(cell.text);
+                if (ownText < 0) {
+                    ownText = handOn(cell.text);
+                    lastOwnText = cell.text;
+                } else if (cell.text != lastOwnText) {
+                    // Let go of the text before first, so that the sink sees whether a cell still holds it.
+                    lastOwnText = cell.text;
+                    sink.text(ownText, lastOwnText);
+                }
+                text = ownText;
                 cell.text.clear();
             }
             sink.cell(row, column, std::move(cell), text);
@@ -101,12 +113,22 @@ void BookSink::sheet(const QString &name, bool cellsRead)
     m_sheet->setCellsRead(cellsRead);
 }
 
+// A text is new (the next index) or replaces one handed on before, for the cells named after. A text is charged
+// once, whoever holds it: here, and by the cells that show it; whichever lets it go last gives its room back (a
+// cell set again gives back a text no longer held here; see Sheet::set).
 void BookSink::text(qint32 index, const QString &text)
 {
-    if (index != qint32(m_texts.size()))
+    if (index < 0 || index > qint32(m_texts.size()))
         refuse(QStringLiteral("it is damaged."));
-    const size_t before = m_texts.capacity();
     m_budget.charge(textBytes(text));
+    if (index < qint32(m_texts.size())) {
+        QString &held = m_texts[size_t(index)];
+        if (held.isDetached())
+            m_budget.release(textBytes(held));
+        held = text;
+        return;
+    }
+    const size_t before = m_texts.capacity();
     m_texts.push_back(text);
     m_budget.charge(qint64(m_texts.capacity() - before) * qint64(sizeof(QString)));
 }

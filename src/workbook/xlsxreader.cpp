@@ -27,6 +27,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -1703,7 +1704,8 @@ template<class Part> void collectStringText(Part &part, std::string &out)
 }
 
 // Reads a part with the lean scanner, and again with QXmlStreamReader when the scanner leaves it to it: what the
-// first read took from the bounds is given back and `reset` undoes what `read` did.
+// first read took from the bounds is given back, then `reset` undoes what `read` did (and charges again what it
+// keeps of it).
 template<class Read, class Reset>
 void readPart(Archive &zip, const QString &name, MemoryBudget &budget, Read read, Reset reset)
 {
@@ -1715,9 +1717,9 @@ void readPart(Archive &zip, const QString &name, MemoryBudget &budget, Read read
         return;
     } catch (const NotLean &) {
     }
-    reset();
     zip.unpackedLeft() = unpacked;
     budget.release(left - budget.left());
+    reset();
     QtPart part(zip, name);
     read(part);
 }
@@ -1789,8 +1791,10 @@ std::vector<Style> readStyles(Archive &zip, MemoryBudget &budget)
     while (part.nextStart()) {
         const auto element = xml.name();
         if (element == QLatin1String("numFmt")) {
+            // One format is held for each id, the last given.
             const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
-            budget.charge(64 + qint64(sizeof(NumberFormat)));
+            if (!formats.contains(id))
+                budget.charge(64 + qint64(sizeof(NumberFormat)));
             formats.insert(id, numberFormat(id, xml.attributes().value(QLatin1String("formatCode")).toString()));
         } else if (element == QLatin1String("cellXfs")) {
             inCellXfs = true;
@@ -1810,31 +1814,136 @@ std::vector<Style> readStyles(Archive &zip, MemoryBudget &budget)
     return styles;
 }
 
+// The shared strings, held together as the part gives them (UTF-8) in buffers of a fixed size that are never moved,
+// a string that does not fit where one ends beginning the next: each string's length in bytes, written in seven
+// bits to a byte (the high bit set on all bytes but the last) and times two, then its bytes; a long string is held
+// by itself, its number among those (times two, plus one) in its place. Where every 64th string begins is kept. An
+// empty string takes one byte, however many of them a workbook holds. A string becomes a QString when a cell first
+// shows it, held once for all the cells that show it. All of it is charged to the budget as it is taken.
+class SharedStrings
+{
+public:
+    explicit SharedStrings(MemoryBudget &budget)
+        : m_budget(budget)
+    {
+    }
+    qint32 count() const { return m_count; }
+    void add(std::string_view text)
+    {
+        const bool isLong = text.size() >= kLong;
+        if (isLong) {
+            const size_t before = m_long.capacity();
+            m_budget.charge(qint64(text.size()));
+            m_long.emplace_back(text);
+            m_budget.charge(qint64(m_long.capacity() - before) * qint64(sizeof(std::string)));
+        }
+        char code[10];
+        size_t codeBytes = 0;
+        for (size_t n = isLong ? 2 * (m_long.size() - 1) + 1 : 2 * text.size();; n >>= 7) {
+            code[codeBytes++] = char((n & 0x7f) | (n > 0x7f ? 0x80 : 0));
+            if (n <= 0x7f)
+                break;
+        }
+        const size_t bytes = codeBytes + (isLong ? 0 : text.size());
+        if (m_chunks.empty() || m_chunks.back().size() + bytes > kChunk) {
+            const size_t chunks = m_chunks.capacity();
+            m_budget.charge(qint64(kChunk));
+            m_chunks.emplace_back();
+            m_chunks.back().reserve(kChunk);
+            m_budget.charge(qint64(m_chunks.capacity() - chunks) * qint64(sizeof(std::string)));
+        }
+        std::string &chunk = m_chunks.back();
+        if (m_count % kBlock == 0) {
+            const size_t blocks = m_blocks.capacity();
+            m_blocks.push_back(Place { quint32(m_chunks.size() - 1), quint32(chunk.size()) });
+            m_budget.charge(qint64(m_blocks.capacity() - blocks) * qint64(sizeof(Place)));
+        }
+        chunk.append(code, codeBytes);
+        if (!isLong)
+            chunk.append(text);
+        ++m_count;
+    }
+    // The string at `index` (below count()), one QString for every cell that shows it.
+    QString at(qint32 index)
+    {
+        const auto shown = m_shown.constFind(index);
+        if (shown != m_shown.cend())
+            return *shown;
+        Place place = m_blocks[size_t(index / kBlock)];
+        for (qint32 i = index - index % kBlock;; ++i) {
+            if (place.at >= m_chunks[place.chunk].size())
+                place = Place { place.chunk + 1, 0 }; // the next string begins the next buffer
+            const std::string &chunk = m_chunks[place.chunk];
+            size_t code = 0;
+            for (int shift = 0;; shift += 7) {
+                const auto byte = quint8(chunk[place.at++]);
+                code |= size_t(byte & 0x7f) << shift;
+                if (!(byte & 0x80))
+                    break;
+            }
+            const size_t length = code % 2 ? 0 : code / 2;
+            if (i == index) {
+                QString string = fromUtf8(code % 2 ? std::string_view(m_long[code / 2])
+                                                   : std::string_view(chunk).substr(place.at, length));
+                m_shownBytes += kShownBytes + textBytes(string);
+                m_budget.charge(kShownBytes + textBytes(string));
+                return *m_shown.insert(index, std::move(string));
+            }
+            place.at += quint32(length);
+        }
+    }
+    // What the strings made for cells were charged.
+    qint64 shownBytes() const { return m_shownBytes; }
+    void clear()
+    {
+        std::vector<std::string>().swap(m_chunks);
+        std::vector<std::string>().swap(m_long);
+        std::vector<Place>().swap(m_blocks);
+        m_shown.clear();
+        m_shownBytes = 0;
+        m_count = 0;
+    }
+
+private:
+    static constexpr qint32 kBlock = 64;
+    static constexpr size_t kChunk = 1 << 20;
+    // Held by itself: a buffer ends no more than this short of full.
+    static constexpr size_t kLong = 4096;
+    // A QHash entry of a string made for cells.
+    static constexpr qint64 kShownBytes = 48;
+    struct Place
+    {
+        quint32 chunk = 0;
+        quint32 at = 0;
+    };
+    MemoryBudget &m_budget;
+    std::vector<std::string> m_chunks;
+    std::vector<std::string> m_long;
+    std::vector<Place> m_blocks;
+    QHash<qint32, QString> m_shown;
+    qint64 m_shownBytes = 0;
+    qint32 m_count = 0;
+};
+
 // Each shared string once; the cells that show it share it.
-std::vector<QString> readSharedStrings(Archive &zip, const Limits &limits, MemoryBudget &budget)
+void readSharedStrings(Archive &zip, const Limits &limits, MemoryBudget &budget, SharedStrings &strings)
 {
     const QString name = QStringLiteral("xl/sharedStrings.xml");
-    std::vector<QString> strings;
     if (!zip.has(name))
-        return strings;
+        return;
     const auto read = [&](auto &part) {
         std::string text;
         while (nextStart(part)) {
             if (part.element() == "si" && spreadsheetNamespace(part.namespaceUri())) {
                 text.clear();
                 collectStringText(part, text);
-                QString string = fromUtf8(text);
-                if (qint64(strings.size()) >= limits.maxCells)
+                if (qint64(strings.count()) >= limits.maxCells)
                     refuse(QStringLiteral("it holds more strings than can be read."));
-                const size_t before = strings.capacity();
-                budget.charge(textBytes(string));
-                strings.push_back(std::move(string));
-                budget.charge(qint64(strings.capacity() - before) * qint64(sizeof(QString)));
+                strings.add(text);
             }
         }
     };
-    readPart(zip, name, budget, read, [&] { std::vector<QString>().swap(strings); });
-    return strings;
+    readPart(zip, name, budget, read, [&] { strings.clear(); });
 }
 
 // "BC12" -> column 55, row 12; false when it is no cell reference.
@@ -1915,7 +2024,7 @@ private:
 };
 
 template<class Part>
-void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, const std::vector<Style> &styles,
+void readCells(Part &part, Sheet &sheet, SharedStrings &strings, const std::vector<Style> &styles,
                const BookSettings &book, const Limits &limits, qint64 &cells)
 {
     int row = 0, column = 0;
@@ -1995,10 +2104,10 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
         } else if (sharedString) {
             bool ok = false;
             const int index = toInt(value, &ok);
-            if (!ok || index < 0 || size_t(index) >= strings.size())
+            if (!ok || index < 0 || index >= strings.count())
                 refuse(QStringLiteral("sheet %1 names a string the workbook does not hold.").arg(sheet.name()));
             cell.kind = CellKind::Text;
-            cell.text = strings[size_t(index)];
+            cell.text = strings.at(index);
         } else if (inlineString) {
             cell.kind = CellKind::Text;
             cell.text = fromUtf8(inlineText);
@@ -2041,16 +2150,18 @@ void readCells(Part &part, Sheet &sheet, const std::vector<QString> &strings, co
     }
 }
 
-void readSheet(Archive &zip, const QString &name, Sheet &sheet, const std::vector<QString> &strings,
+void readSheet(Archive &zip, const QString &name, Sheet &sheet, SharedStrings &strings,
                const std::vector<Style> &styles, const BookSettings &book, const Limits &limits, qint64 &cells,
                MemoryBudget &budget)
 {
-    const qint64 cellsBefore = cells;
+    const qint64 cellsBefore = cells, shownBefore = strings.shownBytes();
     readPart(
         zip, name, budget, [&](auto &part) { readCells(part, sheet, strings, styles, book, limits, cells); },
         [&] {
             sheet = Sheet(sheet.name(), &budget);
             cells = cellsBefore;
+            // The strings made for the cells of the first read are kept for the second.
+            budget.charge(strings.shownBytes() - shownBefore);
         });
     sheet.finish();
 }
@@ -2071,33 +2182,14 @@ std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, co
     auto book = std::make_unique<Workbook>();
     MemoryBudget &budget = book->setMemoryBudget(limits.maxMemoryBytes);
 
-    struct Target
-    {
-        QString part;
-        bool chart = false; // a chart or dialog sheet: no cells
-    };
-    QHash<QString, Target> targets;
-    {
-        XmlPart part(zip, QStringLiteral("xl/_rels/workbook.xml.rels"));
-        while (part.nextStart()) {
-            if (part.xml().name() != QLatin1String("Relationship"))
-                continue;
-            const auto attrs = part.xml().attributes();
-            const QString id = attrs.value(QLatin1String("Id")).toString();
-            const QString target = attrs.value(QLatin1String("Target")).toString();
-            const auto type = attrs.value(QLatin1String("Type"));
-            budget.charge(128 + textBytes(id) + textBytes(target));
-            targets.insert(
-                id,
-                Target { target,
-                         type.endsWith(QLatin1String("/chartsheet")) || type.endsWith(QLatin1String("/dialogsheet")) });
-        }
-    }
-
+    // The sheets first, then the relationships that they name: a relationships part may hold any number of others,
+    // and only those are held.
     struct Entry
     {
         QString name;
-        Target target;
+        QString id; // of its relationship
+        QString part;
+        bool chart = false; // a chart or dialog sheet: no cells
     };
     std::vector<Entry> entries;
     BookSettings settings;
@@ -2121,15 +2213,42 @@ std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, co
                           .value(QLatin1String("http://schemas.openxmlformats.org/officeDocument/2006/relationships"),
                                  QLatin1String("id"))
                           .toString();
-                const Target target = targets.value(id.isEmpty() ? attrs.value(QLatin1String("r:id")).toString() : id);
-                const QString sheetName = attrs.value(QLatin1String("name")).toString();
-                if (target.part.isEmpty())
-                    refuse(QStringLiteral("its sheet %1 has no part.").arg(sheetName));
-                budget.charge(128 + textBytes(sheetName) + textBytes(target.part));
-                entries.push_back(Entry { sheetName, Target { partName(target.part), target.chart } });
+                Entry entry { attrs.value(QLatin1String("name")).toString(),
+                              id.isEmpty() ? attrs.value(QLatin1String("r:id")).toString() : id,
+                              {},
+                              false };
+                budget.charge(128 + textBytes(entry.name) + textBytes(entry.id));
+                entries.push_back(std::move(entry));
                 if (int(entries.size()) > limits.maxSheets)
                     refuse(QStringLiteral("it holds more sheets than can be read."));
             }
+        }
+    }
+    {
+        // The relationship of each id a sheet names; the last of an id counts.
+        QHash<QString, std::pair<QString, bool>> targets;
+        for (const Entry &e : entries)
+            targets.insert(e.id, {});
+        XmlPart part(zip, QStringLiteral("xl/_rels/workbook.xml.rels"));
+        while (part.nextStart()) {
+            if (part.xml().name() != QLatin1String("Relationship"))
+                continue;
+            const auto attrs = part.xml().attributes();
+            const auto target = targets.find(attrs.value(QLatin1String("Id")).toString());
+            if (target == targets.end())
+                continue;
+            const auto type = attrs.value(QLatin1String("Type"));
+            budget.release(textBytes(target->first));
+            target->first = attrs.value(QLatin1String("Target")).toString();
+            target->second
+                = type.endsWith(QLatin1String("/chartsheet")) || type.endsWith(QLatin1String("/dialogsheet"));
+            budget.charge(textBytes(target->first));
+        }
+        for (Entry &e : entries) {
+            std::tie(e.part, e.chart) = targets.value(e.id);
+            if (e.part.isEmpty())
+                refuse(QStringLiteral("its sheet %1 has no part.").arg(e.name));
+            e.part = partName(e.part);
         }
     }
     if (active < 0 || active >= int(entries.size()))
@@ -2141,19 +2260,21 @@ std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, co
         taken.push_back(selection.takes(entries[i].name, int(i) == active));
         any = any || taken.back();
     }
-    const std::vector<QString> strings = any ? readSharedStrings(zip, limits, budget) : std::vector<QString>();
+    SharedStrings strings(budget);
+    if (any)
+        readSharedStrings(zip, limits, budget, strings);
     const std::vector<Style> styles = any ? readStyles(zip, budget) : std::vector<Style>();
     qint64 cells = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry &e = entries[i];
         Sheet &sheet = book->addSheet(e.name);
         // A sheet whose part the package lacks is damage, not an empty sheet.
-        if (!zip.has(e.target.part))
+        if (!zip.has(e.part))
             refuse(QStringLiteral("the part of its sheet %1 is missing.").arg(e.name));
         if (!taken[i])
             sheet.setCellsRead(false);
-        else if (!e.target.chart)
-            readSheet(zip, e.target.part, sheet, strings, styles, settings, limits, cells, budget);
+        else if (!e.chart)
+            readSheet(zip, e.part, sheet, strings, styles, settings, limits, cells, budget);
     }
     book->setActiveSheetIndex(active);
     return book;

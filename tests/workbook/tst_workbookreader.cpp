@@ -1075,6 +1075,158 @@ private slots:
         QCOMPARE(sheet.columnCount(), 40);
     }
 
+    // A text is charged once, whatever order its cells are set in: 2,000 texts set column by column from the bottom
+    // in two rows above 2,000 rows held already (each set then holds its row again in the tail, and the tail's rows
+    // are merged into those held) fit the budget they take set row by row (they took twice that).
+    void textChargedOnceInAnyOrder()
+    {
+        const auto fill = [](Sheet &sheet, bool byColumn) {
+            const auto text = [&](int row, int column) {
+                Cell cell;
+                cell.kind = CellKind::Text;
+                cell.text = QString(1000, QChar(char16_t(u'a' + (row * 7 + column) % 26)));
+                sheet.set(row, column, std::move(cell));
+            };
+            const auto numbers = [&] {
+                for (int row = 1001; row <= 3000; ++row) {
+                    Cell cell;
+                    cell.kind = CellKind::Number;
+                    cell.number = row;
+                    sheet.set(row, 1, std::move(cell));
+                }
+            };
+            if (byColumn) {
+                numbers();
+                for (int column = 1; column <= 1000; ++column)
+                    for (int row = 2; row >= 1; --row)
+                        text(row, column);
+            } else {
+                for (int row = 1; row <= 2; ++row)
+                    for (int column = 1; column <= 1000; ++column)
+                        text(row, column);
+                numbers();
+            }
+            sheet.finish();
+        };
+        MemoryBudget rowsBudget(1LL << 30);
+        {
+            Sheet byRows(QStringLiteral("Rows"), &rowsBudget);
+            fill(byRows, false);
+        }
+        const qint64 taken = (1LL << 30) - rowsBudget.left();
+        MemoryBudget columnsBudget(taken + taken / 20);
+        Sheet byColumns(QStringLiteral("Columns"), &columnsBudget);
+        try {
+            fill(byColumns, true);
+        } catch (const ReadError &) {
+            QFAIL(qPrintable(QStringLiteral("refused within %1 bytes").arg(taken + taken / 20)));
+        }
+        QCOMPARE(byColumns.text(1, 1), QString(1000, u'i'));
+        QCOMPARE(byColumns.text(2, 1000), QString(1000, QChar(char16_t(u'a' + 1014 % 26))));
+        QCOMPARE(byColumns.text(3000, 1), QStringLiteral("3000"));
+        QCOMPARE(byColumns.rowCells(1).size(), size_t(1000));
+    }
+
+    // An .xls whose records set two cells again and again, each time to another text of 100 characters, is held
+    // as those two cells (100,000 texts took 23 MB): read within a budget of 2 MB, the last text set counts. Read
+    // in this process, where the reader hands its texts to the workbook directly (the reader process's stream to
+    // this one is bounded by the budget on its own).
+    void xlsCellSetAgain()
+    {
+        using namespace workbookfixture;
+        const auto text = [](int i) { return QByteArray::number(i).rightJustified(100, 'x'); };
+        QByteArray records;
+        for (int i = 0; i < 100000; ++i)
+            records += biffRecord(0x0204, cellBody(i % 2, 0, le16(100) + QByteArray(1, '\0') + text(i)));
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("again.xls")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(xlsOf(records));
+        file.close();
+        Limits limits;
+        limits.maxMemoryBytes = 2 << 20;
+        std::unique_ptr<Workbook> book;
+        try {
+            book = readXlsInProcess(file.fileName(), limits);
+        } catch (const ReadError &e) {
+            QFAIL(qPrintable(e.message));
+        }
+        QCOMPARE(book->sheet(0).text(1, 1), QString::fromLatin1(text(99998)));
+        QCOMPARE(book->sheet(0).text(2, 1), QString::fromLatin1(text(99999)));
+    }
+
+    // What an .xlsx part repeats is held once or compactly, and charged at what it is held: millions of empty
+    // shared strings (a byte each), shared strings of each length (a long one held by itself), one number format
+    // given again and again, a relationship that no sheet names. Each read within a budget of 16 MB, on both ways
+    // a part is read.
+    void repeatedElements_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<int>("repeats");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QByteArray>("cells"); // put before row 1 of the sheet
+        QTest::addColumn<QList<Probe>>("probes");
+        const QString strings = QStringLiteral("xl/sharedStrings.xml");
+        const QByteArray sst = "<sst xmlns=\"" + kMain + "\"><si><t>shared</t></si>";
+        const auto sharedCell = [](const char *column, int index) {
+            return QByteArray("<c r=\"") + column + "2\" t=\"s\"><v>" + QByteArray::number(index) + "</v></c>";
+        };
+        const QString euros(3000, QChar(0x20AC));
+        for (const bool handedBack : { false, true }) {
+            const QByteArray head = sst + (handedBack ? kHandBack : QByteArray());
+            const char *way = handedBack ? "handed back" : "as it comes";
+            QTest::addRow("empty shared strings, %s", way)
+                << strings << head << QByteArray("<si/>") << 3'000'000 << QByteArray("<si><t>last</t></si></sst>")
+                << "<row r=\"2\">" + sharedCell("A", 3'000'001) + sharedCell("B", 2'999'999) + "</row>"
+                << QList<Probe> { { 1, 1, "shared" }, { 1, 2, "7" }, { 2, 1, "last" }, { 2, 2, "" } };
+            QTest::addRow("shared strings of each length, %s", way)
+                << strings << head << "<si><t>ab</t></si><si/><si><t>" + euros.toUtf8() + "</t></si>" << 500
+                << QByteArray("<si><t>last</t></si></sst>")
+                << "<row r=\"2\">" + sharedCell("A", 751) + sharedCell("B", 752) + sharedCell("C", 753)
+                    + sharedCell("D", 1501) + "</row>"
+                << QList<Probe> { { 1, 1, "shared" }, { 2, 1, "ab" }, { 2, 2, "" }, { 2, 3, euros }, { 2, 4, "last" } };
+        }
+        QTest::newRow("one number format given again")
+            << QStringLiteral("xl/styles.xml") << "<styleSheet xmlns=\"" + kMain + "\"><numFmts>"
+            << QByteArray("<numFmt numFmtId=\"164\" formatCode=\"0.0\"/>") << 300'000
+            << QByteArray("<numFmt numFmtId=\"164\" formatCode=\"00000\"/></numFmts><cellXfs count=\"2\">"
+                          "<xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>")
+            << QByteArray("<row r=\"2\"><c r=\"A2\" s=\"1\"><v>12</v></c></row>")
+            << QList<Probe> { { 1, 1, "shared" }, { 2, 1, "00012" } };
+        QTest::newRow("a relationship no sheet names")
+            << QStringLiteral("xl/_rels/workbook.xml.rels")
+            << QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">")
+            << QByteArray("<Relationship Id=\"rId9\" Target=\"worksheets/sheet9.xml\"/>") << 300'000
+            << QByteArray("<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>")
+            << QByteArray() << QList<Probe> { { 1, 1, "shared" }, { 1, 2, "7" } };
+    }
+    void repeatedElements()
+    {
+        QFETCH(QString, part);
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, piece);
+        QFETCH(int, repeats);
+        QFETCH(QByteArray, tail);
+        QFETCH(QByteArray, cells);
+        QFETCH(QList<Probe>, probes);
+        Parts parts;
+        for (auto p : slottedParts())
+            if (p.first != part)
+                parts << qMakePair(p.first, p.second.replace("{}", p.first.contains(u"worksheets") ? cells : ""));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("repeated.xlsx"));
+        QVERIFY(!workbookfixture::writeZip(path, parts, { part, head, piece, repeats, tail }).isEmpty());
+        Limits limits;
+        limits.maxMemoryBytes = 16 << 20;
+        QString error;
+        const auto book = Workbook::open(path, &error, limits);
+        QVERIFY2(book, qPrintable(error));
+        for (const Probe &p : probes)
+            QCOMPARE(book->sheet(0).text(p.row, p.column), p.text);
+    }
+
     // A padded number is padded from the number as shown (15 significant digits), a negative one after its sign,
     // as LibreOffice Calc shows them; a number shown with decimals is not padded.
     void paddedTexts_data()
