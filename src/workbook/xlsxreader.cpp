@@ -2001,26 +2001,65 @@ public:
             std::swap(r.left, r.right);
         if (m_ranges.size() >= kMaxRanges)
             refuse(QStringLiteral("sheet %1 holds more array formulas than can be read.").arg(sheetName));
-        m_ranges.push_back(r);
+        // In order of their left column, so that the columns covered on a row come out in order.
+        m_ranges.insert(std::upper_bound(m_ranges.begin(), m_ranges.end(), r,
+                                         [](const Range &a, const Range &b) { return a.left < b.left; }),
+                        r);
+        m_row = 0; // the columns covered are to be worked out again
+        m_until = 0;
     }
     bool covers(int row, int column)
     {
         if (m_ranges.empty())
             return false;
-        std::erase_if(m_ranges, [row](const Range &r) { return r.bottom < row; });
-        return std::any_of(m_ranges.begin(), m_ranges.end(), [&](const Range &r) {
-            return row >= r.top && row <= r.bottom && column >= r.left && column <= r.right;
-        });
+        if (row < m_row) {
+            // A row before the one the spans hold for (rows go down a sheet): looked up among the ranges.
+            return std::any_of(m_ranges.begin(), m_ranges.end(), [&](const Range &r) {
+                return row >= r.top && row <= r.bottom && column >= r.left && column <= r.right;
+            });
+        }
+        if (row >= m_until)
+            coverRow(row);
+        const auto after
+            = std::upper_bound(m_spans.begin(), m_spans.end(), column, [](int c, const Span &s) { return c < s.left; });
+        return after != m_spans.begin() && column <= std::prev(after)->right;
     }
 
 private:
-    // Array formulas spanning rows at once: far more than a workbook holds, few enough to look up in every cell.
+    // The columns that the ranges cover on `row`, merged into spans in column order, and the rows on from it that
+    // they cover alike: a cell costs a search among them, and only a row past those one pass over the ranges.
+    void coverRow(int row)
+    {
+        std::erase_if(m_ranges, [row](const Range &r) { return r.bottom < row; });
+        m_row = row;
+        m_until = std::numeric_limits<int>::max();
+        m_spans.clear();
+        for (const Range &r : m_ranges) {
+            if (r.top > row) {
+                m_until = std::min(m_until, r.top);
+                continue;
+            }
+            m_until = std::min(m_until, r.bottom + 1);
+            if (!m_spans.empty() && r.left <= m_spans.back().right + 1)
+                m_spans.back().right = std::max(m_spans.back().right, r.right);
+            else
+                m_spans.push_back(Span { r.left, r.right });
+        }
+    }
+
+    // Array formulas spanning rows at once: far more than a workbook holds.
     static constexpr size_t kMaxRanges = 1024;
     struct Range
     {
         int top = 0, left = 0, bottom = 0, right = 0;
     };
+    struct Span
+    {
+        int left = 0, right = 0;
+    };
     std::vector<Range> m_ranges;
+    std::vector<Span> m_spans;
+    int m_row = 0, m_until = 0; // m_spans holds for the rows from m_row up to m_until
 };
 
 template<class Part>

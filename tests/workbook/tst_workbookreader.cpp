@@ -1227,6 +1227,47 @@ private slots:
             QCOMPARE(book->sheet(0).text(p.row, p.column), p.text);
     }
 
+    // In a workbook whose formulas are to be worked out again on opening, the cells of an array formula's range
+    // hold its stand-ins: ranges given either way round, overlapping, side by side, ending, one that begins on a row
+    // where cells were read already, and one over a row that comes again after rows below it.
+    void staleArrayRanges()
+    {
+        const auto formula = [](const char *cell, const char *range) {
+            return QByteArray("<c r=\"") + cell + "\"><f t=\"array\" ref=\"" + range + "\">1</f><v>0</v></c>";
+        };
+        const auto value = [](const char *cell) { return QByteArray("<c r=\"") + cell + "\"><v>5</v></c>"; };
+        const QByteArray rows = "<row r=\"1\">" + formula("A1", "A1:B3") + formula("C1", "C1:C1") + value("D1")
+            + formula("K1", "K1:K2000") + "</row><row r=\"2\">" + value("A2") + value("C2") + formula("D2", "F4:D2")
+            + value("E2") + value("G2") + formula("H2", "H2:I2") + value("I2") + value("J2") + "</row><row r=\"3\">"
+            + value("B3") + value("C3") + value("E3") + "</row><row r=\"4\">" + value("A4") + value("F4") + value("G4")
+            + "</row><row r=\"5\">" + value("B5") + formula("A5", "A5:A6") + value("D5") + "</row><row r=\"6\">"
+            + value("A6") + value("B6") + "</row><row r=\"1000\">" + value("A1000") + value("K1000")
+            + "</row><row r=\"4\">" + value("K4") + value("L4") + "</row>";
+        Parts parts = slottedParts();
+        for (auto &p : parts)
+            p.second.replace("{}", "");
+        parts[0].second = "<worksheet xmlns=\"" + kMain + "\"><sheetData>" + rows + "</sheetData></worksheet>";
+        parts[2].second.replace("</sheets>", "</sheets><calcPr fullCalcOnLoad=\"1\"/>");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("arrays.xlsx"));
+        QVERIFY(!workbookfixture::writeZip(path, parts).isEmpty());
+        QString error;
+        const auto book = Workbook::open(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        const QStringList stale {
+            "A1", "C1", "A2", "D2", "E2", "H2", "I2", "B3", "E3", "F4", "A5", "A6", "K1000", "K4"
+        };
+        const QStringList read { "D1", "C2", "G2", "J2", "C3", "A4", "G4", "B5", "D5", "B6", "A1000", "L4" };
+        const auto kindAt = [&](const QString &ref) {
+            const int column = ref[0].unicode() - 'A' + 1;
+            return book->sheet(0).cell(ref.mid(1).toInt(), column).kind;
+        };
+        for (const QString &ref : stale)
+            QVERIFY2(kindAt(ref) == CellKind::UnsavedFormula, qPrintable(ref));
+        for (const QString &ref : read)
+            QVERIFY2(kindAt(ref) == CellKind::Number, qPrintable(ref));
+    }
+
     // A padded number is padded from the number as shown (15 significant digits), a negative one after its sign,
     // as LibreOffice Calc shows them; a number shown with decimals is not padded.
     void paddedTexts_data()
