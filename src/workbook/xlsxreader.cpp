@@ -2304,16 +2304,24 @@ std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, co
         readSharedStrings(zip, limits, budget, strings);
     const std::vector<Style> styles = any ? readStyles(zip, budget) : std::vector<Style>();
     qint64 cells = 0;
+    // Each sheet has a part of its own: one read for another sheet is not read again (as many times as a workbook
+    // may list sheets).
+    QHash<QString, QString> readFor;
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry &e = entries[i];
         Sheet &sheet = book->addSheet(e.name);
         // A sheet whose part the package lacks is damage, not an empty sheet.
         if (!zip.has(e.part))
             refuse(QStringLiteral("the part of its sheet %1 is missing.").arg(e.name));
-        if (!taken[i])
+        if (!taken[i]) {
             sheet.setCellsRead(false);
-        else if (!e.chart)
+        } else if (!e.chart) {
+            if (readFor.contains(e.part))
+                refuse(
+                    QStringLiteral("sheet %1 is damaged: its part is sheet %2's.").arg(e.name, readFor.value(e.part)));
+            readFor.insert(e.part, e.name);
             readSheet(zip, e.part, sheet, strings, styles, settings, limits, cells, budget);
+        }
     }
     book->setActiveSheetIndex(active);
     return book;

@@ -191,6 +191,15 @@ private slots:
         noSheetPart.removeAt(3);
         QTest::newRow("missing sheet part") << noSheetPart << QByteArray() << "of its sheet Sheet1 is missing";
 
+        // Sheets on one part (however its name is written) are not read again and again for each.
+        Parts onePart = good;
+        onePart[1].second.replace("</sheets>", "<sheet name=\"Again\" sheetId=\"2\" r:id=\"rId2\"/></sheets>");
+        onePart[2].second.replace("</Relationships>",
+                                  "<Relationship Id=\"rId2\" Target=\"/xl/worksheets/../worksheets/sheet1.xml\"/>"
+                                  "</Relationships>");
+        QTest::newRow("two sheets on one part")
+            << onePart << QByteArray() << "sheet Again is damaged: its part is sheet Sheet1's.";
+
         // A value longer than any cell holds is not gathered in memory.
         QTest::newRow("overlong value") << workbookfixture::minimalXlsx("<c r=\"A1\"><v>"
                                                                         + QByteArray(6 * 1024 * 1024, '7') + "</v></c>")
