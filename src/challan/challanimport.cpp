@@ -102,8 +102,8 @@ ChallanSheetRow readCheckedCells(const workbook::Sheet &sheet, int row)
         imports::readableCell(sheet, row, column);
     ChallanSheetRow r;
     r.bookEntry = cellText(sheet, row, BookEntry);
-    r.bsrCode = imports::readableCell(sheet, row, BsrCode).identifierText(kBsrDigits);
-    r.voucher = imports::readableCell(sheet, row, Voucher).identifierText(kVoucherDigits);
+    r.bsrCode = imports::readableTextCell(sheet, row, BsrCode).identifierText(kBsrDigits);
+    r.voucher = imports::readableTextCell(sheet, row, Voucher).identifierText(kVoucherDigits);
     r.minorHead = cellText(sheet, row, MinorHead);
     r.interestAllocated = cellText(sheet, row, InterestAllocated);
     r.otherAllocated = cellText(sheet, row, OtherAllocated);

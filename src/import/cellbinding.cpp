@@ -114,18 +114,6 @@ double shownDigits(double value)
     return QString::number(value, 'g', 15).toDouble();
 }
 
-// The number a cell holds as a whole: a number cell's own, or a text that is a number as it stands; none for any
-// other text. It may be NaN or infinite.
-std::optional<double> numberOf(const workbook::Cell &cell)
-{
-    if (cell.kind == CellKind::Number || cell.kind == CellKind::Date || cell.kind == CellKind::Boolean)
-        return cell.number;
-    const std::optional<QString> plain = shownNumber(cell.valueAsText());
-    if (!plain || plain->isEmpty())
-        return std::nullopt;
-    return plain->toDouble();
-}
-
 QString outOfRange(const QString &text, fields::Type type)
 {
     const char *what = type == fields::Type::Currency ? "an amount"
@@ -171,25 +159,26 @@ std::optional<Currency> plainAmount(double value)
     return Currency::fromRaw(raw);
 }
 
-// The value a filled cell gives a field of a number type (an amount, a rate, a whole number, or an amount's text),
-// one rule for every number column of every import: a number cell as the sheet shows it, a text when it is wholly a
-// number (shownNumber), any other cell refused. An amount is read from the digits the sheet shows, rounded to the
-// ten-thousandth half away from zero, the same for the number 0.00015 and the text "0.00015". A rate whose cell is
-// formatted as a percentage is the percentage the sheet shows (0.1 shown "10%" is 10), and a rate written as a text
-// may end in "%" ("7.5%" is 7.5); a percentage is no amount. A negative amount or rate is refused unless
+// The value a cell gives a field of a number type (an amount, a rate, a whole number, or an amount's text), one
+// rule for every number column of every import: a number cell as the sheet shows it, a text when it is wholly a
+// number (shownNumber), an empty cell 0, any other cell (a date, TRUE or FALSE) refused. An amount is read from the
+// digits the sheet shows, rounded to the ten-thousandth half away from zero, the same for the number 0.00015 and the
+// text "0.00015". A rate whose cell is formatted as a percentage is the percentage the sheet shows (0.1 shown "10%"
+// is 10), and a rate written as a text may end in "%" ("7.5%" is 7.5); a percentage is no amount and no whole
+// number. A whole number is taken whole or refused (wholeNumberOf). A negative number is refused unless
 // `negativeTaken`. `error` says why a cell cannot be taken, quoting it as written.
-QVariant numberTaken(const workbook::Cell &cell, const fields::Field &field, bool negativeTaken, QString *error)
+QVariant numberTaken(const workbook::Cell &cell, fields::Type type, bool negativeTaken, QString *error)
 {
-    const fields::Type type = field.type;
-    const bool rate = type == fields::Type::Rate;
+    const bool rate = type == fields::Type::Rate, whole = type == fields::Type::Integer;
     std::optional<Currency> amount;
     double value = 0;
     if (cell.kind == CellKind::Number && cell.percent) {
-        if (!rate && type != fields::Type::Integer) {
-            *error = QStringLiteral("\"%1\" is shown as a percentage, which is no amount").arg(cell.asWritten());
+        if (!rate) {
+            *error = QStringLiteral("\"%1\" is shown as a percentage, which is no %2")
+                         .arg(cell.asWritten(), whole ? QLatin1String("whole number") : QLatin1String("amount"));
             return QVariant();
         }
-        value = rate ? shownDigits(cell.number * 100) : cell.number;
+        value = shownDigits(cell.number * 100);
     } else if (cell.kind == CellKind::Number) {
         value = cell.number;
         if (type == fields::Type::Currency || type == fields::Type::Text) {
@@ -231,8 +220,12 @@ QVariant numberTaken(const workbook::Cell &cell, const fields::Field &field, boo
         *error = notANumber(cell);
         return QVariant();
     }
-    if (type == fields::Type::Integer)
-        return wholeNumberOf(value, cell, error);
+    if (whole) {
+        const qint64 number = wholeNumberOf(value, cell, error);
+        if (error->isEmpty() && number < 0 && !negativeTaken)
+            *error = QStringLiteral("\"%1\" is negative; the column takes no number below 0").arg(cell.asWritten());
+        return error->isEmpty() ? QVariant(number) : QVariant();
+    }
     if (rate) {
         // A rate holds what an amount does: the checks and the writer read it as one.
         if (!amountOf(value)) {
@@ -261,7 +254,35 @@ bool isNumberType(fields::Type type)
     return type == fields::Type::Currency || type == fields::Type::Rate || type == fields::Type::Integer;
 }
 
+// Why the text of a readable cell cannot be taken for a column that reads it as text: its number format shows text
+// of its own beside the number, which its value does not hold. Empty when it can.
+QString textRefusal(const workbook::Cell &cell)
+{
+    if (cell.kind == CellKind::Number && cell.shownWithText)
+        return QStringLiteral("\"%1\" is shown with text its number format adds; write the whole value as text")
+            .arg(cell.asWritten());
+    return QString();
+}
+
 } // namespace
+
+std::optional<double> numberInText(QStringView text)
+{
+    const std::optional<QString> plain = shownNumber(text);
+    if (!plain || plain->isEmpty())
+        return std::nullopt;
+    return plain->toDouble();
+}
+
+std::optional<Currency> amountInText(QStringView text)
+{
+    const std::optional<QString> plain = shownNumber(text);
+    if (!plain || plain->isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const Currency amount = platform::vbValCurrency(*plain, &ok);
+    return ok ? std::optional<Currency>(amount) : std::nullopt;
+}
 
 QString unreadableCell(const workbook::Cell &cell)
 {
@@ -300,31 +321,27 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
         if (isNumberType(field.type) && field.type != fields::Type::Integer) {
             if (cell.valueAsText().trimmed().isEmpty())
                 return cell.valueAsText();
-            const QVariant value = numberTaken(cell, field, negativeTaken, error);
+            const QVariant value = numberTaken(cell, field.type, negativeTaken, error);
             if (!error->isEmpty())
                 return QVariant();
             return field.type == fields::Type::Currency ? value.value<Currency>().shortest()
                                                         : amountOf(value.toDouble())->shortest();
         }
+        *error = textRefusal(cell);
+        if (!error->isEmpty())
+            return QVariant();
         return take == Take::UpperCase ? cell.valueAsText().toUpper() : cell.valueAsText();
     case Take::Number:
-        return numberTaken(cell, field, negativeTaken, error);
-    case Take::WholeNumber: {
-        if (cell.isEmpty())
-            return qint64(0);
-        const std::optional<double> value = numberOf(cell);
-        if (!value) {
-            *error = QStringLiteral("\"%1\" is not a whole number").arg(cell.asWritten());
-            return qint64(0);
-        }
-        return wholeNumberOf(*value, cell, error);
-    }
+        return numberTaken(cell, field.type, negativeTaken, error);
+    case Take::WholeNumber:
+        return numberTaken(cell, fields::Type::Integer, negativeTaken, error);
     case Take::Unchanged:
         if (cell.isEmpty())
             return QVariant();
         if (isNumberType(field.type))
-            return numberTaken(cell, field, negativeTaken, error);
-        return cell.valueAsText();
+            return numberTaken(cell, field.type, negativeTaken, error);
+        *error = textRefusal(cell);
+        return error->isEmpty() ? QVariant(cell.valueAsText()) : QVariant();
     }
     return QVariant();
 }
@@ -337,9 +354,17 @@ const workbook::Cell &readableCell(const workbook::Sheet &sheet, int row, int co
     return cell;
 }
 
+const workbook::Cell &readableTextCell(const workbook::Sheet &sheet, int row, int column)
+{
+    const workbook::Cell &cell = readableCell(sheet, row, column);
+    if (const QString why = textRefusal(cell); !why.isEmpty())
+        throw RowsRefused({ row }, QStringLiteral("column %1: %2.").arg(columnLetters(column), why));
+    return cell;
+}
+
 QString cellText(const workbook::Sheet &sheet, int row, int column)
 {
-    return readableCell(sheet, row, column).valueAsText();
+    return readableTextCell(sheet, row, column).valueAsText();
 }
 
 QVariant takeCellAt(const workbook::Sheet &sheet, int row, int column, Take take, const fields::Field &field,

@@ -24,16 +24,19 @@ namespace amendara::imports {
 // it: a number cell as the sheet shows it; a text when it is wholly a number, with blanks at its ends, a sign ("-"
 // or the minus sign U+2212), its digits maybe grouped by commas in the Indian or the international way
 // ("1,25,000.00" is 125000), one point and maybe an exponent ("1.2E3"); any other cell refused, never read by its
-// leading digits. A negative amount or rate is refused unless the binding takes one; a rate shown as a percentage
-// is the percentage shown (10% is 10, and so is the text "10%"); a date is a date cell or a text dd/mm/yyyy, never
-// a number shown as a number.
+// leading digits; a date cell, TRUE and FALSE are no numbers. A negative number is refused unless the binding takes
+// one; a rate shown as a percentage is the percentage shown (10% is 10, and so is the text "10%"), and a percentage
+// is no amount nor whole number; a date is a date cell or a text dd/mm/yyyy, never a number shown as a number. A
+// number cell is its value, to 15 significant digits: the decimals of its format round only what the sheet shows
+// (1000.5 shown "1,001" is 1000.5). A column taken as text refuses a number whose format shows text of its own
+// beside it (1234 shown "MUM0001234"): what the sheet shows is not the number's text.
 enum class Take {
     Text, // the value as the text the cell shows (identifiers keep their leading zeros); an amount field gets the
           // amount's plain digits ("" for an empty cell)
     UpperCase, // the same text in capitals
     Number, // the number the cell shows (see above); an empty cell 0
-    WholeNumber, // the value, a whole number of 32 bits (2, 2.0, 1e3; a number cell as its 15 digits show it, so
-                 // 2.0000000000000004 is 2); an empty cell 0; a fraction or no number: refused
+    WholeNumber, // the number as Number takes it, a whole number of 32 bits (2, 2.0, 1e3; a number cell as its 15
+                 // digits show it, so 2.0000000000000004 is 2); an empty cell 0; a fraction: refused
     Unchanged, // the cell's own value, converted by the field's type; an empty cell leaves the field Null
 };
 
@@ -48,6 +51,11 @@ struct CellBinding
 };
 
 using workbook::columnLetters;
+// The number a text shows by the rule of every number column (see Take): none for a text that is not wholly a
+// number, nor for one of blanks alone. amountInText: the same number as an exact amount, rounded to the
+// ten-thousandth; none also beyond what an amount holds.
+std::optional<double> numberInText(QStringView text);
+std::optional<platform::Currency> amountInText(QStringView text);
 // The amount a cell's number stands for, to the ten-thousandth; none for NaN, an infinity or a number beyond
 // what an amount holds.
 std::optional<platform::Currency> amountOf(double value);
@@ -69,7 +77,10 @@ QVariant takeCellAt(const workbook::Sheet &sheet, int row, int column, Take take
 // The cell at `row`, `column` for an import that reads it itself (the kind of a row, a challan's serial, a cell a
 // row check reads); throws RowsRefused naming the row and the column when unreadableCell() refuses it.
 const workbook::Cell &readableCell(const workbook::Sheet &sheet, int row, int column);
-// Its text as the sheet shows it (Cell::valueAsText), on the same terms.
+// The same for a column that reads the cell's text: also refused when its number format shows text of its own
+// beside the number (see Take).
+const workbook::Cell &readableTextCell(const workbook::Sheet &sheet, int row, int column);
+// Its text as the sheet shows it (Cell::valueAsText), on the terms of readableTextCell().
 QString cellText(const workbook::Sheet &sheet, int row, int column);
 
 // A binding table made ready for the rows of one sheet: each binding's field looked up once in the registry,

@@ -138,8 +138,8 @@ void ChallanChecker::columnChlnSrNo(const QStringList &cells)
 {
     const QString text = cell(cells, 0);
     const QString title = QStringLiteral("Serial No. (401)");
-    const double v = cellValue(text);
-    if (!isNumeric(text) || v <= 0 || v != double(m_readSerial)) {
+    const std::optional<double> v = cellNumber(text);
+    if (!v || *v <= 0 || *v != double(m_readSerial)) {
         fail(cells, 0, ErrorKind::SerialNo, title, QStringLiteral("Wrong Challan Serial No. "));
         return;
     }
@@ -159,9 +159,8 @@ void ChallanChecker::columnSection(const QStringList &cells)
 void ChallanChecker::columnAmtOpt(const QStringList &cells, int column)
 {
     const QString text = cell(cells, column);
-    const qsizetype point = text.indexOf(u'.');
-    const bool paise = point >= 0 && cellValue(text.mid(point + 1)) > 0;
-    if (hasInnerBlank(text) || !isNumeric(text) || cellValue(text) < 0 || paise)
+    const std::optional<double> v = cellNumber(text);
+    if (hasInnerBlank(text) || !v || *v < 0 || *v != std::floor(*v)) // no paise
         fail(cells, column, ErrorKind::WrongAmount, amountTitle(column), QStringLiteral("Wrong Amt"));
 }
 
@@ -171,8 +170,8 @@ void ChallanChecker::columnAmt(const QStringList &cells, int column)
     const QString title
         = column == 7 ? QStringLiteral("Total Tax Deposited (408)") : QStringLiteral("Last Total of Deposit Amount");
     const ErrorKind kind = column == 2 ? ErrorKind::TdsAmount : ErrorKind::TotalTds;
-    const double v = cellValue(text);
-    if (hasInnerBlank(text) || !isNumeric(text) || (column == 7 ? v < 0 : v <= 0))
+    const std::optional<double> v = cellNumber(text);
+    if (hasInnerBlank(text) || !v || (column == 7 ? *v < 0 : *v <= 0))
         fail(cells, column, kind, title, QStringLiteral("Wrong Amt"));
 }
 
@@ -206,7 +205,8 @@ void ChallanChecker::columnAmtMax(const QStringList &cells, int column, int maxL
     }
     const ErrorKind kind = column == 8 ? ErrorKind::ChequeNo : column == 9 ? ErrorKind::BsrCode : ErrorKind::ChallanNo;
     const QString text = cell(cells, column);
-    if (hasInnerBlank(text) || !isNumeric(text) || cellValue(text) < 0 || platform::vbTrimmed(text).size() > maxLength)
+    const std::optional<double> v = cellNumber(text);
+    if (hasInnerBlank(text) || !v || *v < 0 || platform::vbTrimmed(text).size() > maxLength)
         fail(cells, column, kind, title, description);
 }
 
@@ -224,9 +224,11 @@ void ChallanChecker::columnDate(const QStringList &cells, int column)
     // The shape: two-digit day, "/", two-digit month, "/", four-digit year of a real date. A wrong shape is
     // reported but does not keep the row out.
     const QDate date = platform::parseDayFirst(text);
-    const bool shapeOk = cellValue(text.mid(0, 2)) <= 31 && cellValue(text.mid(3, 2)) <= 12 && isNumeric(text.mid(3, 2))
+    // Each part's value is the number it starts with ("5/" is 5).
+    const auto part = [&text](qsizetype from, qsizetype size) { return platform::vbVal(text.mid(from, size)); };
+    const bool shapeOk = part(0, 2) <= 31 && part(3, 2) <= 12 && isNumeric(text.mid(3, 2))
         && text.mid(2, 1) == QLatin1String("/") && isNumeric(text.mid(6, 4)) && date.isValid()
-        && date.year() == cellValue(text.mid(6, 4));
+        && date.year() == part(6, 4);
     if (!shapeOk) {
         fail(cells, column, ErrorKind::Date, title, invalid, false);
         return;
@@ -288,7 +290,7 @@ RowVerdict ChallanChecker::validateRow(QStringList &cells)
         columnAmtMax(cells, 17, challanNoLength());
         columnAmt(cells, 20);
     }
-    m_batchTotal += platform::vbValCurrency(cells.at(7));
+    m_batchTotal += cellAmount(cells.at(7));
     return m_verdict;
 }
 

@@ -349,7 +349,7 @@ void frmWelcome::cmdModifyDed_Click()
     // With no row chosen, the first challan is the one meant.
     const QModelIndex current = ui->lstFvuChallan->currentIndex();
     const int row = current.isValid() ? current.row() : 0;
-    const qint64 serial = qint64(wizard::cellValue(m_challans->cell(row, 0)));
+    const qint64 serial = qint64(platform::vbVal(m_challans->cell(row, 0)));
     m_deductees->clear();
     const std::optional<QStringList> lines = wizard::readFvuLines(ui->txtOrgFVU->text(), nullptr);
     if (!lines)

@@ -1,5 +1,6 @@
 #include "wizard/wizardtext.h"
 
+#include "import/cellbinding.h"
 #include "platform/text.h"
 
 namespace amendara::wizard {
@@ -28,9 +29,19 @@ bool isNumeric(QStringView text)
     return digit;
 }
 
+std::optional<double> cellNumber(QStringView text)
+{
+    return imports::numberInText(text);
+}
+
 double cellValue(QStringView text)
 {
-    return platform::vbVal(text);
+    return cellNumber(text).value_or(0);
+}
+
+platform::Currency cellAmount(QStringView text)
+{
+    return imports::amountInText(text).value_or(platform::Currency());
 }
 
 ShortDateVerdict checkShortDate(const QString &shown, const QDate &today)

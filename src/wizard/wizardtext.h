@@ -1,19 +1,27 @@
 #pragma once
-// Small judgements of text that the wizard's checks share: whether a text is a number, and whether the
+// Small judgements of text that the wizard's checks share: whether a text is a number and which, and whether the
 // short-date form of today reads day, month and year in that order.
+
+#include "platform/text.h"
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace amendara::wizard {
 
-// A number as a spreadsheet cell or a typed box may hold it: blanks around, an optional sign, digits with
+// A number as a file's field or a part of a date may hold it: blanks around, an optional sign, digits with
 // thousands separators, at most one decimal point, at least one digit ("1,500", "-1", "1500.", " 12 ").
 // Exponents, currency signs and hexadecimal are not numbers here; neither is a blank between digits.
 bool isNumeric(QStringView text);
 
-// The value of a cell: the number at its start (VB's Val: blanks skipped, 0 when there is none).
+// The number of a challan sheet's cell (its text as the sheet shows it), read as every import's number column
+// reads a text (imports::numberInText): wholly a number, its digits maybe grouped in the Indian or the
+// international way ("1,25,000" is 125000, never 1); none for any other text. cellValue: that number, 0 for none;
+// cellAmount: the same as an exact amount.
+std::optional<double> cellNumber(QStringView text);
 double cellValue(QStringView text);
+platform::Currency cellAmount(QStringView text);
 
 // What the start screen's date-format check makes of `shown`, today's date written in a short-date form.
 enum class ShortDateVerdict {

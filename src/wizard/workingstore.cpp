@@ -80,7 +80,7 @@ QString numberText(double v)
 CorrectionRecord challanRecord(const QStringList &cells, QList<QPair<QString, QVariant>> *own)
 {
     const auto c = [&cells](int i) { return cells.value(i); };
-    const auto amount = [&c](int i) { return QVariant::fromValue(platform::vbValCurrency(c(i))); };
+    const auto amount = [&c](int i) { return QVariant::fromValue(cellAmount(c(i))); };
     CorrectionRecord r(fields::Table::Challan);
     r.setSubmitted(QLatin1StringView("Period"), challanPeriod(c(0)));
     r.setSubmitted(QLatin1StringView("TdsCd"), platform::vbTrim(c(1)).right(3));

@@ -502,8 +502,8 @@ NumberFormat numberFormat(int formatId, const QString &givenCode)
     bool day = false, month = false, year = false, time = false;
     struct Scan
     {
-        bool percent = false, text = false, padded = true, zerosEnded = false;
-        int zeros = 0;
+        bool percent = false, text = false, padded = true, zerosEnded = false, literal = false;
+        int zeros = 0, placeholders = 0;
         char op = 0;
         double bound = 0;
     } scan;
@@ -514,28 +514,34 @@ NumberFormat numberFormat(int formatId, const QString &givenCode)
             // Zeros alone, maybe with a sign, brackets, blanks or text without digits before or after them: a
             // whole number padded with zeros on the left. Beside a percentage the zeros pad the number times 100.
             section.zeroPaddedWidth = scan.padded && !scan.percent && scan.zeros >= 2 ? scan.zeros : 0;
+            section.literal = scan.literal;
             section.op = scan.op;
             section.bound = scan.bound;
         }
         scan = Scan();
     };
-    const auto literal = [&](bool digits) {
-        scan.padded = scan.padded && !digits;
+    // Text shown beside the number: digits in it end the padding, and any character but a blank, a sign or a
+    // bracket is text of the format's own.
+    const auto literal = [&](QStringView text) {
+        scan.padded = scan.padded && !std::any_of(text.begin(), text.end(), isDigit);
         scan.zerosEnded = scan.zeros > 0;
+        scan.literal = scan.literal || std::any_of(text.begin(), text.end(), [](QChar t) {
+                           return !t.isSpace() && !QStringLiteral("-+()\u2212").contains(t);
+                       });
     };
+    const auto isPlaceholder = [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('#'); };
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code[i];
         if (c == QLatin1Char('"')) {
             qsizetype end = code.indexOf(QLatin1Char('"'), i + 1);
             if (end < 0)
                 end = code.size();
-            const QStringView text = QStringView(code).mid(i + 1, end - i - 1);
-            literal(std::any_of(text.begin(), text.end(), isDigit));
+            literal(QStringView(code).mid(i + 1, end - i - 1));
             i = end;
         } else if (c == QLatin1Char('\\')) {
             // The next character shown as it stands.
             if (++i < code.size())
-                literal(isDigit(code[i]));
+                literal(QStringView(code).mid(i, 1));
         } else if (c == QLatin1Char('_')) {
             ++i; // a blank as wide as the next character
         } else if (c == QLatin1Char('*')) {
@@ -548,9 +554,11 @@ NumberFormat numberFormat(int formatId, const QString &givenCode)
                 end = code.size();
             const QStringView tag = QStringView(code).mid(i + 1, end - i - 1);
             i = end;
-            // A condition ([>0]), elapsed time ([h], [mm], [ss]); a colour ([Red]) or a locale and currency
-            // ([$-4009], [$€-409]) shows nothing of the number.
-            if (!tag.isEmpty() && QStringLiteral("<>=").contains(tag.front())) {
+            // A condition ([>0]), elapsed time ([h], [mm], [ss]); a colour ([Red]) or a locale ([$-4009]) shows
+            // nothing of the number, a currency ([$€-409]) its symbol.
+            if (tag.startsWith(QLatin1Char('$'))) {
+                literal(tag.mid(1).left(tag.indexOf(QLatin1Char('-')) - 1));
+            } else if (!tag.isEmpty() && QStringLiteral("<>=").contains(tag.front())) {
                 if (!readCondition(tag, &scan.op, &scan.bound))
                     scan.op = 0;
             } else if (!tag.isEmpty() && std::all_of(tag.begin(), tag.end(), [](QChar t) {
@@ -568,8 +576,16 @@ NumberFormat numberFormat(int formatId, const QString &givenCode)
         } else if (c == QLatin1Char('0')) {
             scan.padded = scan.padded && !scan.zerosEnded;
             ++scan.zeros;
+            ++scan.placeholders;
+        } else if (c == QLatin1Char('#')) {
+            // A digit shown only where the number has one: before the zeros it leaves them padding ("#0000").
+            scan.padded = scan.padded && scan.zeros == 0;
+            ++scan.placeholders;
+        } else if (c == QLatin1Char(',') && scan.placeholders > 0 && i + 1 < code.size()
+                   && isPlaceholder(code[i + 1])) {
+            // A thousands separator between digits ("00,000"); one after the last digit divides by a thousand.
         } else if (QStringLiteral(" -+()$").contains(c)) {
-            literal(false);
+            literal(QStringView(code).mid(i, 1));
         } else {
             scan.padded = false;
             const QChar l = c.toLower();
@@ -623,6 +639,7 @@ void NumberFormat::describe(Cell &cell) const
     const int i = sectionOf(cell.number);
     cell.percent = i >= 0 && sections[size_t(i)].percent;
     cell.zeroPaddedWidth = i >= 0 ? sections[size_t(i)].zeroPaddedWidth : 0;
+    cell.shownWithText = i >= 0 && sections[size_t(i)].literal;
 }
 
 bool isDateFormat(int formatId, const QString &code)

@@ -42,6 +42,9 @@ struct Cell
     int zeroPaddedWidth = 0;
     // The number format shows the number as a percentage (0.1 as "10%"), in the section that shows this number.
     bool percent = false;
+    // That section shows text of its own beside the number: "MUM"0000000 shows 1234 as "MUM0001234", [$₹-4009]0
+    // as "₹1234". The sheet shows more than valueAsText() holds.
+    bool shownWithText = false;
 
     bool isEmpty() const { return kind == CellKind::Empty || (kind == CellKind::Text && text.isEmpty()); }
     // A number cell whose value is no number: NaN or an infinity (which some programs write), or a text that
@@ -272,8 +275,9 @@ struct NumberFormat
     // "%" in the code).
     bool percent = false;
     // The first section's: the digits a whole number is padded to with zeros on the left, when the section shows
-    // zeros alone, maybe with text that holds no digit before or after them (0000000: 7, [$-4009]00: 2,
-    // "No. "00000: 5, 000"-"000: 0); else 0.
+    // zeros, maybe after digits shown only where the number has them and with thousands separators between them,
+    // and maybe with text that holds no digit before or after them (0000000: 7, [$-4009]00: 2, #0000: 4,
+    // 00,000: 5, "No. "00000: 5, 000"-"000: 0, 0000,: 0); else 0.
     int zeroPaddedWidth = 0;
 
     // Each section that shows numbers (the text section, "@", left out), and the condition that chooses it where
@@ -281,6 +285,7 @@ struct NumberFormat
     struct Section
     {
         bool percent = false;
+        bool literal = false; // text of its own beside the number (see Cell::shownWithText)
         char op = 0;
         int zeroPaddedWidth = 0;
         double bound = 0;
@@ -289,8 +294,8 @@ struct NumberFormat
     int sectionCount = 0;
     // The section that shows `value` (-1 for none: the number is shown as in the general format).
     int sectionOf(double value) const;
-    // Sets a number cell's percent and zeroPaddedWidth by the section that shows its number: a negative number or
-    // 0 may have a section of its own.
+    // Sets a number cell's percent, zeroPaddedWidth and shownWithText by the section that shows its number: a negative
+    // number or 0 may have a section of its own.
     void describe(Cell &cell) const;
 };
 NumberFormat numberFormat(int formatId, const QString &code);

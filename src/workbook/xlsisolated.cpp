@@ -61,7 +61,7 @@ public:
     {
         m_out << quint8(CellTag) << qint32(row) << qint32(column) << quint8(cell.kind) << cell.number
               << qint64(cell.date.isValid() ? cell.date.toJulianDay() : std::numeric_limits<qint64>::min()) << text
-              << qint32(cell.zeroPaddedWidth) << cell.percent;
+              << qint32(cell.zeroPaddedWidth) << cell.percent << cell.shownWithText;
     }
     void active(int index) override { m_out << quint8(ActiveTag) << qint32(index); }
     void end() { m_out << quint8(EndTag); }
@@ -167,7 +167,7 @@ bool readStream(QDataStream &s, BookSink &sink, const Limits &limits)
             quint8 kind = 0;
             qint64 day = 0;
             Cell cell;
-            s >> r >> c >> kind >> cell.number >> day >> text >> padded >> cell.percent;
+            s >> r >> c >> kind >> cell.number >> day >> text >> padded >> cell.percent >> cell.shownWithText;
             if (s.status() != QDataStream::Ok)
                 return false;
             if (r < 1 || r > limits.maxRows || c < 1 || c > limits.maxColumns || kind == quint8(CellKind::Empty)

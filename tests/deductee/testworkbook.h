@@ -1,7 +1,8 @@
 #pragma once
 // A cell of a test workbook written with libxlsxwriter: a QString is text, a double a number (NaN and the
 // infinities as libxlsxwriter writes them), a QDate a date (in `dates`, a dd/mm/yyyy format of the workbook), a
-// Formula a formula, an error cell (workbook::Cell) an error value; an invalid value leaves the cell empty.
+// Formula a formula, a Formatted a number under its format, an error, date or boolean cell (workbook::Cell) an error
+// value, a date's serial or TRUE/FALSE; an invalid value leaves the cell empty.
 
 #include "workbook/workbook.h"
 #include "zipparts.h"
@@ -21,12 +22,27 @@ struct Formula
     double result = 0;
 };
 
+// A number cell under a number format of its own (in a workbook given to writeCell).
+struct Formatted
+{
+    double value = 0;
+    QString code;
+};
+
 // `row` and `column` count from 1.
-inline void writeCell(lxw_worksheet *sheet, int row, int column, const QVariant &v, lxw_format *dates)
+inline void writeCell(lxw_worksheet *sheet, int row, int column, const QVariant &v, lxw_format *dates,
+                      lxw_workbook *book = nullptr)
 {
     const lxw_row_t r = lxw_row_t(row - 1);
     const lxw_col_t c = lxw_col_t(column - 1);
-    if (v.typeId() == QMetaType::Double) {
+    if (v.metaType() == QMetaType::fromType<Formatted>() && book) {
+        lxw_format *format = workbook_add_format(book);
+        format_set_num_format(format, v.value<Formatted>().code.toUtf8().constData());
+        worksheet_write_number(sheet, r, c, v.value<Formatted>().value, format);
+    } else if (v.metaType() == QMetaType::fromType<workbook::Cell>()
+               && v.value<workbook::Cell>().kind == workbook::CellKind::Boolean) {
+        worksheet_write_boolean(sheet, r, c, v.value<workbook::Cell>().number != 0, nullptr);
+    } else if (v.typeId() == QMetaType::Double) {
         worksheet_write_number(sheet, r, c, v.toDouble(), nullptr);
     } else if (v.typeId() == QMetaType::QDate) {
         const QDate d = v.toDate();

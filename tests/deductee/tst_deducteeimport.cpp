@@ -63,7 +63,7 @@ QString makeWorkbook(const QString &dir, const QList<Cells> &rows, const QString
     lxw_worksheet *target = welcomeActive ? front : data;
     for (int r = 0; r < rows.size(); ++r) {
         for (auto it = rows[r].cbegin(); it != rows[r].cend(); ++it)
-            writeCell(target, r + 2, columnNumber(it.key()), it.value(), dates);
+            writeCell(target, r + 2, columnNumber(it.key()), it.value(), dates, book);
     }
     worksheet_activate(target);
     if (workbook_close(book) != LXW_NO_ERROR)
@@ -774,7 +774,29 @@ private slots:
             << "Row 3 of sheet \"Deductees\": column V holds 16 characters; it takes at most 15.";
         QTest::newRow("letters for the serial")
             << "26Q"
-            << "B" << QVariant("two") << "Row 3 of sheet \"Deductees\": column B: \"two\" is not a whole";
+            << "B" << QVariant("two") << "Row 3 of sheet \"Deductees\": column B: \"two\" is not a number.";
+        // The serial is read by the rule of every number column: a date cell, TRUE, a percentage or a number
+        // below 0 names no deductee.
+        const auto serialRefused = [](const char *name, const QVariant &cell, const QString &why) {
+            QTest::newRow(name) << "26Q"
+                                << "B" << cell
+                                << QStringLiteral("Row 3 of sheet \"Deductees\": column B: %1.").arg(why);
+        };
+        const workbook::Cell firstDay = test::serialDateCell(1); // 1 typed into a cell formatted as a date
+        serialRefused("a serial in a date cell", QVariant::fromValue(firstDay),
+                      QStringLiteral("\"01/01/1900\" is not a number"));
+        const workbook::Cell yes = test::booleanCell(true);
+        serialRefused("a serial of TRUE", QVariant::fromValue(yes), QStringLiteral("\"TRUE\" is not a number"));
+        serialRefused("a serial shown as 100%", QVariant::fromValue(Formatted { 1, QStringLiteral("0%") }),
+                      QStringLiteral("\"1\" is shown as a percentage, which is no whole number"));
+        serialRefused("a serial below 0", QVariant(-1.0),
+                      QStringLiteral("\"-1\" is negative; the column takes no number below 0"));
+        // A text column reads what the sheet shows: a number whose format adds text of its own to it is refused.
+        QTest::newRow("a certificate shown with the text of its format")
+            << "26Q"
+            << "T" << QVariant::fromValue(Formatted { 1234, QStringLiteral("\"MUM\"0000000") })
+            << "Row 3 of sheet \"Deductees\": column T: \"1234\" is shown with text its number format adds; write "
+               "the whole value as text.";
         QTest::newRow("a challan serial matched as text")
             << "26Q"
             << "C" << QVariant("01") << "Row 3 of sheet \"Deductees\": the statement has no challan, or no deductee";
@@ -863,6 +885,31 @@ private slots:
         QVERIFY2(result.imported(), qPrintable(result.failureText()));
         QCOMPARE(gDb.scalar(QStringLiteral("SELECT group_concat(DDSrNo || ' ' || Mode) FROM RTran")).toString(),
                  QStringLiteral("%1 U").arg(modified));
+    }
+
+    // An identifier held in a number cell is the text the sheet shows: padded by the zeros of its format, beside
+    // digits shown only where the number has them or with thousands separators (whose digits alone are read).
+    void paddedIdentifiers_data()
+    {
+        QTest::addColumn<QString>("code"); // of the PAN reference 123456789
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("0000000000") << "0000000000"
+                                    << "0123456789";
+        QTest::newRow("#0000000000") << "#0000000000"
+                                     << "0123456789";
+        QTest::newRow("0,000,000,000") << "0,000,000,000"
+                                       << "0123456789";
+    }
+    void paddedIdentifiers()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, stored);
+        prepare(QStringLiteral("26Q"));
+        Cells row = rowOf(QStringLiteral("26Q"), "Modify", 1, "1");
+        row.insert(QStringLiteral("D"), QVariant::fromValue(Formatted { 123456789, code }));
+        const ImportResult result = import(makeWorkbook(dir.path(), { row }));
+        QVERIFY2(result.imported(), qPrintable(result.failureText()));
+        QCOMPARE(gDb.scalar(QStringLiteral("SELECT PanRef FROM RTran")).toString(), stored);
     }
 
     // An .xls workbook (read in a process of its own) is imported the same way; its rows come from its first

@@ -515,6 +515,14 @@ private slots:
         QTest::addColumn<QVariant>("cell"); // see test::cellOf
         QTest::addColumn<QString>("refusal"); // empty: taken as `expected`
         QTest::addColumn<QVariant>("expected");
+        const workbook::Cell firstDay = test::serialDateCell(1); // 1 typed into a cell formatted as a date
+        const workbook::Cell yes = test::booleanCell(true);
+        workbook::Cell withText = test::numberCell(1234); // shown "MUM0001234" under "MUM"0000000
+        withText.zeroPaddedWidth = 7;
+        withText.shownWithText = true;
+        const auto isAmount = [](fields::Table table, const StatementKind &kind, const CellBinding &binding) {
+            return fields::findField(table, QLatin1StringView(binding.key), kind)->type == fields::Type::Currency;
+        };
         for (const auto &[table, kind, binding] : everyBinding()) {
             const auto add = [&](const char *name, const QVariant &cell, const QString &why, const QVariant &expected) {
                 QTest::addRow("%s %s column %s %s", qPrintable(kind.formNo), binding.key,
@@ -552,10 +560,31 @@ private slots:
             case fields::Type::Integer:
                 add("2.0000000000000004 shown 2", 2.0000000000000004, QString(), qint64(2));
                 add("0.9999999999999999 shown 1", 0.9999999999999999, QString(), qint64(1));
+                // A column taken as text (the older import's deductee code, an entry of a list) reads the text.
+                if (binding.take == Take::Text)
+                    break;
+                add("1 in a date cell", QVariant::fromValue(firstDay), QStringLiteral("\"01/01/1900\" is not a number"),
+                    QVariant());
+                add("TRUE", QVariant::fromValue(yes), QStringLiteral("\"TRUE\" is not a number"), QVariant());
+                add("100% shown", QVariant::fromValue(test::percentCell(1)),
+                    QStringLiteral("\"1\" is shown as a percentage, which is no whole number"), QVariant());
+                add("-1", -1.0,
+                    binding.negative ? QString()
+                                     : QStringLiteral("\"-1\" is negative; the column takes no number below 0"),
+                    qint64(-1));
                 break;
             case fields::Type::Text:
+                // A text the sheet shows beside the number is no part of its value.
+                if (binding.take != Take::Number)
+                    add("shown with text of its format", QVariant::fromValue(withText),
+                        QStringLiteral("\"1234\" is shown with text its number format adds; write the whole value as "
+                                       "text"),
+                        QVariant());
                 break;
             }
+            if (isAmount(table, kind, binding))
+                add("an amount shown with text of its format", QVariant::fromValue(withText), QString(),
+                    QVariant::fromValue(Currency::fromUnits(1234)));
         }
     }
     void numberRulesOfEveryColumn()

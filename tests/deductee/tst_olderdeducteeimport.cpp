@@ -270,37 +270,45 @@ private slots:
         QTest::addColumn<QString>("a1");
         QTest::addColumn<QStringList>("sheetNames"); // the first is the active one, holding the rows
         QTest::addColumn<QList<double>>("amounts"); // rows of one tenth deposited
-        QTest::addColumn<double>("usedRowPastEnd"); // column O of a row after an empty column A (0: none)
+        QTest::addColumn<QVariant>("usedRowPastEnd"); // column O of a row after an empty column A (invalid: none)
         QTest::addColumn<qint64>("depositedAlready"); // by a submitted row of the challan
         QTest::addColumn<QString>("refusal"); // empty: imported
 
         const QString a1 = QStringLiteral("Deductee Sr. No. (414)");
         const QStringList named { QStringLiteral("Deductee") };
         QTest::newRow("column O equal to the deposit")
-            << "26Q" << a1 << named << QList<double> { 6000, 4000 } << 0.0 << qint64(0) << QString();
-        QTest::newRow("one paisa more") << "26Q" << a1 << named << QList<double> { 6000, 4000.1 } << 0.0 << qint64(0)
-                                        << deductee::kOverChallanAmount;
+            << "26Q" << a1 << named << QList<double> { 6000, 4000 } << QVariant() << qint64(0) << QString();
+        QTest::newRow("one paisa more") << "26Q" << a1 << named << QList<double> { 6000, 4000.1 } << QVariant()
+                                        << qint64(0) << deductee::kOverChallanAmount;
         QTest::newRow("with the deductees' deposit")
-            << "26Q" << a1 << named << QList<double> { 6000 } << 0.0 << qint64(400) << QString();
+            << "26Q" << a1 << named << QList<double> { 6000 } << QVariant() << qint64(400) << QString();
         QTest::newRow("with the deductees' deposit, a paisa more")
-            << "26Q" << a1 << named << QList<double> { 6000.1 } << 0.0 << qint64(400) << deductee::kOverChallanAmount;
-        QTest::newRow("column O past the rows")
-            << "26Q" << a1 << named << QList<double> { 6000 } << 400.01 << qint64(0) << deductee::kOverChallanAmount;
+            << "26Q" << a1 << named << QList<double> { 6000.1 } << QVariant() << qint64(400)
+            << deductee::kOverChallanAmount;
+        QTest::newRow("column O past the rows") << "26Q" << a1 << named << QList<double> { 6000 } << QVariant(400.01)
+                                                << qint64(0) << deductee::kOverChallanAmount;
+        // Column O adds up its cells by the rule of every amount column: a text that is a number is that number.
+        QTest::newRow("column O past the rows, written as text")
+            << "26Q" << a1 << named << QList<double> { 6000 } << QVariant(" 400.01 ") << qint64(0)
+            << deductee::kOverChallanAmount;
+        QTest::newRow("column O past the rows, written as text, within")
+            << "26Q" << a1 << named << QList<double> { 6000 } << QVariant(" 400 ") << qint64(0) << QString();
         QTest::newRow("amount before form and sheet")
             << "26Q" << QStringLiteral("(313)") << QStringList { QStringLiteral("Sheet1") } << QList<double> { 10001 }
-            << 0.0 << qint64(0) << deductee::kOverChallanAmount;
+            << QVariant() << qint64(0) << deductee::kOverChallanAmount;
         QTest::newRow("24Q code on 26Q") << "26Q" << QStringLiteral("Employee (313)") << named << QList<double> { 100 }
-                                         << 0.0 << qint64(0) << deductee::kWrongFormSheet;
-        QTest::newRow("26Q code on 24Q") << "24Q" << a1 << named << QList<double> { 100 } << 0.0 << qint64(0)
+                                         << QVariant() << qint64(0) << deductee::kWrongFormSheet;
+        QTest::newRow("26Q code on 24Q") << "24Q" << a1 << named << QList<double> { 100 } << QVariant() << qint64(0)
                                          << deductee::kWrongFormSheet;
         QTest::newRow("form before sheet")
             << "27Q" << QStringLiteral("(415)") << QStringList { QStringLiteral("Sheet1") } << QList<double> { 100 }
-            << 0.0 << qint64(0) << deductee::kWrongFormSheet;
-        QTest::newRow("sheet in other case") << "26Q" << a1 << QStringList { QStringLiteral("deductee") }
-                                             << QList<double> { 100 } << 0.0 << qint64(0) << deductee::kNoDeducteeSheet;
+            << QVariant() << qint64(0) << deductee::kWrongFormSheet;
+        QTest::newRow("sheet in other case")
+            << "26Q" << a1 << QStringList { QStringLiteral("deductee") } << QList<double> { 100 } << QVariant()
+            << qint64(0) << deductee::kNoDeducteeSheet;
         QTest::newRow("headers from a sheet not active")
             << "26Q" << a1 << QStringList { QStringLiteral("Data"), QStringLiteral("Deductee") }
-            << QList<double> { 100 } << 0.0 << qint64(0) << QString();
+            << QList<double> { 100 } << QVariant() << qint64(0) << QString();
     }
     void workbookChecks()
     {
@@ -308,7 +316,7 @@ private slots:
         QFETCH(QString, a1);
         QFETCH(QStringList, sheetNames);
         QFETCH(QList<double>, amounts);
-        QFETCH(double, usedRowPastEnd);
+        QFETCH(QVariant, usedRowPastEnd);
         QFETCH(qint64, depositedAlready);
         QFETCH(QString, refusal);
         setStatement(form, QStringLiteral("2009-2010"), QStringLiteral("Q3"));
@@ -323,7 +331,7 @@ private slots:
             data << (form24
                          ? row24Q(i + 1, QStringLiteral("AAAPA1111A"), QStringLiteral("Employee %1").arg(i), amounts[i])
                          : row26Q(QStringLiteral("AAAPA1111A"), QStringLiteral("Party %1").arg(i), amounts[i]));
-        if (usedRowPastEnd > 0) {
+        if (usedRowPastEnd.isValid()) {
             data << Cells();
             data << Cells { { "O", usedRowPastEnd } };
         }
@@ -430,6 +438,9 @@ private slots:
                 QTest::addRow("%s in column %s", u.name, column)
                     << column << u.cell << QStringLiteral("column %1: %2.").arg(QLatin1String(column), u.why);
         }
+        // Column O's sum takes a cell as every amount column does: a date is no amount, whatever its serial.
+        QTest::newRow("a date in column O")
+            << "O" << QVariant(QDate(2009, 11, 10)) << QStringLiteral("column O: \"10/11/2009\" is not a number.");
     }
     void refusedRowStoresNothing()
     {

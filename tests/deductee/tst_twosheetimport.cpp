@@ -46,7 +46,7 @@ QString makeWorkbook(const QString &dir, const QList<TestSheet> &sheets, int act
     for (int s = 0; s < sheets.size(); ++s) {
         lxw_worksheet *sheet = workbook_add_worksheet(book, sheets[s].name.toUtf8().constData());
         for (auto it = sheets[s].cells.cbegin(); it != sheets[s].cells.cend(); ++it)
-            writeCell(sheet, it.key().first, it.key().second, it.value(), dates);
+            writeCell(sheet, it.key().first, it.key().second, it.value(), dates, book);
         if (s == active)
             worksheet_activate(sheet);
     }
@@ -242,6 +242,7 @@ private slots:
         additionRow(rows, 2, 7, QStringLiteral("ANIL"));
         additionRow(rows, 3, 8, QStringLiteral("BINA"));
         rows.insert({ 3, 3 }, 3.0); // a deductee code the list lacks: its first entry
+        rows.insert({ 3, 12 }, 10.123456789); // a rate in full, as every import keeps it
         rows.insert({ 2, 13 }, QStringLiteral("b"));
         rows.insert({ 2, 2 }, QStringLiteral("ABCDE1234F"));
         const ImportResult result
@@ -255,7 +256,7 @@ private slots:
             " ORDER BY DDSrNo"));
         QCOMPARE(stored,
                  (QStringList { "ABCDE1234F 2 ABCPE1234F 2023-07-15 2023-07-15 10.0 B 1000",
-                                "- 1 ABCPE1234F 2023-07-15 2023-07-15 10.0 - 1000" }));
+                                "- 1 ABCPE1234F 2023-07-15 2023-07-15 10.123456789 - 1000" }));
     }
 
     // An amount of an addition written as text is the number it shows, its digits maybe grouped by commas; a text
@@ -432,7 +433,13 @@ private slots:
         QTest::newRow("after the quarter") << cells({ { 14, QDate(2023, 10, 1) } }) << "Invalid Date";
         QTest::newRow("year's first day") << cells({ { 14, QDate(2023, 4, 1) } }) << QString();
         QTest::newRow("before the year") << cells({ { 14, QDate(2023, 3, 31) } }) << "Invalid Date";
-        QTest::newRow("not a date") << cells({ { 14, "31/02/2023" } }) << "Invalid Date";
+        // A cell that is no date is refused naming the column and the cell, as every column's.
+        QTest::newRow("not a date") << cells({ { 14, "31/02/2023" } })
+                                    << "column N: \"31/02/2023\" is not a date (dd/mm/yyyy).";
+        QTest::newRow("a number shown as a number")
+            << cells({ { 14, 45044.0 } }) << "column N: \"45044\" is not a date (dd/mm/yyyy).";
+        QTest::newRow("an elapsed time") << cells({ { 14, QVariant::fromValue(Formatted { 1.5, "[h]:mm" }) } })
+                                         << "column N: \"1.5\" is not a date (dd/mm/yyyy).";
         QTest::newRow("zero amount") << cells({ { 16, 0.0 }, { 26, 0.0 } })
                                      << "Zero is not allowed in [Amount Paid/Credited].";
     }
@@ -495,6 +502,32 @@ private slots:
                     << QStringLiteral("column %1: \"%2\" is not a whole number.")
                            .arg(columnLetters(column), fraction.toString());
         }
+        // A whole number is read by the rule of every number column: a date cell, TRUE, a percentage or a number
+        // below 0 is refused.
+        const workbook::Cell firstDay = test::serialDateCell(1); // 1 typed into a cell formatted as a date
+        const workbook::Cell yes = test::booleanCell(true);
+        const struct
+        {
+            const char *name;
+            QVariant cell;
+            const char *why;
+        } notWhole[] = {
+            { "a date cell", QVariant::fromValue(firstDay), "\"01/01/1900\" is not a number" },
+            { "TRUE", QVariant::fromValue(yes), "\"TRUE\" is not a number" },
+            { "100% shown", QVariant::fromValue(Formatted { 1, "0%" }),
+              "\"1\" is shown as a percentage, which is no whole number" },
+            { "-1", QVariant(-1.0), "\"-1\" is negative; the column takes no number below 0" },
+        };
+        for (const auto &c : notWhole) {
+            for (const int column : { 1, 5 })
+                QTest::addRow("%s in column %d", c.name, column)
+                    << false << column << c.cell
+                    << QStringLiteral("column %1: %2.").arg(columnLetters(column), QLatin1String(c.why));
+        }
+        // A text column reads what the sheet shows: a number whose format adds text of its own is refused.
+        QTest::newRow("a certificate shown with the text of its format")
+            << true << 14 << QVariant::fromValue(Formatted { 1234, "\"MUM\"0000000" })
+            << "column N: \"1234\" is shown with text its number format adds; write the whole value as text.";
     }
     void cellsRefused()
     {

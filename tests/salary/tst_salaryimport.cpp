@@ -359,8 +359,12 @@ private slots:
         QTest::newRow("amount") << 2023 << 16 << text("2,50") << "column P: \"2,50\" is not a number.";
         QTest::newRow("long name") << 2023 << 5 << text(QString(80, QLatin1Char('N')))
                                    << "column E holds 80 characters; it takes at most 75.";
-        QTest::newRow("delete of no number")
-            << 2023 << -1 << text("five") << "column B: \"five\" is not a whole number.";
+        QTest::newRow("delete of no number") << 2023 << -1 << text("five") << "column B: \"five\" is not a number.";
+        // Read by the rule of every number column: 7 typed into a date cell names no record 7, nor does -7.
+        QTest::newRow("delete of a record in a date cell") << 2023 << -1 << QVariant::fromValue(test::serialDateCell(7))
+                                                           << "column B: \"07/01/1900\" is not a number.";
+        QTest::newRow("delete of record -7")
+            << 2023 << -1 << QVariant(-7.0) << "column B: \"-7\" is negative; the column takes no number below 0.";
         QTest::newRow("delete of record 0")
             << 2023 << -1 << QVariant(0.0) << "column B: \"0\" is not the record number of a salary record.";
         QTest::newRow("delete of an added record")

@@ -36,6 +36,25 @@ inline workbook::Cell dateCell(const QDate &date)
     return c;
 }
 
+// A date cell of a serial of the 1900 count, as a number typed into a cell formatted as a date is (1 shown
+// "01/01/1900").
+inline workbook::Cell serialDateCell(double serial)
+{
+    workbook::Cell c;
+    c.kind = workbook::CellKind::Date;
+    c.number = serial;
+    c.date = workbook::serialToDate(serial);
+    return c;
+}
+
+inline workbook::Cell booleanCell(bool value)
+{
+    workbook::Cell c;
+    c.kind = workbook::CellKind::Boolean;
+    c.number = value ? 1 : 0;
+    return c;
+}
+
 // A number cell whose format shows it as a percentage (0.1 shown "10%").
 inline workbook::Cell percentCell(double number)
 {

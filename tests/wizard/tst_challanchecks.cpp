@@ -84,6 +84,18 @@ private slots:
                                            << "26" << c << 3 << "1500  " << false << false << "";
         row("amount with a separator") << "amtopt"
                                        << "26" << c << 14 << "1,500" << false << false << "";
+        row("amount grouped the Indian way") << "amtopt"
+                                             << "26" << c << 2 << "1,25,000" << false << false << "";
+        row("amount with commas out of place") << "amtopt"
+                                               << "26" << c << 2 << "1,5,00" << true << true << wrongAmt;
+        row("amount with an exponent") << "amtopt"
+                                       << "26" << c << 2 << "1.5E2" << false << false << "";
+        row("total grouped") << "amt"
+                             << "26" << c << 7 << "12,34,567" << false << false << "";
+        row("total with commas out of place") << "amt"
+                                              << "26" << c << 7 << "12,34" << true << true << wrongAmt;
+        row("BSR grouped out of place") << "max"
+                                        << "26" << c << 9 << "51,0308" << true << true << "Wrong BSR Code";
         row("amount of letters") << "amtopt"
                                  << "26" << c << 15 << "12abc" << true << true << wrongAmt;
         row("total 0") << "amt"
@@ -200,6 +212,11 @@ private slots:
         QTest::newRow("correct") << goodRow(1) << false << false << QStringList();
         QTest::newRow("total mismatch: stored, flagged")
             << mismatch << true << false << QStringList { "Total Amt Mismatch" };
+        QStringList grouped = goodRow(1);
+        grouped[2] = "1,25,000";
+        grouped[3] = "2,500";
+        grouped[7] = "1,27,500";
+        QTest::newRow("amounts grouped the Indian way add up") << grouped << false << false << QStringList();
         QStringList nilN = goodRow(1);
         nilN[2] = "0";
         nilN[7] = "0";
@@ -278,10 +295,10 @@ private slots:
         QCOMPARE(cells.size(), kChallanGridColumns);
         others.validateRow(cells);
         QStringList second = others.gridRow(goodRow(2));
-        second[2] = "250";
-        second[7] = "250";
+        second[2] = "1,250";
+        second[7] = "1,250";
         others.validateRow(second);
-        QCOMPARE(others.batchTotal(), platform::Currency::fromUnits(1250));
+        QCOMPARE(others.batchTotal(), platform::Currency::fromUnits(2250));
         QCOMPARE(others.readSerial(), 2);
     }
 

@@ -94,6 +94,16 @@ private slots:
         longSection[1] = " 194C ";
         QTest::newRow("longer section") << longSection << "TdsCd" << QVariant("94C");
         QTest::newRow("amount as currency") << twelve << "TdsAmt" << QVariant(qint64(1000) * 10000);
+        // An amount, a code and a number read as every import's number column reads a text.
+        QStringList grouped = twelve;
+        grouped[2] = "1,25,000";
+        grouped[7] = "1,25,000.50";
+        grouped[8] = "1,23,456";
+        grouped[9] = "1,23,456";
+        QTest::newRow("amount grouped the Indian way") << grouped << "TdsAmt" << QVariant(qint64(125000) * 10000);
+        QTest::newRow("deposit grouped, with paise") << grouped << "AmtPaid" << QVariant(qint64(1250005000));
+        QTest::newRow("cheque number grouped") << grouped << "ChqNo" << QVariant(qint64(123456));
+        QTest::newRow("BSR code grouped") << grouped << "BSRCode" << QVariant("0123456");
         QTest::newRow("date") << twelve << "ChlnDt" << QVariant("2005-06-15");
         QTest::newRow("whole cheque number") << twelve << "ChqNo" << QVariant(qint64(123456));
         QTest::newRow("Bankadd one blank") << twelve << "Bankadd" << QVariant(" ");

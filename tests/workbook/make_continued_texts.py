@@ -9,15 +9,15 @@
 #   formats-gnumeric.xls, formats-libreoffice.xls: row 1 holds 1234 under 0000000000, 1 under 00, 0.1 under 0%,
 #     0.125 under 0.00%, 7 under 0, 45123 under dd/mm/yyyy, 45123 under General.
 #   number-formats-libreoffice.xls, number-formats-gnumeric.xls: xlsxfixtures/number-formats-libreoffice.xlsx (number
-#     formats as Calc saves them under an Indian English locale) saved as .xls by each.
+#     formats as Calc saves them under an Indian English locale) saved as .xls by each; "make_continued_texts.py
+#     number-formats" writes these two alone.
 #   unsaved-libreoffice.xls: what LibreOffice saves of formulas it never worked out (converted with no display):
 #     row 1 =REPT("ab";3) and =1+1; in A2:A3 the array formula ={"p";"q"}, in B2:B3 =UPPER(A2:A3) over them.
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
-
-import openpyxl
 
 here = os.path.dirname(os.path.abspath(__file__))
 TEXT_FORMULAS = ['=REPT("€",4200)', '=REPT("中",9000)', '=REPT("é",4200)', '=REPT("प",4200)', '=REPT("ab",4111)',
@@ -54,7 +54,18 @@ def both(source, name):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+def number_formats():
+    source = os.path.join(tmp, "number-formats.xlsx")
+    shutil.copy(os.path.join(here, "xlsxfixtures", "number-formats-libreoffice.xlsx"), source)
+    both(source, "number-formats")
+
+
 with tempfile.TemporaryDirectory() as tmp:
+    if sys.argv[1:] == ["number-formats"]:
+        number_formats()
+        sys.exit()
+    import openpyxl
+
     book = openpyxl.Workbook()
     sheet = book.active
     sheet.title = "Texts"
@@ -78,9 +89,7 @@ with tempfile.TemporaryDirectory() as tmp:
     book.save(source)
     both(source, "formats")
 
-    source = os.path.join(tmp, "number-formats.xlsx")
-    shutil.copy(os.path.join(here, "xlsxfixtures", "number-formats-libreoffice.xlsx"), source)
-    both(source, "number-formats")
+    number_formats()
 
     source = os.path.join(tmp, "unsaved.fods")
     with open(source, "w") as f:

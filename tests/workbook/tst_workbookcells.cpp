@@ -266,9 +266,10 @@ private slots:
 
     // Number formats as LibreOffice Calc saves them under an Indian English locale ("[$-4009]0000000000",
     // "[$-4009]00") and as it shows them (number-formats-libreoffice.csv), in its .xlsx and in that workbook saved
-    // as .xls by LibreOffice and by Gnumeric: a padded number reads as shown, a negative one too, with a locale tag
-    // or in a section for negatives; a percentage is a number marked as one; an elapsed time ("[hh]:mm") is no
-    // date.
+    // as .xls by LibreOffice and by Gnumeric: a padded number reads as shown, a negative one too, with a locale tag,
+    // in a section for negatives, after "#" or with thousands separators (the digits alone); a number whose format
+    // shows text of its own beside it is told; a percentage is a number marked as one, and a number the format
+    // rounds is its value; an elapsed time ("[hh]:mm") is no date.
     void numberFormatsAsCalcShows_data()
     {
         QTest::addColumn<QString>("path");
@@ -287,31 +288,38 @@ private slots:
         const auto book = Workbook::open(path, &error);
         QVERIFY2(book, qPrintable(error));
         const Sheet &sheet = book->sheet(0);
-        // Each row's column B: its kind, whether it shows a percentage, and its text ("=" as Calc shows it).
-        const QList<std::tuple<CellKind, bool, QString>> expected {
-            { CellKind::Number, false, "=" }, // 1234 under [$-4009]0000000000
-            { CellKind::Number, false, "=" }, // 123456789 under [$-4009]0000000000
-            { CellKind::Number, false, "=" }, // 1 under [$-4009]00
-            { CellKind::Number, false, "=" }, // 12 under [$-4009]00
-            { CellKind::Number, false, "=" }, // 1234 under 0000000000
-            { CellKind::Number, false, "=" }, // -5 under [$-4009]00
-            { CellKind::Number, true, "0.1" }, // 0%
-            { CellKind::Number, true, "0.015" }, // 0.00%
-            { CellKind::Number, false, "1.5" }, // [hh]:mm
-            { CellKind::Number, false, "45092.25" }, // [hh]:mm
-            { CellKind::Number, false, "=" }, // general
-            { CellKind::Date, false, "=" }, // dd/mm/yyyy
-            { CellKind::Number, false, "00012" }, // "No. "00000
-            { CellKind::Number, false, "=" }, // 00000;[RED]\-00000
-            { CellKind::Number, false, "=" }, // the same, positive
+        // Each row's column B: its kind, whether it shows a percentage, whether its format shows text of its own,
+        // and its text ("=" as Calc shows it).
+        const QList<std::tuple<CellKind, bool, bool, QString>> expected {
+            { CellKind::Number, false, false, "=" }, // 1234 under [$-4009]0000000000
+            { CellKind::Number, false, false, "=" }, // 123456789 under [$-4009]0000000000
+            { CellKind::Number, false, false, "=" }, // 1 under [$-4009]00
+            { CellKind::Number, false, false, "=" }, // 12 under [$-4009]00
+            { CellKind::Number, false, false, "=" }, // 1234 under 0000000000
+            { CellKind::Number, false, false, "=" }, // -5 under [$-4009]00
+            { CellKind::Number, true, false, "0.1" }, // 0%
+            { CellKind::Number, true, false, "0.015" }, // 0.00%
+            { CellKind::Number, false, false, "1.5" }, // [hh]:mm
+            { CellKind::Number, false, false, "45092.25" }, // [hh]:mm
+            { CellKind::Number, false, false, "=" }, // general
+            { CellKind::Date, false, false, "=" }, // dd/mm/yyyy
+            { CellKind::Number, false, true, "00012" }, // "No. "00000
+            { CellKind::Number, false, false, "=" }, // 00000;[RED]\-00000
+            { CellKind::Number, false, false, "=" }, // the same, positive
+            { CellKind::Number, false, false, "=" }, // 12 under #0000
+            { CellKind::Number, false, false, "00012" }, // 12 under 00,000
+            { CellKind::Number, false, true, "0001234" }, // 1234 under "MUM"0000000
+            { CellKind::Number, false, false, "1000.5" }, // 1000.5 under #,##0, shown 1,001
+            { CellKind::Number, true, false, "0.075" }, // 0.075 under 0%, shown 8%
         };
         QCOMPARE(shown.size(), expected.size());
         for (int row = 1; row <= int(expected.size()); ++row) {
-            const auto &[kind, percent, text] = expected[row - 1];
+            const auto &[kind, percent, withText, text] = expected[row - 1];
             const Cell &cell = sheet.cell(row, 2);
             const QString what = shown[row - 1].value(0);
             QVERIFY2(cell.kind == kind, qPrintable(what));
             QVERIFY2(cell.percent == percent, qPrintable(what));
+            QVERIFY2(cell.shownWithText == withText, qPrintable(what));
             QCOMPARE(cell.valueAsText(), text == QLatin1String("=") ? shown[row - 1].value(1) : text);
         }
     }

@@ -919,8 +919,10 @@ private slots:
 
     // What a format code shows a number as, read as a spreadsheet program reads it: sections split at the ";"
     // outside quotes and brackets, the first for positive numbers and for all when alone; tags, colours,
-    // conditions, quoted and escaped literals, blanks and fills show nothing of the number. Padding is zeros alone
-    // with text that holds no digit around them, never inside; elapsed times are no dates.
+    // conditions, quoted and escaped literals, blanks and fills show nothing of the number. Padding is zeros, maybe
+    // after "#" and with thousands separators between them, with text that holds no digit around them, never
+    // inside; text of the format's own beside the number (not a blank, a sign or a bracket) is told; elapsed times
+    // are no dates.
     void numberFormats_data()
     {
         QTest::addColumn<int>("id");
@@ -930,33 +932,45 @@ private slots:
         QTest::addColumn<bool>("negativePercent");
         QTest::addColumn<int>("width"); // zeroPaddedWidth of 5 and of -5
         QTest::addColumn<int>("negativeWidth");
-        const auto row = [](const char *name, int id, const QString &code, bool date, bool percent,
-                            bool negativePercent, int width, int negativeWidth) {
-            QTest::newRow(name) << id << code << date << percent << negativePercent << width << negativeWidth;
-        };
+        QTest::addColumn<bool>("text"); // shownWithText of 5 and of -5
+        QTest::addColumn<bool>("negativeText");
+        const auto row
+            = [](const char *name, int id, const QString &code, bool date, bool percent, bool negativePercent,
+                 int width, int negativeWidth, bool text = false, bool negativeText = false) {
+                  QTest::newRow(name) << id << code << date << percent << negativePercent << width << negativeWidth
+                                      << text << negativeText;
+              };
         row("Indian English locale tag", 165, "[$-4009]0000000000", false, false, false, 10, 10);
         row("bare zeros", 165, "0000000000", false, false, false, 10, 10);
         row("two zeros with a locale tag", 166, "[$-4009]00", false, false, false, 2, 2);
-        row("currency and locale tag", 166, "[$\u20AC-409]00000", false, false, false, 5, 5);
+        row("currency and locale tag", 166, "[$\u20AC-409]00000", false, false, false, 5, 5, true, true);
         row("one zero", 164, "0", false, false, false, 0, 0);
         row("built-in 0", 1, QString(), false, false, false, 0, 0);
-        row("quoted prefix", 167, "\"No. \"00000", false, false, false, 5, 5);
-        row("escaped suffix, blank", 167, "00000\\A_)", false, false, false, 5, 5);
+        row("quoted prefix", 167, "\"No. \"00000", false, false, false, 5, 5, true, true);
+        row("quoted letters before the zeros", 167, "\"MUM\"0000000", false, false, false, 7, 7, true, true);
+        row("escaped suffix, blank", 167, "00000\\A_)", false, false, false, 5, 5, true, true);
         row("colour", 167, "[Red]00000", false, false, false, 5, 5);
         row("fill of blanks", 167, "* 00000", false, false, false, 5, 5);
         row("fill of zeros", 167, "*00000", false, false, false, 0, 0);
-        row("quoted digits", 167, "\"91\"0000000000", false, false, false, 0, 0);
-        row("escaped digit", 167, "\\900000", false, false, false, 0, 0);
+        row("quoted digits", 167, "\"91\"0000000000", false, false, false, 0, 0, true, true);
+        row("escaped digit", 167, "\\900000", false, false, false, 0, 0, true, true);
         row("literal between zeros", 167, "000\"-\"000", false, false, false, 0, 0);
         row("sign between zeros", 167, "000-000", false, false, false, 0, 0);
         row("decimals", 167, "00.00", false, false, false, 0, 0);
-        row("thousands", 167, "00,000", false, false, false, 0, 0);
-        row("digit placeholders", 167, "#00000", false, false, false, 0, 0);
+        row("thousands", 167, "00,000", false, false, false, 5, 5);
+        row("thousands of a single zero", 3, QString(), false, false, false, 0, 0);
+        row("a thousand times smaller", 167, "0000,", false, false, false, 0, 0);
+        row("digit placeholders", 167, "#00000", false, false, false, 5, 5);
+        row("digit placeholder before four zeros", 167, "#0000", false, false, false, 4, 4);
+        row("digit placeholder after the zeros", 167, "0000#", false, false, false, 0, 0);
+        row("dollar sign", 167, "$#,##0", false, false, false, 0, 0, true, true);
+        row("rupee sign in a tag", 167, "[$\u20B9-4009]#,##0.00", false, false, false, 0, 0, true, true);
         row("negative section of its own", 167, "00000;[Red]\\-00000", false, false, false, 5, 5);
         row("negative in brackets", 167, "00000;(00000)", false, false, false, 5, 5);
         row("negative unpadded", 167, "00000;-0", false, false, false, 5, 0);
-        row("semicolon quoted", 167, "\"a;b\"00000", false, false, false, 5, 5);
-        row("text section left out", 167, "0000;@", false, false, false, 4, 4);
+        row("text for negatives only", 167, "00000;\"minus \"00000", false, false, false, 5, 5, false, true);
+        row("semicolon quoted", 167, "\"a;b\"00000", false, false, false, 5, 5, true, true);
+        row("text section left out", 167, "0000;\"x\"@", false, false, false, 4, 4);
         row("condition chooses the section", 167, "[>=0]00000;0", false, false, false, 5, 0);
         row("condition no number meets", 167, "[>0]00000", false, false, false, 5, 0);
         row("built-in percent", 9, QString(), false, true, true, 0, 0);
@@ -964,8 +978,8 @@ private slots:
         row("percent with a locale tag", 168, "[$-4009]0.00%", false, true, true, 0, 0);
         row("zeros of a percentage", 168, "00%", false, true, true, 0, 0);
         row("percent of positives only", 168, "0%;-0", false, true, false, 0, 0);
-        row("escaped percent sign", 168, "0\\%", false, false, false, 0, 0);
-        row("quoted percent sign", 168, "0\"%\"", false, false, false, 0, 0);
+        row("escaped percent sign", 168, "0\\%", false, false, false, 0, 0, true, true);
+        row("quoted percent sign", 168, "0\"%\"", false, false, false, 0, 0, true, true);
         row("elapsed hours", 169, "[h]:mm", false, false, false, 0, 0);
         row("elapsed hours, two digits", 169, "[hh]:mm", false, false, false, 0, 0);
         row("elapsed minutes", 169, "[mm]:ss", false, false, false, 0, 0);
@@ -986,6 +1000,8 @@ private slots:
         QFETCH(bool, negativePercent);
         QFETCH(int, width);
         QFETCH(int, negativeWidth);
+        QFETCH(bool, text);
+        QFETCH(bool, negativeText);
         const NumberFormat format = numberFormat(id, code);
         QCOMPARE(format.date, date);
         QCOMPARE(isDateFormat(id, code), date);
@@ -999,8 +1015,10 @@ private slots:
         format.describe(negative);
         QCOMPARE(positive.percent, percent);
         QCOMPARE(positive.zeroPaddedWidth, width);
+        QCOMPARE(positive.shownWithText, text);
         QCOMPARE(negative.percent, negativePercent);
         QCOMPARE(negative.zeroPaddedWidth, negativeWidth);
+        QCOMPARE(negative.shownWithText, negativeText);
     }
 
     // A sheet holds the rows that have cells, not a place for every row above the last: one cell on the last row

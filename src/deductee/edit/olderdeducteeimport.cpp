@@ -8,6 +8,8 @@
 #include "main/statementstore.h"
 #include "workbook/workbook.h"
 
+#include <QtNumeric>
+
 namespace amendara::deductee {
 
 using imports::CellBinding;
@@ -245,18 +247,24 @@ imports::ImportWork olderWorkbookImport(const QString &path, const QString &peri
                 headers = &book->sheet(i);
         }
 
-        // Column O against what the challan has left, down to the last used row; a cell of it that holds no
-        // value to add up refuses its row.
-        for (int row = 2; row <= sheet.rowCount(); ++row)
-            imports::readableCell(sheet, row, 15);
+        // Column O against what the challan has left, down to the last used row: each cell an amount by the rule
+        // of every amount column (an empty cell 0), a cell that is none refusing its row.
+        static const fields::Field amount { "Amount", "Amount", "Amount", fields::Type::Currency };
+        std::optional<platform::Currency> columnO = platform::Currency();
+        for (int row = 2; row <= sheet.rowCount(); ++row) {
+            const platform::Currency cell
+                = imports::takeCellAt(sheet, row, 15, Take::Number, amount).value<platform::Currency>();
+            qint64 sum = 0;
+            if (!columnO || qAddOverflow(columnO->raw(), cell.raw(), &sum))
+                columnO.reset();
+            else
+                columnO = platform::Currency::fromRaw(sum);
+        }
         const ShownFacts panel = readBalancePanel(session.store(), period);
-        const std::optional<platform::Currency> columnO = sheet.rowCount() >= 2
-            ? imports::amountOf(sheet.columnSum(15, 2, sheet.rowCount()))
-            : platform::Currency();
         if (!columnO)
             session.refuse(QList<int>(),
-                           QStringLiteral("Column O does not add up to an amount: a cell of it holds no "
-                                          "number or one beyond what an amount holds."));
+                           QStringLiteral("Column O does not add up to an amount: its sum is beyond what an "
+                                          "amount holds."));
         if (*columnO + platform::vbValCurrency(panel.usedByDeductees) > platform::vbValCurrency(panel.deposited))
             session.refuse(QList<int>(), kOverChallanAmount);
         const QString formCode = sheet.text(1, 1).right(5);

@@ -73,8 +73,11 @@ QString boxText(const workbook::Sheet &rows, int row, int column, const char *bo
         const QDate day = imports::takeCellAt(rows, row, column, Take::Text, date).toDate();
         return day.isValid() ? day.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     }
-    if (qstrcmp(box, "txtRRate") == 0)
-        return imports::amountOf(imports::takeCellAt(rows, row, column, Take::Number, rate).toDouble())->shortest();
+    if (qstrcmp(box, "txtRRate") == 0) {
+        // The rate in full, as the other imports store it: the box's text reads back as the same number.
+        return QString::number(imports::takeCellAt(rows, row, column, Take::Number, rate).toDouble(), 'g',
+                               QLocale::FloatingPointShortest);
+    }
     return imports::takeCellAt(rows, row, column, Take::Number, amount).toString();
 }
 
@@ -111,11 +114,11 @@ bool selects(const HeaderBox &rule, const QString &header)
     return false;
 }
 
-// The text a list box takes from a cell: the deductee code 1 or 2, else the list's first entry; a reason the
+// The text a list box takes from a cell's text: the deductee code 1 or 2, else the list's first entry; a reason the
 // list offers, else its blank entry.
-QString listText(const char *box, const workbook::Cell &cell)
+QString listText(const char *box, const QString &cellText)
 {
-    const QString text = cell.valueAsText().trimmed();
+    const QString text = cellText.trimmed();
     if (qstrcmp(box, "cmbRCode") == 0)
         return text == QLatin1String("2") ? text : QStringLiteral("1");
     static const QStringList reasons { QStringLiteral("A"), QStringLiteral("B"),   QStringLiteral("C"),
@@ -219,14 +222,14 @@ public:
                 const workbook::Cell &cell = imports::readableCell(m_rows, row, f.column);
                 if (!f.box)
                     sheetSerial = cell.valueAsText();
-                else if (f.column == sectionColumn)
-                    boxes.texts.insert(QLatin1String(f.box), cell.valueAsText().trimmed());
-                else if (f.box[0] == 'c')
-                    boxes.texts.insert(QLatin1String(f.box), listText(f.box, cell));
                 else if ((takesAmount(f.box) || takesDate(f.box)) && !cell.isEmpty())
                     boxes.texts.insert(QLatin1String(f.box), boxText(m_rows, row, f.column, f.box));
+                else if (const QString text = imports::cellText(m_rows, row, f.column); f.column == sectionColumn)
+                    boxes.texts.insert(QLatin1String(f.box), text.trimmed());
+                else if (f.box[0] == 'c')
+                    boxes.texts.insert(QLatin1String(f.box), listText(f.box, text));
                 else
-                    boxes.texts.insert(QLatin1String(f.box), cell.valueAsText());
+                    boxes.texts.insert(QLatin1String(f.box), text);
             }
             const TaxBoxes tax { boxes.text("txtRTds"),
                                  boxes.text("txtRSurcharge"),
@@ -355,18 +358,14 @@ private:
             m_session.refuse(QStringLiteral("Invalid Amount Paid/Credited"));
         }
         // The date of payment, a date cell or a text dd/mm/yyyy, within the statement's year up to its quarter's end
-        // and today; any other cell (a number shown as a number too) is no date.
-        const workbook::Cell &dateCell = imports::readableCell(m_rows, row, kPaidDateColumn);
-        if (!dateCell.isEmpty()) {
-            QString error;
-            const QDate paid
-                = imports::takeCell(dateCell, Take::Unchanged,
-                                    *fields::findField(fields::Table::Deductee, k("DocDt"), m_kind), &error)
-                      .toDate();
-            if (!error.isEmpty() || paid > quarterEnd(m_kind) || paid > platform::clock::today()
-                || paid < QDate(m_kind.year, 4, 1))
-                m_session.refuse(QStringLiteral("Invalid Date"));
-        }
+        // and today; any other cell (a number shown as a number too) is no date, refused naming the column and the
+        // cell as every column's.
+        const QDate paid = imports::takeCellAt(m_rows, row, kPaidDateColumn, Take::Unchanged,
+                                               *fields::findField(fields::Table::Deductee, k("DocDt"), m_kind))
+                               .toDate();
+        if (paid.isValid()
+            && (paid > quarterEnd(m_kind) || paid > platform::clock::today() || paid < QDate(m_kind.year, 4, 1)))
+            m_session.refuse(QStringLiteral("Invalid Date"));
         if (!paidCell.isNull() && amount(paidCell) == 0)
             m_session.refuse(QStringLiteral("Zero is not allowed in [Amount Paid/Credited]."));
     }

@@ -1,101 +1,85 @@
 #!/usr/bin/python3
 # Makes number-formats-libreoffice.xlsx, a workbook as LibreOffice Calc saves it under an Indian English locale,
 # and number-formats-libreoffice.csv, what Calc shows of it; run it here with LibreOffice installed (the standard
-# library otherwise). The files it writes are committed, so that the tests need neither.
+# library otherwise). The files it writes are committed, so that the tests need neither. Then run
+# ../make_continued_texts.py number-formats for the same workbook saved as .xls by LibreOffice and by Gnumeric.
 #
-# Sheet "Formats": column A names the case, column B holds the value under the number format of the case.
+# Sheet "Formats": column A names the case, column B holds the value under the number format of the case. The
+# workbook Calc opens is a plain .xlsx written here with each format's code as it stands (a code such as "#0000"
+# has no OpenDocument form that Calc keeps); Calc saves it anew.
 import os
 import shutil
 import subprocess
 import tempfile
+import zipfile
+from xml.sax.saxutils import escape, quoteattr
 
-# Number styles of the flat OpenDocument that Calc saves as .xlsx: name, element, its content and attributes.
-NUMBER = '<number:number number:decimal-places="0" number:min-decimal-places="0" number:min-integer-digits="%d"/>'
-INDIA = ' number:language="en" number:country="IN"'
-STYLES = [
-    ("certificate", "number-style", INDIA, NUMBER % 10),  # [$-4009]0000000000
-    ("serial", "number-style", INDIA, NUMBER % 2),  # [$-4009]00
-    ("bare", "number-style", "", NUMBER % 10),  # 0000000000
-    ("percent", "percentage-style", "", NUMBER % 1 + "<number:text>%</number:text>"),  # 0%
-    (
-        "percent2",
-        "percentage-style",
-        "",
-        '<number:number number:decimal-places="2" number:min-decimal-places="2" number:min-integer-digits="1"/>'
-        "<number:text>%</number:text>",
-    ),  # 0.00%
-    (
-        "elapsed",
-        "time-style",
-        ' number:truncate-on-overflow="false"',
-        '<number:hours number:style="long"/><number:text>:</number:text><number:minutes number:style="long"/>',
-    ),  # [hh]:mm
-    (
-        "date",
-        "date-style",
-        "",
-        '<number:day number:style="long"/><number:text>/</number:text><number:month number:style="long"/>'
-        '<number:text>/</number:text><number:year number:style="long"/>',
-    ),  # dd/mm/yyyy
-    ("labelled", "number-style", "", "<number:text>No. </number:text>" + NUMBER % 5),  # "No. "00000
-    ("positive", "number-style", "", NUMBER % 5),
-    (
-        "signed",
-        "number-style",
-        "",
-        '<style:text-properties fo:color="#ff0000"/><number:text>-</number:text>'
-        + NUMBER % 5
-        + '<style:map style:condition="value()&gt;=0" style:apply-style-name="positive"/>',
-    ),  # 00000;[RED]\-00000
-]
-# Rows: the case, its style (None: the general format) and the value.
+# Rows: the case, its format code (None: the general format) and the value.
 ROWS = [
-    ("certificate 1234 under [$-4009]0000000000", "certificate", 1234),
-    ("PAN reference under [$-4009]0000000000", "certificate", 123456789),
-    ("serial 1 under [$-4009]00", "serial", 1),
-    ("serial 12 under [$-4009]00", "serial", 12),
-    ("certificate 1234 under 0000000000", "bare", 1234),
-    ("negative -5 under [$-4009]00", "serial", -5),
-    ("rate 0.1 under 0%", "percent", 0.1),
-    ("rate 0.015 under 0.00%", "percent2", 0.015),
-    ("1.5 under [hh]:mm", "elapsed", 1.5),
-    ("45092.25 under [hh]:mm", "elapsed", 45092.25),
+    ("certificate 1234 under [$-4009]0000000000", "[$-4009]0000000000", 1234),
+    ("PAN reference under [$-4009]0000000000", "[$-4009]0000000000", 123456789),
+    ("serial 1 under [$-4009]00", "[$-4009]00", 1),
+    ("serial 12 under [$-4009]00", "[$-4009]00", 12),
+    ("certificate 1234 under 0000000000", "0000000000", 1234),
+    ("negative -5 under [$-4009]00", "[$-4009]00", -5),
+    ("rate 0.1 under 0%", "0%", 0.1),
+    ("rate 0.015 under 0.00%", "0.00%", 0.015),
+    ("1.5 under [hh]:mm", "[hh]:mm", 1.5),
+    ("45092.25 under [hh]:mm", "[hh]:mm", 45092.25),
     ("45123 under the general format", None, 45123),
-    ("45123 under dd/mm/yyyy", "date", 45123),
-    ('12 under "No. "00000', "labelled", 12),
-    ("-12 under 00000;[RED]-00000", "signed", -12),
-    ("12 under 00000;[RED]-00000", "signed", 12),
+    ("45123 under dd/mm/yyyy", "dd/mm/yyyy", 45123),
+    ('12 under "No. "00000', '"No. "00000', 12),
+    ("-12 under 00000;[RED]-00000", "00000;[RED]\\-00000", -12),
+    ("12 under 00000;[RED]-00000", "00000;[RED]\\-00000", 12),
+    ("12 under #0000", "#0000", 12),
+    ("12 under 00,000", "00,000", 12),
+    ('certificate 1234 under "MUM"0000000', '"MUM"0000000', 1234),
+    ("1000.5 under #,##0", "#,##0", 1000.5),
+    ("rate 0.075 under 0%", "0%", 0.075),
 ]
 
+MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+RELATIONSHIPS = "http://schemas.openxmlformats.org/package/2006/relationships"
+OFFICE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+CONTENT = "application/vnd.openxmlformats-officedocument.spreadsheetml"
 
-def fods():
-    styles = "".join(
-        '<number:%s style:name="%s"%s>%s</number:%s>' % (element, name, attributes, content, element)
-        for name, element, attributes, content in STYLES
-    )
-    styles += "".join(
-        '<style:style style:name="ce-%s" style:family="table-cell" style:data-style-name="%s"/>' % (name, name)
-        for name, _, _, _ in STYLES
+
+def xlsx(path):
+    codes = sorted({code for _, code, _ in ROWS if code})
+    style = {code: index + 1 for index, code in enumerate(codes)}
+    formats = "".join('<numFmt numFmtId="%d" formatCode=%s/>' % (164 + i, quoteattr(c)) for i, c in enumerate(codes))
+    xfs = '<xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>' + "".join(
+        '<xf numFmtId="%d" fontId="0" fillId="0" borderId="0" applyNumberFormat="1"/>' % (164 + i)
+        for i in range(len(codes))
     )
     rows = "".join(
-        '<table:table-row><table:table-cell office:value-type="string"><text:p>%s</text:p></table:table-cell>'
-        '<table:table-cell%s office:value-type="float" office:value="%r"/></table:table-row>'
-        % (case, ' table:style-name="ce-%s"' % style if style else "", value)
-        for case, style, value in ROWS
+        '<row r="%d"><c r="A%d" t="inlineStr"><is><t>%s</t></is></c><c r="B%d" s="%d"><v>%r</v></c></row>'
+        % (r, r, escape(case), r, style.get(code, 0), value)
+        for r, (case, code, value) in enumerate(ROWS, start=1)
     )
-    return (
-        '<?xml version="1.0" encoding="UTF-8"?><office:document'
-        ' xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
-        ' xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"'
-        ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"'
-        ' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"'
-        ' xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"'
-        ' xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.2"'
-        ' office:mimetype="application/vnd.oasis.opendocument.spreadsheet">'
-        "<office:automatic-styles>%s</office:automatic-styles><office:body><office:spreadsheet>"
-        '<table:table table:name="Formats">%s</table:table></office:spreadsheet></office:body></office:document>'
-        % (styles, rows)
-    )
+    parts = {
+        "[Content_Types].xml": '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+        '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+        '<Default Extension="xml" ContentType="application/xml"/>'
+        '<Override PartName="/xl/workbook.xml" ContentType="%s.sheet.main+xml"/>'
+        '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="%s.worksheet+xml"/>'
+        '<Override PartName="/xl/styles.xml" ContentType="%s.styles+xml"/></Types>' % (CONTENT, CONTENT, CONTENT),
+        "_rels/.rels": '<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/officeDocument"'
+        ' Target="xl/workbook.xml"/></Relationships>' % (RELATIONSHIPS, OFFICE),
+        "xl/workbook.xml": '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="Formats" sheetId="1" r:id="rId1"/>'
+        "</sheets></workbook>" % (MAIN, OFFICE),
+        "xl/_rels/workbook.xml.rels": '<Relationships xmlns="%s">'
+        '<Relationship Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/>'
+        '<Relationship Id="rId2" Type="%s/styles" Target="styles.xml"/></Relationships>'
+        % (RELATIONSHIPS, OFFICE, OFFICE),
+        "xl/styles.xml": '<styleSheet xmlns="%s"><numFmts count="%d">%s</numFmts><fonts count="1"><font/></fonts>'
+        '<fills count="1"><fill/></fills><borders count="1"><border/></borders><cellXfs count="%d">%s</cellXfs>'
+        "</styleSheet>" % (MAIN, len(codes), formats, len(codes) + 1, xfs),
+        "xl/worksheets/sheet1.xml": '<worksheet xmlns="%s"><sheetData>%s</sheetData></worksheet>' % (MAIN, rows),
+    }
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as book:
+        for name, text in parts.items():
+            book.writestr(name, '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' + text)
 
 
 def libreoffice(source, target, convert_to):
@@ -111,9 +95,8 @@ def libreoffice(source, target, convert_to):
 here = os.path.dirname(os.path.abspath(__file__))
 os.chdir(here)
 with tempfile.TemporaryDirectory() as work:
-    source = os.path.join(work, "number-formats-libreoffice.fods")
-    with open(source, "w", encoding="utf-8") as f:
-        f.write(fods())
+    source = os.path.join(work, "number-formats-libreoffice.xlsx")
+    xlsx(source)
     libreoffice(source, "number-formats-libreoffice.xlsx", "xlsx")
 # What Calc shows of the .xlsx it saved: comma separated, quoted by '"', UTF-8 (76), from line 1, as shown.
 libreoffice(
