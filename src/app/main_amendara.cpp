@@ -1,5 +1,4 @@
 #include "platform/programfolder.h"
-#include "platform/ui/messagebox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,27 +25,20 @@ int main(int argc, char **argv)
 
     const QString home = platform::ProgramFolder::defaultPath();
     platform::InstanceLock instance(home);
-    if (!instance.tryLock()) {
-        const QString place = QDir::toNativeSeparators(home);
-        const QString text = instance.heldElsewhere()
-            ? QStringLiteral("Amendara is already running on the program folder [ ") + place
-                + QStringLiteral(" ]. Only one Amendara can work on it at a time.")
-            : QStringLiteral("Amendara cannot create or write its program folder [ ") + place
-                + QStringLiteral(" ]. Please assign full rights to this folder, or name another one in AMENDARA_HOME.");
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-        platform::ui::msgBox(text, platform::ui::OkOnly, platform::ui::Exclamation, QStringLiteral("Amendara"));
-        return 1;
-    }
-    QString error;
-    if (!platform::ProgramFolder::initialise(home, platform::ProgramFolder::bundledResourcesPath(), &error)) {
-        std::fprintf(stderr, "Cannot prepare the program folder: %s\n", qPrintable(error));
-        return 1;
-    }
 #ifdef AMENDARA_HAS_WINDOW
+    // A start that cannot go on says why in a window: the application exists by now.
+    if (!amendara::takeProgramFolder(instance, home, platform::ProgramFolder::bundledResourcesPath()))
+        return 1;
     // No other instance uses the folder: a statement database half built by one that was killed is rubbish.
     amendara::removeAbandonedBuilds(platform::ProgramFolder::path());
     return amendara::runStartup(app);
 #else
+    QString error;
+    if (!instance.tryLock()
+        || !platform::ProgramFolder::initialise(home, platform::ProgramFolder::bundledResourcesPath(), &error)) {
+        std::fprintf(stderr, "Cannot prepare the program folder %s: %s\n", qPrintable(home), qPrintable(error));
+        return 1;
+    }
     QMainWindow w;
     w.setWindowTitle(QStringLiteral("Correction Statement"));
     w.setCentralWidget(new QLabel(QStringLiteral("Amendara")));

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sqlite3.h>
@@ -508,25 +509,91 @@ QString dataFileNameOf(const QString &backupName)
     return backupFileName(name) == backupName ? name : QString();
 }
 
-// The TAN and financial year that the backup's name gives are those of `held`.
-bool namesStatement(const QString &backupName, const HeldStatement &held)
+// A name under "Backup" that a reset gives its copy: the backup's name as the program forms it (a statement
+// database's, ".data" become ".bak"), the mark, the six letters or digits of the temporary name, and for the
+// engine's files beside the copy their ending.
+struct CopyName
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(.{10})(?:24Q|26Q|27Q|27EQ)Q[1-4]-([0-9]{2})([0-9]{2})(?:-C)?\\.bak$"));
-    const QRegularExpressionMatch m = pattern.match(backupName);
-    return m.hasMatch() && held.tan == m.captured(1) && held.year.size() == 9 && held.year.mid(2, 2) == m.captured(2)
-        && held.year.mid(7, 2) == m.captured(3);
+    QString backupName;
+    QString tan, startYear, endYear; // as the name gives them ("23", "24")
+    QString companion; // "-journal", "-wal" or "-shm"; empty for the copy itself
+};
+
+const QRegularExpression &copyNamePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^(") + loader::statementNameStartPattern()
+                                            + QStringLiteral("-([0-9]{2})([0-9]{2})(?:-C)?\\.bak)")
+                                            + QRegularExpression::escape(kUnfinishedBackupMark)
+                                            + QStringLiteral("[A-Za-z0-9]{6}(-journal|-wal|-shm)?$"));
+    return pattern;
 }
 
-// The engine's files beside a database of the same name.
-const char *const kCompanionSuffixes[] = { "-journal", "-wal", "-shm" };
-
-bool isCompanion(const QString &name)
+std::optional<CopyName> copyNameOf(const QString &name)
 {
-    for (const char *suffix : kCompanionSuffixes)
-        if (name.endsWith(QLatin1String(suffix)))
-            return true;
-    return false;
+    const QRegularExpressionMatch m = copyNamePattern().match(name);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return CopyName { m.captured(1), m.captured(2), m.captured(3), m.captured(4), m.captured(5) };
+}
+
+// The name a reset would have given a file whose name differs from it in letter case alone; empty when the name
+// differs in more than that.
+QString copyNameInOtherCase(const QString &name)
+{
+    static const QRegularExpression pattern(copyNamePattern().pattern(), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(name);
+    if (!m.hasMatch())
+        return QString();
+    const qsizetype markAt = m.capturedEnd(1);
+    const qsizetype randomAt = markAt + kUnfinishedBackupMark.size();
+    const QString backup = m.captured(1);
+    return backup.chopped(4).toUpper() + QStringLiteral(".bak") + kUnfinishedBackupMark + name.mid(randomAt, 6)
+        + m.captured(5).toLower();
+}
+
+// A name that looks meant for a reset's copy of a statement's backup but is not one it gives (the six characters
+// of the temporary name are not six, or something else follows them).
+bool looksLikeCopyName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^") + loader::statementNameStartPattern()
+                                                + QStringLiteral("-[0-9]{4}(?:-C)?\\.bak")
+                                                + QRegularExpression::escape(kUnfinishedBackupMark),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(name).hasMatch();
+}
+
+// The TAN and financial year that the copy's name gives are those of `held`.
+bool namesStatement(const CopyName &name, const HeldStatement &held)
+{
+    return held.tan == name.tan && held.year.size() == 9 && held.year.mid(2, 2) == name.startYear
+        && held.year.mid(7, 2) == name.endYear;
+}
+
+// The file at `path` is one the engine writes beside a database of that name (`companion` its ending): empty, or
+// beginning as the engine begins it. Anything else (a statement database renamed so) holds more than that.
+bool isEngineCompanion(const QString &path, const QString &companion)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() == 0)
+        return true;
+    const QByteArray head = file.read(32);
+    if (companion == QLatin1String("-journal")) {
+        // A rollback journal's header: its mark, or the zeros that stand in its place until the journal reaches
+        // the disk (and that end a journal kept for the next transaction).
+        return head.startsWith(QByteArrayLiteral("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7"))
+            || head.startsWith(QByteArray(8, '\0'));
+    }
+    if (companion == QLatin1String("-wal"))
+        return head.startsWith(QByteArrayLiteral("\x37\x7f\x06\x82"))
+            || head.startsWith(QByteArrayLiteral("\x37\x7f\x06\x83"));
+    // The shared memory index: whole 32 KiB pieces whose header gives the index's version (3007000), in this
+    // machine's byte order, or zeros.
+    quint32 version = 0;
+    if (head.size() >= 4)
+        std::memcpy(&version, head.constData(), 4);
+    return file.size() % 32768 == 0 && (version == 3007000 || version == 0);
 }
 
 } // namespace
@@ -557,13 +624,24 @@ UnfinishedBackups settleUnfinishedBackups()
 
     for (const QString &name : names) {
         const QString path = folder.filePath(name);
-        if (isCompanion(name) || !existsAtAll(path))
+        if (!existsAtAll(path))
+            continue;
+        const std::optional<CopyName> own = copyNameOf(name);
+        if (!own) {
+            // Not a name the program gives: the user's, left as it is; named when it looks meant for a copy.
+            if (const QString inOtherCase = copyNameInOtherCase(name); !inOtherCase.isEmpty())
+                found.kept << Kept { path, UnfinishedBackups::OtherLetterCase, inOtherCase };
+            else if (looksLikeCopyName(name))
+                found.kept << Kept { path, UnfinishedBackups::NotACopyName };
+            continue;
+        }
+        if (!own->companion.isEmpty())
             continue;
         if (!isPlainFile(path, false)) {
             found.kept << Kept { path, UnfinishedBackups::NotAFile };
             continue;
         }
-        const QString backupName = name.left(name.lastIndexOf(kUnfinishedBackupMark));
+        const QString &backupName = own->backupName;
         const QString dataName = dataFileNameOf(backupName);
         const QString database = dataName.isEmpty() ? QString() : platform::ProgramFolder::file(dataName);
         const bool databaseStands = !database.isEmpty() && isPlainFile(database, true);
@@ -590,7 +668,7 @@ UnfinishedBackups settleUnfinishedBackups()
                 found.kept << Kept { path, UnfinishedBackups::NoStatement };
                 break;
             }
-            if (!namesStatement(backupName, copy.held)) {
+            if (!namesStatement(*own, copy.held)) {
                 found.kept << Kept { path, UnfinishedBackups::OtherStatement };
                 break;
             }
@@ -644,21 +722,20 @@ UnfinishedBackups settleUnfinishedBackups()
             found.kept << Kept { copies.at(i).path, UnfinishedBackups::NotNewer };
     }
 
-    // The engine's files of a copy that was removed or became the backup hold nothing without it.
+    // The engine's files of a copy that was removed or became the backup hold nothing without it; a file under
+    // such a name that holds more (a statement database renamed so) is kept.
     for (const QString &name : names) {
         const QString path = folder.filePath(name);
-        if (!isCompanion(name) || !existsAtAll(path))
+        const std::optional<CopyName> own = copyNameOf(name);
+        if (!own || own->companion.isEmpty() || !existsAtAll(path)
+            || existsAtAll(folder.filePath(name.chopped(own->companion.size()))))
             continue;
-        QString copy = name;
-        for (const char *suffix : kCompanionSuffixes)
-            if (copy.endsWith(QLatin1String(suffix)))
-                copy.chop(int(qstrlen(suffix)));
-        if (existsAtAll(folder.filePath(copy)))
-            continue;
-        if (isPlainFile(path, false))
-            remove(path);
-        else
+        if (!isPlainFile(path, false))
             found.kept << Kept { path, UnfinishedBackups::NotAFile };
+        else if (!isEngineCompanion(path, own->companion))
+            found.kept << Kept { path, UnfinishedBackups::NotEngineFile };
+        else
+            remove(path);
     }
     return found;
 }

@@ -73,8 +73,13 @@ QString backupFileName(const QString &dataFileName);
 // original receipt number that of the statement database standing under that name or, when none stands, of the
 // backup it would replace), and it is newer than the backup beside it (or there is none); of several such
 // copies of one statement the newest. Any other is kept where it is, for the start to tell the user why; a link
-// or anything else that is not a plain file is never read, moved or removed. The engine's -journal, -wal and
-// -shm files of a copy go with it. Only for a program folder no running instance uses.
+// or anything else that is not a plain file is never read, moved or removed. Only the names a reset gives its
+// copies are settled: a statement database's name as the program forms it (a TAN the loader accepts), ".bak",
+// ".new-" and six letters or digits; a name that differs from one only in letter case, or has other than six
+// characters after ".new-", is kept and named; any other name is the user's and left alone. The engine's
+// -journal, -wal and -shm files of such a name go once the copy is gone, when they hold what the engine writes
+// there (anything else, a statement database renamed so, is kept and named). Only for a program folder no
+// running instance uses.
 struct UnfinishedBackups
 {
     enum Why {
@@ -90,11 +95,21 @@ struct UnfinishedBackups
         Damaged, // cut short or damaged, and not the first bytes of the statement database of its name
         BackupUnread, // no statement database stands, and the backup could not be read to compare the copy with
         NothingToCompare, // neither a statement database nor a backup stands under its name
+        OtherLetterCase, // its name differs from a copy's name (`name`) in letter case alone
+        NotACopyName, // its name looks meant for a copy's, but other than six characters follow ".new-"
+        NotEngineFile, // under the name of an engine's file of a copy, but not what the engine writes there
     };
     struct Kept
     {
+        Kept(const QString &path, Why why, const QString &name = QString())
+            : path(path)
+            , why(why)
+            , name(name)
+        {
+        }
         QString path;
         Why why;
+        QString name; // for OtherLetterCase: the name a reset gives such a copy
     };
     QStringList adopted; // the backups they became
     QStringList removed;

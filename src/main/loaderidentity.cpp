@@ -81,6 +81,11 @@ QString statementDatabaseName(const QString &tan, const QString &formNo, const Q
         + QStringLiteral("-C.data");
 }
 
+QString statementNameStartPattern()
+{
+    return QStringLiteral("([A-Z]{4}[0-9]{5}[A-Z])(?:24Q|26Q|27Q|27EQ)Q[1-4]");
+}
+
 HeaderCheck checkHeaderLines(const QString &line1, const QString &line2)
 {
     HeaderCheck result;

@@ -74,6 +74,10 @@ HeaderCheck checkConsolidatedFile(const QString &path);
 QString statementDatabaseName(const QString &tan, const QString &formNo, const QString &quarter,
                               const QString &finYear);
 
+// The start of every name statementDatabaseName gives, as a regular expression without anchors: a TAN the loader
+// accepts (captured first), a form and a quarter; the year and the ending follow it.
+QString statementNameStartPattern();
+
 // Lines longer than this are no statement records; the reader stops on them instead of buffering a binary file.
 constexpr qsizetype MaxLineLength = 1 << 16;
 

@@ -1,6 +1,7 @@
 #include "main/statementdb.h"
 
 #include "main/correction.h"
+#include "main/loaderidentity.h"
 #include "main/routines.h"
 #include "main/settings.h"
 #include "main/statementkind.h"
@@ -637,9 +638,14 @@ void keyTemplate(const QString &templatePath)
     };
     if (checked == stamp())
         return;
+    // A template as installed stays so once re-keyed: the next start keeps it rather than copying in the bundled
+    // one again, for this to re-key once more.
+    const bool asInstalled = platform::ProgramFolder::isAsInstalled(templatePath);
     Database db;
     openKeyed(db, templatePath);
     db.close();
+    if (asInstalled)
+        platform::ProgramFolder::rememberAsInstalled(templatePath);
     checked = stamp();
 }
 
@@ -671,12 +677,14 @@ bool OpenStatementDatabase(Database &db, const QString &fileName)
             = (e.code() & 0xff) == SQLITE_CANTOPEN ? StorageFailure::None : storageFailureOf(e);
         if (ShowStorageFailure(failure))
             return false;
-        // The engine cannot tell a key of another password from a file that is no database; a user who removed or
-        // changed the password line meets the first, and can undo it.
+        // The engine cannot tell a key of another password from a damaged first page or a file that is no
+        // database; a user who removed or changed the password line meets the first, and can undo it.
         if ((e.code() & 0xff) == SQLITE_NOTADB)
             ui::msgBox(QStringLiteral("The statement database %1 does not open with the database password in force. "
                                       "It was keyed with another password: set that password back in amendara.conf, "
-                                      "on the line password= under [database], and it opens again.")
+                                      "on the line password= under [database], and it opens again. Or its first "
+                                      "page is damaged, or it is no database at all: the database engine cannot "
+                                      "tell these apart from another password.")
                            .arg(QDir::toNativeSeparators(platform::ProgramFolder::file(fileName))),
                        ui::OkOnly, ui::Critical);
         else
@@ -743,13 +751,14 @@ namespace {
 
 bool isAbandonedBuildName(const QString &name)
 {
-    // The databases the program builds or re-keys under a temporary name: a statement database (of the current
-    // naming scheme or the older one without the year), the template, and the wizard's template and working
-    // database; the six characters are the temporary name's own; the engine's files of such a copy go with it.
-    // Any other name is the user's, whatever it holds.
-    static const QRegularExpression pattern(
-        QStringLiteral("^(?:.{10}(?:24Q|26Q|27Q|27EQ)Q[1-4](?:-[0-9]{4})?(?:-C)?\\.data|base\\.sys|Form1?\\.sys)")
-        + QRegularExpression::escape(kBuildingMark) + QStringLiteral("[A-Za-z0-9]{6}(?:-journal|-wal|-shm)?$"));
+    // The databases the program builds or re-keys under a temporary name: a statement database (a TAN the loader
+    // accepts, a form and a quarter, of the current naming scheme or the older one without the year), the
+    // template, and the wizard's template and working database; the six characters are the temporary name's own;
+    // the engine's files of such a copy go with it. Any other name is the user's, whatever it holds.
+    static const QRegularExpression pattern(QStringLiteral("^(?:") + loader::statementNameStartPattern()
+                                            + QStringLiteral("(?:-[0-9]{4})?(?:-C)?\\.data|base\\.sys|Form1?\\.sys)")
+                                            + QRegularExpression::escape(kBuildingMark)
+                                            + QStringLiteral("[A-Za-z0-9]{6}(?:-journal|-wal|-shm)?$"));
     return pattern.match(name).hasMatch();
 }
 

@@ -1,6 +1,8 @@
 #include "platform/passwordline.h"
 
 #include <QStringDecoder>
+#include <QStringList>
+#include <algorithm>
 #include <optional>
 
 namespace platform {
@@ -49,6 +51,8 @@ struct SettingsLine
     std::optional<QByteArrayView> section;
     bool header = false;
     std::optional<QByteArrayView> name; // before its first "=", without blanks; none for a header or no "="
+    QByteArrayView afterHeader; // for a header, what follows its "]" on the line, without blanks
+    QByteArrayView value; // after the first "=" of a line that is no header
 };
 
 // Each line of `settings` in turn, to `visit`.
@@ -66,13 +70,18 @@ template<typename Visit> void forEachLine(const QByteArray &settings, Visit visi
             --end;
         const QByteArrayView line = QByteArrayView(settings).sliced(begin, end - begin);
         const QByteArrayView trimmed = line.trimmed();
-        SettingsLine read { ++number, { begin, end }, {}, false, {} };
+        SettingsLine read;
+        read.number = ++number;
+        read.span = { begin, end };
         if (trimmed.startsWith('[')) {
             const qsizetype close = trimmed.indexOf(']');
             section = (close < 0 ? trimmed.sliced(1) : trimmed.sliced(1, close - 1)).trimmed();
             read.header = true;
+            if (close >= 0)
+                read.afterHeader = trimmed.sliced(close + 1).trimmed();
         } else if (const qsizetype equals = line.indexOf('='); equals >= 0) {
             read.name = line.first(equals).trimmed();
+            read.value = line.sliced(equals + 1);
         }
         read.section = section;
         visit(read);
@@ -82,18 +91,38 @@ template<typename Visit> void forEachLine(const QByteArray &settings, Visit visi
 
 } // namespace
 
+bool isSettingsText(const QByteArray &settings)
+{
+    return !settings.startsWith("\xFF\xFE") && !settings.startsWith("\xFE\xFF") && !settings.contains('\0');
+}
+
 QList<MisplacedPasswordLine> misplacedPasswordLines(const QByteArray &settings)
 {
     QList<MisplacedPasswordLine> found;
+    if (!isSettingsText(settings))
+        return found;
     const auto text = [](QByteArrayView bytes) { return QString::fromUtf8(bytes); };
+    const auto isPassword = [](QByteArrayView name) { return name.compare("password", Qt::CaseInsensitive) == 0; };
     forEachLine(settings, [&](const SettingsLine &line) {
         if (line.header) {
             const QByteArrayView section = *line.section;
             if (section != "database" && section.compare("database", Qt::CaseInsensitive) == 0)
                 found.append({ MisplacedPasswordLine::SectionCase, line.number, text(section), text(section) });
+            if (const qsizetype equals = line.afterHeader.indexOf('=');
+                equals >= 0 && isPassword(line.afterHeader.first(equals).trimmed()))
+                found.append({ MisplacedPasswordLine::OnHeaderLine, line.number,
+                               text(line.afterHeader.first(equals).trimmed()), text(section) });
             return;
         }
-        if (!line.name || line.name->compare("password", Qt::CaseInsensitive) != 0)
+        if (!line.name)
+            return;
+        const qsizetype separator = std::max(line.name->lastIndexOf('\\'), line.name->lastIndexOf('/'));
+        if (separator >= 0 && isPassword(line.name->sliced(separator + 1).trimmed())) {
+            found.append({ MisplacedPasswordLine::SectionInName, line.number, text(*line.name),
+                           line.section ? text(*line.section) : QString() });
+            return;
+        }
+        if (!isPassword(*line.name))
             return;
         const QString name = text(*line.name);
         if (!line.section)
@@ -119,6 +148,10 @@ QList<LineSpan> passwordLineSpans(const QByteArray &settings)
 PasswordLine readPasswordLine(const QByteArray &settings)
 {
     PasswordLine read;
+    if (!isSettingsText(settings)) {
+        read.state = PasswordLine::NotText;
+        return read;
+    }
     const QList<LineSpan> spans = passwordLineSpans(settings);
     if (spans.isEmpty())
         return read;
@@ -156,6 +189,134 @@ PasswordLine readPasswordLine(const QByteArray &settings)
     read.state = PasswordLine::InForce;
     read.password = text;
     return read;
+}
+
+namespace {
+
+bool isOctalDigit(char c)
+{
+    return c >= '0' && c <= '7';
+}
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The value of one line, the text after its "=" (readSettingValue says how it is read).
+QVariant iniValue(QByteArrayView text)
+{
+    QString current;
+    QStringList list;
+    bool isList = false, inQuotes = false, quoted = false;
+    qsizetype i = 0, chopLimit = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() && isBlank(text.at(i)))
+            ++i;
+        chopLimit = current.size();
+    };
+    const auto chopBlanks = [&] {
+        while (!quoted && current.size() > chopLimit && (current.back() == u' ' || current.back() == u'\t'))
+            current.chop(1);
+    };
+    skipBlanks();
+    if (text.sliced(i).startsWith("@@"))
+        ++i;
+    while (i < text.size()) {
+        const char c = text.at(i);
+        if (c == '\\') {
+            if (++i >= text.size())
+                break;
+            const char e = text.at(i++);
+            static const char codes[][2]
+                = { { 'a', '\a' }, { 'b', '\b' }, { 'f', '\f' }, { 'n', '\n' },  { 'r', '\r' }, { 't', '\t' },
+                    { 'v', '\v' }, { '"', '"' },  { '?', '?' },  { '\'', '\'' }, { '\\', '\\' } };
+            bool done = false;
+            for (const auto &code : codes) {
+                if (e == code[0]) {
+                    current += QLatin1Char(code[1]);
+                    done = true;
+                }
+            }
+            if (!done && (e == 'x' || isOctalDigit(e))) {
+                char16_t value = e == 'x' ? 0 : char16_t(e - '0');
+                if (e == 'x' && (i >= text.size() || hexDigitValue(text.at(i)) < 0)) {
+                    chopLimit = current.size();
+                    continue; // "\x" without a digit stands for nothing
+                }
+                for (; i < text.size(); ++i) {
+                    const int digit
+                        = e == 'x' ? hexDigitValue(text.at(i)) : (isOctalDigit(text.at(i)) ? text.at(i) - '0' : -1);
+                    if (digit < 0)
+                        break;
+                    value = char16_t(value * (e == 'x' ? 16 : 8) + digit);
+                }
+                current += QChar(value);
+            }
+            chopLimit = current.size();
+            continue;
+        }
+        if (c == '"') {
+            ++i;
+            quoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes)
+                skipBlanks();
+            continue;
+        }
+        if (!inQuotes && c == ';')
+            break;
+        if (!inQuotes && c == ',') {
+            chopBlanks();
+            isList = true;
+            list << current;
+            current.clear();
+            quoted = false;
+            ++i;
+            skipBlanks();
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < text.size() && !QByteArrayView("\\\",;").contains(text.at(end)))
+            ++end;
+        current += QString::fromUtf8(text.sliced(i, end - i));
+        i = end;
+    }
+    chopBlanks();
+    if (!isList)
+        return current;
+    list << current;
+    return list;
+}
+
+} // namespace
+
+QVariant readSettingValue(const QByteArray &settings, const QString &key)
+{
+    if (!isSettingsText(settings))
+        return {};
+    const qsizetype slash = key.lastIndexOf(u'/');
+    const QByteArray section = slash < 0 ? QByteArray() : key.first(slash).toUtf8();
+    const QByteArray name = key.sliced(slash + 1).toUtf8();
+    QByteArrayView value;
+    bool found = false;
+    forEachLine(settings, [&](const SettingsLine &line) {
+        if (line.header || !line.name || *line.name != name)
+            return;
+        const bool inSection = section.isEmpty() ? !line.section || *line.section == "General"
+                                                 : line.section && *line.section == section;
+        if (inSection) {
+            value = line.value;
+            found = true;
+        }
+    });
+    return found ? iniValue(value) : QVariant();
 }
 
 QByteArray passwordLineFor(const QString &password)

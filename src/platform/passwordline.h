@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 namespace platform {
 
@@ -28,6 +29,7 @@ struct PasswordLine
         Blank, // empty, or blanks alone
         Unreadable, // `character` names what it cannot hold
         Repeated, // more than one password line under [database]
+        NotText, // the file is not text of single bytes (saved as UTF-16, say): nothing is read from it
     };
     State state = Absent;
     QString password;
@@ -48,7 +50,9 @@ QList<LineSpan> passwordLineSpans(const QByteArray &settings);
 
 // A line that looks meant for the database password but is not read as it: a line named password in any letter
 // case that does not stand, named so in small letters, under [database] (above every section, under another
-// section, or with another letter case), and a section header that names database in another letter case.
+// section, or with another letter case), a line whose name gives a section before password (`database\password`),
+// a password line written on a section header's line after the header, and a section header that names database
+// in another letter case.
 struct MisplacedPasswordLine
 {
     enum Kind {
@@ -56,6 +60,8 @@ struct MisplacedPasswordLine
         AboveSections, // above every section
         OtherSection, // under the section `section`
         SectionCase, // the header [`section`]: database in other letters than "database"
+        SectionInName, // the section in the name (`database\password=`), under `section` or above every section
+        OnHeaderLine, // on the line of the header [`section`], after it
     };
     Kind kind = OtherCase;
     int lineNumber = 0; // counted from 1
@@ -63,6 +69,19 @@ struct MisplacedPasswordLine
     QString section;
 };
 QList<MisplacedPasswordLine> misplacedPasswordLines(const QByteArray &settings);
+
+// The settings file's bytes are text the program reads: neither UTF-16 nor UTF-32 (a byte order mark of either,
+// or a zero byte, which no line of UTF-8 text holds). A file that is not is read as holding no setting.
+bool isSettingsText(const QByteArray &settings);
+
+// The setting `key` ("section/name"; a name alone stands above every section or under [General]) of a settings
+// file's bytes, as QSettings' INI syntax reads the value QSettings writes, but a line at a time: the last line of
+// that name under that section (names and sections as written, letter case counts), the text after its first
+// "=" without the blanks at its ends; a ";" outside double quotes starts a comment; double quotes keep what they
+// hold (a quote left open closes at the line's end, so no line runs on over the next); a backslash escapes (\n,
+// \t, \", \\, \x41, \101 and the others of C); a "," outside quotes makes a list; "@@" at the start stands for "@".
+// Invalid when the file holds no such line, or is no text.
+QVariant readSettingValue(const QByteArray &settings, const QString &key);
 
 // The line that names `password` as readPasswordLine reads it back: in double quotes when it begins or ends with
 // a blank or a double quote.

@@ -81,14 +81,14 @@ bool makePrivateFolders(const QString &base, const QString &folder)
     return QFileInfo(target).isDir();
 }
 
-bool restrictTree(const QString &root, QString *failedPath)
+bool restrictTree(const QString &root, QStringList *failedPaths)
 {
     bool ok = true;
     const auto restrict = [&](const QString &path) {
-        if (!restrictEntry(path) && ok) {
+        if (!restrictEntry(path)) {
             ok = false;
-            if (failedPath)
-                *failedPath = path;
+            if (failedPaths)
+                *failedPaths << path;
         }
     };
     restrict(root);
@@ -96,6 +96,15 @@ bool restrictTree(const QString &root, QString *failedPath)
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         restrict(it.next());
+    return ok;
+}
+
+bool restrictTree(const QString &root, QString *failedPath)
+{
+    QStringList failed;
+    const bool ok = restrictTree(root, &failed);
+    if (!ok && failedPath)
+        *failedPath = failed.first();
     return ok;
 }
 

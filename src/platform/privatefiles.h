@@ -4,6 +4,7 @@
 
 #include <QFileDevice>
 #include <QString>
+#include <QStringList>
 
 class QSaveFile;
 
@@ -40,5 +41,7 @@ bool makePrivateFolders(const QString &base, const QString &folder);
 // rights stay. Symbolic links are not followed. False, with the first path that could not be changed in
 // `failedPath`, when a mode cannot be set.
 bool restrictTree(const QString &root, QString *failedPath = nullptr);
+// The same, with every path that could not be changed in `failedPaths`.
+bool restrictTree(const QString &root, QStringList *failedPaths);
 
 } // namespace platform

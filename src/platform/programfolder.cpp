@@ -9,10 +9,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QResource>
 #include <QTemporaryFile>
-#include <map>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -53,8 +52,65 @@ bool sameContents(const QString &a, const QString &b)
     return true;
 }
 
+QByteArray fileDigest(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QByteArray();
+    return hash.result().toHex();
+}
+
+// Beside each of the program's own files, what was installed: the digest of the bundled file it was copied from,
+// and the digest of the file as the program left it (the template re-keyed to the user's password differs from
+// the bundled one, and is no older version for that).
+QString installedNoteOf(const QString &path)
+{
+    return path + QStringLiteral(".installed");
+}
+
+struct Installed
+{
+    QByteArray bundled, installed;
+};
+
+Installed readInstalledNote(const QString &path)
+{
+    QFile file(installedNoteOf(path));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 1024)
+        return {};
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    return lines.size() < 2 ? Installed {} : Installed { lines.at(0), lines.at(1) };
+}
+
+void writeInstalledNote(const QString &path, const Installed &note)
+{
+    writePrivateFile(installedNoteOf(path), note.bundled + '\n' + note.installed + '\n');
+}
+
+// The program's own file at `dest` is the bundled file `source` as installed, or as the program changed it since.
+bool isInstalledFrom(const QString &source, const QString &dest)
+{
+    const Installed note = readInstalledNote(dest);
+    const QByteArray bundled = fileDigest(source);
+    if (sameContents(source, dest)) {
+        if (note.bundled != bundled || note.installed != bundled)
+            writeInstalledNote(dest, { bundled, bundled });
+        return true;
+    }
+    return !note.bundled.isEmpty() && note.bundled == bundled && note.installed == fileDigest(dest);
+}
+
+// What to do when a bundled resource cannot be put into the program folder.
+QString copyAdvice()
+{
+    return QStringLiteral(": its disk may be full, or the program folder not writable. Make room on the disk or "
+                          "assign full rights to the program folder, then start Amendara again.");
+}
+
 // Copies every file under `from` that is missing under `to`; files already there are left as they are
-// (the user may have changed them), except the program's own files, which are refreshed when they differ.
+// (the user may have changed them), except the program's own files, which are refreshed when they are not as
+// installed from the bundled ones.
 bool copyMissing(const QString &from, const QString &to, QString *error)
 {
     const QDir source(from);
@@ -65,29 +121,37 @@ bool copyMissing(const QString &from, const QString &to, QString *error)
         const QString dest = to + QLatin1Char('/') + source.relativeFilePath(info.filePath());
         if (info.isDir()) {
             if (!QDir().mkpath(dest)) {
-                fail(error, QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(dest)));
+                fail(error,
+                     QStringLiteral("Amendara cannot create the folder %1").arg(QDir::toNativeSeparators(dest))
+                         + copyAdvice());
                 return false;
             }
             continue;
         }
         if (QFileInfo(dest).exists() || QFileInfo(dest).isSymLink()) {
-            if (!isProgramOwned(info) || sameContents(info.filePath(), dest))
+            if (!isProgramOwned(info) || isInstalledFrom(info.filePath(), dest))
                 continue;
             // The program's own files follow the installed version; the old copy is replaced whole.
             if (!QFile::remove(dest)) {
-                fail(error, QStringLiteral("Cannot replace %1").arg(QDir::toNativeSeparators(dest)));
+                fail(error,
+                     QStringLiteral("Amendara cannot replace %1").arg(QDir::toNativeSeparators(dest)) + copyAdvice());
                 return false;
             }
         }
         if (!QDir().mkpath(QFileInfo(dest).path()) || !QFile::copy(info.filePath(), dest)) {
             fail(error,
-                 QStringLiteral("Cannot copy %1 to %2")
-                     .arg(QDir::toNativeSeparators(info.filePath()), QDir::toNativeSeparators(dest)));
+                 QStringLiteral("Amendara cannot copy %1 to %2")
+                         .arg(QDir::toNativeSeparators(info.filePath()), QDir::toNativeSeparators(dest))
+                     + copyAdvice());
             return false;
         }
         // The program writes into its folder (a copy of a read-only installed file must be writable), and only
         // the user may read what it holds.
         makePrivate(dest);
+        if (isProgramOwned(info)) {
+            const QByteArray digest = fileDigest(dest);
+            writeInstalledNote(dest, { digest, digest });
+        }
     }
     return true;
 }
@@ -122,108 +186,12 @@ std::unique_ptr<QTemporaryFile> temporaryCopy(const QString &file, const QByteAr
     return copy;
 }
 
-void putBigEndian(QByteArray &out, quint64 value, int bytes)
-{
-    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
-        out.append(char((value >> shift) & 0xff));
-}
-
-// The hash by which Qt's resource tree finds a name among its siblings.
-quint32 resourceNameHash(QStringView name)
-{
-    quint32 h = 0;
-    for (const QChar c : name) {
-        h = (h << 4) + c.unicode();
-        h ^= (h & 0xf0000000) >> 23;
-        h &= 0x0fffffff;
-    }
-    return h;
-}
-
-// A resource tree in Qt's binary resource format (version 1) that holds the one file `name` with `contents`: a
-// folder node, the file's node, their name and the file's bytes.
-QByteArray resourceHolding(const QString &name, const QByteArray &contents)
-{
-    constexpr int HeaderSize = 20, NodeSize = 14;
-    QByteArray names;
-    putBigEndian(names, quint64(name.size()), 2);
-    putBigEndian(names, resourceNameHash(name), 4);
-    for (const QChar c : name)
-        putBigEndian(names, c.unicode(), 2);
-    QByteArray data;
-    putBigEndian(data, quint64(contents.size()), 4);
-    data += contents;
-    QByteArray tree;
-    putBigEndian(tree, 0, 4); // the root folder: its name is never read
-    putBigEndian(tree, 0x02, 2); // a folder
-    putBigEndian(tree, 1, 4); // one child
-    putBigEndian(tree, 1, 4); // the node after it
-    putBigEndian(tree, 0, 4); // the file, by its name
-    putBigEndian(tree, 0, 2); // plain bytes
-    putBigEndian(tree, 0, 2); // any country (QLocale::AnyTerritory)
-    putBigEndian(tree, 1, 2); // the C locale's language, found whatever the locale (QLocale::C)
-    putBigEndian(tree, 0, 4); // its bytes
-    Q_ASSERT(tree.size() == 2 * NodeSize);
-    QByteArray out("qres");
-    putBigEndian(out, 1, 4);
-    putBigEndian(out, HeaderSize, 4); // tree
-    putBigEndian(out, quint64(HeaderSize + tree.size() + names.size()), 4); // data
-    putBigEndian(out, quint64(HeaderSize + tree.size()), 4); // names
-    return out + tree + names + data;
-}
-
-// Settings bytes that QSettings reads from memory, as a resource of their own: no copy of them is ever written
-// to a disk, and none outlives the process. One resource for each settings file, named by the bytes it holds
-// (so QSettings, which keeps what it read of a name while the name's size and time stay, never reads one it
-// read before as another).
-class SettingsInMemory
-{
-public:
-    QString hold(const QByteArray &bytes)
-    {
-        if (m_bytes != bytes || m_resource.isEmpty()) {
-            unregister();
-            const QString digest
-                = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-            m_root = QStringLiteral("/amendara-settings-") + digest;
-            m_resource = resourceHolding(QStringLiteral("amendara.conf"), bytes);
-            if (!QResource::registerResource(reinterpret_cast<const uchar *>(m_resource.constData()), m_root)) {
-                m_resource.clear();
-                return QString();
-            }
-            m_bytes = bytes;
-        }
-        return QLatin1Char(':') + m_root + QStringLiteral("/amendara.conf");
-    }
-
-private:
-    void unregister()
-    {
-        if (!m_resource.isEmpty())
-            QResource::unregisterResource(reinterpret_cast<const uchar *>(m_resource.constData()), m_root);
-        m_resource.clear();
-    }
-
-    QByteArray m_bytes, m_resource;
-    QString m_root;
-};
-
-// A setting of the settings file `file`, read by QSettings from the file's bytes with the password line replaced
-// when the file holds one; those bytes are held in memory only.
+// A setting of the settings file `file`, read a line at a time (readSettingValue): no line, the password line
+// included, runs on over the lines after it, and nothing is written anywhere to read it.
 QVariant readSetting(const QString &file, const QString &key, const QVariant &defaultValue = QVariant())
 {
-    static QMutex lock;
-    // Kept to the end of the process: Qt's table of resources may be gone before a static of ours would go.
-    static auto &held = *new std::map<QString, SettingsInMemory>;
-    const QMutexLocker locked(&lock);
-    const QByteArray bytes = fileBytes(file);
-    const QByteArray view = withPasswordStandIn(bytes);
-    if (view == bytes)
-        return QSettings(file, QSettings::IniFormat).value(key, defaultValue);
-    const QString inMemory = held[file].hold(view);
-    if (inMemory.isEmpty())
-        return defaultValue;
-    return QSettings(inMemory, QSettings::IniFormat).value(key, defaultValue);
+    const QVariant value = readSettingValue(fileBytes(file), key);
+    return value.isValid() ? value : defaultValue;
 }
 
 // An INI value with a comma reads back as a list; a text setting wants it whole again.
@@ -244,7 +212,17 @@ QString ProgramFolder::defaultPath()
     return QDir::homePath() + QStringLiteral("/.local/share/Amendara");
 }
 
-bool ProgramFolder::initialise(const QString &path, const QString &bundledResources, QString *error)
+QString ProgramFolder::rightsAdvice(const QString &path)
+{
+    const passwd *user = ::getpwuid(::geteuid());
+    const QString native = QDir::toNativeSeparators(path);
+    return QStringLiteral("Make it yours (sudo chown %1 \"%2\") or take the rights of others from it (sudo chmod go= "
+                          "\"%2\"), or remove it")
+        .arg(user ? QString::fromLocal8Bit(user->pw_name) : QStringLiteral("$USER"), native);
+}
+
+bool ProgramFolder::initialise(const QString &path, const QString &bundledResources, QString *error,
+                               const std::function<bool(const QString &)> &mayStayReadable, QStringList *leftReadable)
 {
     if (path.isEmpty()) {
         fail(error, QStringLiteral("No program folder was given"));
@@ -256,25 +234,45 @@ bool ProgramFolder::initialise(const QString &path, const QString &bundledResour
     restrictNewFileModes();
     failWritesPastSizeLimit();
     if (!QDir().mkpath(target)) {
-        fail(error, QStringLiteral("Cannot create the program folder %1").arg(QDir::toNativeSeparators(target)));
+        fail(error,
+             QStringLiteral("Amendara cannot create its program folder [ %1 ]. Please assign full rights to the folder "
+                            "it stands in, or name another one in AMENDARA_HOME.")
+                 .arg(QDir::toNativeSeparators(target)));
         return false;
     }
-    QString notPrivate;
-    if (!restrictTree(target, &notPrivate)) {
+    QStringList notPrivate, readable;
+    restrictTree(target, &notPrivate);
+    for (const QString &entry : std::as_const(notPrivate)) {
+        // Another account's file (put there with sudo, say) keeps its rights; one that may hold what the program
+        // keeps there ends the start.
+        if (mayStayReadable && QFileInfo(entry).isFile() && mayStayReadable(entry)) {
+            readable << entry;
+            continue;
+        }
+        const QFileInfo info(entry);
         fail(error,
-             QStringLiteral("Cannot take the rights of other users from %1").arg(QDir::toNativeSeparators(notPrivate)));
+             QStringLiteral("Other accounts can read %1 [ %2 ] in the program folder, and Amendara cannot take that "
+                            "right from it: it belongs to the account %3. The program folder holds tax data, so "
+                            "Amendara does not start while others can read what it holds. %4; then start Amendara "
+                            "again.")
+                 .arg(info.isDir() ? QStringLiteral("the folder") : QStringLiteral("the file"),
+                      QDir::toNativeSeparators(entry), info.owner().isEmpty() ? QStringLiteral("?") : info.owner(),
+                      rightsAdvice(entry)));
         return false;
     }
     if (!bundledResources.isEmpty()) {
         if (!QFileInfo(bundledResources).isDir()) {
             fail(error,
-                 QStringLiteral("The bundled resources are missing: %1")
+                 QStringLiteral("The resources Amendara ships with are missing: %1. Build Amendara again (scripts/run "
+                                "builds it), or name the folder that holds them in AMENDARA_RESOURCES.")
                      .arg(QDir::toNativeSeparators(bundledResources)));
             return false;
         }
         if (!copyMissing(QDir::cleanPath(QDir(bundledResources).absolutePath()), target, error))
             return false;
     }
+    if (leftReadable)
+        *leftReadable = readable;
     currentPath() = target;
     return true;
 }
@@ -299,6 +297,21 @@ bool InstanceLock::tryLock()
         return true;
     m_heldElsewhere = m_lock.error() == QLockFile::LockFailedError;
     return false;
+}
+
+bool ProgramFolder::isAsInstalled(const QString &path)
+{
+    const Installed note = readInstalledNote(path);
+    return !note.installed.isEmpty() && note.installed == fileDigest(path);
+}
+
+void ProgramFolder::rememberAsInstalled(const QString &path)
+{
+    Installed note = readInstalledNote(path);
+    if (note.bundled.isEmpty())
+        return;
+    note.installed = fileDigest(path);
+    writeInstalledNote(path, note);
 }
 
 QString ProgramFolder::path()
@@ -328,7 +341,8 @@ QVariant ProgramFolder::setting(const QString &key, const QVariant &defaultValue
 {
     if (key == PasswordKey) {
         const PasswordLine own = databasePasswordLine();
-        return own.state == PasswordLine::Absent ? defaultValue : QVariant(own.password);
+        return own.state == PasswordLine::Absent || own.state == PasswordLine::NotText ? defaultValue
+                                                                                       : QVariant(own.password);
     }
     return readSetting(file(SettingsFileName), key, defaultValue);
 }
@@ -433,7 +447,7 @@ QStringList ProgramFolder::earlierDatabasePasswords()
 bool ProgramFolder::databasePasswordRefused()
 {
     const PasswordLine::State state = databasePasswordLine().state;
-    return state != PasswordLine::Absent && state != PasswordLine::InForce;
+    return state != PasswordLine::Absent && state != PasswordLine::InForce && state != PasswordLine::NotText;
 }
 
 bool ProgramFolder::secretMatches(const QString &key, const QString &typed)

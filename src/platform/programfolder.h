@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -43,8 +44,21 @@ public:
     // Makes `path` the program folder, creates it, and copies in each bundled resource (from
     // `bundledResources`, a folder) that is missing there. The folder and everything the process writes from
     // then on are the user's alone (folders 0700, files 0600); the rights of other users are taken from what
-    // the folder already holds. Returns false with a reason when it cannot be made.
-    static bool initialise(const QString &path, const QString &bundledResources, QString *error = nullptr);
+    // the folder already holds. Returns false with a reason, and what to do, when it cannot be made: also when
+    // the rights of other users cannot be taken from something the folder holds (another account owns it),
+    // unless it is a file `mayStayReadable` lets stay so (one that holds nothing the program keeps), which then
+    // goes to `leftReadable`.
+    static bool initialise(const QString &path, const QString &bundledResources, QString *error = nullptr,
+                           const std::function<bool(const QString &)> &mayStayReadable = {},
+                           QStringList *leftReadable = nullptr);
+    // What the user does to take the rights of other users from the file at `path`: a sentence without its stop.
+    static QString rightsAdvice(const QString &path);
+    // The program's own files (the template base.sys) follow the installed version: a start replaces one that is
+    // neither the bundled file nor that file as the program changed it since. Whether the file at `path` is as
+    // installed (or as last remembered), and, after the program changed such a file (the template re-keyed),
+    // remembering it as it now is, so that the next start keeps it. Each file's note is `<file>.installed`.
+    static bool isAsInstalled(const QString &path);
+    static void rememberAsInstalled(const QString &path);
     static QString path(); // the program folder (no trailing separator)
     static QString file(const QString &name); // path() + "/" + name
     static QString bundledResourcesPath(); // where the build put the resources
@@ -52,8 +66,9 @@ public:
     // Settings in amendara.conf. Every shipped secret (the database password, access codes) is read here,
     // with its shipped value as the default; it is never logged or shown.
     // The database password's line is read and written as the user writes it (platform/passwordline.h), never
-    // in QSettings' INI syntax; the other settings are read and written by QSettings as if the line were not
-    // there.
+    // in QSettings' INI syntax; the other settings are written by QSettings as if the line were not there, and
+    // read a line at a time as QSettings reads what it writes (readSettingValue), so that no line runs on over
+    // the next. A file that is no text (saved as UTF-16) holds no setting: each takes its default.
     static QVariant setting(const QString &key, const QVariant &defaultValue = QVariant());
     static void setSetting(const QString &key, const QVariant &value);
     // The database password: the program folder's setting as written (platform/passwordline.h says how it is

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace amendara {
@@ -46,10 +48,66 @@ QStringList databasesNotOpeningWith(const QString &password)
 
 } // namespace
 
+namespace {
+
+// A file the user puts at the top of the program folder `folder` for another program (a validation utility's jar,
+// the certificate, the CSI download program), which holds nothing Amendara keeps there.
+bool holdsNoTaxData(const QString &folder, const QString &path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    return info.absolutePath() == QDir::cleanPath(QDir(folder).absolutePath())
+        && (suffix == QLatin1String("jar") || suffix == QLatin1String("cer") || suffix == QLatin1String("exe"));
+}
+
+bool stopStart(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    platform::ui::msgBox(text, platform::ui::OkOnly, platform::ui::Critical, QStringLiteral("Amendara"));
+    return false;
+}
+
+} // namespace
+
+bool takeProgramFolder(platform::InstanceLock &lock, const QString &home, const QString &bundledResources)
+{
+    if (!lock.tryLock()) {
+        const QString place = QDir::toNativeSeparators(home);
+        return stopStart(lock.heldElsewhere()
+                             ? QStringLiteral("Amendara is already running on the program folder [ ") + place
+                                 + QStringLiteral(" ]. Only one Amendara can work on it at a time.")
+                             : QStringLiteral("Amendara cannot create or write its program folder [ ") + place
+                                 + QStringLiteral(" ]. Please assign full rights to this folder, or name another one "
+                                                  "in AMENDARA_HOME."));
+    }
+    QString error;
+    QStringList readable;
+    const auto mayStayReadable = [&home](const QString &path) { return holdsNoTaxData(home, path); };
+    if (!platform::ProgramFolder::initialise(home, bundledResources, &error, mayStayReadable, &readable))
+        return stopStart(error);
+    if (readable.isEmpty())
+        return true;
+    QString text = QStringLiteral("Other accounts can read these files in the program folder, and Amendara cannot take "
+                                  "that right from them: another account owns them (they were put there with sudo, "
+                                  "say). They hold no tax data, so Amendara goes on:");
+    for (const QString &path : std::as_const(readable))
+        text += QStringLiteral("\r\n") + QDir::toNativeSeparators(path) + QStringLiteral(" (owned by ")
+            + QFileInfo(path).owner() + QLatin1Char(')');
+    text += QStringLiteral("\r\n") + platform::ProgramFolder::rightsAdvice(readable.first())
+        + (readable.size() > 1 ? QStringLiteral(" (and the same for the others)") : QString())
+        + QStringLiteral(". Copy such a file there as yourself, without sudo.");
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    platform::ui::msgBox(text, platform::ui::OkOnly, platform::ui::Exclamation, QStringLiteral("Amendara"));
+    return true;
+}
+
 void noticeRefusedDatabasePassword()
 {
     const platform::PasswordLine own = platform::ProgramFolder::databasePasswordLine();
     QString text;
+    QString remedy = QStringLiteral(" Name a password of your own there (the README says how it is written), or "
+                                    "remove the line.");
+    QString openAgain = QStringLiteral("once that password is set back there");
     switch (own.state) {
     case platform::PasswordLine::Absent:
     case platform::PasswordLine::InForce:
@@ -67,18 +125,27 @@ void noticeRefusedDatabasePassword()
         text = QStringLiteral("amendara.conf names the database password on more than one line under [database]. "
                               "None of them is used");
         break;
+    case platform::PasswordLine::NotText:
+        text = QStringLiteral("amendara.conf cannot be read as text: it was saved as UTF-16 (what Notepad calls "
+                              "\"Unicode\"), and Amendara reads it as UTF-8. No setting is read from it, so every "
+                              "setting takes its default, and no database password of your own is used");
+        remedy = QStringLiteral(" Save amendara.conf as UTF-8 while Amendara is not running (in Notepad: File, Save "
+                                "As, Encoding UTF-8).");
+        openAgain = QStringLiteral("once amendara.conf is saved as UTF-8 with that password (in Notepad: File, Save "
+                                   "As, Encoding UTF-8)");
+        break;
     }
     // Databases re-keyed with a password of the user's own while amendara.conf named it keep that password: the
     // shipped one, now in force, does not open them.
     const QStringList keptOwn = databasesNotOpeningWith(platform::ProgramFolder::shippedDatabasePassword());
     if (keptOwn.isEmpty()) {
-        text += QStringLiteral(": the template and the statement databases keep the password Amendara ships with. "
-                               "Name a password of your own there (the README says how it is written), or remove "
-                               "the line.");
+        text += QStringLiteral(": the template and the statement databases keep the password Amendara ships with.")
+            + remedy;
     } else {
         text += QStringLiteral(". These statement databases do not open with the password Amendara ships with: they "
                                "keep the password they were given when amendara.conf named one of your own, and "
-                               "open again once that password is set back there:");
+                               "open again %1:")
+                    .arg(openAgain);
         for (const QString &name : keptOwn)
             text += QStringLiteral("\r\n") + name;
         text += QStringLiteral("\r\nThe template and the other statement databases keep the password Amendara ships "
@@ -111,11 +178,29 @@ void noticeMisplacedPasswordLines()
             text += QLatin1Char('[') + line.section
                 + QStringLiteral("] (the section is written [database], in small letters)");
             break;
+        case Line::SectionInName:
+            text += line.name
+                + QStringLiteral("= (the section is not written in the name: the line is password= "
+                                 "under [database])");
+            break;
+        case Line::OnHeaderLine:
+            text += QLatin1Char('[') + line.section + QStringLiteral("] ") + line.name
+                + QStringLiteral("= (it stands on the header's line: it goes on a line of its own below the header)");
+            break;
         }
     }
+    // A database keyed with such a line's password while the line stood right keeps that password.
+    const QStringList keptOther = databasesNotOpeningWith(platform::ProgramFolder::databasePassword());
+    if (!keptOther.isEmpty()) {
+        text += QStringLiteral("\r\nThese statement databases do not open with the database password in force:");
+        for (const QString &name : keptOther)
+            text += QStringLiteral("\r\n") + name;
+    }
     text += QStringLiteral("\r\nA database password is read only from the line password= under the section "
-                           "[database], both in small letters. Nothing is keyed with these lines: the template and "
-                           "the statement databases keep the password in force.");
+                           "[database], both in small letters. Nothing is keyed with these lines. A statement "
+                           "database keyed with the password of such a line while it stood as password= under "
+                           "[database] keeps that password: it does not open until the line is put back there (or it "
+                           "was keyed with another password, or its first page is damaged).");
     platform::ui::msgBox(text, platform::ui::OkOnly, platform::ui::Exclamation, QStringLiteral("Amendara"));
 }
 
@@ -135,7 +220,8 @@ void noticeUnfinishedBackups()
         case UnfinishedBackups::NotChecked:
             text += QStringLiteral(" (it does not open with the database password in force: it was keyed with "
                                    "another password, and opens once that password is set back in amendara.conf "
-                                   "under [database])");
+                                   "under [database]; or its first page is damaged, or it is no database at all, "
+                                   "which the database engine cannot tell apart from another password)");
             break;
         case UnfinishedBackups::NotMoved:
             text += QStringLiteral(" (it could not be renamed or removed)");
@@ -165,6 +251,19 @@ void noticeUnfinishedBackups()
         case UnfinishedBackups::BackupUnread:
             text += QStringLiteral(" (no statement database stands under its name, and the backup beside it could "
                                    "not be read to compare it with)");
+            break;
+        case UnfinishedBackups::OtherLetterCase:
+            text += QStringLiteral(" (its name differs only in letter case from %1, the name Amendara gives such a "
+                                   "copy: it is not taken for one)")
+                        .arg(kept.name);
+            break;
+        case UnfinishedBackups::NotACopyName:
+            text += QStringLiteral(" (Amendara gives such a copy six letters or digits after .new- and nothing after "
+                                   "them but -journal, -wal or -shm: it is not taken for one)");
+            break;
+        case UnfinishedBackups::NotEngineFile:
+            text += QStringLiteral(" (it holds more than the database engine writes beside a copy, a database perhaps: "
+                                   "it is left as it is)");
             break;
         case UnfinishedBackups::NothingToCompare:
             text += QStringLiteral(" (neither a statement database nor a backup stands under its name to compare it "

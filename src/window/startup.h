@@ -1,8 +1,22 @@
 #pragma once
 
 class QApplication;
+class QString;
+
+namespace platform {
+class InstanceLock;
+}
 
 namespace amendara {
+
+// Takes the program folder `home` for this run (`lock`, on that folder, then holds it) and prepares it with the
+// resources at `bundledResources`. A start that cannot go on says why and what to do, in a window and on stderr,
+// and gives false: another Amendara works on the folder, the folder cannot be made or written, something there
+// that may hold tax data keeps the rights of other accounts (another account owns it), the bundled resources are
+// missing or cannot be copied in. A file the user put there for another program (a validation utility's jar, a
+// certificate, a program to run), which holds nothing Amendara keeps, may keep them: the start names it, with
+// what to do, and goes on.
+bool takeProgramFolder(platform::InstanceLock &lock, const QString &home, const QString &bundledResources);
 
 // Lets the windows that take the statement wizard's icon reach the wizard (which no screen includes).
 void connectWizardEntry();

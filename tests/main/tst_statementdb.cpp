@@ -328,7 +328,9 @@ private slots:
         QVERIFY2(shown.at(1).text.contains(gDataFileName)
                      && shown.at(1).text.contains(QLatin1String("It was keyed with another password: set that "
                                                                 "password back in amendara.conf, on the line "
-                                                                "password= under [database]")),
+                                                                "password= under [database]"))
+                     && shown.at(1).text.contains(QLatin1String("Or its first page is damaged, or it is no database "
+                                                                "at all")),
                  qPrintable(shown.at(1).text));
         QVERIFY(!shown.at(1).text.contains(ProgramFolder::databasePassword()));
 
@@ -441,6 +443,47 @@ private slots:
         QVERIFY(ui::testing::shown().isEmpty());
     }
 
+    // The template re-keyed to the user's password is the installed one still: the next start keeps it, rather
+    // than copying in the bundled one for the next load to re-key again. A template the program did not key is
+    // replaced by the bundled one.
+    void rekeyedTemplateKeptAtStart()
+    {
+        const QString templatePath = ProgramFolder::file(QStringLiteral("base.sys"));
+        const QString bundled = ProgramFolder::bundledResourcesPath() + QStringLiteral("/base.sys");
+        const auto contents = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const auto start = [] {
+            QString error;
+            QVERIFY2(ProgramFolder::initialise(ProgramFolder::path(), ProgramFolder::bundledResourcesPath(), &error),
+                     qPrintable(error));
+        };
+        const auto reinstall = qScopeGuard([&] {
+            QFile::remove(templatePath);
+            start();
+        });
+        const auto restore = passwordSetting(QStringLiteral("Own t3mplate key"));
+        start();
+        keyTemplate(templatePath);
+        const QByteArray keyed = contents(templatePath);
+        QVERIFY(keyed != contents(bundled));
+        start();
+        QCOMPARE(contents(templatePath), keyed);
+        Database db;
+        db.open(templatePath, QStringLiteral("Own t3mplate key"));
+        db.close();
+
+        QFile other(templatePath);
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        QVERIFY(other.seek(other.size() - 1));
+        QVERIFY(other.write("x") == 1);
+        other.close();
+        start();
+        QCOMPARE(contents(templatePath), contents(bundled));
+        QVERIFY(ui::testing::shown().isEmpty());
+    }
+
     // A database keyed while the password line was read in the INI syntax (`a;b` as "a") keeps that reading of
     // the line: it is re-keyed to the password as written when next opened, corrections and all.
     void passwordAsReadBefore_data()
@@ -506,6 +549,8 @@ private slots:
         QTest::newRow("five characters") << "ABCD12345E26QQ2-2324-C.data.building-Ab12C" << false;
         QTest::newRow("not a statement's name") << "notes.data.building-Ab12Cd" << false;
         QTest::newRow("another form") << "ABCD12345E25QQ2-2324-C.data.building-Ab12Cd" << false;
+        QTest::newRow("ten characters that are no TAN") << "My notes!!26QQ1.data.building-plan01" << false;
+        QTest::newRow("a TAN in small letters") << "abcd12345e26QQ2-2324-C.data.building-Ab12Cd" << false;
     }
     void abandonedBuildsRemoved()
     {

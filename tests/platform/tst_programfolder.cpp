@@ -316,6 +316,54 @@ private slots:
                  QStringList { QStringLiteral("amendara.conf") });
     }
 
+    // A setting is read a line at a time, as QSettings reads it: every value QSettings writes, and the lines a user
+    // writes that QSettings reads within their line, read the same.
+    void settingsReadAsQSettingsReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("conf");
+        QTest::addColumn<QString>("key");
+        const auto written = [](const char *name, const QVariant &value) {
+            QTemporaryDir tmp;
+            const QString path = tmp.filePath(QStringLiteral("w.ini"));
+            {
+                QSettings settings(path, QSettings::IniFormat);
+                settings.setValue(QStringLiteral("s/k"), value);
+            }
+            QTest::newRow(name) << readFile(path) << QStringLiteral("s/k");
+        };
+        for (const char *text :
+             { "plain", "a,b", "a;b", " blanks ", "q\"uote", "back\\slash", "line\nbreak", "\ttab", "@at",
+               "\xc3\xbc\xe2\x82\xac", "https://x.example/a?b=c&d", "", "a=b", "#hash", "x\x01y" })
+            written(text, QString::fromUtf8(text));
+        written("a list", QStringList { QStringLiteral("a"), QStringLiteral(" b"), QStringLiteral("c,d") });
+        const auto typed = [](const char *name, const QByteArray &conf, const char *key) {
+            QTest::newRow(name) << conf << QString::fromLatin1(key);
+        };
+        typed("a comment after", "[a]\nk=x;y\n", "a/k");
+        typed("quotes, a blank after", "[a]\nk=\"x;y\" z\n", "a/k");
+        typed("a hash", "[a]\nk=x # y\n", "a/k");
+        typed("a list with blanks", "[a]\nk= a , b \n", "a/k");
+        typed("escapes", "[a]\nk=\"a\\tb\\x41\\101\\z\"\n", "a/k");
+        typed("the last of two", "[a]\nk=1\n[b]\nk=0\n[a]\nk=2\n", "a/k");
+        typed("another letter case", "[A]\nk=1\n", "a/k");
+        typed("under [General]", "[General]\nk=1\n", "k");
+        typed("above every section", "k=1\n[a]\nk=2\n", "k");
+        typed("a blank name", "[a]\n K = v \n", "a/K");
+        typed("a comment line", "[a]\n;k=1\n#k=2\n", "a/k");
+        typed("CRLF", "[a]\r\nk=1\r\nj=2\r\n", "a/j");
+        typed("missing", "[a]\nj=1\n", "a/k");
+    }
+
+    void settingsReadAsQSettingsReadsThem()
+    {
+        QFETCH(QByteArray, conf);
+        QFETCH(QString, key);
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath(QStringLiteral("r.ini"));
+        QVERIFY(writeFile(path, conf));
+        QCOMPARE(platform::readSettingValue(conf, key), QSettings(path, QSettings::IniFormat).value(key));
+    }
+
     void shippedResourcesAndTheirPassword()
     {
         EnvVar resources("AMENDARA_RESOURCES", QString());

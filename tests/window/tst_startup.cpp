@@ -17,9 +17,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QScopeGuard>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <optional>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace amendara;
 using amendara::test::control;
@@ -82,6 +87,24 @@ bool touch(const QString &path, const QDateTime &when)
 {
     QFile f(path);
     return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
+}
+
+// Makes the file at `path` immutable, or no longer: not even its owner or root may change its rights then, as a
+// user may not change those of a file another account owns. False where the account or the file system does not
+// allow it.
+bool setImmutable(const QString &path, bool immutable)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
 }
 
 QStringList filesIn(const QString &folder)
@@ -251,6 +274,97 @@ private slots:
         setWizardIconSource({});
     }
 
+    // A start that cannot go on says why and what to do in a window, and ends; a file the user put into the program
+    // folder for another program, whose rights another account keeps, is named with what to do, and the start goes
+    // on: it holds no tax data.
+    void startFailures_data()
+    {
+        QTest::addColumn<QString>("setup"); // "locked", "under a file", "no resources", or "readable:<name>"
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<QStringList>("told"); // parts of the one message; <home> stands for the program folder
+
+        QTest::newRow("another Amendara on the folder")
+            << "locked" << false
+            << QStringList { "Amendara is already running on the program folder [ <home> ]. Only one Amendara can work "
+                             "on it at a time." };
+        QTest::newRow("a folder that cannot be made")
+            << "under a file" << false
+            << QStringList { "Amendara cannot create or write its program folder [ <home> ]. Please assign full rights "
+                             "to this folder, or name another one in AMENDARA_HOME." };
+        QTest::newRow("a statement database others can read")
+            << "readable:ABCD12345E26QQ1-2324-C.data" << false
+            << QStringList { "Other accounts can read the file [ <home>/ABCD12345E26QQ1-2324-C.data ] in the program "
+                             "folder, and Amendara cannot take that right from it: it belongs to the account ",
+                             "Amendara does not start while others can read what it holds. Make it yours (sudo chown ",
+                             "or take the rights of others from it (sudo chmod go= "
+                             "\"<home>/ABCD12345E26QQ1-2324-C.data\"), or remove it; then start Amendara again." };
+        QTest::newRow("a jar in Backup others can read")
+            << "readable:Backup/Valid87.Jar" << false
+            << QStringList { "Other accounts can read the file [ <home>/Backup/Valid87.Jar ]" };
+        QTest::newRow("a validation utility's jar others can read")
+            << "readable:Valid87.Jar" << true
+            << QStringList { "They hold no tax data, so Amendara goes on:\r\n<home>/Valid87.Jar (owned by ",
+                             "or take the rights of others from it (sudo chmod go= \"<home>/Valid87.Jar\"), or "
+                             "remove it. Copy such a file there as yourself, without sudo." };
+        QTest::newRow("the bundled resources missing")
+            << "no resources" << false << QStringList { "The resources Amendara ships with are missing: " };
+    }
+
+    void startFailures()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, goesOn);
+        QFETCH(QStringList, told);
+        namespace seam = platform::ui::testing;
+        seam::reset();
+        QTemporaryDir tmp;
+        const QString bundle = tmp.filePath(QStringLiteral("bundle"));
+        QVERIFY(QDir().mkpath(bundle));
+        QVERIFY(writeContents(bundle + QStringLiteral("/amendara.conf"), "[database]\npassword=x\n"));
+        QString home = tmp.filePath(QStringLiteral("home"));
+        QString readable;
+        const auto restore = qScopeGuard([&] {
+            if (!readable.isEmpty())
+                setImmutable(readable, false);
+            QVERIFY(platform::ProgramFolder::initialise(platform::ProgramFolder::defaultPath(),
+                                                        platform::ProgramFolder::bundledResourcesPath()));
+        });
+        platform::InstanceLock other(home);
+        if (setup == QLatin1String("locked")) {
+            QVERIFY(other.tryLock());
+        } else if (setup == QLatin1String("under a file")) {
+            QVERIFY(writeContents(tmp.filePath(QStringLiteral("file")), "x"));
+            home = tmp.filePath(QStringLiteral("file/home"));
+        } else if (setup.startsWith(QLatin1String("readable:"))) {
+            readable = home + u'/' + setup.section(u':', 1);
+            QVERIFY(QDir().mkpath(QFileInfo(readable).path()));
+            QVERIFY(writeContents(readable, "PK of another account"));
+            QVERIFY(QFile::setPermissions(readable,
+                                          QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther
+                                              | QFileDevice::WriteOwner));
+            if (!setImmutable(readable, true)) {
+                readable.clear();
+                QSKIP("no file here keeps rights its user cannot change (needs root on a file system with "
+                      "immutable files)");
+            }
+        }
+        const QString resources
+            = setup == QLatin1String("no resources") ? tmp.filePath(QStringLiteral("none")) : bundle;
+
+        seam::setNextAnswer(platform::ui::Ok);
+        platform::InstanceLock lock(home);
+        QCOMPARE(takeProgramFolder(lock, home, resources), goesOn);
+        const QList<seam::Shown> shown = seam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        for (QString part : told) {
+            part.replace(QLatin1String("<home>"), QDir::toNativeSeparators(home));
+            QVERIFY2(shown.at(0).text.contains(part), qPrintable(shown.at(0).text));
+        }
+        QCOMPARE(shown.at(0).icon, goesOn ? platform::ui::Exclamation : platform::ui::Critical);
+        QCOMPARE(shown.at(0).title, QStringLiteral("Amendara"));
+        QCOMPARE(platform::ProgramFolder::path(), goesOn ? home : platform::ProgramFolder::defaultPath());
+    }
+
     // A start finds under "Backup" copies that a reset had written but not yet named when the program was killed,
     // or files planted under such a name. A copy the statement database holds whole (its bytes, or the first of
     // them) is removed; a whole copy of the statement (its receipt number that of the database, or of the backup
@@ -265,14 +379,16 @@ private slots:
         // "fifo", "unreadable" (a copy of the statement the engine cannot open), "cut:<bytes>" (the first bytes
         // of the statement database), "cutother:<bytes>" (the first bytes of a copy of the statement with a
         // correction), "damagedpage" (such a copy whole, one page damaged), "otherkey" (a database keyed with
-        // another password).
+        // another password), "enginejournal" (a rollback journal as the engine writes it). A copy
+        // planted under a name of its own gives it after "=" (else a reset's name is made up for it).
         // "stands", "none", "otherkey" (keyed with another password), or "none, its backup" (the backup holds the
         // statement; else it is no database)
         QTest::addColumn<QString>("database");
         QTest::addColumn<int>("backupAge"); // seconds the backup is older than now (negative: newer); 0: none
         QTest::addColumn<QString>("password"); // set in amendara.conf for the start; empty: the shipped one
         QTest::addColumn<QStringList>("copies");
-        QTest::addColumn<QStringList>("outcomes"); // per copy: "removed", "adopted", or "kept" and its reason
+        // per copy: "removed", "adopted", "left" (not named), or "kept" and its reason
+        QTest::addColumn<QStringList>("outcomes");
 
         const QString newer = QStringLiteral("kept (the backup beside it is newer)");
         const QString other = QStringLiteral("kept (it holds another statement than the one its name gives)");
@@ -325,7 +441,9 @@ private slots:
         QTest::newRow("another password")
             << "stands" << 60 << "" << QStringList { "otherkey" }
             << QStringList { "kept (it does not open with the database password in force: it was keyed with another "
-                             "password, and opens once that password is set back in amendara.conf under [database])" };
+                             "password, and opens once that password is set back in amendara.conf under [database]; "
+                             "or its first page is damaged, or it is no database at all, which the database engine "
+                             "cannot tell apart from another password)" };
         QTest::newRow("cut at a page") << "stands" << 60 << "" << QStringList { "cut:8192" } << removed;
         QTest::newRow("cut inside a page") << "stands" << 60 << "" << QStringList { "cut:6000" } << removed;
         QTest::newRow("cut in the first page") << "stands" << 0 << "" << QStringList { "cut:1000" } << removed;
@@ -335,6 +453,25 @@ private slots:
             << "stands" << 60 << "" << QStringList { "cutother:8192" } << QStringList { damaged };
         QTest::newRow("a damaged page, full size")
             << "stands" << 60 << "" << QStringList { "damagedpage" } << QStringList { damaged };
+        // Only the names a reset gives are settled; a name that looks meant for one is named with what differs.
+        const QString own = QStringLiteral("TANL12345A26QQ1-2324-C.bak.new-abcdef");
+        QTest::newRow("eight characters after the mark")
+            << "stands" << 60 << "" << QStringList { "statement:1=TANL12345A26QQ1-2324-C.bak.new-abcdefgh" }
+            << QStringList { "kept (Amendara gives such a copy six letters or digits after .new- and nothing after "
+                             "them but -journal, -wal or -shm: it is not taken for one)" };
+        QTest::newRow("another letter case")
+            << "stands" << 60 << "" << QStringList { "statement:1=tanl12345a26QQ1-2324-C.BAK.new-abcdef" }
+            << QStringList { "kept (its name differs only in letter case from " + own
+                             + ", the name Amendara gives such a copy: it is not taken for one)" };
+        QTest::newRow("a statement database under a journal's name")
+            << "none" << 0 << "" << QStringList { "statement:1=" + own + "-journal" }
+            << QStringList { "kept (it holds more than the database engine writes beside a copy, a database "
+                             "perhaps: it is left as it is)" };
+        QTest::newRow("the engine's journal of a copy gone")
+            << "stands" << 60 << "" << QStringList { "enginejournal=" + own + "-journal" } << removed;
+        QTest::newRow("a file of the user's")
+            << "stands" << 60 << "" << QStringList { "cut:100=notes.bak.new-wal", "cut:100=notes.bak.new-abcdef" }
+            << QStringList { "left", "left" };
         QTest::newRow("cut short, no database")
             << "none" << 60 << "" << QStringList { "cut:8192" }
             << QStringList { "kept (it is cut short or damaged, and no statement database stands under its name)" };
@@ -387,9 +524,11 @@ private slots:
         QList<QByteArray> planted;
         std::optional<test::UnreadableDatabase> unreadable;
         for (qsizetype i = 0; i < copies.size(); ++i) {
-            const QString kind = copies.at(i).section(u'@', 0, 0);
-            const QString path
-                = backup + QStringLiteral(".new-") + QStringLiteral("AbCdEf").at(i) + QStringLiteral("x12y3");
+            const QString spec = copies.at(i).section(u'=', 0, 0), plantedName = copies.at(i).section(u'=', 1);
+            const QString kind = spec.section(u'@', 0, 0);
+            const QString path = !plantedName.isEmpty()
+                ? folder + u'/' + plantedName
+                : backup + QStringLiteral(".new-") + QStringLiteral("AbCdEf").at(i) + QStringLiteral("x12y3");
             paths << path;
             const QString statementCopy = folder + QStringLiteral("/statement.tmp");
             if (kind.startsWith(QLatin1String("statement:")) || kind.startsWith(QLatin1String("cutother:"))
@@ -410,6 +549,18 @@ private slots:
                 writeStatement(path, QStringLiteral("TANL12345A"), QStringLiteral("999999999999999"), 1);
             } else if (kind == QLatin1String("othertan")) {
                 writeStatement(path, QStringLiteral("OTHR12345X"), prn, 1);
+            } else if (kind == QLatin1String("enginejournal")) {
+                const QString scratch = folder + QStringLiteral("/scratch.db");
+                platform::db::Database db;
+                db.open(scratch, shipped, true);
+                db.exec(QStringLiteral("CREATE TABLE t(x)"));
+                db.exec(QStringLiteral("INSERT INTO t VALUES(randomblob(5000))"));
+                db.exec(QStringLiteral("BEGIN"));
+                db.exec(QStringLiteral("UPDATE t SET x = randomblob(6000)"));
+                QVERIFY(writeContents(path, contentsOf(scratch + QStringLiteral("-journal"))));
+                QVERIFY(QFileInfo(path).size() > 0);
+                db.close();
+                QFile::remove(scratch);
             } else if (kind == QLatin1String("template")) {
                 QVERIFY(QFile::copy(platform::ProgramFolder::file(QStringLiteral("base.sys")), path));
             } else if (kind == QLatin1String("link")) {
@@ -431,7 +582,7 @@ private slots:
             const bool plain = kind != QLatin1String("link") && kind != QLatin1String("fifo");
             planted << (plain ? contentsOf(path) : QByteArray()); // a pipe would wait for a writer
             if (plain)
-                QVERIFY(touch(path, now.addSecs(-copies.at(i).section(u'@', 1).toInt())));
+                QVERIFY(touch(path, now.addSecs(-spec.section(u'@', 1).toInt())));
         }
 
         if (!password.isEmpty())
@@ -447,6 +598,9 @@ private slots:
             const QString &outcome = outcomes.at(i);
             if (outcome == QLatin1String("adopted")) {
                 backupAfter = planted.at(i);
+            } else if (outcome == QLatin1String("left")) {
+                left << QFileInfo(paths.at(i)).fileName();
+                QCOMPARE(contentsOf(paths.at(i)), planted.at(i));
             } else if (outcome.startsWith(QLatin1String("kept"))) {
                 left << QFileInfo(paths.at(i)).fileName();
                 reasons << QDir::toNativeSeparators(paths.at(i)) + outcome.mid(4);
@@ -603,39 +757,72 @@ private slots:
     }
 
     // A line that looks meant for the database password but stands where none is read is named at start, with
-    // where a password line must stand; the databases keep the password in force, nothing is re-keyed.
+    // where a password line must stand; nothing is re-keyed, and the settings after it are read. A database keyed
+    // with the line's password while the line stood right is named: it does not open until the line is put back.
     void misplacedPasswordLineAtStart_data()
     {
         QTest::addColumn<QByteArray>("conf");
         QTest::addColumn<QStringList>("told"); // each a line of the message; none: nothing is told
+        QTest::addColumn<QString>("address"); // the blog address read; the default when the file gives none
+        QTest::addColumn<bool>("keyedByTheLine"); // the database was keyed with "Own secret"
+        const QString blog = QStringLiteral("https://blog.example/");
         QTest::newRow("another letter case") << QByteArray("[database]\nPassword=Own secret\n")
                                              << QStringList { "line 2: Password= (the name is "
-                                                              "written password, in small letters)" };
+                                                              "written password, in small letters)" }
+                                             << "default" << false;
         QTest::newRow("capitals, blanks")
             << QByteArray("[database]\n  PASSWORD = Own secret\r\n")
-            << QStringList { "line 2: PASSWORD= (the name is written password, in small letters)" };
+            << QStringList { "line 2: PASSWORD= (the name is written password, in small letters)" } << "default"
+            << false;
         QTest::newRow("under another section")
             << QByteArray("[deductee]\naccessCode=x\npassword=Own secret\n[General]\npassword=Own\n")
             << QStringList { "line 3: password= (it stands under [deductee])",
-                             "line 5: password= (it stands under [General])" };
-        QTest::newRow("above every section") << QByteArray("password=Own secret\n[blog]\naddress=x\n")
-                                             << QStringList { "line 1: password= (it stands above every section)" };
+                             "line 5: password= (it stands under [General])" }
+            << "default" << false;
+        QTest::newRow("above every section")
+            << QByteArray("password=Own secret\n[blog]\naddress=x\n")
+            << QStringList { "line 1: password= (it stands above every section)" } << "x" << false;
         QTest::newRow("a [Database] header")
             << QByteArray("[Database]\npassword=Own secret\n")
             << QStringList { "line 1: [Database] (the section is written [database], in small letters)",
-                             "line 2: password= (it stands under [Database])" };
+                             "line 2: password= (it stands under [Database])" }
+            << "default" << false;
         QTest::newRow("a section of its own after [database]")
             << QByteArray("[database]\n; password=Own secret\n[deductee]\nPassword=Other\n")
-            << QStringList { "line 4: Password= (it stands under [deductee])" };
-        QTest::newRow("in force") << QByteArray("\xEF\xBB\xBF[database]\n password = Own secret\n") << QStringList();
+            << QStringList { "line 4: Password= (it stands under [deductee])" } << "default" << false;
+        QTest::newRow("the section in the name, as QSettings writes it")
+            << QByteArray("[General]\ndatabase\\password=Own secret\n[blog]\naddress=" + blog.toUtf8() + "\n")
+            << QStringList { "line 2: database\\password= (the section is not written in the name: the line is "
+                             "password= under [database])" }
+            << blog << false;
+        QTest::newRow("on the header's line")
+            << QByteArray("[database] password=Own secret\n[blog]\naddress=" + blog.toUtf8() + "\n")
+            << QStringList { "line 1: [database] password= (it stands on the header's line: it goes on a line of its "
+                             "own below the header)" }
+            << blog << false;
+        // A quote left open ends with its line: the settings after it are read.
+        QTest::newRow("an open quote under [database]")
+            << QByteArray("[database]\nPassword=\"abc\n[blog]\naddress=" + blog.toUtf8() + "\n")
+            << QStringList { "line 2: Password= (the name is written password, in small letters)" } << blog << false;
+        QTest::newRow("an open quote under [version]")
+            << QByteArray("[version]\npassword=\"abc\naddress=\n[blog]\naddress=\"" + blog.toUtf8() + "\n")
+            << QStringList { "line 2: password= (it stands under [version])" } << blog << false;
+        QTest::newRow("keyed with the line's password before it moved")
+            << QByteArray("[database]\nPassword=Own secret\n")
+            << QStringList { "line 2: Password= (the name is written password, in small letters)" } << "default"
+            << true;
+        QTest::newRow("in force") << QByteArray("\xEF\xBB\xBF[database]\n password = Own secret\n") << QStringList()
+                                  << "default" << false;
         QTest::newRow("comments and other names")
-            << QByteArray("[deductee]\n;password=x\n#password=y\npasswords=z\n") << QStringList();
+            << QByteArray("[deductee]\n;password=x\n#password=y\npasswords=z\n") << QStringList() << "default" << false;
     }
 
     void misplacedPasswordLineAtStart()
     {
         QFETCH(QByteArray, conf);
         QFETCH(QStringList, told);
+        QFETCH(QString, address);
+        QFETCH(bool, keyedByTheLine);
         namespace seam = platform::ui::testing;
         seam::reset();
         const QString confPath = platform::ProgramFolder::file(QStringLiteral("amendara.conf"));
@@ -648,6 +835,12 @@ private slots:
             writeContents(confPath, shippedConf);
         });
         const QString before = platform::ProgramFolder::databasePassword();
+        if (keyedByTheLine) {
+            QVERIFY(writeContents(confPath, "[database]\npassword=Own secret\n"));
+            platform::db::Database db;
+            QVERIFY(OpenStatementDatabase(db, name));
+        }
+        const QByteArray keyed = contentsOf(path);
         QVERIFY(writeContents(confPath, conf));
         const QString inForce = platform::ProgramFolder::databasePassword();
 
@@ -655,25 +848,79 @@ private slots:
             seam::setNextAnswer(platform::ui::Ok);
         noticeMisplacedPasswordLines();
         const QList<seam::Shown> shown = seam::takeShown();
+        QCOMPARE(platform::ProgramFolder::setting(QStringLiteral("blog/address"), QStringLiteral("default")).toString(),
+                 address);
         if (told.isEmpty()) {
             QVERIFY(shown.isEmpty());
-        } else {
-            QCOMPARE(shown.size(), 1);
-            const QStringList lines = shown.at(0).text.split(QStringLiteral("\r\n"));
-            QCOMPARE(lines.mid(1, told.size()), told);
-            QCOMPARE(lines.size(), told.size() + 2);
-            QVERIFY(lines.last().startsWith(QLatin1String(
-                "A database password is read only from the line password= under the section [database]")));
-            QVERIFY(!shown.at(0).text.contains(QLatin1String("Own")));
-            QCOMPARE(shown.at(0).icon, platform::ui::Exclamation);
-            QCOMPARE(shown.at(0).title, QStringLiteral("Amendara"));
-            // The misplaced lines key nothing: the database opens with the password it had.
-            QCOMPARE(inForce, before);
-            platform::db::Database db;
-            QVERIFY(OpenStatementDatabase(db, name));
-            db.close();
-            db.open(path, before);
+            return;
         }
+        QCOMPARE(shown.size(), 1);
+        const QStringList lines = shown.at(0).text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.mid(1, told.size()), told);
+        const QStringList named { QStringLiteral("These statement databases do not open with the database password in "
+                                                 "force:"),
+                                  name };
+        QCOMPARE(lines.mid(told.size() + 1, lines.size() - told.size() - 2), keyedByTheLine ? named : QStringList());
+        QCOMPARE(lines.last(),
+                 QStringLiteral("A database password is read only from the line password= under the section "
+                                "[database], both in small letters. Nothing is keyed with these lines. A statement "
+                                "database keyed with the password of such a line while it stood as password= under "
+                                "[database] keeps that password: it does not open until the line is put back there "
+                                "(or it was keyed with another password, or its first page is damaged)."));
+        QVERIFY(!shown.at(0).text.contains(QLatin1String("Own")));
+        QCOMPARE(shown.at(0).icon, platform::ui::Exclamation);
+        QCOMPARE(shown.at(0).title, QStringLiteral("Amendara"));
+        // The misplaced lines key nothing: the database keeps the password it had.
+        QCOMPARE(inForce, before);
+        QCOMPARE(contentsOf(path), keyed);
+        platform::db::Database db;
+        if (keyedByTheLine) {
+            seam::setNextAnswer(platform::ui::Ok); // "... does not open with the database password in force"
+            QVERIFY(!OpenStatementDatabase(db, name));
+            QCOMPARE(seam::takeShown().size(), 1);
+            QVERIFY(writeContents(confPath, "[database]\npassword=Own secret\n"));
+        }
+        QVERIFY(OpenStatementDatabase(db, name));
+    }
+
+    // A settings file saved as UTF-16 (as Notepad saves "Unicode") is no text the program reads: the start says so
+    // and how to save it; every setting takes its default and the shipped password stays in force.
+    void settingsFileNotTextAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("conf");
+        const QString text = QStringLiteral("[database]\npassword=Own secret\n[blog]\naddress=https://blog.example/\n");
+        const auto utf16 = [&](bool bom, QSysInfo::Endian order) {
+            QStringEncoder encoder(order == QSysInfo::LittleEndian ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
+                                   bom ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+            return QByteArray(encoder.encode(text));
+        };
+        QTest::newRow("UTF-16 with a byte order mark") << utf16(true, QSysInfo::LittleEndian);
+        QTest::newRow("UTF-16 without one") << utf16(false, QSysInfo::LittleEndian);
+        QTest::newRow("UTF-16, big-endian") << utf16(true, QSysInfo::BigEndian);
+    }
+
+    void settingsFileNotTextAtStart()
+    {
+        QFETCH(QByteArray, conf);
+        namespace seam = platform::ui::testing;
+        seam::reset();
+        const QString confPath = platform::ProgramFolder::file(QStringLiteral("amendara.conf"));
+        const QByteArray shippedConf = contentsOf(confPath);
+        const auto restore = qScopeGuard([&] { writeContents(confPath, shippedConf); });
+        QVERIFY(writeContents(confPath, conf));
+
+        seam::setNextAnswer(platform::ui::Ok);
+        noticeRefusedDatabasePassword();
+        noticeMisplacedPasswordLines();
+        const QList<seam::Shown> shown = seam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.at(0).text.startsWith(QLatin1String("amendara.conf cannot be read as text: it was saved as "
+                                                           "UTF-16")),
+                 qPrintable(shown.at(0).text));
+        QVERIFY(shown.at(0).text.contains(QLatin1String("Save amendara.conf as UTF-8")));
+        QCOMPARE(platform::ProgramFolder::databasePassword(), platform::ProgramFolder::shippedDatabasePassword());
+        QCOMPARE(platform::ProgramFolder::setting(QStringLiteral("blog/address"), QStringLiteral("default")).toString(),
+                 QStringLiteral("default"));
     }
 
     // A password refused after the databases took one of the user's own: the start names the databases that keep
