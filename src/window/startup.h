@@ -22,13 +22,15 @@ bool takeProgramFolder(platform::InstanceLock &lock, const QString &home, const 
 void connectWizardEntry();
 
 // Tells the user, once, when amendara.conf names a database password the program refuses (empty or blank, or
-// not to be taken as written): it is not used, the shipped one is, and which databases that does not open (they
-// keep the password of the user's own they were given).
+// not to be taken as written), or cannot be read as text at all (saved as UTF-16): it is not used, the shipped one
+// is, and which databases that does not open (they keep the password of the user's own they were given).
 void noticeRefusedDatabasePassword();
 
 // Tells the user, once, of the lines of amendara.conf that look meant for the database password but are not read
 // as it (another letter case, another section, above every section, a [Database] header): each by its number and
-// name, never its value, and where a password line must stand. Nothing is keyed with them.
+// name, never its value, and where a password line must stand. Nothing is keyed with them; the statement
+// databases that do not open with the password in force are named (keyed with such a line's password while it
+// stood right, they open once it is put back).
 void noticeMisplacedPasswordLines();
 
 // Settles the backup copies a reset killed before naming its backup left under "Backup", and tells the user,
