@@ -626,8 +626,10 @@ void openKeyed(Database &db, const QString &path)
 
 void keyTemplate(const QString &templatePath)
 {
+    using Installed = platform::ProgramFolder::InstalledState;
     const QString key = platform::ProgramFolder::databasePassword();
-    if (key == platform::ProgramFolder::shippedDatabasePassword())
+    const Installed installed = platform::ProgramFolder::installedState(templatePath);
+    if (key == platform::ProgramFolder::shippedDatabasePassword() && installed == Installed::AsBundled)
         return;
     // The template checked last, by its name, size, time and the password it was checked for.
     static QString checked;
@@ -638,13 +640,21 @@ void keyTemplate(const QString &templatePath)
     };
     if (checked == stamp())
         return;
+    Database db;
+    try {
+        openKeyed(db, templatePath);
+    } catch (const Error &e) {
+        // The template as installed and re-keyed with a password of the user's own that is no longer set holds
+        // nothing of the user's: the bundled one takes its place, to be keyed with the password in force.
+        if ((e.code() & 0xff) != SQLITE_NOTADB || installed != Installed::Changed
+            || !platform::ProgramFolder::reinstall(templatePath))
+            throw;
+        openKeyed(db, templatePath);
+    }
+    db.close();
     // A template as installed stays so once re-keyed: the next start keeps it rather than copying in the bundled
     // one again, for this to re-key once more.
-    const bool asInstalled = platform::ProgramFolder::isAsInstalled(templatePath);
-    Database db;
-    openKeyed(db, templatePath);
-    db.close();
-    if (asInstalled)
+    if (installed != Installed::Other)
         platform::ProgramFolder::rememberAsInstalled(templatePath);
     checked = stamp();
 }

@@ -209,6 +209,21 @@ int hexDigitValue(char c)
     return -1;
 }
 
+// A value as QSettings writes what is no plain text: "@Invalid()" for none, "@ByteArray(...)" and "@String(...)",
+// and "@@" for a text that begins with "@".
+QVariant markedValue(const QString &text)
+{
+    if (text == QLatin1String("@Invalid()"))
+        return QVariant();
+    if (text.endsWith(u')') && text.startsWith(QLatin1String("@ByteArray(")))
+        return QVariant(QStringView(text).sliced(11).chopped(1).toLatin1());
+    if (text.endsWith(u')') && text.startsWith(QLatin1String("@String(")))
+        return QVariant(text.sliced(8).chopped(1));
+    if (text.startsWith(QLatin1String("@@")))
+        return QVariant(text.sliced(1));
+    return QVariant(text);
+}
+
 // The value of one line, the text after its "=" (readSettingValue says how it is read).
 QVariant iniValue(QByteArrayView text)
 {
@@ -226,8 +241,6 @@ QVariant iniValue(QByteArrayView text)
             current.chop(1);
     };
     skipBlanks();
-    if (text.sliced(i).startsWith("@@"))
-        ++i;
     while (i < text.size()) {
         const char c = text.at(i);
         if (c == '\\') {
@@ -290,8 +303,12 @@ QVariant iniValue(QByteArrayView text)
     }
     chopBlanks();
     if (!isList)
-        return current;
+        return markedValue(current);
     list << current;
+    for (QString &item : list) {
+        if (item.startsWith(QLatin1String("@@")))
+            item.remove(0, 1);
+    }
     return list;
 }
 

@@ -79,8 +79,8 @@ bool isSettingsText(const QByteArray &settings);
 // that name under that section (names and sections as written, letter case counts), the text after its first
 // "=" without the blanks at its ends; a ";" outside double quotes starts a comment; double quotes keep what they
 // hold (a quote left open closes at the line's end, so no line runs on over the next); a backslash escapes (\n,
-// \t, \", \\, \x41, \101 and the others of C); a "," outside quotes makes a list; "@@" at the start stands for "@".
-// Invalid when the file holds no such line, or is no text.
+// \t, \", \\, \x41, \101 and the others of C); a "," outside quotes makes a list; "@@" at the start stands for "@",
+// "@Invalid()" for no value, "@ByteArray(...)" for bytes. Invalid when the file holds no such line, or is no text.
 QVariant readSettingValue(const QByteArray &settings, const QString &key);
 
 // The line that names `password` as readPasswordLine reads it back: in double quotes when it begins or ends with

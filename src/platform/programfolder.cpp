@@ -69,21 +69,21 @@ QString installedNoteOf(const QString &path)
     return path + QStringLiteral(".installed");
 }
 
-struct Installed
+struct InstalledNote
 {
     QByteArray bundled, installed;
 };
 
-Installed readInstalledNote(const QString &path)
+InstalledNote readInstalledNote(const QString &path)
 {
     QFile file(installedNoteOf(path));
     if (!file.open(QIODevice::ReadOnly) || file.size() > 1024)
         return {};
     const QList<QByteArray> lines = file.readAll().split('\n');
-    return lines.size() < 2 ? Installed {} : Installed { lines.at(0), lines.at(1) };
+    return lines.size() < 2 ? InstalledNote {} : InstalledNote { lines.at(0), lines.at(1) };
 }
 
-void writeInstalledNote(const QString &path, const Installed &note)
+void writeInstalledNote(const QString &path, const InstalledNote &note)
 {
     writePrivateFile(installedNoteOf(path), note.bundled + '\n' + note.installed + '\n');
 }
@@ -91,7 +91,7 @@ void writeInstalledNote(const QString &path, const Installed &note)
 // The program's own file at `dest` is the bundled file `source` as installed, or as the program changed it since.
 bool isInstalledFrom(const QString &source, const QString &dest)
 {
-    const Installed note = readInstalledNote(dest);
+    const InstalledNote note = readInstalledNote(dest);
     const QByteArray bundled = fileDigest(source);
     if (sameContents(source, dest)) {
         if (note.bundled != bundled || note.installed != bundled)
@@ -299,19 +299,38 @@ bool InstanceLock::tryLock()
     return false;
 }
 
-bool ProgramFolder::isAsInstalled(const QString &path)
+ProgramFolder::InstalledState ProgramFolder::installedState(const QString &path)
 {
-    const Installed note = readInstalledNote(path);
-    return !note.installed.isEmpty() && note.installed == fileDigest(path);
+    const InstalledNote note = readInstalledNote(path);
+    if (note.installed.isEmpty() || note.installed != fileDigest(path))
+        return InstalledState::Other;
+    return note.installed == note.bundled ? InstalledState::AsBundled : InstalledState::Changed;
 }
 
 void ProgramFolder::rememberAsInstalled(const QString &path)
 {
-    Installed note = readInstalledNote(path);
+    InstalledNote note = readInstalledNote(path);
     if (note.bundled.isEmpty())
         return;
     note.installed = fileDigest(path);
     writeInstalledNote(path, note);
+}
+
+bool ProgramFolder::reinstall(const QString &path)
+{
+    const QString relative = QDir(ProgramFolder::path()).relativeFilePath(path);
+    const QString source = bundledResourcesPath() + QLatin1Char('/') + relative;
+    if (!isProgramOwned(QFileInfo(source)) || !QFileInfo(source).isFile())
+        return false;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError || !writePrivateFile(path, bytes))
+        return false;
+    const QByteArray digest = fileDigest(path);
+    writeInstalledNote(path, { digest, digest });
+    return true;
 }
 
 QString ProgramFolder::path()

@@ -54,11 +54,15 @@ public:
     // What the user does to take the rights of other users from the file at `path`: a sentence without its stop.
     static QString rightsAdvice(const QString &path);
     // The program's own files (the template base.sys) follow the installed version: a start replaces one that is
-    // neither the bundled file nor that file as the program changed it since. Whether the file at `path` is as
-    // installed (or as last remembered), and, after the program changed such a file (the template re-keyed),
-    // remembering it as it now is, so that the next start keeps it. Each file's note is `<file>.installed`.
-    static bool isAsInstalled(const QString &path);
+    // neither the bundled file nor that file as the program changed it since (the template re-keyed), which
+    // `<file>.installed` beside it notes. The file at `path` as the bundled one, as the program changed it, or
+    // neither (or not one of the program's own files).
+    enum class InstalledState { AsBundled, Changed, Other };
+    static InstalledState installedState(const QString &path);
+    // After the program changed such a file: it is remembered as it now is, so that the next start keeps it.
     static void rememberAsInstalled(const QString &path);
+    // Puts the bundled file back in place of the program's own file at `path`; false when it cannot.
+    static bool reinstall(const QString &path);
     static QString path(); // the program folder (no trailing separator)
     static QString file(const QString &name); // path() + "/" + name
     static QString bundledResourcesPath(); // where the build put the resources

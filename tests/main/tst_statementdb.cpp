@@ -444,8 +444,9 @@ private slots:
     }
 
     // The template re-keyed to the user's password is the installed one still: the next start keeps it, rather
-    // than copying in the bundled one for the next load to re-key again. A template the program did not key is
-    // replaced by the bundled one.
+    // than copying in the bundled one for the next load to re-key again; once that password is no longer set, the
+    // bundled one takes its place, keyed with the password in force. A template the program did not key is
+    // replaced by the bundled one at start.
     void rekeyedTemplateKeptAtStart()
     {
         const QString templatePath = ProgramFolder::file(QStringLiteral("base.sys"));
@@ -473,6 +474,16 @@ private slots:
         Database db;
         db.open(templatePath, QStringLiteral("Own t3mplate key"));
         db.close();
+        // Keyed with a password no longer set, it gives way to the bundled one, keyed with the password in force.
+        ProgramFolder::setSetting(QStringLiteral("database/password"), QStringLiteral("An0ther key"));
+        keyTemplate(templatePath);
+        db.open(templatePath, QStringLiteral("An0ther key"));
+        db.close();
+        ProgramFolder::setSetting(QStringLiteral("database/password"), ProgramFolder::shippedDatabasePassword());
+        keyTemplate(templatePath);
+        QCOMPARE(contents(templatePath), contents(bundled));
+        ProgramFolder::setSetting(QStringLiteral("database/password"), QStringLiteral("Own t3mplate key"));
+        keyTemplate(templatePath);
 
         QFile other(templatePath);
         QVERIFY(other.open(QIODevice::ReadWrite));

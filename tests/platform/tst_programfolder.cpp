@@ -335,7 +335,10 @@ private slots:
              { "plain", "a,b", "a;b", " blanks ", "q\"uote", "back\\slash", "line\nbreak", "\ttab", "@at",
                "\xc3\xbc\xe2\x82\xac", "https://x.example/a?b=c&d", "", "a=b", "#hash", "x\x01y" })
             written(text, QString::fromUtf8(text));
-        written("a list", QStringList { QStringLiteral("a"), QStringLiteral(" b"), QStringLiteral("c,d") });
+        written("a list",
+                QStringList { QStringLiteral("a"), QStringLiteral(" b"), QStringLiteral("c,d"), QStringLiteral("@e") });
+        written("no value", QVariant());
+        written("bytes", QByteArray("raw, bytes"));
         const auto typed = [](const char *name, const QByteArray &conf, const char *key) {
             QTest::newRow(name) << conf << QString::fromLatin1(key);
         };
