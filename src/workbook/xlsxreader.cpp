@@ -1863,14 +1863,57 @@ public:
             chunk.append(text);
         ++m_count;
     }
-    // The string at `index` (below count()), one QString for every cell that shows it.
+    // The string at `index` (below count()), one QString for every cell that shows it. The strings made are found
+    // by their index in a hash while few are, in a vector of them all once a quarter are (which then takes less).
     QString at(qint32 index)
     {
+        if (!m_dense.empty()) {
+            QString &made = m_dense[size_t(index)];
+            if (made.isNull())
+                made = make(index);
+            return made;
+        }
         const auto shown = m_shown.constFind(index);
         if (shown != m_shown.cend())
             return *shown;
-        Place place = m_blocks[size_t(index / kBlock)];
-        for (qint32 i = index - index % kBlock;; ++i) {
+        QString string = make(index);
+        charge(kShownBytes);
+        if (m_shown.size() < m_count / 4)
+            return *m_shown.insert(index, std::move(string));
+        charge(qint64(m_count) * qint64(sizeof(QString)));
+        m_dense.resize(size_t(m_count));
+        for (auto it = m_shown.begin(); it != m_shown.end(); ++it)
+            m_dense[size_t(it.key())] = std::move(*it);
+        charge(-kShownBytes * (m_shown.size() + 1));
+        QHash<qint32, QString>().swap(m_shown);
+        return m_dense[size_t(index)] = std::move(string);
+    }
+    // What the strings made for cells were charged.
+    qint64 shownBytes() const { return m_shownBytes; }
+    void clear()
+    {
+        std::vector<std::string>().swap(m_chunks);
+        std::vector<std::string>().swap(m_long);
+        std::vector<Place>().swap(m_blocks);
+        m_shown.clear();
+        std::vector<QString>().swap(m_dense);
+        m_shownBytes = 0;
+        m_count = 0;
+        m_next = -1;
+    }
+
+private:
+    // The string at `index` made a QString (an empty one not null, so that it is told from one not made), and
+    // charged. Strings are mostly shown in order: the one after the last made is found where that one ends.
+    QString make(qint32 index)
+    {
+        Place place = m_nextPlace;
+        qint32 i = m_next;
+        if (index != m_next) {
+            place = m_blocks[size_t(index / kBlock)];
+            i = index - index % kBlock;
+        }
+        for (;; ++i) {
             if (place.at >= m_chunks[place.chunk].size())
                 place = Place { place.chunk + 1, 0 }; // the next string begins the next buffer
             const std::string &chunk = m_chunks[place.chunk];
@@ -1885,26 +1928,25 @@ public:
             if (i == index) {
                 QString string = fromUtf8(code % 2 ? std::string_view(m_long[code / 2])
                                                    : std::string_view(chunk).substr(place.at, length));
-                m_shownBytes += kShownBytes + textBytes(string);
-                m_budget.charge(kShownBytes + textBytes(string));
-                return *m_shown.insert(index, std::move(string));
+                if (string.isNull())
+                    string = QLatin1String("");
+                m_next = index + 1;
+                m_nextPlace = Place { place.chunk, place.at + quint32(length) };
+                charge(textBytes(string));
+                return string;
             }
             place.at += quint32(length);
         }
     }
-    // What the strings made for cells were charged.
-    qint64 shownBytes() const { return m_shownBytes; }
-    void clear()
+    void charge(qint64 bytes)
     {
-        std::vector<std::string>().swap(m_chunks);
-        std::vector<std::string>().swap(m_long);
-        std::vector<Place>().swap(m_blocks);
-        m_shown.clear();
-        m_shownBytes = 0;
-        m_count = 0;
+        m_shownBytes += bytes;
+        if (bytes >= 0)
+            m_budget.charge(bytes);
+        else
+            m_budget.release(-bytes);
     }
 
-private:
     static constexpr qint32 kBlock = 64;
     static constexpr size_t kChunk = 1 << 20;
     // Held by itself: a buffer ends no more than this short of full.
@@ -1921,8 +1963,11 @@ private:
     std::vector<std::string> m_long;
     std::vector<Place> m_blocks;
     QHash<qint32, QString> m_shown;
+    std::vector<QString> m_dense;
     qint64 m_shownBytes = 0;
     qint32 m_count = 0;
+    qint32 m_next = -1; // the string after the last made, and where it begins
+    Place m_nextPlace;
 };
 
 // Each shared string once; the cells that show it share it.
