@@ -1776,6 +1776,8 @@ double toDouble(std::string_view s, bool *ok)
 }
 
 using Style = NumberFormat;
+// The cell styles a workbook may hold.
+constexpr qsizetype kMaxStyles = 65536;
 
 std::vector<Style> readStyles(Archive &zip, MemoryBudget &budget)
 {
@@ -1783,34 +1785,41 @@ std::vector<Style> readStyles(Archive &zip, MemoryBudget &budget)
     std::vector<Style> styles;
     if (!zip.has(name))
         return styles;
-    XmlPart part(zip, name);
-    QXmlStreamReader &xml = part.xml();
-    // Each format read once, however many cell styles use it.
+    // Each format read once, however many cell styles use it; no more of them than cell styles may use.
     QHash<int, NumberFormat> formats;
-    bool inCellXfs = false;
-    while (part.nextStart()) {
-        const auto element = xml.name();
-        if (element == QLatin1String("numFmt")) {
-            // One format is held for each id, the last given.
-            const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
-            if (!formats.contains(id))
-                budget.charge(64 + qint64(sizeof(NumberFormat)));
-            formats.insert(id, numberFormat(id, xml.attributes().value(QLatin1String("formatCode")).toString()));
-        } else if (element == QLatin1String("cellXfs")) {
-            inCellXfs = true;
-        } else if (element == QLatin1String("cellStyleXfs") || element == QLatin1String("dxfs")) {
-            inCellXfs = false;
-            part.skipElement();
-        } else if (element == QLatin1String("xf") && inCellXfs) {
-            const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
-            const auto format = formats.constFind(id);
-            const size_t before = styles.capacity();
-            styles.push_back(format != formats.cend() ? *format : numberFormat(id, QString()));
-            budget.charge(qint64(styles.capacity() - before) * qint64(sizeof(Style)));
-            if (styles.size() > 65536)
-                refuse(QStringLiteral("it holds more cell styles than a workbook can."));
+    const auto read = [&](auto &part) {
+        bool inCellXfs = false;
+        while (nextStart(part)) {
+            const std::string_view element = part.element();
+            if (element == "numFmt") {
+                // One format is held for each id, the last given.
+                const int id = toInt(part.attribute("numFmtId"));
+                if (!formats.contains(id)) {
+                    if (formats.size() >= kMaxStyles)
+                        refuse(QStringLiteral("it holds more number formats than a workbook can."));
+                    budget.charge(64 + qint64(sizeof(NumberFormat)));
+                }
+                formats.insert(id, numberFormat(id, fromUtf8(part.attribute("formatCode"))));
+            } else if (element == "cellXfs") {
+                inCellXfs = true;
+            } else if (element == "cellStyleXfs" || element == "dxfs") {
+                inCellXfs = false;
+                skipElement(part);
+            } else if (element == "xf" && inCellXfs) {
+                const int id = toInt(part.attribute("numFmtId"));
+                const auto format = formats.constFind(id);
+                const size_t before = styles.capacity();
+                styles.push_back(format != formats.cend() ? *format : numberFormat(id, QString()));
+                budget.charge(qint64(styles.capacity() - before) * qint64(sizeof(Style)));
+                if (styles.size() > size_t(kMaxStyles))
+                    refuse(QStringLiteral("it holds more cell styles than a workbook can."));
+            }
         }
-    }
+    };
+    readPart(zip, name, budget, read, [&] {
+        formats.clear();
+        std::vector<Style>().swap(styles);
+    });
     return styles;
 }
 

@@ -200,6 +200,16 @@ private slots:
         QTest::newRow("two sheets on one part")
             << onePart << QByteArray() << "sheet Again is damaged: its part is sheet Sheet1's.";
 
+        // No more number formats are held than cell styles may use.
+        Parts formats = good;
+        QByteArray numFmts;
+        for (int id = 0; id <= 65536; ++id)
+            numFmts += "<numFmt numFmtId=\"" + QByteArray::number(id) + "\" formatCode=\"0\"/>";
+        formats << qMakePair(QStringLiteral("xl/styles.xml"),
+                             "<styleSheet xmlns=\"" + kMain + "\"><numFmts>" + numFmts + "</numFmts></styleSheet>");
+        QTest::newRow("more number formats than cell styles")
+            << formats << QByteArray() << "it holds more number formats than a workbook can.";
+
         // A value longer than any cell holds is not gathered in memory.
         QTest::newRow("overlong value") << workbookfixture::minimalXlsx("<c r=\"A1\"><v>"
                                                                         + QByteArray(6 * 1024 * 1024, '7') + "</v></c>")
@@ -1214,14 +1224,15 @@ private slots:
                 << "<row r=\"2\">" + sharedCell("A", 751) + sharedCell("B", 752) + sharedCell("C", 753)
                     + sharedCell("D", 1501) + "</row>"
                 << QList<Probe> { { 1, 1, "shared" }, { 2, 1, "ab" }, { 2, 2, "" }, { 2, 3, euros }, { 2, 4, "last" } };
+            QTest::addRow("one number format given again, %s", way)
+                << QStringLiteral("xl/styles.xml")
+                << "<styleSheet xmlns=\"" + kMain + "\">" + (handedBack ? kHandBack : QByteArray()) + "<numFmts>"
+                << QByteArray("<numFmt numFmtId=\"164\" formatCode=\"0.0\"/>") << 300'000
+                << QByteArray("<numFmt numFmtId=\"164\" formatCode=\"&quot;No. &quot;00000\"/></numFmts>"
+                              "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>")
+                << QByteArray("<row r=\"2\"><c r=\"A2\" s=\"1\"><v>12</v></c></row>")
+                << QList<Probe> { { 1, 1, "shared" }, { 2, 1, "00012" } };
         }
-        QTest::newRow("one number format given again")
-            << QStringLiteral("xl/styles.xml") << "<styleSheet xmlns=\"" + kMain + "\"><numFmts>"
-            << QByteArray("<numFmt numFmtId=\"164\" formatCode=\"0.0\"/>") << 300'000
-            << QByteArray("<numFmt numFmtId=\"164\" formatCode=\"00000\"/></numFmts><cellXfs count=\"2\">"
-                          "<xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>")
-            << QByteArray("<row r=\"2\"><c r=\"A2\" s=\"1\"><v>12</v></c></row>")
-            << QList<Probe> { { 1, 1, "shared" }, { 2, 1, "00012" } };
         QTest::newRow("a relationship no sheet names")
             << QStringLiteral("xl/_rels/workbook.xml.rels")
             << QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">")
