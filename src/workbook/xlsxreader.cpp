@@ -987,6 +987,17 @@ public:
                 return value(a);
         return {};
     }
+    // The value of the current start element's attribute of that namespace and local name; empty when it has none.
+    std::string_view attribute(std::string_view uri, std::string_view local) const
+    {
+        for (const Attribute &a : m_attributes) {
+            const size_t colon = a.name.find(':');
+            if (colon != std::string_view::npos && a.name.substr(colon + 1) == local
+                && uriOf(a.name.substr(0, colon)) == uri)
+                return value(a);
+        }
+        return {};
+    }
     // The current character data.
     std::string_view text() const { return m_text; }
 
@@ -1442,6 +1453,15 @@ public:
         return m_part.xml()
             .attributes()
             .value(QLatin1StringView(qname.data(), qsizetype(qname.size())))
+            .toUtf8()
+            .toStdString();
+    }
+    std::string attribute(std::string_view uri, std::string_view local)
+    {
+        return m_part.xml()
+            .attributes()
+            .value(QString::fromUtf8(uri.data(), qsizetype(uri.size())),
+                   QLatin1StringView(local.data(), qsizetype(local.size())))
             .toUtf8()
             .toStdString();
     }
@@ -2287,56 +2307,58 @@ std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, co
     std::vector<Entry> entries;
     BookSettings settings;
     int active = 0;
-    {
-        XmlPart part(zip, QStringLiteral("xl/workbook.xml"));
-        while (part.nextStart()) {
-            const auto element = part.xml().name();
-            const auto attrs = part.xml().attributes();
-            if (element == QLatin1String("workbookPr")) {
-                const auto v = attrs.value(QLatin1String("date1904"));
-                settings.system1904 = v == QLatin1String("1") || v == QLatin1String("true");
-            } else if (element == QLatin1String("calcPr")) {
-                const auto v = attrs.value(QLatin1String("fullCalcOnLoad"));
-                settings.resultsStale = v == QLatin1String("1") || v == QLatin1String("true");
-            } else if (element == QLatin1String("workbookView")) {
-                active = attrs.value(QLatin1String("activeTab")).toInt();
-            } else if (element == QLatin1String("sheet")) {
-                const QString id
-                    = attrs
-                          .value(QLatin1String("http://schemas.openxmlformats.org/officeDocument/2006/relationships"),
-                                 QLatin1String("id"))
-                          .toString();
-                Entry entry { attrs.value(QLatin1String("name")).toString(),
-                              id.isEmpty() ? attrs.value(QLatin1String("r:id")).toString() : id,
-                              {},
-                              false };
+    const auto readWorkbook = [&](auto &part) {
+        const auto flag = [](std::string_view v) { return v == "1" || v == "true"; };
+        while (nextStart(part)) {
+            const std::string_view element = part.element();
+            if (element == "workbookPr") {
+                settings.system1904 = flag(part.attribute("date1904"));
+            } else if (element == "calcPr") {
+                settings.resultsStale = flag(part.attribute("fullCalcOnLoad"));
+            } else if (element == "workbookView") {
+                active = toInt(part.attribute("activeTab"));
+            } else if (element == "sheet") {
+                std::string id(
+                    part.attribute("http://schemas.openxmlformats.org/officeDocument/2006/relationships", "id"));
+                if (id.empty())
+                    id = part.attribute("r:id");
+                Entry entry { fromUtf8(part.attribute("name")), fromUtf8(id), {}, false };
                 budget.charge(128 + textBytes(entry.name) + textBytes(entry.id));
                 entries.push_back(std::move(entry));
                 if (int(entries.size()) > limits.maxSheets)
                     refuse(QStringLiteral("it holds more sheets than can be read."));
             }
         }
-    }
+    };
+    readPart(zip, QStringLiteral("xl/workbook.xml"), budget, readWorkbook, [&] {
+        entries.clear();
+        settings = BookSettings();
+        active = 0;
+    });
     {
         // The relationship of each id a sheet names; the last of an id counts.
         QHash<QString, std::pair<QString, bool>> targets;
         for (const Entry &e : entries)
             targets.insert(e.id, {});
-        XmlPart part(zip, QStringLiteral("xl/_rels/workbook.xml.rels"));
-        while (part.nextStart()) {
-            if (part.xml().name() != QLatin1String("Relationship"))
-                continue;
-            const auto attrs = part.xml().attributes();
-            const auto target = targets.find(attrs.value(QLatin1String("Id")).toString());
-            if (target == targets.end())
-                continue;
-            const auto type = attrs.value(QLatin1String("Type"));
-            budget.release(textBytes(target->first));
-            target->first = attrs.value(QLatin1String("Target")).toString();
-            target->second
-                = type.endsWith(QLatin1String("/chartsheet")) || type.endsWith(QLatin1String("/dialogsheet"));
-            budget.charge(textBytes(target->first));
-        }
+        const auto readRelationships = [&](auto &part) {
+            while (nextStart(part)) {
+                if (part.element() != "Relationship")
+                    continue;
+                const auto target = targets.find(fromUtf8(part.attribute("Id")));
+                if (target == targets.end())
+                    continue;
+                const auto type = part.attribute("Type");
+                budget.release(textBytes(target->first));
+                target->first = fromUtf8(part.attribute("Target"));
+                target->second = std::string_view(type).ends_with("/chartsheet")
+                    || std::string_view(type).ends_with("/dialogsheet");
+                budget.charge(textBytes(target->first));
+            }
+        };
+        readPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), budget, readRelationships, [&] {
+            for (auto &target : targets)
+                target = {};
+        });
         for (Entry &e : entries) {
             std::tie(e.part, e.chart) = targets.value(e.id);
             if (e.part.isEmpty())

@@ -425,6 +425,49 @@ private slots:
             QCOMPARE(book->sheet(0).text(p.row, p.column), p.text);
     }
 
+    // The workbook, its relationships and its styles are read in the forms XML allows, on both ways a part is
+    // read: prefixed names, the relationships' namespace under a prefix of the part's own, references.
+    void bookPartForms_data()
+    {
+        QTest::addColumn<bool>("handedBack");
+        QTest::newRow("as it comes") << false;
+        QTest::newRow("handed back") << true;
+    }
+    void bookPartForms()
+    {
+        QFETCH(bool, handedBack);
+        const QByteArray back = handedBack ? kHandBack : QByteArray();
+        Parts parts = workbookfixture::minimalXlsx("<c r=\"A1\"><v>1</v></c>");
+        parts[1].second = "<x:workbook xmlns:x=\"" + kMain
+            + "\" xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + back
+            + "<x:sheets><x:sheet name=\"A&amp;B\" sheetId=\"1\" rel:id=\"rId1\"/><x:sheet name=\"Two\" "
+              "sheetId=\"2\" rel:id=\"rId&#50;\"/></x:sheets><x:bookViews><x:workbookView activeTab=\"1\"/>"
+              "</x:bookViews></x:workbook>";
+        parts[2].second = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            + back
+            + "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
+              "Target=\"worksheets/sheet&#50;.xml\"/></Relationships>";
+        parts << qMakePair(QStringLiteral("xl/worksheets/sheet2.xml"),
+                           "<worksheet xmlns=\"" + kMain
+                               + "\"><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>7</v></c></row></sheetData>"
+                                 "</worksheet>")
+              << qMakePair(QStringLiteral("xl/styles.xml"),
+                           "<s:styleSheet xmlns:s=\"" + kMain + "\">" + back
+                               + "<s:numFmts><s:numFmt numFmtId=\"164\" formatCode=\"0&#48;0\"/></s:numFmts>"
+                                 "<s:cellXfs><s:xf numFmtId=\"0\"/><s:xf numFmtId=\"164\"/></s:cellXfs>"
+                                 "</s:styleSheet>");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("forms.xlsx"));
+        QVERIFY(!workbookfixture::writeZip(path, parts).isEmpty());
+        QString error;
+        const auto book = Workbook::open(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->sheetNames(), QStringList({ "A&B", "Two" }));
+        QCOMPARE(book->activeSheetIndex(), 1);
+        QCOMPARE(book->sheet(0).text(1, 1), QStringLiteral("1"));
+        QCOMPARE(book->sheet(1).text(1, 1), QStringLiteral("007"));
+    }
+
     // Hostile layouts of a few filled cells are read holding those cells only, within a memory budget far below
     // what a cell for every column up to the widest, or a copy of a shared string per cell, would take.
     void hostileWithinBudget_data()
