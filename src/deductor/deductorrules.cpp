@@ -17,10 +17,7 @@ namespace {
 
 const QString kFormivo = QStringLiteral("Formivo");
 
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
+using platform::isAsciiDigit;
 
 bool isCapital(QChar c)
 {

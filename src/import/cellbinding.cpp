@@ -37,10 +37,7 @@ QDate dateOf(const workbook::Cell &cell)
     }
 }
 
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
+using platform::isAsciiDigit;
 
 // The number a text shows when it is wholly one, written as plain ASCII that QString::toDouble and vbValCurrency
 // read alike: blanks at its ends dropped; a sign "+", "-" or the Unicode minus sign U+2212 (which an amount copied

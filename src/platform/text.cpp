@@ -108,11 +108,6 @@ QString dateText(const QDate &date, const char *order, const QString &generalFor
     return n < 0 ? date.toString(generalFormat) : QString(reinterpret_cast<const QChar *>(text), n);
 }
 
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 // What Val passes over before and inside a number: blanks, tabs and line feeds.
 bool isValBlank(QChar c)
 {
@@ -141,7 +136,7 @@ Currency Currency::parse(QStringView text, bool *ok)
     }
     quint64 whole = 0;
     int wholeDigits = 0;
-    while (i < t.size() && isDigit(t[i])) {
+    while (i < t.size() && isAsciiDigit(t[i])) {
         whole = whole * 10 + quint64(t[i].unicode() - '0');
         // Beyond 15 digits the amount no longer fits the exact type.
         if (++wholeDigits > 15 || whole > quint64(std::numeric_limits<qint64>::max() / Scale) - 1)
@@ -153,7 +148,7 @@ Currency Currency::parse(QStringView text, bool *ok)
     int roundDigit = -1; // first digit past the fourth decimal
     if (i < t.size() && t[i] == QLatin1Char('.')) {
         ++i;
-        while (i < t.size() && isDigit(t[i])) {
+        while (i < t.size() && isAsciiDigit(t[i])) {
             const int d = t[i].unicode() - '0';
             if (fracDigits < 4) {
                 frac = frac * 10 + quint64(d);
@@ -248,7 +243,7 @@ ValPrefix valPrefix(QStringView text)
         const QChar c = text[i];
         if (isValBlank(c))
             continue; // Val ignores blanks, tabs and line feeds inside the number
-        if (isDigit(c)) {
+        if (isAsciiDigit(c)) {
             out += c;
             digits = true;
         } else if (c == QLatin1Char('.') && !point) {
@@ -268,7 +263,7 @@ ValPrefix valPrefix(QStringView text)
         if (j < n && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+')))
             exp += text[j++];
         bool expDigits = false;
-        while (j < n && isDigit(text[j])) {
+        while (j < n && isAsciiDigit(text[j])) {
             exp += text[j++];
             expDigits = true;
         }
@@ -297,7 +292,7 @@ bool radixValue(QStringView text, double &value)
                 const QChar c = text[j];
                 if (isValBlank(c))
                     continue;
-                const int digit = isDigit(c) ? c.unicode() - '0'
+                const int digit = isAsciiDigit(c) ? c.unicode() - '0'
                     : (base == 16 && c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F'))
                     ? c.toUpper().unicode() - 'A' + 10
                     : -1;
@@ -518,7 +513,7 @@ QDate parseDayFirst(QStringView text)
         if (c == u'/') {
             if (++part > 2)
                 return {};
-        } else if (isDigit(c)) {
+        } else if (isAsciiDigit(c)) {
             if (++length[part] > 4)
                 return {};
             value[part] = value[part] * 10 + (c.unicode() - u'0');
@@ -554,7 +549,7 @@ QDate parseDdmmyyyy(QStringView text)
     if (text.size() != 8)
         return {};
     for (QChar c : text)
-        if (!isDigit(c))
+        if (!isAsciiDigit(c))
             return {};
     return QDate(text.mid(4, 4).toInt(), text.mid(2, 2).toInt(), text.mid(0, 2).toInt());
 }
@@ -584,7 +579,7 @@ QDate parseIsoDate(QStringView text)
     if (head[4] != QLatin1Char('-') || head[7] != QLatin1Char('-'))
         return {};
     for (int i : { 0, 1, 2, 3, 5, 6, 8, 9 })
-        if (!isDigit(head[i]))
+        if (!isAsciiDigit(head[i]))
             return {};
     if (text.size() > 10 && text[10] != QLatin1Char(' ') && text[10] != QLatin1Char('T'))
         return {};

@@ -79,6 +79,12 @@ Currency vbValCurrency(QStringView text, bool *ok = nullptr);
 qint32 vbCLng(double value, bool *ok = nullptr);
 qint16 vbCInt(double value, bool *ok = nullptr);
 
+// An ASCII digit 0-9 (QChar::isDigit takes the digits of every script).
+inline bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 // VB's Trim: the text without its leading and trailing blanks (spaces only; tabs and line breaks stay), as a
 // view into the text or as a copy.
 QStringView vbTrimmed(QStringView text);

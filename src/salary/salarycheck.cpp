@@ -14,10 +14,7 @@ bool isCapital(QChar c)
     return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
 }
 
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
+using platform::isAsciiDigit;
 
 bool isPlaceholder(const QString &upperPan)
 {
@@ -48,7 +45,7 @@ bool isValidPan(const QString &text, bool (*placeholder)(const QString &))
             return false;
     }
     for (int i = 5; i < 9; ++i) {
-        if (!isDigit(text.at(i)))
+        if (!isAsciiDigit(text.at(i)))
             return false;
     }
     return isCapital(text.at(9));

@@ -1,5 +1,7 @@
 #include "workbook.h"
 
+#include "platform/text.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -446,10 +448,7 @@ QString builtInFormat(int id)
     }
 }
 
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
+using platform::isAsciiDigit;
 
 // A condition in brackets ("[>=100]"): its operator, as NumberFormat::Section keeps it, and bound.
 bool readCondition(QStringView text, char *op, double *bound)
@@ -523,7 +522,7 @@ NumberFormat numberFormat(int formatId, const QString &givenCode)
     // Text shown beside the number: digits in it end the padding, and any character but a blank, a sign or a
     // bracket is text of the format's own.
     const auto literal = [&](QStringView text) {
-        scan.padded = scan.padded && !std::any_of(text.begin(), text.end(), isDigit);
+        scan.padded = scan.padded && !std::any_of(text.begin(), text.end(), isAsciiDigit);
         scan.zerosEnded = scan.zeros > 0;
         scan.literal = scan.literal || std::any_of(text.begin(), text.end(), [](QChar t) {
                            return !t.isSpace() && !QStringLiteral("-+()\u2212").contains(t);

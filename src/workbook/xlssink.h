@@ -1,7 +1,8 @@
 #pragma once
 // The .xls reader hands on what it reads through a sink: into a Workbook in this process, or as a stream of
-// records to the process that asked (xlsisolated.cpp). A text is handed on once, before the first cell that
-// shows it, and cells name it by its index.
+// records to the process that asked (xlsisolated.cpp). A text is handed on before the first cell that shows it,
+// and cells name it by its index. An index may be handed on again with another text (a cell's own text, sent
+// under one reused index): the new text is what later cells naming it show.
 
 #include "workbook.h"
 

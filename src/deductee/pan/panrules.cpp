@@ -1,5 +1,6 @@
 #include "panrules.h"
 
+#include "platform/text.h"
 #include "platform/ui/messagebox.h"
 
 namespace amendara::pan {
@@ -17,10 +18,7 @@ bool isCapital(QChar c)
     return c >= u'A' && c <= u'Z';
 }
 
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
+using platform::isAsciiDigit;
 
 // Forms 26Q and 27Q from 2012-13 know reason "S" (and, on 26Q from 2018-19, "R").
 bool knowsSoftwareReason(const StatementKind &kind)
@@ -60,7 +58,7 @@ bool IsValidPan(const QString &pan, const StatementKind &kind, PartyCorrection m
             return false;
     }
     for (int i = 5; i < 9; ++i) {
-        if (!isDigit(pan.at(i)))
+        if (!isAsciiDigit(pan.at(i)))
             return false;
     }
     return isCapital(pan.at(9));
