@@ -6,13 +6,15 @@
 #include "xlssink.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QtEndian>
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include <sys/resource.h>
 
@@ -46,107 +48,249 @@ std::function<void(const QByteArray &)> &crashHandler()
     return handler;
 }
 
-// The child's side: what is read goes straight out, nothing is kept.
+// The stream is the one QDataStream writes at its default settings (big-endian; a text is its byte count, or
+// 0xffffffff for no text, then UTF-16; a bool is one byte), encoded and decoded by hand: a cell is ten fields, and
+// a device call for each of them costs more than reading the cell did.
+constexpr quint32 kNoText = 0xffffffffu;
+constexpr qsizetype kBlock = 64 * 1024;
+
+// The child's side: what is read goes out in blocks as it comes, nothing else is kept. The parent never answers,
+// so nothing waits on a block held back; the last goes out at the end.
 class StreamSink : public XlsSink
 {
 public:
     explicit StreamSink(QIODevice *out)
         : m_out(out)
     {
-        m_out << kMagic;
+        put(kMagic);
     }
-    void sheet(const QString &name, bool cellsRead) override { m_out << quint8(SheetTag) << name << cellsRead; }
-    void text(qint32 index, const QString &text) override { m_out << quint8(TextTag) << index << text; }
+    void sheet(const QString &name, bool cellsRead) override
+    {
+        put(quint8(SheetTag));
+        put(name);
+        put(quint8(cellsRead));
+        sent();
+    }
+    void text(qint32 index, const QString &text) override
+    {
+        put(quint8(TextTag));
+        put(index);
+        put(text);
+        sent();
+    }
     void cell(int row, int column, Cell cell, qint32 text) override
     {
-        m_out << quint8(CellTag) << qint32(row) << qint32(column) << quint8(cell.kind) << cell.number
-              << qint64(cell.date.isValid() ? cell.date.toJulianDay() : std::numeric_limits<qint64>::min()) << text
-              << qint32(cell.zeroPaddedWidth) << cell.percent << cell.shownWithText;
+        put(quint8(CellTag));
+        put(qint32(row));
+        put(qint32(column));
+        put(quint8(cell.kind));
+        put(std::bit_cast<quint64>(cell.number));
+        put(qint64(cell.date.isValid() ? cell.date.toJulianDay() : std::numeric_limits<qint64>::min()));
+        put(text);
+        put(qint32(cell.zeroPaddedWidth));
+        put(quint8(cell.percent));
+        put(quint8(cell.shownWithText));
+        sent();
     }
-    void active(int index) override { m_out << quint8(ActiveTag) << qint32(index); }
-    void end() { m_out << quint8(EndTag); }
-    bool ok() const { return m_out.status() == QDataStream::Ok; }
+    void active(int index) override
+    {
+        put(quint8(ActiveTag));
+        put(qint32(index));
+        sent();
+    }
+    void end()
+    {
+        put(quint8(EndTag));
+        flush();
+    }
+    bool ok() const { return m_ok; }
 
 private:
-    QDataStream m_out;
+    // Room for `n` more bytes at the buffer's end; a text longer than a block grows it.
+    char *room(qsizetype n)
+    {
+        if (m_size + n > m_buffer.size())
+            m_buffer.resize(std::max(m_buffer.size() * 2, m_size + n));
+        char *at = m_buffer.data() + m_size;
+        m_size += n;
+        return at;
+    }
+    template<typename T> void put(T value) { qToBigEndian(value, room(sizeof value)); }
+    void put(const QString &text)
+    {
+        if (text.isNull()) {
+            put(kNoText);
+            return;
+        }
+        put(quint32(text.size() * 2));
+        qToBigEndian<char16_t>(text.utf16(), text.size(), room(text.size() * 2));
+    }
+    void sent()
+    {
+        if (m_size >= kBlock)
+            flush();
+    }
+    void flush()
+    {
+        if (m_size > 0 && m_out->write(m_buffer.constData(), m_size) != m_size)
+            m_ok = false;
+        m_size = 0;
+    }
+
+    QIODevice *m_out;
+    QByteArray m_buffer { kBlock + 256, Qt::Uninitialized };
+    qsizetype m_size = 0; // bytes of the buffer not yet written
+    bool m_ok = true;
 };
 
-// The parent's side of the child's standard output: reads wait for the child, up to the deadline, and stop
-// past `cap` bytes.
-class ChildOutput : public QIODevice
+// The parent's side of the child's standard output, read in blocks: a field waits for the child, up to the
+// deadline, and the stream stops past `cap` bytes. A field the stream ends inside fails; nothing is read past
+// what came.
+class ChildOutput
 {
 public:
     ChildOutput(QProcess &process, const QElapsedTimer &clock, qint64 cap)
         : m_process(process)
         , m_clock(clock)
         , m_cap(cap)
+        , m_buffer(kBlock, Qt::Uninitialized)
     {
-        open(QIODevice::ReadOnly);
     }
-    bool isSequential() const override { return true; }
     bool timedOut() const { return m_timedOut; }
     bool tooLarge() const { return m_tooLarge; }
 
-protected:
-    qint64 writeData(const char *, qint64) override { return -1; }
-    // Blocks until `maxSize` bytes have come or the child's output ended: a short read would end a record.
-    qint64 readData(char *data, qint64 maxSize) override
+    template<typename T> bool get(T &value)
     {
-        qint64 got = 0;
-        while (got < maxSize) {
+        if (!take(sizeof(T)))
+            return false;
+        value = qFromBigEndian<T>(m_buffer.constData() + m_at - sizeof(T));
+        return true;
+    }
+    bool get(bool &value)
+    {
+        quint8 byte = 0;
+        if (!get(byte))
+            return false;
+        value = byte != 0;
+        return true;
+    }
+    bool get(double &value)
+    {
+        quint64 bits = 0;
+        if (!get(bits))
+            return false;
+        value = std::bit_cast<double>(bits);
+        return true;
+    }
+    bool get(QString &text)
+    {
+        quint32 bytes = 0;
+        if (!get(bytes))
+            return false;
+        if (bytes == kNoText) {
+            text = QString();
+            return true;
+        }
+        if (bytes % 2 != 0)
+            return false;
+        // Held as it comes, a megabyte at a time: a length is only a claim until its bytes are there.
+        const qsizetype length = qsizetype(bytes / 2);
+        text = QStringLiteral(""); // an empty text, not none
+        while (text.size() < length) {
+            const qsizetype from = text.size();
+            text.resize(std::min<qsizetype>(length, from + (1 << 20)));
+            char *to = reinterpret_cast<char *>(text.data() + from);
+            qsizetype left = (text.size() - from) * 2;
+            while (left > 0) {
+                if (m_at == m_end && !fill(1))
+                    return false;
+                const qsizetype n = std::min(left, m_end - m_at);
+                std::memcpy(to, m_buffer.constData() + m_at, size_t(n));
+                m_at += n;
+                m_used += n;
+                to += n;
+                left -= n;
+            }
+        }
+        qFromBigEndian<char16_t>(text.utf16(), text.size(), text.data());
+        return true;
+    }
+
+private:
+    // Consumes `n` bytes (fewer than a block) from the buffer, filling it first if they have not all come.
+    bool take(qsizetype n)
+    {
+        if (m_end - m_at < n && !fill(n))
+            return false;
+        if (m_used + n >= m_cap) {
+            m_tooLarge = true;
+            return false;
+        }
+        m_at += n;
+        m_used += n;
+        return true;
+    }
+    // Waits until at least `n` bytes are buffered or the child's output ended; reads no more than the cap allows.
+    bool fill(qsizetype n)
+    {
+        if (m_at > 0) {
+            std::memmove(m_buffer.data(), m_buffer.constData() + m_at, size_t(m_end - m_at));
+            m_end -= m_at;
+            m_at = 0;
+        }
+        while (m_end < n) {
+            const qint64 room = std::min<qint64>(m_buffer.size() - m_end, m_cap - m_used - m_end);
+            if (room <= 0) {
+                m_tooLarge = true;
+                return false;
+            }
             if (m_process.bytesAvailable() == 0) {
                 const qint64 left = kTimeoutMs - m_clock.elapsed();
                 if (left <= 0) {
                     m_timedOut = true;
-                    return -1;
+                    return false;
                 }
                 if (!m_process.waitForReadyRead(int(left)) && m_process.bytesAvailable() == 0) {
                     if (m_process.state() == QProcess::NotRunning)
-                        break;
+                        return false;
                     continue; // the deadline is checked above
                 }
             }
-            const qint64 n = m_process.read(data + got, std::min(maxSize - got, m_cap - m_read));
-            if (n < 0)
-                break;
-            got += n;
-            m_read += n;
-            if (m_read >= m_cap) {
-                m_tooLarge = true;
-                return -1;
-            }
+            const qint64 got = m_process.read(m_buffer.data() + m_end, room);
+            if (got < 0)
+                return false;
+            m_end += got;
         }
-        return got > 0 ? got : -1;
+        return true;
     }
 
-private:
     QProcess &m_process;
     const QElapsedTimer &m_clock;
     qint64 m_cap;
-    qint64 m_read = 0;
+    qint64 m_used = 0; // bytes of the stream decoded so far
+    QByteArray m_buffer;
+    qsizetype m_at = 0; // next byte to decode
+    qsizetype m_end = 0; // end of the bytes read
     bool m_timedOut = false;
     bool m_tooLarge = false;
 };
 
 // Feeds the stream into the sink; false when it ends before its end mark or is not the child's stream.
-bool readStream(QDataStream &s, BookSink &sink, const Limits &limits)
+bool readStream(ChildOutput &s, BookSink &sink, const Limits &limits)
 {
     quint32 magic = 0;
-    s >> magic;
-    if (s.status() != QDataStream::Ok || magic != kMagic)
+    if (!s.get(magic) || magic != kMagic)
         return false;
     int sheets = 0;
     for (;;) {
         quint8 tag = 0;
-        s >> tag;
-        if (s.status() != QDataStream::Ok)
+        if (!s.get(tag))
             return false;
         switch (tag) {
         case SheetTag: {
             QString name;
             bool read = false;
-            s >> name >> read;
-            if (s.status() != QDataStream::Ok)
+            if (!s.get(name) || !s.get(read))
                 return false;
             if (++sheets > limits.maxSheets)
                 refuse(QStringLiteral("it is damaged."));
@@ -156,8 +300,7 @@ bool readStream(QDataStream &s, BookSink &sink, const Limits &limits)
         case TextTag: {
             qint32 index = 0;
             QString text;
-            s >> index >> text;
-            if (s.status() != QDataStream::Ok)
+            if (!s.get(index) || !s.get(text))
                 return false;
             sink.text(index, text);
             break;
@@ -167,8 +310,8 @@ bool readStream(QDataStream &s, BookSink &sink, const Limits &limits)
             quint8 kind = 0;
             qint64 day = 0;
             Cell cell;
-            s >> r >> c >> kind >> cell.number >> day >> text >> padded >> cell.percent >> cell.shownWithText;
-            if (s.status() != QDataStream::Ok)
+            if (!s.get(r) || !s.get(c) || !s.get(kind) || !s.get(cell.number) || !s.get(day) || !s.get(text)
+                || !s.get(padded) || !s.get(cell.percent) || !s.get(cell.shownWithText))
                 return false;
             if (r < 1 || r > limits.maxRows || c < 1 || c > limits.maxColumns || kind == quint8(CellKind::Empty)
                 || kind > quint8(CellKind::Error) || padded < 0 || padded > 65535)
@@ -182,8 +325,7 @@ bool readStream(QDataStream &s, BookSink &sink, const Limits &limits)
         }
         case ActiveTag: {
             qint32 index = 0;
-            s >> index;
-            if (s.status() != QDataStream::Ok)
+            if (!s.get(index))
                 return false;
             sink.active(index);
             break;
@@ -248,8 +390,7 @@ std::unique_ptr<Workbook> readXls(const QString &path, const Limits &limits, con
     BookSink sink(limits);
     bool complete = false;
     try {
-        QDataStream stream(&output);
-        complete = readStream(stream, sink, limits);
+        complete = readStream(output, sink, limits);
     } catch (...) {
         stop(p);
         throw;

@@ -3,6 +3,7 @@
 #include "workbookfixture.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -898,6 +899,44 @@ private slots:
         QVERIFY(!Workbook::open(good, &error));
         setXlsReaderProgram(readerProgram());
         QVERIFY2(error.contains(QStringLiteral("is missing")), qPrintable(error));
+    }
+
+    // The reader program's stream cut anywhere (in its first field, inside a text, at and past a block's end, a
+    // byte short of its end mark) refuses the workbook, though the program exits as if it were done; the whole
+    // stream replayed the same way reads.
+    void cutStream()
+    {
+        QTemporaryDir dir;
+        QString error;
+        const QString path = workbookfixture::makeSharedStringXls(dir.path(), 3000, 30000, &error);
+        QVERIFY2(!path.isEmpty(), qPrintable(error));
+        const QString full = dir.filePath(QStringLiteral("stream"));
+        const QString script = dir.filePath(QStringLiteral("reader"));
+        const auto setScript = [&](const QByteArray &body) {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n" + body + "\n");
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            setXlsReaderProgram(script);
+        };
+        const auto restore = qScopeGuard([] { setXlsReaderProgram(readerProgram()); });
+        setScript("'" + readerProgram().toUtf8() + "' \"$@\" > '" + full.toUtf8() + "' && cat '" + full.toUtf8() + "'");
+        auto book = Workbook::open(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        const qint64 size = QFileInfo(full).size();
+        QVERIFY2(size > 200000, qPrintable(QString::number(size)));
+        setScript("cat '" + full.toUtf8() + "'");
+        book = Workbook::open(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        QCOMPARE(book->sheet(0).text(3000, 2), QStringLiteral("3000"));
+        QCOMPARE(book->sheet(0).text(3000, 1).size(), 30000);
+        for (const qint64 cut :
+             { qint64(3), qint64(30), qint64(40000), qint64(65536), qint64(65537), size / 2, size - 1 }) {
+            setScript("head -c " + QByteArray::number(cut) + " '" + full.toUtf8() + "'");
+            QVERIFY2(!Workbook::open(path, &error), qPrintable(QString::number(cut)));
+            QVERIFY2(error.endsWith(QStringLiteral("it is damaged.")), qPrintable(error));
+        }
     }
 
     // Limits below the defaults are honoured, so an import can read with tighter bounds than a spreadsheet's.
