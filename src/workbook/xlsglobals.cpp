@@ -15,10 +15,13 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace workbook {
 
@@ -208,10 +211,14 @@ bool givesText(const char *tokens, qsizetype size, QByteArrayView extra = {})
     }
 }
 
-// The shared strings, held together: each string's length (one character, as BIFF counts at most 65,535) then its
-// characters, in buffers of a fixed size that are never moved (a string that does not fit where one ends begins the
-// next), and where every 32nd string begins. An empty string takes two bytes, whatever number of them a workbook
-// holds, and the buffers take no more than they hold but for the end of each.
+// The shared strings, held together in buffers of a fixed size that are never moved (a string that does not fit
+// where one ends begins the next), and where every 64th string begins. A string of one ASCII character is that
+// byte alone; any other begins with a byte of the high bit set, the next bit set where more bytes of its length
+// follow (seven bits to a byte, the high bit set on all but the last), and the low six bits; its length is in
+// characters, times two and plus one where a character lies past Latin-1, and its characters follow, a byte each or
+// else two. A string becomes a QString only when a cell shows it. An empty string or one of an ASCII character takes
+// one byte, whatever number of them a workbook holds, and the buffers take no more than they hold but for the end
+// of each.
 class SharedStrings
 {
 public:
@@ -221,22 +228,39 @@ public:
     }
     void add(const QString &text)
     {
-        const qsizetype length = 1 + text.size();
-        if (m_chunks.empty() || m_chunks.back().size() + length > kChunk) {
+        const size_t size = size_t(text.size());
+        const bool wide = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xff; });
+        const bool ascii = size == 1 && text[0].unicode() < 0x80;
+        char code[4];
+        size_t codeBytes = 0;
+        if (ascii) {
+            code[codeBytes++] = char(text[0].unicode());
+        } else {
+            size_t n = 2 * size + (wide ? 1 : 0);
+            code[codeBytes++] = char(0x80 | (n > 0x3f ? 0x40 : 0) | (n & 0x3f));
+            for (n >>= 6; n > 0; n >>= 7)
+                code[codeBytes++] = char((n & 0x7f) | (n > 0x7f ? 0x80 : 0));
+        }
+        const size_t bytes = codeBytes + (ascii ? 0 : wide ? 2 * size : size);
+        if (m_chunks.empty() || m_chunks.back().size() + bytes > kChunk) {
             const size_t chunks = m_chunks.capacity();
-            m_budget.charge(2 * qint64(kChunk));
+            m_budget.charge(qint64(kChunk));
             m_chunks.emplace_back();
             m_chunks.back().reserve(kChunk);
-            m_budget.charge(qint64(m_chunks.capacity() - chunks) * qint64(sizeof(QString)));
+            m_budget.charge(qint64(m_chunks.capacity() - chunks) * qint64(sizeof(std::string)));
         }
-        QString &chunk = m_chunks.back();
+        std::string &chunk = m_chunks.back();
         if (m_count % kBlock == 0) {
             const size_t blocks = m_blocks.capacity();
-            m_blocks.push_back(Place { qint32(m_chunks.size() - 1), qint32(chunk.size()) });
+            m_blocks.push_back(Place { quint32(m_chunks.size() - 1), quint32(chunk.size()) });
             m_budget.charge(qint64(m_blocks.capacity() - blocks) * qint64(sizeof(Place)));
         }
-        chunk += QChar(char16_t(text.size()));
-        chunk += text;
+        chunk.append(code, codeBytes);
+        if (wide)
+            chunk.append(reinterpret_cast<const char *>(text.utf16()), 2 * size);
+        else if (!ascii)
+            for (const QChar c : text)
+                chunk.push_back(char(c.unicode()));
         ++m_count;
     }
     qint32 count() const { return m_count; }
@@ -244,26 +268,44 @@ public:
     {
         Place place = m_blocks.at(size_t(index / kBlock));
         for (qint32 i = index - index % kBlock;; ++i) {
-            if (place.at >= m_chunks[size_t(place.chunk)].size())
+            if (place.at >= m_chunks[place.chunk].size())
                 place = Place { place.chunk + 1, 0 }; // the next string begins the next buffer
-            const QString &chunk = m_chunks[size_t(place.chunk)];
-            const qint32 length = chunk[place.at].unicode();
-            if (i == index)
-                return chunk.mid(place.at + 1, length);
-            place.at += 1 + length;
+            const std::string &chunk = m_chunks[place.chunk];
+            const auto first = quint8(chunk[place.at++]);
+            if (!(first & 0x80)) {
+                if (i == index)
+                    return QString(QChar(first));
+                continue;
+            }
+            size_t code = first & 0x3f;
+            for (int shift = 6, more = first & 0x40; more; shift += 7) {
+                const auto byte = quint8(chunk[place.at++]);
+                code |= size_t(byte & 0x7f) << shift;
+                more = byte & 0x80;
+            }
+            const size_t length = code / 2, bytes = code % 2 ? 2 * length : length;
+            if (i == index) {
+                const char *text = chunk.data() + place.at;
+                if (!(code % 2))
+                    return QString::fromLatin1(text, qsizetype(length));
+                QString wide(qsizetype(length), Qt::Uninitialized);
+                std::memcpy(wide.data(), text, bytes);
+                return wide;
+            }
+            place.at += quint32(bytes);
         }
     }
 
 private:
-    static constexpr qint32 kBlock = 32;
-    static constexpr qsizetype kChunk = 1 << 20; // characters; past the longest string and its length
+    static constexpr qint32 kBlock = 64;
+    static constexpr size_t kChunk = 1 << 20; // bytes; past the longest string and its length
     struct Place
     {
-        qint32 chunk = 0;
-        qint32 at = 0;
+        quint32 chunk = 0;
+        quint32 at = 0;
     };
     MemoryBudget &m_budget;
-    std::vector<QString> m_chunks;
+    std::vector<std::string> m_chunks;
     std::vector<Place> m_blocks;
     qint32 m_count = 0;
 };

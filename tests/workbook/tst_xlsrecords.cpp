@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 
 using namespace workbook;
 using namespace workbookfixture;
@@ -208,7 +209,8 @@ private slots:
     // Records read at most once and held no longer than what they show. Two sheet entries at one sheet's records
     // refuse the workbook, since a read of every sheet would walk them twice; the sheet names alone are read
     // without the shared strings (cut short here, which refuses a read of the cells); 300,000 empty shared strings
-    // are held in a few bytes each, within a budget of 8 MB.
+    // are held in a few bytes each, within a budget of 8 MB, and a million of one ASCII character in a byte each (and
+    // the index), within 2 MB.
     void boundedReads()
     {
         const QByteArray seven = biffRecord(0x0203, cellBody(0, 1, QByteArray::fromHex("0000000000001c40")));
@@ -244,6 +246,37 @@ private slots:
         QVERIFY2(book, qPrintable(error));
         QVERIFY(book->sheet(0).cell(1, 1).isEmpty());
         QCOMPARE(book->sheet(0).text(1, 2), QStringLiteral("7"));
+
+        // After them, a string of each other form a table holds: empty, Latin-1, past it, long.
+        const QStringList others
+            = { QString(),          QString::fromUtf8("é"),     QStringLiteral("ab"), QString::fromUtf8("中"),
+                QString(300, u'x'), QString(300, QChar(0x4e2d)) };
+        constexpr int letters = 1000000;
+        const auto text = [&](int i) { return i < letters ? QString(QChar(u'a' + i % 26)) : others[i - letters]; };
+        const int count = letters + int(others.size());
+        QByteArray body = le32(count) + le32(count), lettersTable, cells;
+        for (int i = 0; i < count; ++i) {
+            const QString string = text(i);
+            const bool wide = std::any_of(string.cbegin(), string.cend(), [](QChar c) { return c.unicode() > 0xff; });
+            QByteArray bytes = le16(quint16(string.size())) + char(wide ? 1 : 0);
+            for (const QChar c : string)
+                bytes += wide ? le16(c.unicode()) : QByteArray(1, char(c.unicode()));
+            if (body.size() + bytes.size() > 8224) {
+                lettersTable += biffRecord(lettersTable.isEmpty() ? 0x00fc : 0x003c, body);
+                body.clear();
+            }
+            body += bytes;
+        }
+        lettersTable += biffRecord(0x003c, body);
+        const QList<int> shown
+            = { 0, letters - 1, letters, letters + 1, letters + 2, letters + 3, letters + 4, letters + 5 };
+        for (int column = 0; column < shown.size(); ++column)
+            cells += biffRecord(0x00fd, cellBody(0, column, le32(quint32(shown[column]))));
+        limits.maxMemoryBytes = 2 << 20;
+        book = Workbook::open(write(QStringLiteral("letters.xls"), xlsOf(cells, lettersTable)), &error, limits);
+        QVERIFY2(book, qPrintable(error));
+        for (int column = 0; column < shown.size(); ++column)
+            QCOMPARE(book->sheet(0).text(1, column + 1), text(shown[column]));
     }
     // The bounds of the record stream, wherever a record is entered. A sheet "Inner" read first lies inside a
     // CONTINUE record of the sheet "Outer" read after it: one passed over, one holding the rest of a text, one
