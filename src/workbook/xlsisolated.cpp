@@ -53,6 +53,8 @@ std::function<void(const QByteArray &)> &crashHandler()
 // a device call for each of them costs more than reading the cell did.
 constexpr quint32 kNoText = 0xffffffffu;
 constexpr qsizetype kBlock = 64 * 1024;
+// A cell after its tag: row, column, kind, number, day, text, padded width, percent, shown with text.
+constexpr qsizetype kCellBytes = 4 + 4 + 1 + 8 + 8 + 4 + 4 + 1 + 1;
 
 // The child's side: what is read goes out in blocks as it comes, nothing else is kept. The parent never answers,
 // so nothing waits on a block held back; the last goes out at the end.
@@ -80,16 +82,18 @@ public:
     }
     void cell(int row, int column, Cell cell, qint32 text) override
     {
-        put(quint8(CellTag));
-        put(qint32(row));
-        put(qint32(column));
-        put(quint8(cell.kind));
-        put(std::bit_cast<quint64>(cell.number));
-        put(qint64(cell.date.isValid() ? cell.date.toJulianDay() : std::numeric_limits<qint64>::min()));
-        put(text);
-        put(qint32(cell.zeroPaddedWidth));
-        put(quint8(cell.percent));
-        put(quint8(cell.shownWithText));
+        // A cell is the most frequent record by far: its fields go into room taken once.
+        char *at = room(1 + kCellBytes);
+        at = store(at, quint8(CellTag));
+        at = store(at, qint32(row));
+        at = store(at, qint32(column));
+        at = store(at, quint8(cell.kind));
+        at = store(at, std::bit_cast<quint64>(cell.number));
+        at = store(at, qint64(cell.date.isValid() ? cell.date.toJulianDay() : std::numeric_limits<qint64>::min()));
+        at = store(at, text);
+        at = store(at, qint32(cell.zeroPaddedWidth));
+        at = store(at, quint8(cell.percent));
+        store(at, quint8(cell.shownWithText));
         sent();
     }
     void active(int index) override
@@ -114,6 +118,11 @@ private:
         char *at = m_buffer.data() + m_size;
         m_size += n;
         return at;
+    }
+    template<typename T> static char *store(char *at, T value)
+    {
+        qToBigEndian(value, at);
+        return at + sizeof value;
     }
     template<typename T> void put(T value) { qToBigEndian(value, room(sizeof value)); }
     void put(const QString &text)
@@ -159,6 +168,8 @@ public:
     bool timedOut() const { return m_timedOut; }
     bool tooLarge() const { return m_tooLarge; }
 
+    // The next `n` bytes (fewer than a block), or null when the stream stops before them.
+    const char *fields(qsizetype n) { return take(n) ? m_buffer.constData() + m_at - n : nullptr; }
     template<typename T> bool get(T &value)
     {
         if (!take(sizeof(T)))
@@ -275,6 +286,13 @@ private:
     bool m_tooLarge = false;
 };
 
+template<typename T> T next(const char *&at)
+{
+    const T value = qFromBigEndian<T>(at);
+    at += sizeof(T);
+    return value;
+}
+
 // Feeds the stream into the sink; false when it ends before its end mark or is not the child's stream.
 bool readStream(ChildOutput &s, BookSink &sink, const Limits &limits)
 {
@@ -306,13 +324,17 @@ bool readStream(ChildOutput &s, BookSink &sink, const Limits &limits)
             break;
         }
         case CellTag: {
-            qint32 r = 0, c = 0, text = -1, padded = 0;
-            quint8 kind = 0;
-            qint64 day = 0;
-            Cell cell;
-            if (!s.get(r) || !s.get(c) || !s.get(kind) || !s.get(cell.number) || !s.get(day) || !s.get(text)
-                || !s.get(padded) || !s.get(cell.percent) || !s.get(cell.shownWithText))
+            const char *at = s.fields(kCellBytes);
+            if (!at)
                 return false;
+            const auto r = next<qint32>(at), c = next<qint32>(at);
+            const auto kind = next<quint8>(at);
+            Cell cell;
+            cell.number = std::bit_cast<double>(next<quint64>(at));
+            const auto day = next<qint64>(at);
+            const auto text = next<qint32>(at), padded = next<qint32>(at);
+            cell.percent = next<quint8>(at) != 0;
+            cell.shownWithText = next<quint8>(at) != 0;
             if (r < 1 || r > limits.maxRows || c < 1 || c > limits.maxColumns || kind == quint8(CellKind::Empty)
                 || kind > quint8(CellKind::Error) || padded < 0 || padded > 65535)
                 refuse(QStringLiteral("it is damaged."));
