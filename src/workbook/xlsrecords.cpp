@@ -350,7 +350,11 @@ bool Records::string(int countBytes, QString &out, QByteArray *raw8)
         return false;
     if (countBytes == 1)
         count = small;
-    out.clear();
+    // Emptied keeping its room: a table of many short strings read into one would otherwise allocate for each.
+    if (count == 0)
+        out.clear();
+    else
+        out.resize(0);
     if (!m_biff8) {
         QByteArray bytes8;
         if (!bytes(count, raw8 ? *raw8 : bytes8))
