@@ -352,7 +352,7 @@ XlsStream::XlsStream(const QString &path, const Limits &limits, MemoryBudget &bu
         return;
     }
     d->records = std::make_unique<xls::Records>(*d->book);
-    d->records->setDecoder(&d->decoder);
+    d->records->setDecoder(&d->decoder, true);
     d->readGlobals(cells);
 }
 
@@ -460,6 +460,7 @@ void XlsStream::Data::readGlobals(bool cells)
 
     if (!biff8) {
         decoder = xls::decoderFor(codePage);
+        records->setDecoder(&decoder, xls::readsAsciiAsIs(codePage));
         for (size_t s = 0; s < names.size(); ++s)
             globals.sheets[s].name = decoder.decode(names[s]);
         for (FormatCode &format : formatCodes)

@@ -73,6 +73,13 @@ QStringDecoder decoderFor(int codePage)
     return decoder.isValid() ? std::move(decoder) : QStringDecoder("windows-1252", QStringDecoder::Flag::Stateless);
 }
 
+bool readsAsciiAsIs(int codePage)
+{
+    // The Windows Western one stands in for every code page named by none of the cases above.
+    return codePage == 367 || (codePage >= 1250 && codePage <= 1258) || codePage == 0
+        || (codePage >= 1000 && codePage != 10000 && codePage != 32768);
+}
+
 namespace {
 
 template<typename T> class Ref
@@ -356,11 +363,18 @@ bool Records::string(int countBytes, QString &out, QByteArray *raw8)
     else
         out.resize(0);
     if (!m_biff8) {
-        QByteArray bytes8;
-        if (!bytes(count, raw8 ? *raw8 : bytes8))
+        if (raw8)
+            return bytes(count, *raw8);
+        m_bytes8.resize(0);
+        if (!bytes(count, m_bytes8))
             return false;
-        if (!raw8)
-            out = m_decoder ? m_decoder->decode(bytes8) : QString::fromLatin1(bytes8);
+        const bool ascii = std::all_of(m_bytes8.cbegin(), m_bytes8.cend(), [](char c) { return uchar(c) < 0x80; });
+        if (!m_decoder || (ascii && m_asciiAsIs)) {
+            out.resize(m_bytes8.size());
+            std::transform(m_bytes8.cbegin(), m_bytes8.cend(), out.begin(), [](char c) { return QChar(uchar(c)); });
+        } else {
+            out = m_decoder->decode(m_bytes8);
+        }
         return true;
     }
     if (count == 0 && !more())

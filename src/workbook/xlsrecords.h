@@ -25,6 +25,8 @@ double f64(const char *p);
 double rkNumber(quint32 rk);
 // The decoder of a code page's 8-bit text (a BIFF5 workbook's).
 QStringDecoder decoderFor(int codePage);
+// Whether the decoder for that code page reads every byte below 0x80 as the ASCII character it is.
+bool readsAsciiAsIs(int codePage);
 
 // The compound file of an .xls and its workbook stream ("Workbook", an older workbook's "Book", in any letter
 // case). Refuses a file that cannot be opened, is no compound file, holds more directory entries than a workbook
@@ -64,7 +66,13 @@ class Records
 public:
     explicit Records(WorkbookFile &file);
     void setBiff8(bool biff8) { m_biff8 = biff8; }
-    void setDecoder(QStringDecoder *decoder) { m_decoder = decoder; }
+    // The decoder of BIFF5 texts; `asciiAsIs`: it reads every byte below 0x80 as that ASCII character, so a text of
+    // such bytes alone is widened as it stands.
+    void setDecoder(QStringDecoder *decoder, bool asciiAsIs)
+    {
+        m_decoder = decoder;
+        m_asciiAsIs = asciiAsIs;
+    }
     // To the record at `offset`, entering no record that ends past `end`, a CONTINUE record included: one that
     // would ends the records there, as the stream's end does, and `overran` tells it.
     bool seek(qint64 offset, qint64 end = std::numeric_limits<qint64>::max());
@@ -115,6 +123,8 @@ private:
     qint64 m_end = std::numeric_limits<qint64>::max();
     bool m_overran = false;
     bool m_biff8 = true;
+    bool m_asciiAsIs = false;
+    QByteArray m_bytes8; // a BIFF5 text's bytes, its room kept from one text to the next
     QStringDecoder *m_decoder = nullptr;
     quint16 m_type = 0;
     QByteArray m_body; // the record's own bytes
