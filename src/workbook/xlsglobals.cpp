@@ -7,6 +7,7 @@
 // room: what is held grows with what the stream holds, and the texts are charged to the memory budget. Each byte of
 // the stream is read once for the globals and at most once more for the sheets.
 
+#include "packedentries.h"
 #include "xlsrecords.h"
 #include "xlssink.h"
 
@@ -223,7 +224,7 @@ class SharedStrings
 {
 public:
     explicit SharedStrings(MemoryBudget &budget)
-        : m_budget(budget)
+        : m_entries(budget)
     {
     }
     void add(const QString &text)
@@ -241,36 +242,20 @@ public:
             for (n >>= 6; n > 0; n >>= 7)
                 code[codeBytes++] = char((n & 0x7f) | (n > 0x7f ? 0x80 : 0));
         }
-        const size_t bytes = codeBytes + (ascii ? 0 : wide ? 2 * size : size);
-        if (m_chunks.empty() || m_chunks.back().size() + bytes > kChunk) {
-            const size_t chunks = m_chunks.capacity();
-            m_budget.charge(qint64(kChunk));
-            m_chunks.emplace_back();
-            m_chunks.back().reserve(kChunk);
-            m_budget.charge(qint64(m_chunks.capacity() - chunks) * qint64(sizeof(std::string)));
-        }
-        std::string &chunk = m_chunks.back();
-        if (m_count % kBlock == 0) {
-            const size_t blocks = m_blocks.capacity();
-            m_blocks.push_back(Place { quint32(m_chunks.size() - 1), quint32(chunk.size()) });
-            m_budget.charge(qint64(m_blocks.capacity() - blocks) * qint64(sizeof(Place)));
-        }
+        std::string &chunk = m_entries.next(codeBytes + (ascii ? 0 : wide ? 2 * size : size));
         chunk.append(code, codeBytes);
         if (wide)
             chunk.append(reinterpret_cast<const char *>(text.utf16()), 2 * size);
         else if (!ascii)
             for (const QChar c : text)
                 chunk.push_back(char(c.unicode()));
-        ++m_count;
     }
-    qint32 count() const { return m_count; }
+    qint32 count() const { return m_entries.count(); }
     QString at(qint32 index) const
     {
-        Place place = m_blocks.at(size_t(index / kBlock));
-        for (qint32 i = index - index % kBlock;; ++i) {
-            if (place.at >= m_chunks[place.chunk].size())
-                place = Place { place.chunk + 1, 0 }; // the next string begins the next buffer
-            const std::string &chunk = m_chunks[place.chunk];
+        PackedEntries::Place place = m_entries.blockOf(index);
+        for (qint32 i = PackedEntries::blockFirst(index);; ++i) {
+            const std::string &chunk = m_entries.chunkAt(place);
             const auto first = quint8(chunk[place.at++]);
             if (!(first & 0x80)) {
                 if (i == index)
@@ -297,17 +282,7 @@ public:
     }
 
 private:
-    static constexpr qint32 kBlock = 64;
-    static constexpr size_t kChunk = 1 << 20; // bytes; past the longest string and its length
-    struct Place
-    {
-        quint32 chunk = 0;
-        quint32 at = 0;
-    };
-    MemoryBudget &m_budget;
-    std::vector<std::string> m_chunks;
-    std::vector<Place> m_blocks;
-    qint32 m_count = 0;
+    PackedEntries m_entries;
 };
 
 } // namespace

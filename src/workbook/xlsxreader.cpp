@@ -13,6 +13,7 @@
 // ASCII) it leaves to QXmlStreamReader, which reads the part again from its start and decides. The small parts
 // are read by QXmlStreamReader alone.
 
+#include "packedentries.h"
 #include "workbook.h"
 
 #include <QDir>
@@ -1854,9 +1855,10 @@ class SharedStrings
 public:
     explicit SharedStrings(MemoryBudget &budget)
         : m_budget(budget)
+        , m_entries(budget)
     {
     }
-    qint32 count() const { return m_count; }
+    qint32 count() const { return m_entries.count(); }
     void add(std::string_view text)
     {
         const bool isLong = text.size() >= kLong;
@@ -1873,24 +1875,10 @@ public:
             if (n <= 0x7f)
                 break;
         }
-        const size_t bytes = codeBytes + (isLong ? 0 : text.size());
-        if (m_chunks.empty() || m_chunks.back().size() + bytes > kChunk) {
-            const size_t chunks = m_chunks.capacity();
-            m_budget.charge(qint64(kChunk));
-            m_chunks.emplace_back();
-            m_chunks.back().reserve(kChunk);
-            m_budget.charge(qint64(m_chunks.capacity() - chunks) * qint64(sizeof(std::string)));
-        }
-        std::string &chunk = m_chunks.back();
-        if (m_count % kBlock == 0) {
-            const size_t blocks = m_blocks.capacity();
-            m_blocks.push_back(Place { quint32(m_chunks.size() - 1), quint32(chunk.size()) });
-            m_budget.charge(qint64(m_blocks.capacity() - blocks) * qint64(sizeof(Place)));
-        }
+        std::string &chunk = m_entries.next(codeBytes + (isLong ? 0 : text.size()));
         chunk.append(code, codeBytes);
         if (!isLong)
             chunk.append(text);
-        ++m_count;
     }
     // The string at `index` (below count()), one QString for every cell that shows it. The strings made are found
     // by their index in a hash while few are, in a vector of them all once a quarter are (which then takes less).
@@ -1907,10 +1895,10 @@ public:
             return *shown;
         QString string = make(index);
         charge(kShownBytes);
-        if (m_shown.size() < m_count / 4)
+        if (m_shown.size() < count() / 4)
             return *m_shown.insert(index, std::move(string));
-        charge(qint64(m_count) * qint64(sizeof(QString)));
-        m_dense.resize(size_t(m_count));
+        charge(qint64(count()) * qint64(sizeof(QString)));
+        m_dense.resize(size_t(count()));
         for (auto it = m_shown.begin(); it != m_shown.end(); ++it)
             m_dense[size_t(it.key())] = std::move(*it);
         charge(-kShownBytes * (m_shown.size() + 1));
@@ -1921,13 +1909,11 @@ public:
     qint64 shownBytes() const { return m_shownBytes; }
     void clear()
     {
-        std::vector<std::string>().swap(m_chunks);
+        m_entries.clear();
         std::vector<std::string>().swap(m_long);
-        std::vector<Place>().swap(m_blocks);
         m_shown.clear();
         std::vector<QString>().swap(m_dense);
         m_shownBytes = 0;
-        m_count = 0;
         m_next = -1;
     }
 
@@ -1936,16 +1922,14 @@ private:
     // charged. Strings are mostly shown in order: the one after the last made is found where that one ends.
     QString make(qint32 index)
     {
-        Place place = m_nextPlace;
+        PackedEntries::Place place = m_nextPlace;
         qint32 i = m_next;
         if (index != m_next) {
-            place = m_blocks[size_t(index / kBlock)];
-            i = index - index % kBlock;
+            place = m_entries.blockOf(index);
+            i = PackedEntries::blockFirst(index);
         }
         for (;; ++i) {
-            if (place.at >= m_chunks[place.chunk].size())
-                place = Place { place.chunk + 1, 0 }; // the next string begins the next buffer
-            const std::string &chunk = m_chunks[place.chunk];
+            const std::string &chunk = m_entries.chunkAt(place);
             size_t code = 0;
             for (int shift = 0;; shift += 7) {
                 const auto byte = quint8(chunk[place.at++]);
@@ -1960,7 +1944,7 @@ private:
                 if (string.isNull())
                     string = QLatin1String("");
                 m_next = index + 1;
-                m_nextPlace = Place { place.chunk, place.at + quint32(length) };
+                m_nextPlace = PackedEntries::Place { place.chunk, place.at + quint32(length) };
                 charge(textBytes(string));
                 return string;
             }
@@ -1976,27 +1960,18 @@ private:
             m_budget.release(-bytes);
     }
 
-    static constexpr qint32 kBlock = 64;
-    static constexpr size_t kChunk = 1 << 20;
     // Held by itself: a buffer ends no more than this short of full.
     static constexpr size_t kLong = 4096;
     // A QHash entry of a string made for cells.
     static constexpr qint64 kShownBytes = 48;
-    struct Place
-    {
-        quint32 chunk = 0;
-        quint32 at = 0;
-    };
     MemoryBudget &m_budget;
-    std::vector<std::string> m_chunks;
+    PackedEntries m_entries;
     std::vector<std::string> m_long;
-    std::vector<Place> m_blocks;
     QHash<qint32, QString> m_shown;
     std::vector<QString> m_dense;
     qint64 m_shownBytes = 0;
-    qint32 m_count = 0;
     qint32 m_next = -1; // the string after the last made, and where it begins
-    Place m_nextPlace;
+    PackedEntries::Place m_nextPlace;
 };
 
 // Each shared string once; the cells that show it share it.
