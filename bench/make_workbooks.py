@@ -2,7 +2,8 @@
 # Writes the .xlsx workbooks of the workbook reading benchmark, one shape at a time: the hostile workbook
 # (SHAPE.xlsx) beside a plain workbook of the same filled cells (SHAPE-plain.xlsx), or a plain workbook of about a
 # given size. Parts are streamed into the zip, so no part is held whole here.
-#   make_workbooks.py list                       the shapes, one a line
+#   make_workbooks.py list                       the shapes, one a line, each with what the table asks of its
+#                                                cells where it asks (see EXPECT)
 #   make_workbooks.py FOLDER SHAPE BYTES         SHAPE.xlsx and SHAPE-plain.xlsx, the hostile part about BYTES long
 #   make_workbooks.py FOLDER size BYTES FILE     FILE, a plain workbook whose parts unpack to about BYTES: rows of
 #                                                five numbers and five shared strings
@@ -23,6 +24,13 @@
 #                        read as UTF-16, is that cell in tokens of two bytes; plain: the ten cells, the sheet in
 #                        UTF-16 declared as such
 #   nested-namespaces    ten cells after MIB nested elements each declaring a namespace of 1 MB; plain: the ten cells
+#   strings-cycled       2,300,000 shared strings of one character and as many cells at A1, each showing the next,
+#                        beside the other nine cells (100 MiB of parts); plain: one string shown once
+#   zip-entries          ROWS * 5 empty zip entries beside the ten cells (100 MB of file); plain: the ten cells
+#   namespaces-45000     45,000 namespaces declared on the sheet's root, then rows of five numbers named through a
+#                        prefix declared before them, to MIB MiB; plain: the same rows in the default namespace
+#   element-outside-ascii-after-rows  rows of five numbers to MIB MiB, then one element named outside ASCII after
+#                        them; plain: the rows alone
 import os
 import sys
 import zipfile
@@ -62,22 +70,26 @@ def fill(template, place, piece_writer, f):
         f.write(text.replace("{%s}" % place, "").encode())
 
 
-def xlsx(path, write_rows, part=None, place=None, piece_writer=None, sheet_head=b"", sheet_writer=None):
+def xlsx(path, write_rows, part=None, place=None, piece_writer=None, sheet_head=b"", sheet_writer=None,
+         tags=(('<worksheet %s>' % NS).encode(), b"<sheetData>", b"</sheetData></worksheet>"), entries=0):
     """piece_writer writes at `place` of `part`; write_rows the sheet's rows; sheet_writer wraps the sheet's stream
-    (to write it in another encoding)."""
+    (to write it in another encoding); tags open the sheet, open its data and close both; entries: as many empty
+    zip entries beside the parts."""
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+        for i in range(entries):
+            z.writestr(zipfile.ZipInfo("e/%d" % i), b"")
         z.writestr("[Content_Types].xml", '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
         for name, template in PARTS.items():
             with z.open(name, "w", force_zip64=True) as f:
                 fill(template, place if name == part else None, piece_writer, f)
         with z.open(SHEET, "w", force_zip64=True) as raw:
             f = sheet_writer(raw) if sheet_writer else raw
-            f.write(sheet_head + ('<worksheet %s>' % NS).encode())
+            f.write(sheet_head + tags[0])
             if part == SHEET and place == "top":
                 piece_writer(f)
-            f.write(b"<sheetData>")
+            f.write(tags[1])
             write_rows(f)
-            f.write(b"</sheetData></worksheet>")
+            f.write(tags[2])
 
 
 def repeat_writer(head, unit, size, tail):
@@ -191,7 +203,12 @@ for short, part, place in (("workbook", WB, "top"), ("rels", RELS, "top"), ("sty
 
 NAMED = ["xfd-rows", "xfd1-then-a", "whitespace", "token-cdata-latin1", "token-comment-rels", "token-comment-styles",
          "token-instruction-strings", "token-attribute-workbook", "token-text-handed-back", "encoding-second-bom",
-         "encoding-late-declaration", "nested-namespaces"]
+         "encoding-late-declaration", "nested-namespaces", "strings-cycled", "zip-entries", "namespaces-45000",
+         "element-outside-ascii-after-rows"]
+# What the table asks beside the bounds: "same", the cells of the plain workbook unless refused (every repeated
+# shape too).
+EXPECT = {"whitespace": "same", "nested-namespaces": "same", "strings-cycled": "same", "zip-entries": "same",
+          "namespaces-45000": "same", "element-outside-ascii-after-rows": "same"}
 
 
 def write_repeated(folder, name, size):
@@ -268,6 +285,21 @@ def nested_rows(depth):
     return write
 
 
+COLUMNS = (b"A", b"B", b"C", b"D", b"E")
+
+
+def numbered_rows(rows, prefix):
+    """Rows of five numbers (A to E, each the row's number), elements named with `prefix`."""
+    cell = b'<%sc r="%%s%%d"><%sv>%%d</%sv></%sc>' % (prefix, prefix, prefix, prefix)
+
+    def write(f):
+        for start in range(1, rows + 1, 10000):
+            f.write(b"".join(b'<%srow r="%d">%s</%srow>' % (prefix, r, b"".join(cell % (c, r, r) for c in COLUMNS),
+                                                             prefix) for r in range(start, min(start + 10000,
+                                                                                                 rows + 1))))
+    return write
+
+
 def write_named(folder, name, scale):
     rows = max(2000, int(200000 * scale))
     mib = max(4, int(100 * scale) // 4 * 4)
@@ -311,6 +343,52 @@ def write_named(folder, name, scale):
     elif name == "nested-namespaces":
         xlsx(hostile, nested_rows(max(4, int(100 * scale))))
         xlsx(plain, nested_rows(0))
+    elif name == "strings-cycled":
+        # One cell shown with every shared string in turn (each of one character), beside the ten cells.
+        count = max(2, int(scale * FULL) // 45)
+        chars = [b"%c" % (0x21 + i % 94) for i in range(count)]
+        chars = [b"&lt;" if c == b"<" else b"&amp;" if c == b"&" else c for c in chars]
+
+        def shown(first, last):
+            return lambda f: f.write(b"".join(b'<c r="A1" t="s"><v>%d</v></c>' % i for i in range(first, last)))
+
+        def rows(write_a1):
+            def write(f):
+                f.write(b'<row r="1">')
+                write_a1(f)
+                f.write(b"".join(num(c, 1) for c in [b"B", b"C", b"D", b"E"]) + b"</row>")
+                f.write(b'<row r="2">' + b"".join(num(c, 2) for c in [b"A", b"B", b"C", b"D", b"E"]) + b"</row>")
+            return write
+
+        def strings(items):
+            return lambda f: [f.write(b"".join(b"<si><t>%s</t></si>" % c for c in items[i:i + 10000]))
+                              for i in range(0, len(items), 10000)]
+
+        def all_shown(f):
+            for i in range(0, count, 10000):
+                shown(i, min(count, i + 10000))(f)
+
+        xlsx(hostile, rows(all_shown), STRINGS, "top", strings(chars))
+        xlsx(plain, rows(shown(0, 1)), STRINGS, "top", strings(chars[-1:]))
+    elif name == "zip-entries":
+        # Empty zip entries beside the ten cells, about a hundred bytes of the file each.
+        xlsx(hostile, ten_cells(), entries=max(2, int(scale * FULL) // 100))
+        xlsx(plain, ten_cells())
+    elif name == "namespaces-45000":
+        # 45,000 namespaces declared on the sheet's root (under the token bound), then rows of five numbers whose
+        # elements are all named through a prefix declared before them.
+        spare = b"".join(b' xmlns:n%d="u"' % i for i in range(45000))
+        main = NS.split("=")[1].encode()
+        numbered = numbered_rows(max(10, (int(scale * FULL) - len(spare)) // 220), b"p:")
+        xlsx(hostile, numbered, tags=(b"<p:worksheet xmlns:p=%s%s>" % (main, spare), b"<p:sheetData>",
+                                      b"</p:sheetData></p:worksheet>"))
+        xlsx(plain, numbered_rows(max(10, (int(scale * FULL) - len(spare)) // 220), b""))
+    elif name == "element-outside-ascii-after-rows":
+        # One element named outside ASCII after the sheet's data, which ends the rows of five numbers.
+        rows = numbered_rows(max(10, int(scale * FULL) // 175), b"")
+        xlsx(hostile, rows, tags=(('<worksheet %s>' % NS).encode(), b"<sheetData>",
+                                  b"</sheetData><ext\xc3\xa9/></worksheet>"))
+        xlsx(plain, rows)
     else:
         sys.exit("no shape " + name)
 
@@ -335,7 +413,8 @@ def write_size(path, size):
 
 def main():
     if sys.argv[1] == "list":
-        print("\n".join(list(REPEATED) + NAMED))
+        print("\n".join((name + " " + EXPECT.get(name, "same" if name in REPEATED else "")).strip()
+                        for name in list(REPEATED) + NAMED))
         return
     folder, name, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
     if name == "size":
@@ -346,4 +425,5 @@ def main():
         write_named(folder, name, size / FULL)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 # Writes the .xls workbooks of the workbook reading benchmark, one shape at a time: the hostile workbook
 # (SHAPE.xls) beside a plain workbook of the same filled cells (SHAPE-plain.xls), or a plain workbook of about a
-# given size. Records are written by hand and in bulk, the compound file by xlwt.
-#   make_xls_workbooks.py list                       the shapes, one a line
+# given size. Records are written by hand and in bulk, the compound file by xlwt, or by compound() here where its
+# layout is part of the shape.
+#   make_xls_workbooks.py list                       the shapes, one a line, each with what the table asks of its
+#                                                    cells where it asks (see EXPECT)
 #   make_xls_workbooks.py FOLDER SHAPE BYTES         SHAPE.xls and SHAPE-plain.xls, the stream about BYTES long
 #   make_xls_workbooks.py FOLDER size BYTES FILE     FILE, a plain workbook whose stream is about BYTES long: rows of
 #                                                    five numbers and five shared strings
@@ -23,6 +25,14 @@
 #   sheets-unterminated  1,024 sheet entries at one sheet of 8 MB of records with no end; plain: one entry, ended
 #   last-row           400 sheets of one cell on the last row; plain: 400 sheets of one cell in row 1
 #   same-cell          one cell written 1,000,000 times (18 MB); plain: written once
+#   sst-cycled         an SST of 5,800,000 one-character strings and as many LABELSST records at A1, each showing
+#                      the next (100 MB); plain: one string shown once
+# The compound file shapes hold 301 cells (A1:A300 and B1), their plain workbook the same in an honest file:
+#   difat-repeated     the allocation table's one sector listed once a sector of the file, which is padded to
+#                      BYTES (at least 1 MiB)
+#   directory-1025     1,025 directory entries
+#   stated-2x, -3x, -40x  the workbook stream's directory entry states 2, 3 or 40 times its length
+#   sheet-offset-0     a second sheet entry whose offset is 0, the globals' BOF
 import os
 import struct
 import sys
@@ -55,30 +65,151 @@ def number(row, column, value, xf=0):
 SEVEN = number(0, 1, 7)
 
 
-def book(path, globals_, sheets, entries=None, end_sheets=True, biff8=True):
-    """sheets: the cell records of each sheet; entries: how many sheet entries point at each (default 1)."""
-    from xlwt import CompoundDoc
-
+def workbook_stream(globals_, sheets, entries=None, end_sheets=True, biff8=True, names=None, offsets=None):
+    """The workbook stream: sheets are the cell records of each sheet; entries says how many sheet entries point
+    at each (default 1); names are the entries' names (Sheet1, Sheet2, ...) and offsets, entry index -> offset, the
+    offsets some entries state instead of their sheet's."""
     entries = entries or [1] * len(sheets)
-    names = [("Sheet%d" % (i + 1)).encode() for i in range(sum(entries))]
+    names = names or [("Sheet%d" % (i + 1)).encode() for i in range(sum(entries))]
+    offsets = offsets or {}
     flags = b"\x00" if biff8 else b""
     bound = sum(4 + 7 + len(flags) + len(nm) for nm in names)
     bof_globals, bof_sheet = bof(biff8, 5), bof(biff8, 0x10)
     start = len(bof_globals) + len(globals_) + bound + len(EOF)
-    offsets, at = [], start
+    at_sheet, at = [], start
     for cells in sheets:
-        offsets.append(at)
+        at_sheet.append(at)
         at += len(bof_sheet) + len(cells) + (len(EOF) if end_sheets else 0)
     data = bytearray(bof_globals + globals_)
     k = 0
     for s, count in enumerate(entries):
         for _ in range(count):
-            data += record(0x0085, struct.pack("<IBBB", offsets[s], 0, 0, len(names[k])) + flags + names[k])
+            data += record(0x0085, struct.pack("<IBBB", offsets.get(k, at_sheet[s]), 0, 0, len(names[k])) + flags
+                           + names[k])
             k += 1
     data += EOF
     for cells in sheets:
         data += bof_sheet + cells + (EOF if end_sheets else b"")
-    CompoundDoc.XlsDoc().save(path, bytes(data))
+    return bytes(data)
+
+
+def book(path, globals_, sheets, entries=None, end_sheets=True, biff8=True):
+    """A workbook of workbook_stream's records in a compound file written by xlwt."""
+    from xlwt import CompoundDoc
+
+    CompoundDoc.XlsDoc().save(path, workbook_stream(globals_, sheets, entries, end_sheets, biff8))
+
+
+FREE, END, FATSECT, DIFSECT, NOSTREAM = 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD, 0xFFFFFFFC, 0xFFFFFFFF
+
+
+def compound(path, streams, stated=None, extra_entries=0, fat_repeats=0, fat_claim=0, minifat_claim=0, pad_to=0):
+    """A compound file of 512-byte sectors written by hand, for the container shapes xlwt cannot make: `streams`
+    are (name, bytes), those under 4,096 bytes in the mini stream. stated: name -> the size its directory entry
+    states; extra_entries: as many empty streams beside; fat_repeats: the allocation table's first sector listed
+    that many times in the header and its chain of DIFAT sectors (at the file's end; -1: as many times as the
+    padded file has sectors); fat_claim, minifat_claim:
+    sector counts the header states instead of the real ones; pad_to: the file padded with empty sectors to that
+    size (before the DIFAT sectors fat_repeats adds)."""
+    stated = stated or {}
+    streams = list(streams) + [("Extra%d" % i, b"") for i in range(extra_entries)]
+    small = [(n, d) for n, d in streams if 0 < len(d) < 4096]
+    mini, mini_start, mini_fat = bytearray(), {}, []
+    for name, data in small:
+        mini_start[name] = len(mini) // 64
+        count = -(-len(data) // 64)
+        mini_fat += [len(mini_fat) + i + 1 for i in range(count - 1)] + [END]
+        mini += data + bytes(count * 64 - len(data))
+    entries = 1 + len(streams)
+    dir_sectors = -(-entries // 4)
+    minifat_sectors = -(-len(mini_fat) // 128)
+    big = [(n, d) for n, d in streams if len(d) >= 4096]
+    content = [("dir", dir_sectors), ("minifat", minifat_sectors), ("mini", -(-len(mini) // 512))]
+    content += [(n, -(-len(d) // 512)) for n, d in big]
+    used = sum(c for _, c in content)
+    fat = 1
+    while True:
+        difat = 0 if fat <= 109 else -(-(fat - 109) // 127)
+        # Padding (not with fat_repeats, whose one table sector cannot cover it) is counted in the table.
+        pad = max(0, pad_to // 512 - 1 - used - fat - difat) if pad_to and not fat_repeats else 0
+        if used + pad + fat + difat <= 128 * fat:
+            break
+        fat += 1
+    assert not fat_repeats or fat == 1, "a table listed again must be one sector"
+    table = [FATSECT] * fat + [DIFSECT] * difat
+    starts = {}
+    for name, count in content:
+        starts[name] = len(table) if count else END
+        table += [len(table) + i + 1 for i in range(count - 1)] + ([END] if count else [])
+    table += [FREE] * pad
+    sectors = len(table)
+    fat_list = list(range(fat))
+    difat_start = fat
+    if fat_repeats:
+        # One real table sector listed again and again (-1: once a sector of the padded file); the DIFAT's own
+        # sectors follow the padding, the file ending with them.
+        fat_repeats = pad_to // 512 - 2 if fat_repeats < 0 else fat_repeats
+        fat_list = [0] * fat_repeats
+        difat = 0 if fat_repeats <= 109 else -(-(fat_repeats - 109) // 127)
+        sectors = max(sectors, pad_to // 512 - 1 - difat)
+        difat_start = sectors
+        sectors += difat
+        table = [FATSECT] + table[fat:]  # the one table sector, the rest of the room given back
+        table = table[:128]
+    table += [FREE] * (-len(table) % 128)
+    out = bytearray(512 * (1 + sectors))
+
+    def put(sector, data):
+        out[512 * (sector + 1):512 * (sector + 1) + len(data)] = data
+
+    # The directory: the root, then the streams as a balanced tree by length of name and name.
+    order = sorted(range(len(streams)), key=lambda i: (len(streams[i][0]), streams[i][0].upper()))
+
+    def tree(lo, hi):
+        if lo >= hi:
+            return NOSTREAM, {}
+        mid = (lo + hi) // 2
+        left, links_l = tree(lo, mid)
+        right, links_r = tree(mid + 1, hi)
+        links = {**links_l, **links_r, order[mid] + 1: (left, right)}
+        return order[mid] + 1, links
+
+    top, links = tree(0, len(order))
+
+    def entry(name, kind, start, size, left=NOSTREAM, right=NOSTREAM, child=NOSTREAM):
+        encoded = name.encode("utf-16-le")[:62] + b"\0\0"
+        return (encoded.ljust(64, b"\0") + struct.pack("<HBBIII", len(encoded), kind, 1, left, right, child)
+                + bytes(36) + struct.pack("<IQ", start, size))
+
+    directory = entry("Root Entry", 5, starts["mini"] if mini else END, len(mini), child=top)
+    for i, (name, data) in enumerate(streams):
+        left, right = links[i + 1]
+        start = mini_start[name] if name in mini_start else starts.get(name, END) if data else END
+        directory += entry(name, 2, start, stated.get(name, len(data)), left, right)
+    directory += bytes(-len(directory) % 512)
+    put(starts["dir"], directory)
+    if mini_fat:
+        put(starts["minifat"], struct.pack("<%dI" % len(mini_fat), *mini_fat) + b"\xff" * (-4 * len(mini_fat) % 512))
+        put(starts["mini"], mini)
+    for name, data in big:
+        put(starts[name], data)
+    for i in range(1 if fat_repeats else fat):
+        put(i, struct.pack("<128I", *table[128 * i:128 * i + 128]))
+    rest = fat_list[109:]
+    for k in range(-(-len(rest) // 127)):
+        chunk = rest[127 * k:127 * k + 127]
+        following = difat_start + k + 1 if 127 * (k + 1) < len(rest) else END
+        put(difat_start + k, struct.pack("<%dI" % len(chunk), *chunk) + b"\xff" * (4 * (127 - len(chunk)))
+            + struct.pack("<I", following))
+    head = fat_list[:109] + [FREE] * (109 - min(109, len(fat_list)))
+    out[:512] = (b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + bytes(16)
+                 + struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + bytes(10)
+                 + struct.pack("<IIIIIIII", fat_claim or len(fat_list), starts["dir"], 0, 4096,
+                               starts["minifat"] if mini_fat else END, minifat_claim or minifat_sectors,
+                               difat_start if len(fat_list) > 109 else END, -(-len(rest) // 127))
+                 + struct.pack("<109I", *head))
+    with open(path, "wb") as f:
+        f.write(out)
 
 
 def text8(chars, count_bytes=2):
@@ -201,7 +332,7 @@ def shape_names():
             if head is not None:
                 names.append(prefix + base + "-continued")
     return names + ["sst-continues", "sst-empty", "sst-budget", "string-continues", "xf-format", "sheets-shared",
-                    "sheets-unterminated", "last-row", "same-cell"]
+                    "sheets-unterminated", "last-row", "same-cell", "sst-cycled"] + list(CONTAINER)
 
 
 def write_repeated(folder, name, size):
@@ -280,8 +411,54 @@ def write_named(folder, name, scale):
         both(b"", [number(65535, 0, 1) for _ in range(sheets)], b"", [number(0, 0, 1) for _ in range(sheets)])
     elif name == "same-cell":
         both(b"", [number(0, 0, 1) * n(1000000) + SEVEN], b"", [number(0, 0, 1) + SEVEN])
+    elif name == "sst-cycled":
+        # One cell shown with every shared string in turn.
+        count = max(2, int(scale * FULL) // 18)
+        chars = [bytes([0x21 + i % 94]) for i in range(count)]
+        shown = [record(0x00FD, cell(0, 0, struct.pack("<I", i))) for i in range(count)]
+        both(shared_strings(chars), [b"".join(shown) + SEVEN], shared_strings(chars[-1:]),
+             [record(0x00FD, cell(0, 0, struct.pack("<I", 0))) + SEVEN])
+    elif name in CONTAINER:
+        w = workbook_stream(b"", [CELLS_301])
+        plain = w
+        if name == "sheet-offset-0":
+            w = workbook_stream(b"", [CELLS_301], [2], offsets={1: 0})
+        compound(os.path.join(folder, name + ".xls"), [("Workbook", w)], **CONTAINER[name](w, int(scale * FULL)))
+        compound(os.path.join(folder, name + "-plain.xls"), [("Workbook", plain)])
     else:
         sys.exit("no shape " + name)
+
+
+def shared_strings(strings):
+    """An SST of one-byte-character strings, split between whole strings into records of at most 8,224 bytes."""
+    parts, body = [], struct.pack("<II", len(strings), len(strings))
+    for text in strings:
+        piece = text8(text)
+        if len(body) + len(piece) > 8224:
+            parts.append(body)
+            body = b""
+        body += piece
+    parts.append(body)
+    return record(0x00FC, parts[0]) + b"".join(record(CONTINUE, p) for p in parts[1:])
+
+
+# 301 cells: numbers in A1:A300 and B1.
+CELLS_301 = b"".join(number(r, 0, r) for r in range(300)) + SEVEN
+# The compound file shapes of a workbook of CELLS_301: name -> the compound() arguments, from its stream and BYTES.
+CONTAINER = {
+    "difat-repeated": lambda w, size: {"fat_repeats": -1, "pad_to": max(size, 1 << 20)},
+    "directory-1025": lambda w, size: {"extra_entries": 1023},
+    "stated-2x": lambda w, size: {"stated": {"Workbook": 2 * len(w)}},
+    "stated-3x": lambda w, size: {"stated": {"Workbook": 3 * len(w)}},
+    "stated-40x": lambda w, size: {"stated": {"Workbook": 40 * len(w)}},
+    "sheet-offset-0": lambda w, size: {},
+}
+# What the table asks beside the bounds: "same", the cells of the plain workbook unless refused (every repeated
+# shape too); "refused", the workbook refused (damage).
+EXPECT = {"sst-continues": "same", "sst-empty": "same", "sst-budget": "same", "string-continues": "same",
+          "xf-format": "same", "same-cell": "same", "sst-cycled": "same", "difat-repeated": "same",
+          "directory-1025": "refused", "stated-2x": "refused", "stated-3x": "refused", "stated-40x": "refused",
+          "sheet-offset-0": "refused"}
 
 
 def write_size(path, size):
@@ -306,7 +483,8 @@ def write_size(path, size):
 
 def main():
     if sys.argv[1] == "list":
-        print("\n".join(shape_names()))
+        print("\n".join((name + " " + EXPECT.get(name, "same" if split_shape(name) else "")).strip()
+                        for name in shape_names()))
         return
     folder, name, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
     if name == "size":
@@ -317,4 +495,5 @@ def main():
         write_named(folder, name, size / FULL)
 
 
-main()
+if __name__ == "__main__":
+    main()
