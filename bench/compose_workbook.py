@@ -671,9 +671,11 @@ class XlsxComposer(Composer):
         for other in xl.PLACES:
             text = text.replace("{%s}" % other, "" if other != place else "{here}")
         before, after = text.split("{here}") if "{here}" in text else (text, "")
-        if budget > len(unit):
-            self.note("styles-%s" % place)
-        return before.encode() + unit * int(budget // len(unit)) + after.encode()
+        # Under the 65,536 cell styles a workbook holds.
+        count = min(int(budget // len(unit)), 60000)
+        if count:
+            self.note("styles-%s-%d" % (place, count))
+        return before.encode() + unit * count + after.encode()
 
     def workbook(self, names):
         sheets = b"".join(b'<sheet name="%s" sheetId="%d" r:id="rId%d"/>' % (n.encode(), i + 1, i + 1)
