@@ -8,10 +8,10 @@
 // attribute values, a comment, a CDATA section, a processing instruction) grows past the bound on a token, and
 // the start tags of the open elements not past a few tokens together, whichever parser holds them.
 //
-// The sheets and the shared strings, which hold nearly all of a workbook's bytes, are read by a lean scanner of
-// UTF-8 XML of our own; what it does not read itself (anything malformed, a document type, a name outside
-// ASCII) it leaves to QXmlStreamReader, which reads the part again from its start and decides. The small parts
-// are read by QXmlStreamReader alone.
+// Every part is read by a lean scanner of UTF-8 XML of our own, in one pass whose work follows its bytes (a prefix
+// is looked up in one step, however many namespaces are declared). A part it finds not well-formed is refused;
+// QXmlStreamReader reads it again only to word the message. Before libzip reads the package's directory, the
+// entries that the end of the file gives it are counted and bounded.
 
 #include "packedentries.h"
 #include "workbook.h"
@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -43,6 +44,9 @@ namespace {
 constexpr qint64 kBlankRun = 65536;
 // Elements nest a few levels deep in a workbook part.
 constexpr int kMaxDepth = 256;
+// A part the lean scanner finds not well-formed is read again by QXmlStreamReader to word the message only while
+// no more namespace declarations than this were in scope at once (a workbook declares a few dozen).
+constexpr size_t kWordedDeclarations = 256;
 // No cell's text comes near this many characters (a cell holds 32767): a text gathered past it from the pieces
 // of its element is refused rather than held.
 constexpr qint64 kTextUnits = 4 * 1024 * 1024;
@@ -52,6 +56,78 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// A workbook's package holds a few dozen parts, a few thousand at the most; libzip reads the list of them all (its
+// central directory) before any part, holding an entry for each, and with ZIP_CHECKCONS visits each entry's header.
+constexpr qint64 kMaxEntries = 10000;
+// That list takes about a hundred bytes an entry.
+constexpr qint64 kMaxDirectoryBytes = 10LL * 1024 * 1024;
+
+quint64 little(const char *p, int bytes)
+{
+    quint64 n = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        n = (n << 8) | static_cast<unsigned char>(p[i]);
+    return n;
+}
+
+// Refuses a package whose central directory holds more entries, or more bytes, than a workbook's, as its end says
+// before libzip reads it. libzip takes as the end of central directory record each signature of one among the
+// file's last bytes (a comment may hold more), and that record's zip64 record where a locator stands before it;
+// every count that such a record may give it is added up, so that no record, however it lies, makes it read more.
+void boundEntries(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // left to libzip to refuse
+    // The record (22 bytes) after a comment of at most 65,535 bytes, and the zip64 locator (20 bytes) before it.
+    constexpr qint64 kTail = 65535 + 22 + 20 + 1024;
+    const qint64 size = file.size();
+    const qint64 tailAt = std::max<qint64>(0, size - kTail);
+    if (!file.seek(tailAt))
+        return;
+    const QByteArray tail = file.read(kTail);
+    qint64 entries = 0, directoryBytes = 0;
+    for (qsizetype at = tail.indexOf("PK\x05\x06"); at >= 0 && at + 22 <= tail.size();
+         at = tail.indexOf("PK\x05\x06", at + 1)) {
+        const char *record = tail.constData() + at;
+        qint64 count = qint64(std::max(little(record + 8, 2), little(record + 10, 2)));
+        const quint64 before = quint64(tailAt + at);
+        // A directory that does not end before its record is one libzip passes over unread.
+        const auto fits
+            = [before](quint64 offset, quint64 bytes) { return offset <= before && bytes <= before - offset; };
+        const quint64 bytes32 = little(record + 12, 4);
+        bool fit = fits(little(record + 16, 4), bytes32);
+        quint64 bytes = fit ? bytes32 : 0;
+        if (at >= 20 && tail.mid(at - 20, 4) == "PK\x06\x07") {
+            const quint64 zip64At = little(record - 20 + 8, 8);
+            QByteArray zip64;
+            if (zip64At < quint64(size) && file.seek(qint64(zip64At)))
+                zip64 = file.read(56);
+            if (zip64.size() == 56 && zip64.startsWith("PK\x06\x06")) {
+                const quint64 count64 = std::max(little(zip64.constData() + 24, 8), little(zip64.constData() + 32, 8));
+                count = qint64(std::min(std::max(quint64(count), count64), quint64(kMaxEntries) + 1));
+                const quint64 bytes64 = little(zip64.constData() + 40, 8);
+                if (fits(little(zip64.constData() + 48, 8), bytes64)) {
+                    fit = true;
+                    bytes = std::max(bytes, bytes64);
+                }
+            }
+        }
+        if (!fit)
+            continue;
+        entries += count;
+        directoryBytes += qint64(std::min(bytes, quint64(size)));
+    }
+    if (entries > kMaxEntries)
+        refuse(QStringLiteral("it holds more parts than Amendara reads (at most %1): save it again in the spreadsheet "
+                              "program, or save it as .xls.")
+                   .arg(kMaxEntries));
+    if (directoryBytes > kMaxDirectoryBytes)
+        refuse(QStringLiteral("its list of parts is longer than Amendara reads (at most %1 MB): save it again in the "
+                              "spreadsheet program, or save it as .xls.")
+                   .arg(kMaxDirectoryBytes >> 20));
+}
+
 class Archive
 {
 public:
@@ -59,6 +135,7 @@ public:
         : m_unpacked(limits.maxUnpackedBytes)
         , m_tokenBytes(limits.maxTokenBytes)
     {
+        boundEntries(path);
         int err = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
         if (!m_zip)
@@ -251,10 +328,12 @@ private:
 class PartDevice : public QIODevice
 {
 public:
-    PartDevice(Archive &zip, const QString &name)
+    // `limit`: the bytes it hands on at most, when positive.
+    PartDevice(Archive &zip, const QString &name, qint64 limit = 0)
         : m_zip(zip)
         , m_name(name)
         , m_tokens(zip.tokenBytes())
+        , m_limit(limit)
     {
         const QByteArray utf8 = name.toUtf8();
         m_file = zip_fopen(zip.zip(), utf8.constData(), 0);
@@ -282,6 +361,10 @@ public:
     bool failed() const { return m_tooLarge || !m_refusal.isEmpty(); }
     // The next bytes for a reader of its own: -1 at the part's end or on a refusal (see raise()).
     qint64 pull(char *data, qint64 maxSize) { return readData(data, maxSize); }
+    // The bytes handed on so far.
+    qint64 handedOn() const { return m_handedOn; }
+    // Whether it stopped at its limit.
+    bool cut() const { return m_cut; }
 
 protected:
     qint64 writeData(const char *, qint64) override { return -1; }
@@ -289,6 +372,13 @@ protected:
     {
         if (failed() || !m_file)
             return -1;
+        if (m_limit > 0) {
+            if (m_handedOn >= m_limit) {
+                m_cut = true;
+                return -1;
+            }
+            maxSize = std::min(maxSize, m_limit - m_handedOn);
+        }
         if (maxSize <= 0)
             return 0;
         qint64 out = 0;
@@ -329,6 +419,7 @@ protected:
                 m_at += n;
             }
         }
+        m_handedOn += out;
         return out;
     }
 
@@ -568,89 +659,42 @@ private:
     qsizetype m_rawAt = 0;
     QString m_refusal;
     bool m_tooLarge = false;
+    qint64 m_limit = 0, m_handedOn = 0;
+    bool m_cut = false;
 };
 
-// A part read as XML, streamed. Refuses a document type declaration (so no entity is ever expanded), malformed
-// XML, elements nested deeper than a workbook nests them, and what the device refused.
-class XmlPart
+// Refuses a part the lean scanner found not well-formed, in QXmlStreamReader's words where it finds the fault in
+// the part's first `limit` bytes (as far as the scanner had read), else in plain ones.
+[[noreturn]] void refuseMalformed(Archive &zip, const QString &name, qint64 limit)
 {
-public:
-    XmlPart(Archive &zip, const QString &name)
-        : m_device(zip, name)
-        , m_name(name)
-        , m_xml(&m_device)
-    {
-    }
-    const QString &name() const { return m_name; }
-    QXmlStreamReader &xml() { return m_xml; }
-
-    QXmlStreamReader::TokenType next()
-    {
-        const auto token = m_xml.readNext();
-        switch (token) {
-        case QXmlStreamReader::DTD:
-            refuse(QStringLiteral("its part %1 declares a document type, which a workbook never does.").arg(m_name));
-        case QXmlStreamReader::StartElement:
-            if (++m_depth > kMaxDepth)
-                refuse(QStringLiteral("its part %1 nests elements deeper than a workbook does.").arg(m_name));
-            break;
-        case QXmlStreamReader::EndElement:
-            --m_depth;
-            break;
-        case QXmlStreamReader::Invalid:
-            m_device.raise();
-            refuse(QStringLiteral("its part %1 is not well-formed XML (%2).").arg(m_name, m_xml.errorString()));
-        default:
-            break;
+    if (limit > 0) {
+        PartDevice device(zip, name, limit);
+        QXmlStreamReader xml(&device);
+        int depth = 0;
+        while (!xml.atEnd()) {
+            switch (xml.readNext()) {
+            case QXmlStreamReader::DTD:
+                refuse(QStringLiteral("its part %1 declares a document type, which a workbook never does.").arg(name));
+            case QXmlStreamReader::StartElement:
+                if (++depth > kMaxDepth)
+                    refuse(QStringLiteral("its part %1 nests elements deeper than a workbook does.").arg(name));
+                break;
+            case QXmlStreamReader::EndElement:
+                --depth;
+                break;
+            default:
+                break;
+            }
         }
-        return token;
+        device.raise();
+        // The end of the bytes given is no fault of the part's.
+        if (xml.hasError() && !(device.cut() && xml.error() == QXmlStreamReader::PrematureEndOfDocumentError))
+            refuse(QStringLiteral("its part %1 is not well-formed XML (%2).").arg(name, xml.errorString()));
     }
+    refuse(QStringLiteral("its part %1 is not well-formed XML.").arg(name));
+}
 
-    // Reads on to the next element start; false at the end of the document.
-    bool nextStart()
-    {
-        while (!m_xml.atEnd())
-            if (next() == QXmlStreamReader::StartElement)
-                return true;
-        raiseEnd();
-        return false;
-    }
-
-    // At the end of the document: raises what ended it, if anything did.
-    void raiseEnd()
-    {
-        m_device.raise();
-        if (m_xml.hasError())
-            refuse(QStringLiteral("its part %1 is not well-formed XML (%2).").arg(m_name, m_xml.errorString()));
-    }
-
-    // Reads on past the end of the current element.
-    void skipElement()
-    {
-        int depth = 1;
-        while (depth > 0) {
-            if (m_xml.atEnd())
-                endsEarly();
-            const auto token = next();
-            depth += token == QXmlStreamReader::StartElement ? 1 : token == QXmlStreamReader::EndElement ? -1 : 0;
-        }
-    }
-
-private:
-    [[noreturn]] void endsEarly()
-    {
-        m_device.raise();
-        refuse(QStringLiteral("its part %1 ends too early.").arg(m_name));
-    }
-
-    PartDevice m_device;
-    QString m_name;
-    QXmlStreamReader m_xml;
-    int m_depth = 0;
-};
-
-// What the lean scanner leaves to QXmlStreamReader: anything malformed (QXmlStreamReader then gives the
-// message), a document type, an encoding other than UTF-8, a name outside ASCII, an unusual declaration.
+// What is not well-formed XML, as the lean scanner finds it.
 struct NotLean
 {
 };
@@ -859,36 +903,79 @@ bool decode(std::string_view raw, TextKind kind, std::string &out)
     return changed;
 }
 
-// A name at `p`: ASCII letters, digits, '.', '-', '_', with one ':' between a prefix and the local name
+// The character of the UTF-8 sequence at `p` (a byte past ASCII), its length in `length`: 0 when the sequence runs
+// past `e`. Throws on a sequence utf8Length() refuses.
+char32_t utf8Character(const char *p, const char *e, size_t &length)
+{
+    const auto lead = static_cast<unsigned char>(*p);
+    const size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (size_t(e - p) < n && lead >= 0xC2 && lead <= 0xF4) {
+        length = 0;
+        return 0;
+    }
+    length = utf8Length(p, e);
+    char32_t u = lead & (0xFF >> (length + 1));
+    for (size_t i = 1; i < length; ++i)
+        u = (u << 6) | (static_cast<unsigned char>(p[i]) & 0x3F);
+    return u;
+}
+
+// Whether a character past ASCII may stand in a name: first (`start`) or after its first character, as XML 1.0
+// allows.
+bool nameCharacter(char32_t u, bool start)
+{
+    const bool startChar = (u >= 0xC0 && u <= 0xD6) || (u >= 0xD8 && u <= 0xF6) || (u >= 0xF8 && u <= 0x2FF)
+        || (u >= 0x370 && u <= 0x37D) || (u >= 0x37F && u <= 0x1FFF) || (u >= 0x200C && u <= 0x200D)
+        || (u >= 0x2070 && u <= 0x218F) || (u >= 0x2C00 && u <= 0x2FEF) || (u >= 0x3001 && u <= 0xD7FF)
+        || (u >= 0xF900 && u <= 0xFDCF) || (u >= 0xFDF0 && u <= 0xFFFD) || (u >= 0x10000 && u <= 0xEFFFF);
+    return startChar || (!start && (u == 0xB7 || (u >= 0x300 && u <= 0x36F) || (u >= 0x203F && u <= 0x2040)));
+}
+
+// A name at `p`, of the characters XML allows in names, with one ':' between a prefix and the local name
 // (`prefixed` is then set). Returns where it ends; when the bytes may go on past `e` (`open`), null for a name
 // that reaches `e`.
 const char *scanName(const char *p, const char *e, bool &prefixed, bool open = false)
 {
-    if (p == e) {
-        if (open)
-            return nullptr;
-        throw NotLean();
-    }
-    if (!kBytes.nameStart[static_cast<unsigned char>(*p)])
-        throw NotLean();
     bool colon = false;
-    for (++p; p < e; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (kBytes.name[c])
-            continue;
-        if (c == ':' && !colon) {
-            colon = prefixed = true;
-            if (p + 1 == e && open)
+    for (bool start = true;;) {
+        if (p == e) {
+            if (open)
                 return nullptr;
-            if (p + 1 == e || !kBytes.nameStart[static_cast<unsigned char>(p[1])])
-                throw NotLean();
-            continue;
+            if (start)
+                throw NotLean(); // no name, or none after its prefix
+            return p;
         }
-        if (c >= 0x80)
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            if (start ? kBytes.nameStart[c] : kBytes.name[c]) {
+                ++p;
+                start = false;
+                continue;
+            }
+            if (c == ':' && !colon && !start) {
+                colon = prefixed = true;
+                ++p;
+                start = true;
+                continue;
+            }
+        } else {
+            size_t length = 0;
+            const char32_t u = utf8Character(p, e, length);
+            if (length == 0) {
+                if (open)
+                    return nullptr;
+                throw NotLean();
+            }
+            if (nameCharacter(u, start)) {
+                p += length;
+                start = false;
+                continue;
+            }
+        }
+        if (start)
             throw NotLean();
         return p;
     }
-    return open ? nullptr : p;
 }
 
 // Equal but for the case of ASCII letters.
@@ -1001,6 +1088,10 @@ public:
     }
     // The current character data.
     std::string_view text() const { return m_text; }
+    // The bytes of the part read so far.
+    qint64 bytesRead() const { return m_device.handedOn(); }
+    // The most namespace declarations in scope at once.
+    size_t mostDeclared() const { return m_mostDeclared; }
 
 private:
     static constexpr size_t kChunk = 65536;
@@ -1011,11 +1102,19 @@ private:
         size_t at = 0, size = 0;
         bool decoded = false; // in m_attributeStore, else in m_buf
     };
-    struct Declaration
+    // The namespaces a prefix stands for in the open elements that declare it, innermost last, each with the
+    // depth of its element: a prefix is looked up in one step, however many are declared.
+    struct Binding
     {
-        std::string prefix, uri;
+        std::string uri;
         int depth = 0;
     };
+    struct PrefixHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    using Bindings = std::unordered_map<std::string, std::vector<Binding>, PrefixHash, std::equal_to<>>;
 
     std::string_view value(const Attribute &a) const
     {
@@ -1116,22 +1215,23 @@ private:
     {
         if (m_rootDone)
             throw NotLean(); // a second root
-        const size_t declared = m_declarations.size();
+        const size_t declared = m_declared.size();
         size_t length;
         bool prefixed = false;
         std::string_view qname;
-        // Read from what is buffered; a tag that runs past it is read again once more is.
-        while ((length = scanStartTag(qname, prefixed)) == 0) {
-            m_declarations.resize(declared);
-            if (!more())
+        // Read from what is buffered; a tag that runs past it is read again once the whole of it is, so that a long
+        // tag is read twice at most.
+        if ((length = scanStartTag(qname, prefixed)) == 0) {
+            while (m_declared.size() > declared)
+                undeclare();
+            tagEnd();
+            if ((length = scanStartTag(qname, prefixed)) == 0)
                 throw NotLean();
         }
         if (prefixed || m_attributes.size() > 1)
             checkNames(qname, prefixed);
         if (++m_depth > kMaxDepth)
             refuse(QStringLiteral("its part %1 nests elements deeper than a workbook does.").arg(m_name));
-        for (size_t i = declared; i < m_declarations.size(); ++i)
-            m_declarations[i].depth = m_depth;
         m_rootSeen = true;
         m_nameStarts.push_back(m_names.size());
         m_names.append(qname);
@@ -1219,7 +1319,25 @@ private:
         if ((uri.empty() && !prefix.empty()) || prefix == "xmlns" || (prefix == "xml") != (uri == kXmlNamespace)
             || uri == "http://www.w3.org/2000/xmlns/")
             throw NotLean();
-        m_declarations.push_back(Declaration { std::string(prefix), std::string(uri), 0 });
+        auto found = m_bindings.find(prefix);
+        if (found == m_bindings.end())
+            found = m_bindings.emplace(std::string(prefix), std::vector<Binding>()).first;
+        std::vector<Binding> &stack = found->second;
+        // The depth the element takes once its tag is read: a prefix declared twice on it is an attribute twice.
+        if (!stack.empty() && stack.back().depth == m_depth + 1)
+            throw NotLean();
+        stack.push_back(Binding { std::string(uri), m_depth + 1 });
+        m_declared.push_back(&*found);
+        m_mostDeclared = std::max(m_mostDeclared, m_declared.size());
+    }
+    // The last declaration made, dropped.
+    void undeclare()
+    {
+        Bindings::value_type *const binding = m_declared.back();
+        m_declared.pop_back();
+        binding->second.pop_back();
+        if (binding->second.empty())
+            m_bindings.erase(binding->first); // so that prefixes declared and dropped take no room
     }
     // The namespace a prefix stands for; throws when none is declared. The empty prefix gives the default
     // namespace, empty when there is none.
@@ -1227,9 +1345,8 @@ private:
     {
         if (prefix == "xml")
             return kXmlNamespace;
-        for (auto it = m_declarations.rbegin(); it != m_declarations.rend(); ++it)
-            if (it->prefix == prefix)
-                return it->uri;
+        if (const auto found = m_bindings.find(prefix); found != m_bindings.end())
+            return found->second.back().uri;
         if (prefix.empty())
             return {};
         throw NotLean();
@@ -1298,8 +1415,8 @@ private:
     }
     void pop()
     {
-        while (!m_declarations.empty() && m_declarations.back().depth == m_depth)
-            m_declarations.pop_back();
+        while (!m_declared.empty() && m_declared.back()->second.back().depth == m_depth)
+            undeclare();
         m_names.resize(m_nameStarts.back());
         m_nameStarts.pop_back();
         if (--m_depth == 0)
@@ -1405,7 +1522,9 @@ private:
     int m_depth = 0;
     std::string m_names; // the qualified names of the open elements, one after another
     std::vector<size_t> m_nameStarts;
-    std::vector<Declaration> m_declarations;
+    Bindings m_bindings;
+    std::vector<Bindings::value_type *> m_declared; // the bindings of the open elements' declarations, in order
+    size_t m_mostDeclared = 0;
     std::vector<Attribute> m_attributes;
     std::string m_attributeStore;
     std::string_view m_local;
@@ -1413,68 +1532,8 @@ private:
     std::string m_textStore;
 };
 
-// A part read by QXmlStreamReader with the lean scanner's calls, for the parts the scanner leaves to it.
-class QtPart
-{
-public:
-    QtPart(Archive &zip, const QString &name)
-        : m_part(zip, name)
-    {
-    }
-    const QString &partName() const { return m_part.name(); }
-
-    Token next()
-    {
-        QXmlStreamReader &xml = m_part.xml();
-        for (;;) {
-            if (xml.atEnd()) {
-                m_part.raiseEnd();
-                return Token::EndOfDocument;
-            }
-            switch (m_part.next()) {
-            case QXmlStreamReader::StartElement:
-                m_element = xml.name().toUtf8().toStdString();
-                m_namespace = xml.namespaceUri().toUtf8().toStdString();
-                return Token::Start;
-            case QXmlStreamReader::EndElement:
-                m_element = xml.name().toUtf8().toStdString();
-                return Token::End;
-            case QXmlStreamReader::Characters:
-                m_text = xml.text().toUtf8().toStdString();
-                return Token::Text;
-            default:
-                break;
-            }
-        }
-    }
-    std::string_view element() const { return m_element; }
-    std::string_view namespaceUri() const { return m_namespace; }
-    std::string attribute(std::string_view qname)
-    {
-        return m_part.xml()
-            .attributes()
-            .value(QLatin1StringView(qname.data(), qsizetype(qname.size())))
-            .toUtf8()
-            .toStdString();
-    }
-    std::string attribute(std::string_view uri, std::string_view local)
-    {
-        return m_part.xml()
-            .attributes()
-            .value(QString::fromUtf8(uri.data(), qsizetype(uri.size())),
-                   QLatin1StringView(local.data(), qsizetype(local.size())))
-            .toUtf8()
-            .toStdString();
-    }
-    std::string_view text() const { return m_text; }
-
-private:
-    XmlPart m_part;
-    std::string m_element, m_namespace, m_text;
-};
-
 // Reads on to the next element start; false at the end of the document.
-template<class Part> bool nextStart(Part &part)
+bool nextStart(LeanPart &part)
 {
     for (;;) {
         switch (part.next()) {
@@ -1488,13 +1547,13 @@ template<class Part> bool nextStart(Part &part)
     }
 }
 
-template<class Part> [[noreturn]] void endsEarly(const Part &part)
+[[noreturn]] void endsEarly(const LeanPart &part)
 {
     refuse(QStringLiteral("its part %1 ends too early.").arg(part.partName()));
 }
 
 // Reads on past the end of the current element.
-template<class Part> void skipElement(Part &part)
+void skipElement(LeanPart &part)
 {
     for (int depth = 1; depth > 0;) {
         switch (part.next()) {
@@ -1634,7 +1693,7 @@ private:
 
 // Appends the character data of the current element, and of the elements inside it when `nested`, to `text`;
 // ends on the element's end.
-template<class Part> void gatherText(Part &part, GatheredText &text, bool nested)
+void gatherText(LeanPart &part, GatheredText &text, bool nested)
 {
     for (int depth = 1; depth > 0;) {
         switch (part.next()) {
@@ -1658,7 +1717,7 @@ template<class Part> void gatherText(Part &part, GatheredText &text, bool nested
 
 // Appends the text of the current element and of the elements inside it to `out` (UTF-8); ends on the
 // element's end.
-template<class Part> void collectText(Part &part, std::string &out)
+void collectText(LeanPart &part, std::string &out)
 {
     GatheredText text(out);
     gatherText(part, text, true);
@@ -1674,7 +1733,7 @@ bool spreadsheetNamespace(std::string_view uri)
 
 // Whether the current start element preserves the blanks at the ends of its text: by its xml:space, else as the
 // element around it does.
-template<class Part> bool preservesBlanks(Part &part, bool inherited)
+bool preservesBlanks(LeanPart &part, bool inherited)
 {
     const auto space = part.attribute("xml:space");
     return space.empty() ? inherited : space == "preserve";
@@ -1682,7 +1741,7 @@ template<class Part> bool preservesBlanks(Part &part, bool inherited)
 
 // Reads the elements inside the current string element (<si>, <is>) or run (<r>) to its end, appending the text
 // of each <t> and of the runs' <t>.
-template<class Part> void gatherStringText(Part &part, GatheredText &text, bool preserve, bool inRun)
+void gatherStringText(LeanPart &part, GatheredText &text, bool preserve, bool inRun)
 {
     for (;;) {
         switch (part.next()) {
@@ -1717,32 +1776,31 @@ template<class Part> void gatherStringText(Part &part, GatheredText &text, bool 
 // the ends of runs are the string's ("Rich " and " tail" around "bold" read "Rich bold tail"); those at the ends
 // of the whole string are dropped unless their <t> is under xml:space="preserve" (on it, its run or the string).
 // Ends on the string element's end.
-template<class Part> void collectStringText(Part &part, std::string &out)
+void collectStringText(LeanPart &part, std::string &out)
 {
     GatheredText text(out);
     gatherStringText(part, text, preservesBlanks(part, false), false);
     text.endString();
 }
 
-// Reads a part with the lean scanner, and again with QXmlStreamReader when the scanner leaves it to it: what the
-// first read took from the bounds is given back, then `reset` undoes what `read` did (and charges again what it
-// keeps of it).
-template<class Read, class Reset>
-void readPart(Archive &zip, const QString &name, MemoryBudget &budget, Read read, Reset reset)
+// Reads a part with the lean scanner. One it does not read is not well-formed: QXmlStreamReader reads it again, as
+// far as the scanner had read it, to word the message. QXmlStreamReader walks every namespace declared in scope at
+// each element, so a part that declared many is refused without it, in time that follows its bytes.
+template<class Read> void readPart(Archive &zip, const QString &name, Read read)
 {
     const qint64 unpacked = zip.unpackedLeft();
-    const qint64 left = budget.left();
-    try {
+    qint64 reached = 0;
+    {
         LeanPart part(zip, name);
-        read(part);
-        return;
-    } catch (const NotLean &) {
+        try {
+            read(part);
+            return;
+        } catch (const NotLean &) {
+            reached = part.mostDeclared() > kWordedDeclarations ? 0 : part.bytesRead();
+        }
     }
     zip.unpackedLeft() = unpacked;
-    budget.release(left - budget.left());
-    reset();
-    QtPart part(zip, name);
-    read(part);
+    refuseMalformed(zip, name, reached);
 }
 
 QString fromUtf8(std::string_view s)
@@ -1808,7 +1866,7 @@ std::vector<Style> readStyles(Archive &zip, MemoryBudget &budget)
         return styles;
     // Each format read once, however many cell styles use it; no more of them than cell styles may use.
     QHash<int, NumberFormat> formats;
-    const auto read = [&](auto &part) {
+    const auto read = [&](LeanPart &part) {
         bool inCellXfs = false;
         while (nextStart(part)) {
             const std::string_view element = part.element();
@@ -1837,10 +1895,7 @@ std::vector<Style> readStyles(Archive &zip, MemoryBudget &budget)
             }
         }
     };
-    readPart(zip, name, budget, read, [&] {
-        formats.clear();
-        std::vector<Style>().swap(styles);
-    });
+    readPart(zip, name, read);
     return styles;
 }
 
@@ -1880,41 +1935,25 @@ public:
         if (!isLong)
             chunk.append(text);
     }
-    // The string at `index` (below count()), one QString for every cell that shows it. The strings made are found
-    // by their index in a hash while few are, in a vector of them all once a quarter are (which then takes less).
+    // The string at `index` (below count()), one QString for every cell that shows it. The strings made are kept
+    // while a cell holds them, and those no cell holds up to an allowance, so that a cell shown again and again
+    // does not make its string again; they are found by their index in a hash while few are kept, in a vector
+    // of them all once a quarter of them are held by cells (which then takes less).
     QString at(qint32 index)
     {
-        if (!m_dense.empty()) {
-            QString &made = m_dense[size_t(index)];
-            if (made.isNull())
-                made = make(index);
-            return made;
-        }
-        const auto shown = m_shown.constFind(index);
-        if (shown != m_shown.cend())
-            return *shown;
+        if (m_kept >= m_sweepAt)
+            sweep();
+        QString *const kept = find(index);
+        if (kept && !kept->isNull())
+            return *kept;
         QString string = make(index);
-        charge(kShownBytes);
-        if (m_shown.size() < count() / 4)
-            return *m_shown.insert(index, std::move(string));
-        charge(qint64(count()) * qint64(sizeof(QString)));
-        m_dense.resize(size_t(count()));
-        for (auto it = m_shown.begin(); it != m_shown.end(); ++it)
-            m_dense[size_t(it.key())] = std::move(*it);
-        charge(-kShownBytes * (m_shown.size() + 1));
-        QHash<qint32, QString>().swap(m_shown);
-        return m_dense[size_t(index)] = std::move(string);
-    }
-    // What the strings made for cells were charged.
-    qint64 shownBytes() const { return m_shownBytes; }
-    void clear()
-    {
-        m_entries.clear();
-        std::vector<std::string>().swap(m_long);
-        m_shown.clear();
-        std::vector<QString>().swap(m_dense);
-        m_shownBytes = 0;
-        m_next = -1;
+        if (string.isEmpty())
+            return string; // takes no room to hold
+        charge(heldBytes(string) + (m_dense.empty() ? kSlotBytes : 0));
+        ++m_kept;
+        if (kept)
+            return *kept = std::move(string);
+        return *m_shown.insert(index, std::move(string));
     }
 
 private:
@@ -1943,9 +1982,11 @@ private:
                                                    : std::string_view(chunk).substr(place.at, length));
                 if (string.isNull())
                     string = QLatin1String("");
+                // UTF-8 is read into room for as many characters as it has bytes.
+                if (string.capacity() > string.size())
+                    string.squeeze();
                 m_next = index + 1;
                 m_nextPlace = PackedEntries::Place { place.chunk, place.at + quint32(length) };
-                charge(textBytes(string));
                 return string;
             }
             place.at += quint32(length);
@@ -1953,34 +1994,112 @@ private:
     }
     void charge(qint64 bytes)
     {
-        m_shownBytes += bytes;
         if (bytes >= 0)
             m_budget.charge(bytes);
         else
             m_budget.release(-bytes);
     }
+    // The kept string of `index`, null when there is no place for it yet.
+    QString *find(qint32 index)
+    {
+        if (!m_dense.empty())
+            return &m_dense[size_t(index)];
+        const auto shown = m_shown.find(index);
+        return shown == m_shown.end() ? nullptr : &*shown;
+    }
+    // What a string made takes in memory: its header, the characters it has room for and their terminating zero,
+    // in a block that malloc hands out in granules of 16 bytes behind a word of its own.
+    static qint64 heldBytes(const QString &string)
+    {
+        return std::max<qint64>(32, (16 + 2 * (string.capacity() + 1) + 8 + 15) & ~qint64(15));
+    }
+    // Drops the strings kept that no cell holds (only the cache holds them: detached) past the allowance, and
+    // keeps the rest in a vector of all once cells hold a quarter of them. Called once as many strings are kept as
+    // after the last sweep, its work is a constant a string made.
+    void sweep()
+    {
+        const qint64 slot = m_dense.empty() ? kSlotBytes : 0;
+        qint64 live = 0, liveBytes = 0;
+        std::vector<std::pair<qint32, qint64>> dead; // each string no cell holds, and what it takes
+        const auto tally = [&](qint32 index, const QString &string) {
+            if (!string.isDetached()) {
+                ++live;
+                liveBytes += heldBytes(string);
+            } else {
+                dead.emplace_back(index, heldBytes(string) + slot);
+            }
+        };
+        if (!m_dense.empty()) {
+            for (size_t i = 0; i < m_dense.size(); ++i)
+                if (!m_dense[i].isNull())
+                    tally(qint32(i), m_dense[i]);
+        } else {
+            for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it)
+                tally(it.key(), *it);
+            // Chosen in the order of their numbers, which says nothing of where the hash holds them: those it
+            // keeps stay spread over it.
+            std::sort(dead.begin(), dead.end());
+        }
+        qint64 allowance = kDeadBytes + liveBytes, released = 0;
+        size_t kept = 0;
+        for (; kept < dead.size() && dead[kept].second <= allowance; ++kept)
+            allowance -= dead[kept].second;
+        for (size_t i = kept; i < dead.size(); ++i)
+            released += dead[i].second;
+        if (kept < dead.size()) {
+            if (!m_dense.empty()) {
+                for (size_t i = kept; i < dead.size(); ++i)
+                    m_dense[size_t(dead[i].first)] = QString();
+            } else {
+                // Copied to a new hash: a QHash erases an entry in time that grows with the entries after it.
+                const qint32 from = dead[kept].first;
+                QHash<qint32, QString> held;
+                held.reserve(qsizetype(m_kept - qint64(dead.size() - kept)));
+                for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it)
+                    if (!it->isDetached() || it.key() < from)
+                        held.insert(it.key(), *it);
+                m_shown.swap(held);
+            }
+        }
+        charge(-released);
+        m_kept -= qint64(dead.size() - kept);
+        if (m_dense.empty() && live >= count() / 4) {
+            charge(qint64(count()) * qint64(sizeof(QString)));
+            m_dense.resize(size_t(count()));
+            for (auto it = m_shown.begin(); it != m_shown.end(); ++it)
+                m_dense[size_t(it.key())] = std::move(*it);
+            charge(-kSlotBytes * m_shown.size());
+            QHash<qint32, QString>().swap(m_shown);
+        }
+        m_sweepAt = std::max(kFirstSweep, 2 * m_kept);
+    }
 
     // Held by itself: a buffer ends no more than this short of full.
     static constexpr size_t kLong = 4096;
     // A QHash entry of a string made for cells.
-    static constexpr qint64 kShownBytes = 48;
+    static constexpr qint64 kSlotBytes = 48;
+    // Strings no cell holds are kept up to this many bytes beside as many as those that cells hold take.
+    static constexpr qint64 kDeadBytes = 4LL * 1024 * 1024;
+    // The strings kept before the first sweep.
+    static constexpr qint64 kFirstSweep = 1024;
     MemoryBudget &m_budget;
     PackedEntries m_entries;
     std::vector<std::string> m_long;
     QHash<qint32, QString> m_shown;
     std::vector<QString> m_dense;
-    qint64 m_shownBytes = 0;
+    qint64 m_kept = 0; // strings made and kept
+    qint64 m_sweepAt = kFirstSweep;
     qint32 m_next = -1; // the string after the last made, and where it begins
     PackedEntries::Place m_nextPlace;
 };
 
 // Each shared string once; the cells that show it share it.
-void readSharedStrings(Archive &zip, const Limits &limits, MemoryBudget &budget, SharedStrings &strings)
+void readSharedStrings(Archive &zip, const Limits &limits, SharedStrings &strings)
 {
     const QString name = QStringLiteral("xl/sharedStrings.xml");
     if (!zip.has(name))
         return;
-    const auto read = [&](auto &part) {
+    const auto read = [&](LeanPart &part) {
         std::string text;
         while (nextStart(part)) {
             if (part.element() == "si" && spreadsheetNamespace(part.namespaceUri())) {
@@ -1992,7 +2111,7 @@ void readSharedStrings(Archive &zip, const Limits &limits, MemoryBudget &budget,
             }
         }
     };
-    readPart(zip, name, budget, read, [&] { strings.clear(); });
+    readPart(zip, name, read);
 }
 
 // "BC12" -> column 55, row 12; false when it is no cell reference.
@@ -2111,8 +2230,7 @@ private:
     int m_row = 0, m_until = 0; // m_spans holds for the rows from m_row up to m_until
 };
 
-template<class Part>
-void readCells(Part &part, Sheet &sheet, SharedStrings &strings, const std::vector<Style> &styles,
+void readCells(LeanPart &part, Sheet &sheet, SharedStrings &strings, const std::vector<Style> &styles,
                const BookSettings &book, const Limits &limits, qint64 &cells)
 {
     int row = 0, column = 0;
@@ -2239,18 +2357,9 @@ void readCells(Part &part, Sheet &sheet, SharedStrings &strings, const std::vect
 }
 
 void readSheet(Archive &zip, const QString &name, Sheet &sheet, SharedStrings &strings,
-               const std::vector<Style> &styles, const BookSettings &book, const Limits &limits, qint64 &cells,
-               MemoryBudget &budget)
+               const std::vector<Style> &styles, const BookSettings &book, const Limits &limits, qint64 &cells)
 {
-    const qint64 cellsBefore = cells, shownBefore = strings.shownBytes();
-    readPart(
-        zip, name, budget, [&](auto &part) { readCells(part, sheet, strings, styles, book, limits, cells); },
-        [&] {
-            sheet = Sheet(sheet.name(), &budget);
-            cells = cellsBefore;
-            // The strings made for the cells of the first read are kept for the second.
-            budget.charge(strings.shownBytes() - shownBefore);
-        });
+    readPart(zip, name, [&](LeanPart &part) { readCells(part, sheet, strings, styles, book, limits, cells); });
     sheet.finish();
 }
 
@@ -2282,7 +2391,7 @@ std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, co
     std::vector<Entry> entries;
     BookSettings settings;
     int active = 0;
-    const auto readWorkbook = [&](auto &part) {
+    const auto readWorkbook = [&](LeanPart &part) {
         const auto flag = [](std::string_view v) { return v == "1" || v == "true"; };
         while (nextStart(part)) {
             const std::string_view element = part.element();
@@ -2305,17 +2414,13 @@ std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, co
             }
         }
     };
-    readPart(zip, QStringLiteral("xl/workbook.xml"), budget, readWorkbook, [&] {
-        entries.clear();
-        settings = BookSettings();
-        active = 0;
-    });
+    readPart(zip, QStringLiteral("xl/workbook.xml"), readWorkbook);
     {
         // The relationship of each id a sheet names; the last of an id counts.
         QHash<QString, std::pair<QString, bool>> targets;
         for (const Entry &e : entries)
             targets.insert(e.id, {});
-        const auto readRelationships = [&](auto &part) {
+        const auto readRelationships = [&](LeanPart &part) {
             while (nextStart(part)) {
                 if (part.element() != "Relationship")
                     continue;
@@ -2330,10 +2435,7 @@ std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, co
                 budget.charge(textBytes(target->first));
             }
         };
-        readPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), budget, readRelationships, [&] {
-            for (auto &target : targets)
-                target = {};
-        });
+        readPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), readRelationships);
         for (Entry &e : entries) {
             std::tie(e.part, e.chart) = targets.value(e.id);
             if (e.part.isEmpty())
@@ -2352,7 +2454,7 @@ std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, co
     }
     SharedStrings strings(budget);
     if (any)
-        readSharedStrings(zip, limits, budget, strings);
+        readSharedStrings(zip, limits, strings);
     const std::vector<Style> styles = any ? readStyles(zip, budget) : std::vector<Style>();
     qint64 cells = 0;
     // Each sheet has a part of its own: one read for another sheet is not read again (as many times as a workbook
@@ -2371,7 +2473,7 @@ std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, co
                 refuse(
                     QStringLiteral("sheet %1 is damaged: its part is sheet %2's.").arg(e.name, readFor.value(e.part)));
             readFor.insert(e.part, e.name);
-            readSheet(zip, e.part, sheet, strings, styles, settings, limits, cells, budget);
+            readSheet(zip, e.part, sheet, strings, styles, settings, limits, cells);
         }
     }
     book->setActiveSheetIndex(active);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <functional>
 
@@ -66,9 +67,22 @@ qint64 peakSinceLastCall()
 }
 
 const QByteArray kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-// An element whose name lies outside ASCII: the lean scanner leaves the part that holds it to QXmlStreamReader,
-// which reads it from the start again and passes over the element.
-const QByteArray kHandBack = "<ext\xC3\xA9/>";
+// An element whose name lies outside ASCII, which a part may hold wherever an element of another namespace may
+// stand: the part is read as one without it, and read once.
+const QByteArray kOutsideAscii = "<ext\xC3\xA9/>";
+
+// The bytes of a zip of the parts.
+QByteArray zipBytes(const Parts &parts)
+{
+    QTemporaryDir dir;
+    QFile file(workbookfixture::writeZip(dir.filePath(QStringLiteral("parts.zip")), parts));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray le64(quint64 value)
+{
+    return workbookfixture::le32(quint32(value)) + workbookfixture::le32(quint32(value >> 32));
+}
 
 // The parts of a workbook of one sheet "Sheet1": A1 the shared string "shared", B1 the number 7. Each part has
 // a place, {}, inside its root element where more may be put.
@@ -225,6 +239,37 @@ private slots:
         bomb[3].second = "<worksheet><sheetData><row r=\"1\">" + QByteArray("<x/>").repeated(4 * 1024 * 1024)
             + "</row></sheetData></worksheet>";
         QTest::newRow("zip bomb") << bomb << QByteArray() << "unpacks to more than can be read";
+
+        // The entries of a package are counted from its end before libzip reads its directory, however the end
+        // states them: every end record that libzip may take (one in the comment too), and zip64's.
+        const QString manyParts = QStringLiteral("it holds more parts than Amendara reads (at most 10000): save it "
+                                                 "again in the spreadsheet program, or save it as .xls.");
+        Parts many = good;
+        for (int i = 0; i < 10001; ++i)
+            many << qMakePair(QStringLiteral("e/%1").arg(i), QByteArray());
+        QTest::newRow("more parts than a workbook has") << many << QByteArray() << manyParts;
+        const QByteArray zip = zipBytes(good);
+        const qsizetype end = zip.lastIndexOf("PK\x05\x06");
+        QByteArray commented = zip;
+        commented.replace(end + 20, 2, workbookfixture::le16(22));
+        commented += zip.mid(end, 8) + workbookfixture::le16(60000) + workbookfixture::le16(60000) + zip.mid(end + 12);
+        QTest::newRow("an end record in the comment claiming more parts") << Parts() << commented << manyParts;
+        const QByteArray directory = zip.mid(end + 12, 8); // its size and offset
+        QByteArray zip64 = zip.left(end);
+        zip64 += "PK\x06\x06" + le64(44) + workbookfixture::le32(0x2d002d) + workbookfixture::le32(0)
+            + workbookfixture::le32(0) + le64(1ULL << 40) + le64(1ULL << 40)
+            + le64(qFromLittleEndian<quint32>(directory.constData()))
+            + le64(qFromLittleEndian<quint32>(directory.constData() + 4));
+        zip64 += "PK\x06\x07" + workbookfixture::le32(0) + le64(quint64(end)) + workbookfixture::le32(1);
+        zip64
+            += "PK\x05\x06" + QByteArray(4, '\0') + QByteArray(4, '\xff') + QByteArray(8, '\xff') + QByteArray(2, '\0');
+        QTest::newRow("a zip64 end record claiming more parts") << Parts() << zip64 << manyParts;
+        // A directory far longer than the entries of a workbook take, as its end record states it.
+        const qsizetype longEnd = end + 11 * 1024 * 1024;
+        QByteArray longDirectory = zip.left(end) + QByteArray(longEnd - end, '\0') + zip.mid(end);
+        longDirectory.replace(longEnd + 12, 8, workbookfixture::le32(quint32(longEnd)) + workbookfixture::le32(0));
+        QTest::newRow("a directory longer than a workbook's")
+            << Parts() << longDirectory << "its list of parts is longer than Amendara reads (at most 10 MB)";
     }
     void refused()
     {
@@ -358,6 +403,25 @@ private slots:
                { 1, 6, "0.1" },
                { 1, 7, "-123456.78" } });
 
+        // Names outside ASCII as XML allows them (letters of any script, U+3001 and past U+FFFF, a middle dot
+        // or a combining mark after the first character), on elements, attributes and prefixes, before the rows
+        // and after them.
+        read("names outside ASCII",
+             "<worksheet xmlns=\"" + kMain
+                 + "\" xmlns:\xC3\xA9=\"urn:e\"><\xE6\x95\xB0\xE6\x8D\xAE \xC3\xA9:a\xC2\xB7\xCC\x81=\"1\"/>"
+                   "<sheetData><row r=\"1\"><c r=\"A1\" \xC3\xA9:x=\"2\"><v>5</v><\xC3\xA9:ext/></c><c r=\"B1\" "
+                   "t=\"inlineStr\"><is><t>in</t></is></c></row></sheetData><a\xE3\x80\x81"
+                   "b/><\xF0\x9D\x92\xB3>"
+                   "<\xE2\xB0\x80x/></\xF0\x9D\x92\xB3></worksheet>",
+             QByteArray(), { { 1, 1, "5" }, { 1, 2, "in" } });
+        // A prefix declared again inside an element stands for the inner namespace there, and for the outer one
+        // again after it.
+        read("a prefix declared again inside", row1("<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"),
+             "<s:sst xmlns:s=\"" + kMain
+                 + "\"><s:si><s:r xmlns:s=\"urn:x\"><s:t>no</s:t></s:r><s:t>yes</s:t></s:si><s:si><s:t>after</s:t>"
+                   "</s:si></s:sst>",
+             { { 1, 1, "yes" }, { 1, 2, "after" } });
+
         const QString malformed = QStringLiteral("not well-formed XML");
         refused("undeclared entity", row1("<c r=\"A1\" t=\"inlineStr\"><is><t>a&nbsp;b</t></is></c>"), QByteArray(),
                 malformed);
@@ -365,6 +429,25 @@ private slots:
         refused("reference past Unicode", row1("<c r=\"A1\"><v>&#x110000;</v></c>"), QByteArray(), malformed);
         refused("reference without its semicolon", row1("<c r=\"A1\"><v>&#49</v></c>"), QByteArray(), malformed);
         refused("undeclared prefix", row1("<x:c r=\"A1\"><v>1</v></x:c>"), QByteArray(), malformed);
+        refused("prefix declared twice on one element",
+                row1("<c xmlns:x=\"urn:a\" xmlns:x=\"urn:b\" r=\"A1\"><v>1</v></c>"), QByteArray(), malformed);
+        refused("name with a character no name holds",
+                row1("<a\xC3\x97"
+                     "b/>"),
+                QByteArray(), malformed);
+        refused("name beginning with a combining mark", row1("<\xCC\x81x/>"), QByteArray(), malformed);
+        {
+            // QXmlStreamReader, which words the message, walks every declaration in scope at each element: past a
+            // few hundred the part is refused without it.
+            QByteArray declarations;
+            for (int i = 0; i < 300; ++i)
+                declarations += " xmlns:n" + QByteArray::number(i) + "=\"urn:n\"";
+            refused("malformed under many namespace declarations",
+                    "<worksheet" + declarations
+                        + "><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></row></sheetData>"
+                          "</worksheet>",
+                    QByteArray(), QStringLiteral("its part xl/worksheets/sheet1.xml is not well-formed XML."));
+        }
         refused("attribute twice", row1("<c r=\"A1\" r=\"B1\"><v>1</v></c>"), QByteArray(), malformed);
         refused("attribute without quotes", row1("<c r=A1><v>1</v></c>"), QByteArray(), malformed);
         refused("attributes without a blank between", row1("<c r=\"A1\"t=\"s\"><v>0</v></c>"), sst + "</sst>",
@@ -426,18 +509,18 @@ private slots:
             QCOMPARE(book->sheet(0).text(p.row, p.column), p.text);
     }
 
-    // The workbook, its relationships and its styles are read in the forms XML allows, on both ways a part is
-    // read: prefixed names, the relationships' namespace under a prefix of the part's own, references.
+    // The workbook, its relationships and its styles are read in the forms XML allows, with and without a name
+    // outside ASCII: prefixed names, the relationships' namespace under a prefix of the part's own, references.
     void bookPartForms_data()
     {
-        QTest::addColumn<bool>("handedBack");
+        QTest::addColumn<bool>("outsideAscii");
         QTest::newRow("as it comes") << false;
-        QTest::newRow("handed back") << true;
+        QTest::newRow("name outside ASCII") << true;
     }
     void bookPartForms()
     {
-        QFETCH(bool, handedBack);
-        const QByteArray back = handedBack ? kHandBack : QByteArray();
+        QFETCH(bool, outsideAscii);
+        const QByteArray back = outsideAscii ? kOutsideAscii : QByteArray();
         Parts parts = workbookfixture::minimalXlsx("<c r=\"A1\"><v>1</v></c>");
         parts[1].second = "<x:workbook xmlns:x=\"" + kMain
             + "\" xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + back
@@ -546,6 +629,40 @@ private slots:
             QCOMPARE(first.text.constData(), last.text.constData());
     }
 
+    // One cell shown with every shared string in turn, each of a thousand characters, while a cell of column B
+    // keeps every 50th: what the read keeps of the strings follows the cells that hold them, not every string a
+    // cell was ever given (twice the table's room), and each cell shows its own string.
+    void sharedStringsShownInTurn()
+    {
+        const int strings = 12000;
+        const QByteArray filler(1000 - 5, 'w');
+        const auto text = [&](int i) { return QByteArray::number(i).rightJustified(5, '0') + filler; };
+        QByteArray sst = "<sst xmlns=\"" + kMain + "\">";
+        QByteArray cells;
+        for (int i = 0; i < strings; ++i) {
+            sst += "<si><t>" + text(i) + "</t></si>";
+            cells += "<c r=\"A1\" t=\"s\"><v>" + QByteArray::number(i) + "</v></c>";
+            if (i % 50 == 0)
+                cells += "<c r=\"B" + QByteArray::number(i / 50 + 1) + "\" t=\"s\"><v>" + QByteArray::number(i)
+                    + "</v></c>";
+        }
+        Parts parts = workbookfixture::minimalXlsx("");
+        parts[3].second = sheetOf(1, [&](int) { return cells; });
+        parts << qMakePair(QStringLiteral("xl/sharedStrings.xml"), sst + "</sst>");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("inturn.xlsx"));
+        QVERIFY(!workbookfixture::writeZip(path, parts).isEmpty());
+        Limits limits;
+        limits.maxMemoryBytes = 28 * 1024 * 1024;
+        QString error;
+        const auto book = Workbook::open(path, &error, limits);
+        QVERIFY2(book, qPrintable(error));
+        const Sheet &sheet = book->sheet(0);
+        QCOMPARE(sheet.text(1, 1), QString::fromLatin1(text(strings - 1)));
+        for (int i = 0; i < strings; i += 50)
+            QCOMPARE(sheet.text(i / 50 + 1, 2), QString::fromLatin1(text(i)));
+    }
+
     // Past the budget a workbook is refused plainly, whichever format and wherever the room would go: cells,
     // a shared string's copies, a sheet of many small cells.
     void pastBudget_data()
@@ -578,14 +695,14 @@ private slots:
         QCOMPARE(error, QStringLiteral("The workbook %1 is too large to be read.").arg(QFileInfo(path).fileName()));
     }
 
-    // No token of any kind grows past the bound on a token in any part, on either way a part is read (the lean
-    // scanner, or QXmlStreamReader alone or after the scanner handed the part back): each is refused as too large
+    // No token of any kind grows past the bound on a token in any part, with or without a name outside ASCII in
+    // the part: each is refused as too large
     // holding no more than the bound, and the sheet-name listing refuses those in the parts it reads. Blanks
     // between elements are squeezed, not held, and read.
     void tokenBound_data()
     {
         QTest::addColumn<int>("part"); // in slottedParts()
-        QTest::addColumn<bool>("handedBack");
+        QTest::addColumn<bool>("outsideAscii");
         QTest::addColumn<QByteArray>("head");
         QTest::addColumn<QByteArray>("piece");
         QTest::addColumn<QByteArray>("tail");
@@ -605,16 +722,16 @@ private slots:
         };
         const auto parts = slottedParts();
         for (int part = 0; part < parts.size(); ++part)
-            for (const bool handedBack : { false, true })
+            for (const bool outsideAscii : { false, true })
                 for (const auto &kind : kinds)
                     QTest::addRow("%s, %s, %s", qPrintable(parts[part].first),
-                                  handedBack ? "handed back" : "as it comes", kind.name)
-                        << part << handedBack << kind.head << kind.piece << kind.tail << kind.read;
+                                  outsideAscii ? "name outside ASCII" : "as it comes", kind.name)
+                        << part << outsideAscii << kind.head << kind.piece << kind.tail << kind.read;
     }
     void tokenBound()
     {
         QFETCH(int, part);
-        QFETCH(bool, handedBack);
+        QFETCH(bool, outsideAscii);
         QFETCH(QByteArray, head);
         QFETCH(QByteArray, piece);
         QFETCH(QByteArray, tail);
@@ -627,7 +744,7 @@ private slots:
         for (auto &p : parts)
             p.second.replace("{}", "");
         const workbookfixture::RepeatedPart large { slottedParts()[part].first,
-                                                    around[0] + (handedBack ? kHandBack : "") + head, piece,
+                                                    around[0] + (outsideAscii ? kOutsideAscii : "") + head, piece,
                                                     bytes / piece.size(), tail + around[1].mid(1) };
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("token.xlsx"));
@@ -668,13 +785,12 @@ private slots:
     // byte order mark, or whose declaration ends past the first piece converted, would make QXmlStreamReader read
     // the UTF-8 it is given as UTF-16, in tokens the bound never saw), and the start tags of the open elements,
     // which hold their names and namespace declarations, are bounded together. Each hostile workbook is refused,
-    // its peak memory within 3 times a plain workbook's, on both ways a part is read.
+    // its peak memory within 3 times a plain workbook's, with or without a name outside ASCII.
     void boundOnWhatIsHeld_data()
     {
-        QTest::addColumn<bool>("handedBack");
+        QTest::addColumn<bool>("outsideAscii");
         QTest::addColumn<int>("kind"); // 0 second byte order mark, 1 late declaration, 2 nested namespaces
         QTest::addColumn<QString>("refusal");
-        // A part that declares another encoding is read by QXmlStreamReader either way.
         const QString part = QStringLiteral("xl/worksheets/sheet1.xml");
         QTest::newRow("a second byte order mark")
             << false << 0
@@ -684,14 +800,14 @@ private slots:
             << false << 1
             << QStringLiteral("cannot be read: its part %1 is not well-formed XML (its XML declaration does not end).")
                    .arg(part);
-        for (const bool handedBack : { false, true })
+        for (const bool outsideAscii : { false, true })
             QTest::addRow("250 nested elements declaring 1 MB namespaces, %s",
-                          handedBack ? "handed back" : "as it comes")
-                << handedBack << 2 << QStringLiteral("is too large to be read.");
+                          outsideAscii ? "name outside ASCII" : "as it comes")
+                << outsideAscii << 2 << QStringLiteral("is too large to be read.");
     }
     void boundOnWhatIsHeld()
     {
-        QFETCH(bool, handedBack);
+        QFETCH(bool, outsideAscii);
         QFETCH(int, kind);
         QFETCH(QString, refusal);
         QTemporaryDir dir;
@@ -712,7 +828,7 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
         const QList<QByteArray> around = slottedParts()[0].second.split('{');
-        const QByteArray handBack = handedBack ? kHandBack : QByteArray();
+        const QByteArray outsideAsciiName = outsideAscii ? kOutsideAscii : QByteArray();
         parts.removeAt(0);
         workbookfixture::RepeatedPart large { QStringLiteral("xl/worksheets/sheet1.xml"), {}, {}, 0, {} };
         if (kind < 2) {
@@ -735,13 +851,13 @@ private slots:
                 : "<?xml version=\"1.0\"" + QByteArray(9000, ' ') + " encoding=\"UTF-16\"?>";
             large.head = QByteArray("\xFF\xFE", 2) + (kind == 0 ? QByteArray("\xFF\xFE", 2) : QByteArray())
                 + utf16(declaration) + utf16(QByteArray(declaration.size() - (kind == 0 ? 3 : 0), ' '))
-                + twice(around[0] + handBack) + twice("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>");
+                + twice(around[0] + outsideAsciiName) + twice("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>");
             large.piece = utf16("<>");
             large.repeats = 2'000'000;
             large.tail = twice("</t></is></c></row>" + around[1].mid(1));
         } else {
             const QByteArray uri(1'000'000, 'u');
-            large.head = around[0] + handBack;
+            large.head = around[0] + outsideAsciiName;
             large.piece = "<a xmlns:p=\"" + uri + "\">";
             large.repeats = 250;
             large.tail = QByteArray("</a>").repeated(250) + around[1].mid(1);
@@ -794,8 +910,8 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, shown);
         const QByteArray namespaces = "xmlns=\"" + kMain + "\" xmlns:s=\"" + kMain + "\" xmlns:o=\"urn:example:other\"";
-        for (const bool handedBack : { false, true }) {
-            const QByteArray first = handedBack ? kHandBack : QByteArray();
+        for (const bool outsideAscii : { false, true }) {
+            const QByteArray first = outsideAscii ? kOutsideAscii : QByteArray();
             Parts parts = workbookfixture::minimalXlsx("");
             parts[3].second = "<?xml version=\"1.0\"?>\n<worksheet " + namespaces + ">" + first
                 + "\n  <sheetData>\n    <row r=\"1\">\n      <c r=\"A1\" t=\"s\">\n        <v>0</v>\n      </c>\n"
@@ -810,7 +926,7 @@ private slots:
             QString error;
             const auto book = Workbook::open(path, &error);
             QVERIFY2(book, qPrintable(error));
-            const QString way = handedBack ? QStringLiteral("handed back") : QStringLiteral("lean");
+            const QString way = outsideAscii ? QStringLiteral("name outside ASCII") : QStringLiteral("lean");
             QCOMPARE(book->sheet(0).text(1, 1) + " (shared, " + way + ")", shown + " (shared, " + way + ")");
             QCOMPARE(book->sheet(0).text(1, 2) + " (inline, " + way + ")", shown + " (inline, " + way + ")");
         }
@@ -1276,8 +1392,8 @@ private slots:
 
     // What an .xlsx part repeats is held once or compactly, and charged at what it is held: millions of empty
     // shared strings (a byte each), shared strings of each length (a long one held by itself), one number format
-    // given again and again, a relationship that no sheet names. Each read within a budget of 16 MB, on both ways
-    // a part is read.
+    // given again and again, a relationship that no sheet names. Each read within a budget of 16 MB, with or without
+    // a name outside ASCII in the part.
     void repeatedElements_data()
     {
         QTest::addColumn<QString>("part");
@@ -1293,9 +1409,9 @@ private slots:
             return QByteArray("<c r=\"") + column + "2\" t=\"s\"><v>" + QByteArray::number(index) + "</v></c>";
         };
         const QString euros(3000, QChar(0x20AC));
-        for (const bool handedBack : { false, true }) {
-            const QByteArray head = sst + (handedBack ? kHandBack : QByteArray());
-            const char *way = handedBack ? "handed back" : "as it comes";
+        for (const bool outsideAscii : { false, true }) {
+            const QByteArray head = sst + (outsideAscii ? kOutsideAscii : QByteArray());
+            const char *way = outsideAscii ? "name outside ASCII" : "as it comes";
             QTest::addRow("empty shared strings, %s", way)
                 << strings << head << QByteArray("<si/>") << 3'000'000 << QByteArray("<si><t>last</t></si></sst>")
                 << "<row r=\"2\">" + sharedCell("A", 3'000'001) + sharedCell("B", 2'999'999) + "</row>"
@@ -1308,7 +1424,7 @@ private slots:
                 << QList<Probe> { { 1, 1, "shared" }, { 2, 1, "ab" }, { 2, 2, "" }, { 2, 3, euros }, { 2, 4, "last" } };
             QTest::addRow("one number format given again, %s", way)
                 << QStringLiteral("xl/styles.xml")
-                << "<styleSheet xmlns=\"" + kMain + "\">" + (handedBack ? kHandBack : QByteArray()) + "<numFmts>"
+                << "<styleSheet xmlns=\"" + kMain + "\">" + (outsideAscii ? kOutsideAscii : QByteArray()) + "<numFmts>"
                 << QByteArray("<numFmt numFmtId=\"164\" formatCode=\"0.0\"/>") << 300'000
                 << QByteArray("<numFmt numFmtId=\"164\" formatCode=\"&quot;No. &quot;00000\"/></numFmts>"
                               "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>")
