@@ -306,6 +306,8 @@ struct XlsStream::Data
     QStringDecoder decoder { "windows-1252", QStringDecoder::Flag::Stateless };
     // The stretches of the stream whose records a sheet read walked: another sheet's records never lie in one.
     std::map<qint64, qint64> walked;
+    // Where the globals' records end, after their EOF: a sheet's records begin past it.
+    qint64 globalsEnd = 0;
 
     const NumberFormat *format(int xf) const
     {
@@ -432,6 +434,7 @@ void XlsStream::Data::readGlobals(bool cells)
             break;
         }
     }
+    globalsEnd = r.position();
 
     if (!biff8) {
         decoder = xls::decoderFor(codePage);
@@ -513,11 +516,13 @@ public:
         }
         cellRecord(type);
     }
-    // After the sheet's last record.
+    // After the sheet's last record: its EOF, else the records ended before it.
     void finish()
     {
         if (m_records.overran())
             damaged(QString());
+        if (going())
+            refuse(QStringLiteral("sheet %1 is cut short: its records end before its end.").arg(m_name));
         if (m_waiting)
             settleAs(false);
         if (m_textFollows)
@@ -794,7 +799,7 @@ void XlsStream::readSheet(const QString &name, quint32 offset, const std::functi
     Data::SheetWalk walk(*d, name, records, cell);
     if (among)
         walk.damaged(QStringLiteral("its records are another sheet's"));
-    if (!records.seek(offset, end) || !records.next() || records.type() != kBof)
+    if (qint64(offset) < d->globalsEnd || !records.seek(offset, end) || !records.next() || records.type() != kBof)
         walk.damaged(QStringLiteral("its records cannot be found"));
     while (walk.going() && records.next())
         walk.record();

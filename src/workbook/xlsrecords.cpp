@@ -102,54 +102,75 @@ private:
     T *m_object;
 };
 
-// Whether the directory of the compound file `file` is at most `maxEntries` entries long, told from its header
-// and its allocation table before the compound file library builds a tree of it: the directory's chain of
-// sectors is followed, one entry of the table read for each, and the walk stops once it is longer than those
-// entries take (a chain that loops included). A file that is no compound file, or whose header or table cannot
-// be what they say, is left to the library to refuse.
-bool directoryBounded(QFile &file, int maxEntries)
+enum class Container { Fits, Larger, TooManyParts };
+
+// The header of the compound file `file` checked against the file before the compound file library builds its
+// tables from it, as large as the header says: Larger where the header describes more than the file holds, a
+// sector size the format has not, an allocation table (FAT), a DIFAT (the list of the FAT's sectors past the 109
+// the header lists) or a mini FAT of more sectors than a file of its size needs, or a listed FAT or DIFAT sector
+// past the file's end. TooManyParts where the directory is longer than `maxEntries` entries: its chain of sectors
+// is followed, one entry of the FAT read for each, and the walk stops once it is longer than those entries take
+// (a chain that loops included). A file that is no compound file, or whose directory cannot be followed, is left
+// to the library to refuse.
+Container checkContainer(QFile &file, int maxEntries)
 {
     constexpr quint32 kLastRegular = 0xfffffffa; // past it: the chain's end and the table's marks
+    constexpr quint32 kFree = 0xffffffff;
     const QByteArray header = file.read(512);
     if (header.size() < 512 || !header.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")))
-        return true;
+        return Container::Fits;
     const char *h = header.constData();
     const int shift = le16(h + 0x1e);
     if (shift != 9 && shift != 12)
-        return true;
+        return Container::Larger;
     const qint64 sectorSize = qint64(1) << shift;
     const quint32 perSector = quint32(sectorSize / 4);
-    const qint64 sectors = file.size() / sectorSize; // no sector lies past the file's end
-    // Where the allocation table's sectors are: the first 109 in the header, the rest in a chain of sectors each
-    // ending in the next one's number.
+    // The sectors after the header's, whole: the library reads no other.
+    const qint64 sectors = file.size() / sectorSize - 1;
+    // A table of `count` sectors where `entries` entries describe the whole file. A writer may leave room at its
+    // end: up to twice that and a sector more is taken, which costs the library no more than a 64th of the file.
+    const auto fits = [&](quint64 count, quint64 entries, quint64 perTableSector) {
+        return count <= 2 * ((entries + perTableSector - 1) / perTableSector) + 1;
+    };
+    const quint32 fatCount = le32(h + 0x2c), miniFatCount = le32(h + 0x40), difatCount = le32(h + 0x48);
+    const quint64 difatNeeded = fatCount > 109 ? fatCount - 109 : 0;
+    if (sectors < 1 || !fits(fatCount, quint64(sectors), perSector)
+        || !fits(miniFatCount, quint64(sectors) * quint64(sectorSize / 64), perSector)
+        || !fits(difatCount, difatNeeded, perSector - 1))
+        return Container::Larger;
+    const auto inFile = [&](quint32 s) { return qint64(s) < sectors; };
+    // Where the FAT's sectors are: the first 109 in the header, the rest in the DIFAT's chain of sectors, each
+    // ending in the next one's number. A listed sector may be marked free (a writer that counts them so); none
+    // other lies past the file's end.
     std::vector<quint32> tableSectors;
-    const quint64 tableCount = std::min<quint64>(le32(h + 0x2c), quint64(sectors));
-    for (int i = 0; i < 109 && tableSectors.size() < tableCount; ++i)
+    for (int i = 0; i < 109 && tableSectors.size() < fatCount; ++i)
         tableSectors.push_back(le32(h + 0x4c + 4 * i));
-    for (quint32 s = le32(h + 0x44), hops = 0; s < kLastRegular && tableSectors.size() < tableCount; ++hops) {
-        if (hops > quint64(sectors) || !file.seek((qint64(s) + 1) * sectorSize))
-            return true;
+    for (quint32 s = le32(h + 0x44), read = 0; read < difatCount && tableSectors.size() < fatCount; ++read) {
+        if (!inFile(s) || !file.seek((qint64(s) + 1) * sectorSize))
+            return Container::Larger;
         const QByteArray block = file.read(sectorSize);
         if (block.size() < sectorSize)
-            return true;
-        for (quint32 i = 0; i + 1 < perSector && tableSectors.size() < tableCount; ++i)
+            return Container::Larger;
+        for (quint32 i = 0; i + 1 < perSector && tableSectors.size() < fatCount; ++i)
             tableSectors.push_back(le32(block.constData() + 4 * i));
         s = le32(block.constData() + sectorSize - 4);
     }
+    if (std::any_of(tableSectors.cbegin(), tableSectors.cend(), [&](quint32 s) { return s != kFree && !inFile(s); }))
+        return Container::Larger;
     const qint64 maxSectors = (qint64(maxEntries) * 128 + sectorSize - 1) / sectorSize;
     qint64 length = 0;
     for (quint32 s = le32(h + 0x30); s < kLastRegular;) {
         if (++length > maxSectors)
-            return false;
+            return Container::TooManyParts;
         const quint32 table = s / perSector;
         char next[4];
-        if (table >= tableSectors.size() || tableSectors[table] >= kLastRegular
+        if (table >= tableSectors.size() || tableSectors[table] == kFree
             || !file.seek((qint64(tableSectors[table]) + 1) * sectorSize + qint64(s % perSector) * 4)
             || file.read(next, 4) != 4)
-            return true;
+            return Container::Fits;
         s = le32(next);
     }
-    return true;
+    return Container::Fits;
 }
 
 } // namespace
@@ -175,8 +196,16 @@ WorkbookFile::WorkbookFile(const QString &path)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             refuse(QStringLiteral("it cannot be opened."));
-        if (!directoryBounded(file, kMaxDirectoryEntries))
-            refuse(QStringLiteral("it is damaged: it holds more parts than a workbook has."));
+        switch (checkContainer(file, kMaxDirectoryEntries)) {
+        case Container::Fits:
+            break;
+        case Container::Larger:
+            refuse(QStringLiteral("it is damaged or not complete: its header describes more than the file holds."));
+        case Container::TooManyParts:
+            static_assert(kMaxDirectoryEntries == 1024, "the message names the bound");
+            refuse(QStringLiteral("it holds more parts than Amendara reads (at most 1,024): save it again in the "
+                                  "spreadsheet program, or save it as .xlsx."));
+        }
     }
     GError *error = nullptr;
     Ref<GsfInput> in(gsf_input_stdio_new(QFile::encodeName(path).constData(), &error));
@@ -201,14 +230,23 @@ WorkbookFile::WorkbookFile(const QString &path)
     for (const char *wanted : { "Workbook", "Book" }) {
         for (int i = 0; !workbook && i < gsf_infile_num_children(file); ++i) {
             const char *name = gsf_infile_name_by_index(file, i);
-            if (name && g_ascii_strcasecmp(name, wanted) == 0)
+            if (name && g_ascii_strcasecmp(name, wanted) == 0) {
+                // The library refuses a stream its chain of sectors cannot hold (one in the mini stream).
                 workbook = gsf_infile_child_by_index(file, i);
+                if (!workbook)
+                    refuse(QStringLiteral("it is damaged: its workbook part cannot be read."));
+            }
         }
     }
     d->stream = std::make_unique<Ref<GsfInput>>(workbook);
     if (!d->stream->get())
         refuse(QStringLiteral("it holds no workbook."));
     d->size = qint64(gsf_input_size(workbook));
+    // The size its directory entry states, held by the stream's chain of sectors: its last byte can be read. Else
+    // every read would be taken in the stated size and fail past the chain's end.
+    char last;
+    if (d->size > 0 && !read(d->size - 1, 1, &last))
+        refuse(QStringLiteral("it is damaged: its workbook part is shorter than its directory says."));
 }
 
 WorkbookFile::~WorkbookFile() = default;
@@ -273,8 +311,9 @@ bool Records::buffered(qint64 at, qint64 n)
     const qint64 length = std::min(std::max(m_piece, n), m_size - at);
     m_bufferAt = at;
     m_buffered = 0;
+    // Within the stream, which its chain of sectors holds: a read that fails is damage, never the stream's end.
     if (!m_file.read(at, length, m_buffer.data()))
-        return false;
+        refuse(QStringLiteral("it is damaged: its workbook part cannot be read."));
     m_buffered = length;
     return true;
 }

@@ -29,9 +29,10 @@ QStringDecoder decoderFor(int codePage);
 bool readsAsciiAsIs(int codePage);
 
 // The compound file of an .xls and its workbook stream ("Workbook", an older workbook's "Book", in any letter
-// case). Refuses a file that cannot be opened, is no compound file, holds more directory entries than a workbook
-// has, or holds no workbook stream; an .xlsx saved with a password is a compound file too, holding the encrypted
-// package, and is told by `encryptedPackage`.
+// case). Refuses a file that cannot be opened, is no compound file, whose header describes more than the file
+// holds, holds more directory entries than are read, or holds no workbook stream, or one shorter than its
+// directory entry says; an .xlsx saved with a password is a compound file too, holding the encrypted package, and
+// is told by `encryptedPackage`.
 class WorkbookFile
 {
 public:
@@ -60,7 +61,8 @@ private:
 // past a record's end goes on in the next CONTINUE record, so that every record is read the same way however its
 // writer split it. The stream is read through a buffer in large pieces, never a read or a seek on the file for a
 // record; only the record being read is copied out (one record's bytes, whatever follows it), so a record
-// continued a million times takes no more memory than one.
+// continued a million times takes no more memory than one. The stream's end is where its stated size ends; a
+// read of the file before it that fails refuses the workbook as damaged, never ends the records.
 class Records
 {
 public:

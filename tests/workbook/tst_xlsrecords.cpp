@@ -49,6 +49,42 @@ QByteArray streamOf(const QList<QPair<QByteArray, qsizetype>> &sheets, const QBy
     return globals + kEof + tail;
 }
 
+// The compound file fields the tests rewrite: the header's counts of allocation table (FAT) sectors, of mini
+// allocation table sectors and of DIFAT sectors (each listing the FAT's sectors after the 109 the header lists),
+// the first DIFAT sector and the header's list; a sector `s` of 512 bytes lies at 512 * (s + 1). A directory
+// entry holds its stream's size at 0x78.
+constexpr qsizetype kFatCount = 0x2c, kMiniFatCount = 0x40, kDifatStart = 0x44, kDifatCount = 0x48, kDifat = 0x4c;
+
+quint32 get32(const QByteArray &bytes, qsizetype at)
+{
+    return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 | quint32(quint8(bytes[at + 2])) << 16
+        | quint32(quint8(bytes[at + 3])) << 24;
+}
+
+void put32(QByteArray &bytes, qsizetype at, quint32 value)
+{
+    bytes.replace(at, 4, le32(value));
+}
+
+// A workbook of one sheet whose column A holds the numbers 1 to 301, a stream larger than a compound file keeps
+// in its mini stream: in the file libgsf writes, its sectors come first, then the directory, then the FAT.
+QByteArray numbersXls()
+{
+    QByteArray cells;
+    for (int row = 0; row < 301; ++row) {
+        const double value = row + 1;
+        cells += biffRecord(0x0203, cellBody(row, 0, QByteArray(reinterpret_cast<const char *>(&value), 8)));
+    }
+    return xlsOf(cells);
+}
+
+// Where the directory entry of the workbook stream begins.
+qsizetype workbookEntry(const QByteArray &file)
+{
+    const QString name = QStringLiteral("Workbook");
+    return file.indexOf(QByteArray(reinterpret_cast<const char *>(name.utf16()), 2 * name.size()));
+}
+
 } // namespace
 
 class TestXlsRecords : public QObject
@@ -302,11 +338,27 @@ private slots:
         QTest::newRow("sheet in a text's phonetic part")
             << nested(labelX(0x04, le32(quint32(inner.size()))), {}) << runsInto;
 
+        // A sheet whose EOF never comes: its records end at the stream's end, or in the middle of a record there.
+        const QString cutShort = QStringLiteral("sheet Sheet1 is cut short: its records end before its end.");
+        const auto oneSheet = [](const QByteArray &records) {
+            return compoundFile({ { QStringLiteral("Workbook"), streamOf({ { "Sheet1", 0 } }, records) } });
+        };
+        QTest::newRow("sheet without its EOF") << oneSheet(kSheetBof + labelX()) << cutShort;
+        QTest::newRow("sheet ending in a record") << oneSheet(kSheetBof + labelX() + kEof.left(3)) << cutShort;
+        // A second sheet entry at offset 0, the globals' BOF.
+        QByteArray stream = streamOf({ { "First", 0 }, { "Second", 0 } }, kSheetBof + labelX() + kEof);
+        stream.replace(stream.indexOf("Second") - 8, 4, le32(0));
+        QTest::newRow("sheet at the globals' BOF")
+            << compoundFile({ { QStringLiteral("Workbook"), stream } })
+            << QStringLiteral("sheet Second is damaged: its records cannot be found.");
+
         Parts parts { { QStringLiteral("Workbook"), streamOf({ { "Sheet1", 0 } }, kSheetBof + labelX() + kEof) } };
         for (int i = 0; i < 1100; ++i)
             parts.append({ QStringLiteral("E%1").arg(i), QByteArray() });
         QTest::newRow("directory of 1,101 entries")
-            << compoundFile(parts) << QStringLiteral("it is damaged: it holds more parts than a workbook has.");
+            << compoundFile(parts)
+            << QStringLiteral("it holds more parts than Amendara reads (at most 1,024): save it again in the "
+                              "spreadsheet program, or save it as .xlsx.");
     }
     void boundedStream()
     {
@@ -315,6 +367,82 @@ private slots:
         QString why;
         QVERIFY(!Workbook::open(write(QStringLiteral("bounded.xls"), file), &why));
         QCOMPARE(why, QStringLiteral("The workbook bounded.xls cannot be read: ") + error);
+    }
+
+    // The compound file checked against the file before libgsf builds its tables from it. Its header: a FAT as
+    // large as the file (the header's 109 entries all list the one real FAT sector, its count the file's sectors
+    // after 2,000 empty ones); a FAT sector past the file's end; a DIFAT of more sectors than the FAT needs, its
+    // first going on to itself; a mini FAT of more sectors than the file could fill. The
+    // size the workbook stream's directory entry states: its own, which reads all 301 numbers; 2, 3 and 40 times
+    // that, in a file padded to hold it, more than its chain of sectors holds. A chain with a sector past the
+    // file's end between its ninth and tenth: a read that fails after the first of the stream has been read.
+    void compoundContainer_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("error");
+        const QByteArray plain = numbersXls();
+        const quint32 fatSector = get32(plain, kDifat);
+        const QString larger
+            = QStringLiteral("it is damaged or not complete: its header describes more than the file holds.");
+        QTest::newRow("plain") << plain << QString();
+
+        QByteArray file = plain + QByteArray(2000 * 512, '\0');
+        put32(file, kFatCount, quint32(file.size() / 512 - 2));
+        for (int i = 0; i < 109; ++i)
+            put32(file, kDifat + 4 * i, fatSector);
+        QTest::newRow("FAT as large as the file") << file << larger;
+
+        file = plain;
+        put32(file, kDifat, 100000);
+        QTest::newRow("FAT sector past the end") << file << larger;
+
+        const quint32 next = quint32(plain.size() / 512 - 1); // the sector appended
+        file = plain + QByteArray(508, '\xff') + le32(next);
+        put32(file, kDifatStart, next);
+        put32(file, kDifatCount, 0xffffffff);
+        QTest::newRow("DIFAT going on to itself") << file << larger;
+
+        file = plain + QByteArray(1000 * 512, '\0');
+        put32(file, kMiniFatCount, 1000);
+        QTest::newRow("mini FAT larger than the file") << file << larger;
+
+        const qsizetype entry = workbookEntry(plain);
+        const quint32 length = get32(plain, entry + 0x78);
+        for (const quint32 times : { 2, 3, 40 }) {
+            file = plain + QByteArray(qsizetype(times * length), '\0');
+            put32(file, entry + 0x78, times * length);
+            QTest::addRow("stated %u times its length", times)
+                << file << QStringLiteral("it is damaged: its workbook part is shorter than its directory says.");
+        }
+
+        // A stream in the mini stream, its size stated twice its length: the library refuses to open it.
+        const QByteArray small = xlsOf(biffRecord(0x0203, cellBody(0, 0, QByteArray(8, '\0'))));
+        file = small;
+        put32(file, workbookEntry(small) + 0x78, 2 * get32(small, workbookEntry(small) + 0x78));
+        QTest::newRow("stated twice its length in the mini stream")
+            << file << QStringLiteral("it is damaged: its workbook part cannot be read.");
+
+        file = plain;
+        const qsizetype fat = 512 * (qsizetype(fatSector) + 1);
+        put32(file, fat + 4 * 8, 100);
+        put32(file, fat + 4 * 100, 9);
+        QTest::newRow("sector past the end")
+            << file << QStringLiteral("it is damaged: its workbook part cannot be read.");
+    }
+    void compoundContainer()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, error);
+        QString why;
+        const auto book = Workbook::open(write(QStringLiteral("container.xls"), file), &why);
+        if (!error.isEmpty()) {
+            QVERIFY(!book);
+            QCOMPARE(why, QStringLiteral("The workbook container.xls cannot be read: ") + error);
+            return;
+        }
+        QVERIFY2(book, qPrintable(why));
+        for (int row = 1; row <= 301; ++row)
+            QCOMPARE(book->sheet(0).text(row, 1), QString::number(row));
     }
 
     // A BIFF5 workbook's texts in its code page: US-ASCII (367) read as Windows Western, as spreadsheet programs
