@@ -105,8 +105,10 @@ ChallanSheetRow readCheckedCells(const workbook::Sheet &sheet, int row)
     r.bsrCode = imports::readableTextCell(sheet, row, BsrCode).identifierText(kBsrDigits);
     r.voucher = imports::readableTextCell(sheet, row, Voucher).identifierText(kVoucherDigits);
     r.minorHead = cellText(sheet, row, MinorHead);
-    r.interestAllocated = cellText(sheet, row, InterestAllocated);
-    r.otherAllocated = cellText(sheet, row, OtherAllocated);
+    // The allocations are amounts, which the binding reads under any number format; the check asks only whether
+    // the sheet shows anything for them.
+    r.interestAllocated = imports::readableCell(sheet, row, InterestAllocated).valueAsText();
+    r.otherAllocated = imports::readableCell(sheet, row, OtherAllocated).valueAsText();
     r.nilChallan = cellText(sheet, row, NilChallan);
     return r;
 }

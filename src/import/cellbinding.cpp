@@ -251,11 +251,16 @@ bool isNumberType(fields::Type type)
     return type == fields::Type::Currency || type == fields::Type::Rate || type == fields::Type::Integer;
 }
 
-// Why the text of a readable cell cannot be taken for a column that reads it as text: its number format shows text
-// of its own beside the number, which its value does not hold. Empty when it can.
+// Why the text of a readable cell cannot be taken for a column that reads it as text: a number is taken only as the
+// digits the sheet shows (maybe padded with zeros and grouped), and its number format shows more (a sign, a
+// currency, a percentage, a time, a fraction, text of its own), which its value does not hold. Empty when it can.
 QString textRefusal(const workbook::Cell &cell)
 {
-    if (cell.kind == CellKind::Number && cell.shownWithText)
+    if (cell.kind != CellKind::Number)
+        return QString();
+    if (cell.percent)
+        return QStringLiteral("\"%1\" is shown as a percentage; write the value as text").arg(cell.asWritten());
+    if (cell.shownWithText)
         return QStringLiteral("\"%1\" is shown with text its number format adds; write the whole value as text")
             .arg(cell.asWritten());
     return QString();
@@ -303,8 +308,9 @@ QVariant takeCell(const workbook::Cell &cell, Take take, const fields::Field &fi
     if (!error->isEmpty())
         return QVariant();
     if (field.type == fields::Type::Date && take != Take::WholeNumber && take != Take::Number) {
-        // A date cell, or a text dd/mm/yyyy; an empty cell none (taken as text, blanks alone too).
-        if (cell.isEmpty() || (take != Take::Unchanged && cell.valueAsText().trimmed().isEmpty()))
+        // A date cell, or a text dd/mm/yyyy; an empty cell none, and so a text of blanks alone, which the sheet
+        // shows as an empty cell, however the column takes it.
+        if (cell.isEmpty() || (cell.kind == CellKind::Text && cell.text.trimmed().isEmpty()))
             return QVariant();
         const QDate date = dateOf(cell);
         if (!date.isValid())
@@ -389,6 +395,23 @@ const fields::Field *fieldOfAnyYear(fields::Table table, QLatin1StringView key, 
     return nullptr;
 }
 
+// The refusal of a text past its column's width; it says so when the text ends in blanks (a PAN or a code pasted
+// with a blank after it), which the sheet does not show.
+QString tooLong(const QString &text, int column, int width)
+{
+    qsizetype blanks = 0;
+    while (blanks < text.size() && text.at(text.size() - 1 - blanks).isSpace())
+        ++blanks;
+    const QString ending = blanks == 0 ? QString()
+        : blanks == 1                  ? QStringLiteral(", the last of them a blank")
+                                       : QStringLiteral(", the last %1 of them blanks").arg(blanks);
+    return QStringLiteral("column %1 holds %2 characters%3; it takes at most %4.")
+        .arg(columnLetters(column))
+        .arg(text.size())
+        .arg(ending)
+        .arg(width);
+}
+
 } // namespace
 
 RowBinding::RowBinding(fields::Table table, std::span<const CellBinding> bindings, const StatementKind &kind,
@@ -416,11 +439,7 @@ void RowBinding::bind(CorrectionRecord &record, const workbook::Sheet &sheet, in
         QVariant value = takeCellAt(sheet, row, binding.column, binding.take, *field, binding.negative);
         const int width = binding.width > 0 ? binding.width : field->width;
         if (field->type == fields::Type::Text && width > 0 && value.toString().size() > width)
-            throw RowsRefused({ row },
-                              QStringLiteral("column %1 holds %2 characters; it takes at most %3.")
-                                  .arg(columnLetters(binding.column))
-                                  .arg(value.toString().size())
-                                  .arg(width));
+            throw RowsRefused({ row }, tooLong(value.toString(), binding.column, width));
         if (numbered && bound.number >= 0)
             record.setCorrectedAt(bound.number, std::move(value));
         else

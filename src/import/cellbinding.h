@@ -28,8 +28,11 @@ namespace amendara::imports {
 // one; a rate shown as a percentage is the percentage shown (10% is 10, and so is the text "10%"), and a percentage
 // is no amount nor whole number; a date is a date cell or a text dd/mm/yyyy, never a number shown as a number. A
 // number cell is its value, to 15 significant digits: the decimals of its format round only what the sheet shows
-// (1000.5 shown "1,001" is 1000.5). A column taken as text refuses a number whose format shows text of its own
-// beside it (1234 shown "MUM0001234"): what the sheet shows is not the number's text.
+// (1000.5 shown "1,001" is 1000.5). A column taken as text takes a number cell only as the digits the sheet shows
+// (padded with zeros and grouped as its format shows them), the same from every writer: a number whose format shows
+// more (a sign the number lacks, a currency however written, a percentage, a time, a fraction, text of its own, as
+// 1234 shown "MUM0001234") is refused, since what the sheet shows is not the number's text. A date column takes a
+// text of blanks alone as an empty cell, as the sheet shows it.
 enum class Take {
     Text, // the value as the text the cell shows (identifiers keep their leading zeros); an amount field gets the
           // amount's plain digits ("" for an empty cell)
@@ -77,8 +80,8 @@ QVariant takeCellAt(const workbook::Sheet &sheet, int row, int column, Take take
 // The cell at `row`, `column` for an import that reads it itself (the kind of a row, a challan's serial, a cell a
 // row check reads); throws RowsRefused naming the row and the column when unreadableCell() refuses it.
 const workbook::Cell &readableCell(const workbook::Sheet &sheet, int row, int column);
-// The same for a column that reads the cell's text: also refused when its number format shows text of its own
-// beside the number (see Take).
+// The same for a column that reads the cell's text: also refused when its number format shows more than the
+// number's digits (see Take).
 const workbook::Cell &readableTextCell(const workbook::Sheet &sheet, int row, int column);
 // Its text as the sheet shows it (Cell::valueAsText), on the terms of readableTextCell().
 QString cellText(const workbook::Sheet &sheet, int row, int column);

@@ -160,7 +160,8 @@ void ChallanChecker::columnAmtOpt(const QStringList &cells, int column)
 {
     const QString text = cell(cells, column);
     const std::optional<double> v = cellNumber(text);
-    if (hasInnerBlank(text) || !v || *v < 0 || *v != std::floor(*v)) // no paise
+    // An amount past what an amount holds is wrong, not stored as 0.
+    if (hasInnerBlank(text) || !v || !cellAmountOf(text) || *v < 0 || *v != std::floor(*v)) // no paise
         fail(cells, column, ErrorKind::WrongAmount, amountTitle(column), QStringLiteral("Wrong Amt"));
 }
 
@@ -171,7 +172,7 @@ void ChallanChecker::columnAmt(const QStringList &cells, int column)
         = column == 7 ? QStringLiteral("Total Tax Deposited (408)") : QStringLiteral("Last Total of Deposit Amount");
     const ErrorKind kind = column == 2 ? ErrorKind::TdsAmount : ErrorKind::TotalTds;
     const std::optional<double> v = cellNumber(text);
-    if (hasInnerBlank(text) || !v || (column == 7 ? *v < 0 : *v <= 0))
+    if (hasInnerBlank(text) || !v || !cellAmountOf(text) || (column == 7 ? *v < 0 : *v <= 0))
         fail(cells, column, kind, title, QStringLiteral("Wrong Amt"));
 }
 

@@ -39,9 +39,14 @@ double cellValue(QStringView text)
     return cellNumber(text).value_or(0);
 }
 
+std::optional<platform::Currency> cellAmountOf(QStringView text)
+{
+    return imports::amountInText(text);
+}
+
 platform::Currency cellAmount(QStringView text)
 {
-    return imports::amountInText(text).value_or(platform::Currency());
+    return cellAmountOf(text).value_or(platform::Currency());
 }
 
 ShortDateVerdict checkShortDate(const QString &shown, const QDate &today)

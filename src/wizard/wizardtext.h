@@ -17,10 +17,12 @@ bool isNumeric(QStringView text);
 
 // The number of a challan sheet's cell (its text as the sheet shows it), read as every import's number column
 // reads a text (imports::numberInText): wholly a number, its digits maybe grouped in the Indian or the
-// international way ("1,25,000" is 125000, never 1); none for any other text. cellValue: that number, 0 for none;
-// cellAmount: the same as an exact amount.
+// international way ("1,25,000" is 125000, never 1); none for any other text. cellValue: that number, 0 for none.
+// cellAmountOf: the same as an exact amount, none also for a number beyond what an amount holds (1e15), which the
+// checks refuse as an amount; cellAmount: that amount, 0 for none (an empty cell).
 std::optional<double> cellNumber(QStringView text);
 double cellValue(QStringView text);
+std::optional<platform::Currency> cellAmountOf(QStringView text);
 platform::Currency cellAmount(QStringView text);
 
 // What the start screen's date-format check makes of `shown`, today's date written in a short-date form.

@@ -407,10 +407,25 @@ QDate serialToDate(double serial, bool system1904)
 namespace {
 
 // The built-in formats a workbook need not write out, of those that show a number otherwise than the general
-// format (the dates and times among them are told by their ids).
+// format (the dates and times among them are told by their ids; the currency and accounting ones are the reading
+// program's, see numberFormat).
 QString builtInFormat(int id)
 {
     switch (id) {
+    case 18:
+        return QStringLiteral("h:mm AM/PM");
+    case 19:
+        return QStringLiteral("h:mm:ss AM/PM");
+    case 20:
+        return QStringLiteral("h:mm");
+    case 21:
+        return QStringLiteral("h:mm:ss");
+    case 45:
+        return QStringLiteral("mm:ss");
+    case 46:
+        return QStringLiteral("[h]:mm:ss");
+    case 47:
+        return QStringLiteral("mm:ss.0");
     case 1:
         return QStringLiteral("0");
     case 2:
@@ -494,18 +509,26 @@ bool meets(char op, double bound, double value)
 NumberFormat numberFormat(int formatId, const QString &givenCode)
 {
     NumberFormat format;
-    const QString code = givenCode.isEmpty() ? builtInFormat(formatId) : givenCode;
+    // The currency and accounting formats 5 to 8 and 41 to 44 are the reading program's own, by its locale: a
+    // workbook that writes no code for them shows an amount with whatever currency, brackets or dash that locale
+    // gives it, which is not known here. Each of their sections shows more than the digits.
+    const bool localeCurrency
+        = givenCode.isEmpty() && ((formatId >= 5 && formatId <= 8) || (formatId >= 41 && formatId <= 44));
+    const QString code = localeCurrency ? QStringLiteral("#,##0.00;#,##0.00;#,##0.00")
+        : givenCode.isEmpty()           ? builtInFormat(formatId)
+                                        : givenCode;
 
     // One section after another, split at the ";" that stand outside quotes and brackets: what each shows of a
     // number, and whether the whole format shows day, month, year or time parts.
     bool day = false, month = false, year = false, time = false;
     struct Scan
     {
-        bool percent = false, text = false, padded = true, zerosEnded = false, literal = false;
+        bool percent = false, text = false, padded = true, zerosEnded = false, literal = false, minus = false;
         int zeros = 0, placeholders = 0;
         char op = 0;
         double bound = 0;
     } scan;
+    scan.literal = localeCurrency;
     const auto endSection = [&] {
         if (!scan.text && format.sectionCount < int(format.sections.size())) {
             NumberFormat::Section &section = format.sections[size_t(format.sectionCount++)];
@@ -514,19 +537,26 @@ NumberFormat numberFormat(int formatId, const QString &givenCode)
             // whole number padded with zeros on the left. Beside a percentage the zeros pad the number times 100.
             section.zeroPaddedWidth = scan.padded && !scan.percent && scan.zeros >= 2 ? scan.zeros : 0;
             section.literal = scan.literal;
+            section.minus = scan.minus;
             section.op = scan.op;
             section.bound = scan.bound;
         }
         scan = Scan();
+        scan.literal = localeCurrency;
     };
-    // Text shown beside the number: digits in it end the padding, and any character but a blank, a sign or a
-    // bracket is text of the format's own.
+    // Text shown beside the number: digits in it end the padding. Any character but a blank is more than the
+    // number's digits, but for one minus sign before them, which shows the sign a negative number has.
     const auto literal = [&](QStringView text) {
         scan.padded = scan.padded && !std::any_of(text.begin(), text.end(), isAsciiDigit);
         scan.zerosEnded = scan.zeros > 0;
-        scan.literal = scan.literal || std::any_of(text.begin(), text.end(), [](QChar t) {
-                           return !t.isSpace() && !QStringLiteral("-+()\u2212").contains(t);
-                       });
+        for (const QChar t : text) {
+            if (t.isSpace())
+                continue;
+            if ((t == u'-' || t == u'\u2212') && scan.placeholders == 0 && !scan.minus)
+                scan.minus = true;
+            else
+                scan.literal = true;
+        }
     };
     const auto isPlaceholder = [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('#'); };
     for (qsizetype i = 0; i < code.size(); ++i) {
@@ -545,8 +575,10 @@ NumberFormat numberFormat(int formatId, const QString &givenCode)
             ++i; // a blank as wide as the next character
         } else if (c == QLatin1Char('*')) {
             // The next character repeated to fill the cell's width: zeros or digits shown beside the number.
-            if (++i < code.size() && code[i] != QLatin1Char(' '))
+            if (++i < code.size() && code[i] != QLatin1Char(' ')) {
                 scan.padded = false;
+                scan.literal = true;
+            }
         } else if (c == QLatin1Char('[')) {
             qsizetype end = code.indexOf(QLatin1Char(']'), i + 1);
             if (end < 0)
@@ -565,6 +597,7 @@ NumberFormat numberFormat(int formatId, const QString &givenCode)
                        })) {
                 time = true;
                 scan.padded = false;
+                scan.literal = true;
             }
         } else if (c == QLatin1Char(';')) {
             endSection();
@@ -585,8 +618,14 @@ NumberFormat numberFormat(int formatId, const QString &givenCode)
             // A thousands separator between digits ("00,000"); one after the last digit divides by a thousand.
         } else if (QStringLiteral(" -+()$").contains(c)) {
             literal(QStringView(code).mid(i, 1));
+        } else if (QStringView(code).mid(i, 7).compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) {
+            i += 6; // the number as the general format shows it
         } else {
             scan.padded = false;
+            // Beside the digits, a decimal point, or a digit shown as a blank where the number has none ("?"): any
+            // other character is more than the digits (a time, a fraction's "/", an exponent, a currency written
+            // bare as in "₹#,##0.00", a "," that divides by a thousand).
+            scan.literal = scan.literal || (c != QLatin1Char('.') && c != QLatin1Char('?'));
             const QChar l = c.toLower();
             day |= l == QLatin1Char('d');
             month |= l == QLatin1Char('m');
@@ -608,6 +647,11 @@ NumberFormat numberFormat(int formatId, const QString &givenCode)
         format.date = false;
     else
         format.date = day || year || (month && !time);
+    if (format.date) {
+        // A date cell is read as its date: what a section shows beside it is nothing of a number's.
+        for (NumberFormat::Section &section : format.sections)
+            section.literal = section.minus = false;
+    }
     return format;
 }
 
@@ -638,7 +682,12 @@ void NumberFormat::describe(Cell &cell) const
     const int i = sectionOf(cell.number);
     cell.percent = i >= 0 && sections[size_t(i)].percent;
     cell.zeroPaddedWidth = i >= 0 ? sections[size_t(i)].zeroPaddedWidth : 0;
-    cell.shownWithText = i >= 0 && sections[size_t(i)].literal;
+    // The sheet shows a minus before a negative number of the first section, and where a section writes one:
+    // shown once before a negative number it is the number's own sign; else a sign the value does not have, or
+    // a negative number shown without its sign.
+    const bool negative = cell.number < 0;
+    const int minuses = (i == 0 && negative ? 1 : 0) + (i >= 0 && sections[size_t(i)].minus ? 1 : 0);
+    cell.shownWithText = i >= 0 && (sections[size_t(i)].literal || minuses != (negative ? 1 : 0));
 }
 
 bool isDateFormat(int formatId, const QString &code)

@@ -42,8 +42,11 @@ struct Cell
     int zeroPaddedWidth = 0;
     // The number format shows the number as a percentage (0.1 as "10%"), in the section that shows this number.
     bool percent = false;
-    // That section shows text of its own beside the number: "MUM"0000000 shows 1234 as "MUM0001234", [$₹-4009]0
-    // as "₹1234". The sheet shows more than valueAsText() holds.
+    // That section shows more than the number's digits (its zeros, grouping and decimals) and its own sign: text
+    // of its own ("MUM"0000000 shows 1234 as "MUM0001234"), a currency however written ([$₹-4009]0, "Rs. "0,
+    // ₹0, 0 €, or a currency or accounting format the workbook leaves to the reader's locale), a sign the number
+    // does not have or a negative number without its own ((0), +0, 0;0), a time, a fraction, an exponent. The
+    // sheet shows other than valueAsText() holds. A percentage is told by `percent` alone.
     bool shownWithText = false;
 
     bool isEmpty() const { return kind == CellKind::Empty || (kind == CellKind::Text && text.isEmpty()); }
@@ -285,7 +288,8 @@ struct NumberFormat
     struct Section
     {
         bool percent = false;
-        bool literal = false; // text of its own beside the number (see Cell::shownWithText)
+        bool literal = false; // more than the digits beside the number (see Cell::shownWithText)
+        bool minus = false; // a "-" shown before the digits
         char op = 0;
         int zeroPaddedWidth = 0;
         double bound = 0;
@@ -295,7 +299,7 @@ struct NumberFormat
     // The section that shows `value` (-1 for none: the number is shown as in the general format).
     int sectionOf(double value) const;
     // Sets a number cell's percent, zeroPaddedWidth and shownWithText by the section that shows its number: a negative
-    // number or 0 may have a section of its own.
+    // number or 0 may have a section of its own, shown with the minus it writes (the first section's own too).
     void describe(Cell &cell) const;
 };
 NumberFormat numberFormat(int formatId, const QString &code);

@@ -218,6 +218,41 @@ private slots:
         QCOMPARE(text->text, QStringLiteral("BSR Code length is 7"));
     }
 
+    // The allocations of a book entry are amounts, read under any number format as the amounts of columns B to G
+    // are: a currency written by the currency button of an Indian locale, quoted or bare does not refuse the row.
+    // A date of one blank is empty, as in every date column.
+    void amountsUnderACurrencyImport_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("Indian currency tag") << "[$\u20B9-4009] #,##0.00";
+        QTest::newRow("rupees quoted") << "\"Rs. \"#,##0.00";
+        QTest::newRow("dollar") << "$#,##0.00";
+    }
+    void amountsUnderACurrencyImport()
+    {
+        QFETCH(QString, code);
+        openWithSevenChallans();
+        const workbook::NumberFormat format = workbook::numberFormat(164, code);
+        const auto amount = [&format](double value) {
+            Cell c = numberCell(value);
+            format.describe(c);
+            return c;
+        };
+        SheetRow row = bookEntry();
+        for (const int column : { 2, 8, 14, 15 })
+            row[column] = amount(row[column].number);
+        row[14] = amount(25);
+        row[12] = textCell(QStringLiteral(" "));
+        QVERIFY(row[14].shownWithText);
+        const auto b = book({ row });
+        const Run run = importRows(b->sheet(0), 2012);
+        QVERIFY2(run.result.imported(), qPrintable(run.result.failureText()));
+        const Row stored = rowOf(QStringLiteral("RChallan"), QStringLiteral("8"));
+        QCOMPARE(stored.value("intallot"), amt("25"));
+        QCOMPARE(stored.value("tdsamt"), amt("1000"));
+        QVERIFY(stored.value("chlndt").isNull());
+    }
+
     void rowsComeFromTheCheckedSheet()
     {
         workbook::Workbook b;

@@ -3,12 +3,16 @@
 // the workbooks refused as a whole (a row past its width, a row of no challan or deductee, a row the record check
 // refuses), which leave the statement database exactly as it was.
 
+#include "challan/challanimport.h"
 #include "deductee/edit/deducteeedit.h"
 #include "deductee/edit/deducteeimport.h"
+#include "deductee/edit/olderdeducteeimport.h"
+#include "deductee/edit/twosheetimport.h"
 #include "deducteefixture.h"
 #include "main/settings.h"
 #include "main/statementstore.h"
 #include "platform/programfolder.h"
+#include "salary/salaryimport.h"
 #include "seams.h"
 #include "sheetcells.h"
 #include "statementfixture.h"
@@ -206,6 +210,138 @@ void oneByOne(const QString &form, const QList<Cells> &rows)
         correction.setCorrected(k("TdsAmt"), QVariant::fromValue(platform::Currency::fromRaw(1000 * Rs)));
         edit.modify(targets[i], correction);
     }
+}
+
+// A number under a number format, for the text columns of every import: the text a text column takes, or none
+// where the format shows more than the number's digits (`percent`: as a percentage).
+struct ShownNumber
+{
+    const char *name;
+    const char *code; // "" for the general format
+    int builtIn; // a built-in format the workbook writes no code for (0: none); `code` is xlwt's for it
+    double value;
+    const char *taken; // nullptr: refused
+    bool percent = false;
+};
+const ShownNumber kShownNumbers[] = {
+    { "the general format", "", 0, 1234, "1234" },
+    { "zeros padding a code", "0000000", 0, 510308, "0510308" },
+    { "grouped digits", "#,##0", 0, 1234567, "1234567" },
+    { "decimals", "0.00", 0, 12, "12" },
+    { "a locale tag", "[$-4009]0000000000", 0, 123456789, "0123456789" },
+    { "a negative number's own sign", "0;-0", 0, -5, "-5" },
+    { "a blank beside the digits", "#,##0_);(#,##0)", 0, 1234, "1234" },
+    { "a currency quoted", "\"\u20B9\"#,##0.00", 0, 1500, nullptr },
+    { "a currency escaped", "\\\u20B9#,##0.00", 0, 1500, nullptr },
+    { "a currency tag", "[$\u20B9-4009] #,##0.00", 0, 1500, nullptr },
+    { "a currency written bare", "\u20B9#,##0.00", 0, 1500, nullptr },
+    { "a currency after the digits", "#,##0.00 \u20AC", 0, 1500, nullptr },
+    { "a dollar", "$#,##0.00", 0, 1500, nullptr },
+    { "rupees quoted", "\"Rs. \"#,##0.00", 0, 1500, nullptr },
+    { "the built-in currency format 7", "\"$\"#,##0.00_);(\"$\"#,##0.00)", 7, 1500, nullptr },
+    { "the built-in accounting format 44", "_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)", 44, 1500, nullptr },
+    { "a sign the number lacks", "+0", 0, 5, nullptr },
+    { "a negative number in brackets", "0;(0)", 0, -5, nullptr },
+    { "text of the format's own", "\"MUM\"0000000", 0, 1234, nullptr },
+    { "a time", "h:mm", 0, 0.5, nullptr },
+    { "an elapsed time, 3 shown 72:00", "[h]:mm", 0, 3, nullptr },
+    { "a fraction", "# ?/?", 0, 0.5, nullptr },
+    { "an exponent", "0.00E+00", 0, 1500, nullptr },
+    { "a percentage, 1 shown 100%", "0%", 0, 1, nullptr, true },
+    { "a percentage, 0.5 shown 50.00%", "0.00%", 0, 0.5, nullptr, true },
+};
+
+// kShownNumbers in column A, a row each, as an .xlsx written by libxlsxwriter or an .xls written by xlwt.
+QString writeShownNumbers(const QString &path, bool xls, QString *error)
+{
+    if (xls) {
+        QStringList arguments { QStringLiteral("-c"),
+                                QStringLiteral("import sys, xlwt\n"
+                                               "book = xlwt.Workbook()\n"
+                                               "sheet = book.add_sheet('Numbers')\n"
+                                               "cells = sys.argv[2:]\n"
+                                               "for row in range(0, len(cells), 2):\n"
+                                               "    style = xlwt.easyxf(num_format_str=cells[row] or 'general')\n"
+                                               "    sheet.write(row // 2, 0, float(cells[row + 1]), style)\n"
+                                               "book.save(sys.argv[1])\n"),
+                                path };
+        for (const ShownNumber &n : kShownNumbers)
+            arguments << QString::fromUtf8(n.code) << QString::number(n.value, 'g', 17);
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), arguments);
+        if (!python.waitForFinished(60000) || python.exitCode() != 0)
+            *error = QString::fromLocal8Bit(python.readAllStandardError());
+        return path;
+    }
+    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Numbers");
+    for (int row = 0; row < int(std::size(kShownNumbers)); ++row) {
+        const ShownNumber &n = kShownNumbers[row];
+        lxw_format *format = nullptr;
+        if (n.builtIn || *n.code) {
+            format = workbook_add_format(book);
+            if (n.builtIn)
+                format_set_num_format_index(format, uint8_t(n.builtIn));
+            else
+                format_set_num_format(format, n.code);
+        }
+        worksheet_write_number(sheet, lxw_row_t(row), 0, n.value, format);
+    }
+    if (workbook_close(book) != LXW_NO_ERROR)
+        *error = QStringLiteral("the workbook could not be written");
+    return path;
+}
+
+// A column of an import that reads a text: through its binding, or its cell's text itself (`binding.key` null).
+struct TextColumn
+{
+    QString where;
+    fields::Table table;
+    CellBinding binding;
+};
+
+// Every column of every import that takes a text or an amount from a cell, by its binding table; the columns an
+// import reads the text of itself (a kind of row, a challan's serial, a code its check reads) as their text.
+QList<TextColumn> importColumns()
+{
+    QList<TextColumn> columns;
+    const auto add = [&columns](const QString &import, fields::Table table, std::span<const CellBinding> bindings) {
+        for (const CellBinding &b : bindings)
+            columns.append({ import + QStringLiteral(" column ") + columnLetters(b.column), table, b });
+    };
+    const auto ownText = [&columns](const QString &import, std::initializer_list<int> read) {
+        for (const int column : read)
+            columns.append({ import + QStringLiteral(" column ") + columnLetters(column), fields::Table::Deductee,
+                             CellBinding { column, nullptr, Take::Text } });
+    };
+    for (const char *form : { "24Q", "26Q", "27Q" })
+        add(QStringLiteral("deductee %1").arg(QLatin1String(form)), fields::Table::Deductee,
+            deductee::workbookLayout(QLatin1String(form)));
+    ownText(QStringLiteral("deductee"), { 1, 3 });
+    add(QStringLiteral("two-sheet"), fields::Table::Deductee, deductee::modificationColumns());
+    ownText(QStringLiteral("two-sheet"), { 2, 3, 6, 8 });
+    // The boxes of an addition that take no amount, rate or date read their cell's text.
+    ownText(QStringLiteral("two-sheet addition"), { 2, 3, 4, 5, 6 });
+    QStringList olderHeaders { QStringLiteral("Action"), QStringLiteral("PAN Ref") };
+    for (const char *code : { "(415)", "(416)", "(417)", "(418)", "(419)", "(420)", "(421)", "(422)", "(423)", "(425)",
+                              "(426)", "(427)", "(428)" })
+        olderHeaders << QLatin1String(code);
+    const QList<CellBinding> older = deductee::olderBindings(olderHeaders, QStringLiteral("26Q"));
+    add(QStringLiteral("older deductee"), fields::Table::Deductee, older);
+    add(QStringLiteral("challan"), fields::Table::Challan, challan::challanSheetBindings());
+    ownText(QStringLiteral("challan"), { 9, 10, 11, 13, 16 });
+    add(QStringLiteral("salary"), fields::Table::Salary, salary::salarySheetBindings());
+    ownText(QStringLiteral("salary"), { 1 });
+    return columns;
+}
+
+const fields::Field *anyYearField(fields::Table table, const char *key)
+{
+    for (const fields::Field &f : fields::tableInfo(table).fields) {
+        if (qstrcmp(f.key, key) == 0)
+            return &f;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -791,18 +927,43 @@ private slots:
                       QStringLiteral("\"1\" is shown as a percentage, which is no whole number"));
         serialRefused("a serial below 0", QVariant(-1.0),
                       QStringLiteral("\"-1\" is negative; the column takes no number below 0"));
-        // A text column reads what the sheet shows: a number whose format adds text of its own to it is refused.
+        // A text column takes a number only as the digits the sheet shows: a number whose format shows more (text
+        // of its own, a percentage, a time) is refused.
+        const QString shownMore
+            = QStringLiteral("is shown with text its number format adds; write the whole value as text.");
         QTest::newRow("a certificate shown with the text of its format")
             << "26Q"
             << "T" << QVariant::fromValue(Formatted { 1234, QStringLiteral("\"MUM\"0000000") })
-            << "Row 3 of sheet \"Deductees\": column T: \"1234\" is shown with text its number format adds; write "
-               "the whole value as text.";
-        QTest::newRow("a challan serial matched as text")
+            << "Row 3 of sheet \"Deductees\": column T: \"1234\" " + shownMore;
+        QTest::newRow("a challan serial shown as 100%")
             << "26Q"
-            << "C" << QVariant("01") << "Row 3 of sheet \"Deductees\": the statement has no challan, or no deductee";
-        QTest::newRow("a deductee not in the challan")
+            << "C" << QVariant::fromValue(Formatted { 1, QStringLiteral("0%") })
+            << "Row 3 of sheet \"Deductees\": column C: \"1\" is shown as a percentage; write the value as text.";
+        QTest::newRow("a name shown as 50.00%")
             << "26Q"
-            << "B" << QVariant(9.0) << "Row 3 of sheet \"Deductees\": the statement has no challan";
+            << "H" << QVariant::fromValue(Formatted { 0.5, QStringLiteral("0.00%") })
+            << "Row 3 of sheet \"Deductees\": column H: \"0.5\" is shown as a percentage; write the value as text.";
+        QTest::newRow("a name shown as 72:00") << "26Q"
+                                               << "H" << QVariant::fromValue(Formatted { 3, QStringLiteral("[h]:mm") })
+                                               << "Row 3 of sheet \"Deductees\": column H: \"3\" " + shownMore;
+        // A row of no challan or deductee quotes the serials it names, as the cells hold them.
+        const auto orphan = [](const char *name, const char *column, const QVariant &cell, const QString &missing) {
+            QTest::newRow(name) << "26Q" << column << cell
+                                << "Row 3 of sheet \"Deductees\": the statement has no challan, or no deductee, of the "
+                                   "serials in column C and column B: "
+                    + missing + ".";
+        };
+        orphan("a challan serial matched as text", "C", QVariant("01"), "no challan \"01\" in row 3");
+        orphan("a challan serial with a blank after it", "C", QVariant("1 "), "no challan \"1 \" in row 3");
+        orphan("an empty challan serial", "C", QVariant(""), "no challan \"\" in row 3 (column C is empty)");
+        orphan("a challan serial 0", "C", QVariant(0.0), "no challan \"0\" in row 3");
+        orphan("a deductee not in the challan", "B", QVariant(9.0), "no deductee 9 in challan \"1\" in row 3");
+        // A text past its width says when blanks at its end, which the sheet does not show, make it so.
+        QTest::newRow("a PAN pasted with a blank after it")
+            << "26Q"
+            << "G" << QVariant("ABCPE1234F ")
+            << "Row 3 of sheet \"Deductees\": column G holds 11 characters, the last of them a blank; it takes at "
+               "most 10.";
         QTest::newRow("the record check: a PAN of a wrong shape")
             << "26Q"
             << "G" << QVariant("ABC") << "Row 3 of sheet \"Deductees\": ";
@@ -856,6 +1017,30 @@ private slots:
         QVERIFY2(result.failureText().startsWith(message), qPrintable(result.failureText()));
         QVERIFY(result.failureText().endsWith(QLatin1String("Nothing was imported.")));
         QCOMPARE(test::dumpDatabase(gDb), before);
+    }
+
+    // A date cell of one blank is an empty cell, as the sheet shows it, whether the column takes its text (J) or
+    // the cell as it stands (Q): the row stores what it stores without that cell.
+    void aDateOfOneBlankIsEmpty_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::newRow("date of payment, J") << "J";
+        QTest::newRow("date of deduction, Q") << "Q";
+    }
+    void aDateOfOneBlankIsEmpty()
+    {
+        QFETCH(QString, column);
+        QStringList stored;
+        for (const QVariant &cell : { QVariant(" "), QVariant() }) {
+            prepare(QStringLiteral("26Q"));
+            Cells row = rowOf(QStringLiteral("26Q"), "Modify", 1, "1");
+            row.insert(column, cell);
+            const ImportResult result = import(makeWorkbook(dir.path(), { row }));
+            QVERIFY2(result.imported(), qPrintable(result.failureText()));
+            stored << gDb.scalar(QStringLiteral("SELECT ifnull(DocDt, '-') || ' ' || ifnull(DedDt, '-') FROM RTran"))
+                          .toString();
+        }
+        QCOMPARE(stored.at(0), stored.at(1));
     }
 
     // A serial is a whole number however the cell holds it: 2, 2.0 and 1e3 name deductees 2, 2 and 1000; a
@@ -974,6 +1159,72 @@ private slots:
         QVERIFY2(result.imported(), qPrintable(result.failureText()));
         QCOMPARE(gDb.scalar(QStringLiteral("SELECT PanRef || ' ' || TdsRate FROM RTran")).toString(),
                  QStringLiteral("0123456789 10.0"));
+    }
+
+    // One rule for a number in every text column of every import, from what the sheet shows, the same from an
+    // .xlsx and an .xls: the digits a format shows (padded with zeros, grouped, with the number's own sign) are
+    // taken; a sign the number lacks, a currency however written, a percentage, a time, a fraction, an exponent or
+    // text of the format's own is refused, naming the cell. An amount column reads the number under all of these
+    // but a percentage, which is no amount.
+    void textColumnsTakeOnlyTheDigitsShown_data()
+    {
+        QTest::addColumn<bool>("xls");
+        QTest::newRow(".xlsx, libxlsxwriter") << false;
+        QTest::newRow(".xls, xlwt") << true;
+    }
+    void textColumnsTakeOnlyTheDigitsShown()
+    {
+        QFETCH(bool, xls);
+        QString error;
+        const QString path = writeShownNumbers(
+            dir.filePath(xls ? QStringLiteral("shown.xls") : QStringLiteral("shown.xlsx")), xls, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const std::unique_ptr<workbook::Workbook> book = workbook::Workbook::open(path, &error);
+        QVERIFY2(book, qPrintable(error));
+        const workbook::Sheet &sheet = book->sheet(0);
+        QStringList faults;
+        int textColumns = 0;
+        for (const TextColumn &c : importColumns()) {
+            const fields::Field *field = c.binding.key ? anyYearField(c.table, c.binding.key) : nullptr;
+            QVERIFY2(!c.binding.key || field, qPrintable(c.where));
+            const bool amount = field && field->type == fields::Type::Currency;
+            if (field && field->type != fields::Type::Text && !amount)
+                continue; // a date, a rate or a whole number
+            textColumns += amount ? 0 : 1;
+            for (int row = 1; row <= int(std::size(kShownNumbers)); ++row) {
+                const ShownNumber &n = kShownNumbers[row - 1];
+                const workbook::Cell &cell = sheet.cell(row, 1);
+                QVariant value;
+                QString why;
+                if (field) {
+                    value = takeCell(cell, c.binding.take, *field, &why, true);
+                } else {
+                    try {
+                        value = readableTextCell(sheet, row, 1).valueAsText();
+                    } catch (const RowsRefused &e) {
+                        why = e.reason();
+                    }
+                }
+                const QString what = QStringLiteral("%1, %2: ").arg(c.where, QLatin1String(n.name));
+                if (amount) {
+                    // An amount field taken as a box's text gets the amount's digits.
+                    const bool taken = why.isEmpty()
+                        && (value.typeId() == QMetaType::QString
+                                ? value.toString() == amountOf(n.value)->shortest()
+                                : value.value<platform::Currency>() == *amountOf(n.value));
+                    if (taken == n.percent)
+                        faults << what + (why.isEmpty() ? value.toString() : why);
+                } else if (n.taken && (!why.isEmpty() || value.toString() != QLatin1String(n.taken))) {
+                    faults << what + (why.isEmpty() ? value.toString() : why);
+                } else if (!n.taken
+                           && !why.contains(n.percent ? QStringLiteral(" is shown as a percentage; write")
+                                                      : QStringLiteral(" is shown with text its number format adds"))) {
+                    faults << what + QStringLiteral("taken as \"%1\" (%2)").arg(value.toString(), why);
+                }
+            }
+        }
+        QVERIFY(textColumns > 0); // the columns were found
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void aFileNoWorkbookIsRefused()

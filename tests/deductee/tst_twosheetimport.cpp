@@ -422,17 +422,30 @@ private slots:
             return m;
         };
         QTest::newRow("placeholder PAN") << cells({ { 8, "PANNOTAVBL" } }) << QString();
-        QTest::newRow("PAN of 9") << cells({ { 8, "ABCPE1234" } }) << "Invalid PAN";
+        QTest::newRow("PAN of 9") << cells({ { 8, "ABCPE1234" } })
+                                  << "Invalid PAN: column H: \"ABCPE1234\" holds 9 characters; a PAN has 10.";
+        QTest::newRow("PAN in small letters")
+            << cells({ { 8, "abcpe1234f" } })
+            << "Invalid PAN: column H: \"abcpe1234f\" is in small letters; a PAN is written in capitals.";
         QTest::newRow("PAN reference of 9")
             << cells({ { 8, "ABCPE1234F" }, { 3, "123456789" } }) << "Pan. Ref. No. should be 10 Letters";
         QTest::newRow("empty PAN reference") << cells({ { 8, "ABCPE1234F" } }) << QString();
         QTest::newRow("amount paid below the tax")
-            << cells({ { 16, 10.0 }, { 26, 20.0 } }) << "Invalid Amount Paid/Credited";
-        QTest::newRow("submitted amount below the tax") << cells({ { 26, 500.0 } }) << "Invalid Tds Amt";
+            << cells({ { 16, 10.0 }, { 26, 20.0 } })
+            << "Invalid Amount Paid/Credited: column P: \"10\" is below the total tax deducted in column Z, 20.00.";
+        QTest::newRow("submitted amount below the tax") << cells({ { 26, 500.0 } })
+                                                        << "Invalid Tds Amt: the amount paid in force, 200.00, is "
+                                                           "below the total tax deducted in column Z, 500.00.";
         QTest::newRow("quarter's last day") << cells({ { 14, QDate(2023, 9, 30) } }) << QString();
-        QTest::newRow("after the quarter") << cells({ { 14, QDate(2023, 10, 1) } }) << "Invalid Date";
+        QTest::newRow("after the quarter")
+            << cells({ { 14, QDate(2023, 10, 1) } })
+            << "Invalid Date: column N: \"01/10/2023\" is after the statement's quarter, which ends on 30/09/2023.";
         QTest::newRow("year's first day") << cells({ { 14, QDate(2023, 4, 1) } }) << QString();
-        QTest::newRow("before the year") << cells({ { 14, QDate(2023, 3, 31) } }) << "Invalid Date";
+        QTest::newRow("before the year")
+            << cells({ { 14, QDate(2023, 3, 31) } })
+            << "Invalid Date: column N: \"31/03/2023\" is before the statement's year, which begins on 01/04/2023.";
+        // A cell of blanks alone is empty, as in every date column: the date in force stays.
+        QTest::newRow("a date of one blank") << cells({ { 14, " " } }) << QString();
         // A cell that is no date is refused naming the column and the cell, as every column's.
         QTest::newRow("not a date") << cells({ { 14, "31/02/2023" } })
                                     << "column N: \"31/02/2023\" is not a date (dd/mm/yyyy).";

@@ -96,6 +96,13 @@ private slots:
                                               << "26" << c << 7 << "12,34" << true << true << wrongAmt;
         row("BSR grouped out of place") << "max"
                                         << "26" << c << 9 << "51,0308" << true << true << "Wrong BSR Code";
+        // An amount past what an amount holds, as the sheet shows a number cell or as a text: wrong, never 0.
+        row("amount beyond an amount") << "amtopt"
+                                       << "26" << c << 2 << "1000000000000000" << true << true << wrongAmt;
+        row("allocation beyond an amount") << "amtopt"
+                                           << "26" << c << 14 << "1e15" << true << true << wrongAmt;
+        row("total beyond an amount") << "amt"
+                                      << "26" << c << 7 << "1000000000000000" << true << true << wrongAmt;
         row("amount of letters") << "amtopt"
                                  << "26" << c << 15 << "12abc" << true << true << wrongAmt;
         row("total 0") << "amt"

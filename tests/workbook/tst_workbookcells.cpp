@@ -299,8 +299,8 @@ private slots:
             { CellKind::Number, false, false, "=" }, // -5 under [$-4009]00
             { CellKind::Number, true, false, "0.1" }, // 0%
             { CellKind::Number, true, false, "0.015" }, // 0.00%
-            { CellKind::Number, false, false, "1.5" }, // [hh]:mm
-            { CellKind::Number, false, false, "45092.25" }, // [hh]:mm
+            { CellKind::Number, false, true, "1.5" }, // [hh]:mm
+            { CellKind::Number, false, true, "45092.25" }, // [hh]:mm
             { CellKind::Number, false, false, "=" }, // general
             { CellKind::Date, false, false, "=" }, // dd/mm/yyyy
             { CellKind::Number, false, true, "00012" }, // "No. "00000

@@ -1129,8 +1129,8 @@ private slots:
     // outside quotes and brackets, the first for positive numbers and for all when alone; tags, colours,
     // conditions, quoted and escaped literals, blanks and fills show nothing of the number. Padding is zeros, maybe
     // after "#" and with thousands separators between them, with text that holds no digit around them, never
-    // inside; text of the format's own beside the number (not a blank, a sign or a bracket) is told; elapsed times
-    // are no dates.
+    // inside; a format that shows more than the digits and the number's own sign (text of its own, a sign the
+    // number lacks, brackets, a fill, a time, a thousandth) is told; elapsed times are no dates.
     void numberFormats_data()
     {
         QTest::addColumn<int>("id");
@@ -1159,27 +1159,28 @@ private slots:
         row("escaped suffix, blank", 167, "00000\\A_)", false, false, false, 5, 5, true, true);
         row("colour", 167, "[Red]00000", false, false, false, 5, 5);
         row("fill of blanks", 167, "* 00000", false, false, false, 5, 5);
-        row("fill of zeros", 167, "*00000", false, false, false, 0, 0);
+        row("fill of zeros", 167, "*00000", false, false, false, 0, 0, true, true);
         row("quoted digits", 167, "\"91\"0000000000", false, false, false, 0, 0, true, true);
         row("escaped digit", 167, "\\900000", false, false, false, 0, 0, true, true);
-        row("literal between zeros", 167, "000\"-\"000", false, false, false, 0, 0);
-        row("sign between zeros", 167, "000-000", false, false, false, 0, 0);
+        row("literal between zeros", 167, "000\"-\"000", false, false, false, 0, 0, true, true);
+        row("sign between zeros", 167, "000-000", false, false, false, 0, 0, true, true);
         row("decimals", 167, "00.00", false, false, false, 0, 0);
         row("thousands", 167, "00,000", false, false, false, 5, 5);
         row("thousands of a single zero", 3, QString(), false, false, false, 0, 0);
-        row("a thousand times smaller", 167, "0000,", false, false, false, 0, 0);
+        row("a thousand times smaller", 167, "0000,", false, false, false, 0, 0, true, true);
         row("digit placeholders", 167, "#00000", false, false, false, 5, 5);
         row("digit placeholder before four zeros", 167, "#0000", false, false, false, 4, 4);
         row("digit placeholder after the zeros", 167, "0000#", false, false, false, 0, 0);
         row("dollar sign", 167, "$#,##0", false, false, false, 0, 0, true, true);
         row("rupee sign in a tag", 167, "[$\u20B9-4009]#,##0.00", false, false, false, 0, 0, true, true);
         row("negative section of its own", 167, "00000;[Red]\\-00000", false, false, false, 5, 5);
-        row("negative in brackets", 167, "00000;(00000)", false, false, false, 5, 5);
+        row("negative in brackets", 167, "00000;(00000)", false, false, false, 5, 5, false, true);
         row("negative unpadded", 167, "00000;-0", false, false, false, 5, 0);
         row("text for negatives only", 167, "00000;\"minus \"00000", false, false, false, 5, 5, false, true);
         row("semicolon quoted", 167, "\"a;b\"00000", false, false, false, 5, 5, true, true);
         row("text section left out", 167, "0000;\"x\"@", false, false, false, 4, 4);
-        row("condition chooses the section", 167, "[>=0]00000;0", false, false, false, 5, 0);
+        // A negative number the second section shows without its minus.
+        row("condition chooses the section", 167, "[>=0]00000;0", false, false, false, 5, 0, false, true);
         row("condition no number meets", 167, "[>0]00000", false, false, false, 5, 0);
         row("built-in percent", 9, QString(), false, true, true, 0, 0);
         row("built-in percent, decimals", 10, QString(), false, true, true, 0, 0);
@@ -1188,11 +1189,11 @@ private slots:
         row("percent of positives only", 168, "0%;-0", false, true, false, 0, 0);
         row("escaped percent sign", 168, "0\\%", false, false, false, 0, 0, true, true);
         row("quoted percent sign", 168, "0\"%\"", false, false, false, 0, 0, true, true);
-        row("elapsed hours", 169, "[h]:mm", false, false, false, 0, 0);
-        row("elapsed hours, two digits", 169, "[hh]:mm", false, false, false, 0, 0);
-        row("elapsed minutes", 169, "[mm]:ss", false, false, false, 0, 0);
-        row("elapsed seconds", 169, "[s]", false, false, false, 0, 0);
-        row("time of day", 169, "hh:mm:ss AM/PM", false, false, false, 0, 0);
+        row("elapsed hours", 169, "[h]:mm", false, false, false, 0, 0, true, true);
+        row("elapsed hours, two digits", 169, "[hh]:mm", false, false, false, 0, 0, true, true);
+        row("elapsed minutes", 169, "[mm]:ss", false, false, false, 0, 0, true, true);
+        row("elapsed seconds", 169, "[s]", false, false, false, 0, 0, true, true);
+        row("time of day", 169, "hh:mm:ss AM/PM", false, false, false, 0, 0, true, true);
         row("date with a locale tag", 170, "[$-4009]dd/mm/yyyy", true, false, false, 0, 0);
         row("month and year", 170, "mm/yyyy", true, false, false, 0, 0);
         row("built-in date", 14, QString(), true, false, false, 0, 0);

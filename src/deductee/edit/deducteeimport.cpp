@@ -305,9 +305,11 @@ private:
     // whose challan or deductee the statement does not have refuses the workbook.
     std::vector<Target> findTargets(const workbook::Sheet &sheet, int lastRow)
     {
+        constexpr qsizetype kOrphansNamed = 5;
         static const fields::Field serialField { "DDSrNo", "DDSrNo", "DDSrNo", fields::Type::Integer };
         std::vector<Target> targets(size_t(std::max(lastRow - 1, 0)));
         QList<int> orphans;
+        QStringList missing; // what each of the first orphans names that the statement does not have
         for (int row = 2; row <= lastRow; ++row) {
             Target &target = targets[size_t(row - 2)];
             const QString kind = imports::cellText(sheet, row, kKindColumn);
@@ -323,13 +325,32 @@ private:
             target.serial = serial;
             if (target.kind != Kind::Add)
                 target.tranRow = m_rowIds.find(target.period, serial).value_or(0);
-            if (!challanOf(target.period) || (target.kind != Kind::Add && target.tranRow == 0))
-                orphans.append(row);
+            const bool noChallan = !challanOf(target.period);
+            if (!noChallan && (target.kind == Kind::Add || target.tranRow != 0))
+                continue;
+            orphans.append(row);
+            if (missing.size() == kOrphansNamed)
+                continue;
+            // The values quoted as the cells hold them: "01" or "1 " is no challan "1".
+            if (noChallan)
+                missing << QStringLiteral("no challan \"%1\" in row %2%3")
+                               .arg(target.period)
+                               .arg(row)
+                               .arg(target.period.isEmpty() ? QStringLiteral(" (column C is empty)") : QString());
+            else
+                missing << QStringLiteral("no deductee %1 in challan \"%2\" in row %3")
+                               .arg(serial)
+                               .arg(target.period)
+                               .arg(row);
         }
-        if (!orphans.isEmpty())
+        if (!orphans.isEmpty()) {
+            if (orphans.size() > missing.size())
+                missing << QStringLiteral("%1 more").arg(orphans.size() - missing.size());
             m_session.refuse(orphans,
                              QStringLiteral("the statement has no challan, or no deductee, of the serials "
-                                            "in column C and column B."));
+                                            "in column C and column B: %1.")
+                                 .arg(missing.join(QStringLiteral("; "))));
+        }
         return targets;
     }
 

@@ -325,6 +325,22 @@ public:
     }
 
 private:
+    // A row check's reason after its message: the column, its cell as written and why.
+    QString named(int row, int column, const QString &why) const
+    {
+        return QStringLiteral("column %1: \"%2\" %3.")
+            .arg(imports::columnLetters(column), m_rows.cell(row, column).asWritten(), why);
+    }
+    static QString panFault(const QString &pan)
+    {
+        if (pan.size() != 10)
+            return QStringLiteral("holds %1 characters; a PAN has 10").arg(pan.size());
+        if (ValidatePan(pan.toUpper()))
+            return QStringLiteral("is in small letters; a PAN is written in capitals");
+        return QStringLiteral("is not a PAN: five capitals (the fourth one of A, B, C, F, G, H, J, L, P and T), four "
+                              "digits and a capital");
+    }
+
     // The row checks of a modification row, on its cells and the deductee's values in force.
     void checkRow(int row, const CorrectionRecord &current)
     {
@@ -332,7 +348,7 @@ private:
                       panRef = imports::cellText(m_rows, row, kPanRefColumn);
         if (!pan.isEmpty()) {
             if (!ValidatePan(pan))
-                m_session.refuse(QStringLiteral("Invalid PAN"));
+                m_session.refuse(QStringLiteral("Invalid PAN: %1").arg(named(row, kPanColumn, panFault(pan))));
             if (!panRef.isEmpty() && panRef.size() != 10)
                 m_session.refuse(QStringLiteral("Pan. Ref. No. should be 10 Letters"));
         }
@@ -351,11 +367,19 @@ private:
         };
         const auto amount = [](const QVariant &value) { return val(displayText(value)); };
         const double total = totalCell.isNull() ? inForce("TdsAmt") : amount(totalCell);
+        const QString totalText = totalCell.isNull()
+            ? QStringLiteral("the total tax deducted in force, %1").arg(total, 0, 'f', 2)
+            : QStringLiteral("the total tax deducted in column %1, %2")
+                  .arg(imports::columnLetters(kTotalDeductedColumn))
+                  .arg(total, 0, 'f', 2);
         if (paidCell.isNull()) {
             if (inForce("DocAmt") < total)
-                m_session.refuse(QStringLiteral("Invalid Tds Amt"));
+                m_session.refuse(QStringLiteral("Invalid Tds Amt: the amount paid in force, %1, is below %2.")
+                                     .arg(inForce("DocAmt"), 0, 'f', 2)
+                                     .arg(totalText));
         } else if (!m_kind.is24Q() && amount(paidCell) < total) {
-            m_session.refuse(QStringLiteral("Invalid Amount Paid/Credited"));
+            m_session.refuse(QStringLiteral("Invalid Amount Paid/Credited: %1")
+                                 .arg(named(row, kAmountPaidColumn, QStringLiteral("is below ") + totalText)));
         }
         // The date of payment, a date cell or a text dd/mm/yyyy, within the statement's year up to its quarter's end
         // and today; any other cell (a number shown as a number too) is no date, refused naming the column and the
@@ -363,9 +387,16 @@ private:
         const QDate paid = imports::takeCellAt(m_rows, row, kPaidDateColumn, Take::Unchanged,
                                                *fields::findField(fields::Table::Deductee, k("DocDt"), m_kind))
                                .toDate();
-        if (paid.isValid()
-            && (paid > quarterEnd(m_kind) || paid > platform::clock::today() || paid < QDate(m_kind.year, 4, 1)))
-            m_session.refuse(QStringLiteral("Invalid Date"));
+        const auto day = [](const QDate &date) { return date.toString(QStringLiteral("dd/MM/yyyy")); };
+        const QString late = !paid.isValid() ? QString()
+            : paid < QDate(m_kind.year, 4, 1)
+            ? QStringLiteral("is before the statement's year, which begins on ") + day(QDate(m_kind.year, 4, 1))
+            : paid > quarterEnd(m_kind)
+            ? QStringLiteral("is after the statement's quarter, which ends on ") + day(quarterEnd(m_kind))
+            : paid > platform::clock::today() ? QStringLiteral("is after today, ") + day(platform::clock::today())
+                                              : QString();
+        if (!late.isEmpty())
+            m_session.refuse(QStringLiteral("Invalid Date: %1").arg(named(row, kPaidDateColumn, late)));
         if (!paidCell.isNull() && amount(paidCell) == 0)
             m_session.refuse(QStringLiteral("Zero is not allowed in [Amount Paid/Credited]."));
     }
