@@ -1337,7 +1337,7 @@ private:
         m_declared.pop_back();
         binding->second.pop_back();
         if (binding->second.empty())
-            m_bindings.erase(binding->first); // so that prefixes declared and dropped take no room
+            m_bindings.erase(m_bindings.find(binding->first)); // prefixes declared and dropped take no room
     }
     // The namespace a prefix stands for; throws when none is declared. The empty prefix gives the default
     // namespace, empty when there is none.
