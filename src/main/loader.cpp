@@ -149,7 +149,7 @@ int countLines(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw BadInput(QStringLiteral("cannot open the file: %1").arg(file.errorString()));
+        throw BadInput(QStringLiteral("the file cannot be opened: %1").arg(file.errorString()));
     QByteArray chunk;
     qint64 lines = 0, lineLength = 0;
     for (;;) {
@@ -163,7 +163,7 @@ int countLines(const QString &path)
             const qint64 piece = (nl ? nl : end) - p;
             lineLength += piece;
             if (lineLength > MaxLineLength)
-                throw BadInput(QStringLiteral("line %1 is too long for a statement record").arg(lines + 1));
+                throw BadInput(QStringLiteral("the line is too long for a statement record"), int(lines + 1));
             if (!nl)
                 break;
             ++lines;
@@ -174,7 +174,7 @@ int countLines(const QString &path)
     if (lineLength > 0)
         ++lines;
     if (lines > std::numeric_limits<int>::max())
-        throw BadInput(QStringLiteral("too many lines"));
+        throw BadInput(QStringLiteral("the file holds more lines than a statement can"));
     return int(lines);
 }
 
@@ -183,6 +183,7 @@ struct LoopResult
 {
     bool hasBatchHeader = false;
     QString prn, prevPrn; // of the last batch header
+    int batchHeaderLine = 0; // its line
     NumberingFloors floors;
     qint32 lastSdLineNo = 0;
     bool hasSalaryDetail = false;
@@ -207,12 +208,13 @@ public:
         const int total = countLines(path);
         platform::Latin1LineReader reader(path);
         if (!reader.open())
-            throw BadInput(QStringLiteral("cannot open the file: %1").arg(reader.errorString()));
+            throw BadInput(QStringLiteral("the file cannot be opened: %1").arg(reader.errorString()));
         m_progress(0, total);
         QElapsedTimer sinceUpdate;
         sinceUpdate.start();
         QString line;
-        int lineNo = 0, emptyLines = 0;
+        int &lineNo = m_lineNo;
+        int emptyLines = 0;
         try {
             while (reader.readLine(line)) {
                 ++lineNo;
@@ -230,16 +232,30 @@ public:
                 }
                 if (emptyLines > 0) {
                     lineNo -= 1;
-                    throw BadInput(QStringLiteral("line %1 is empty").arg(lineNo));
+                    throw BadInput(QStringLiteral("the line is empty"), lineNo);
                 }
                 m_record.assign(std::move(line));
                 try {
                     dispatch();
                 } catch (const BadInput &e) {
-                    throw BadInput(QStringLiteral("line %1: %2").arg(lineNo).arg(e.reason()));
+                    throw e.atLine(lineNo);
                 }
             }
             flushSalary();
+            closeChallan();
+            closeBatch();
+            // More batches than the file header counts stop the load at the batch header too many; fewer are
+            // found here.
+            if (Currency::fromUnits(m_batchHeaderCount) < m_batchCount) {
+                throw BadInput(QStringLiteral("the file header counts %1; the file holds %2: it is cut short or "
+                                              "damaged")
+                                   .arg(counted(m_batchCount.raw() % Currency::Scale == 0
+                                                    ? QString::number(m_batchCount.raw() / Currency::Scale)
+                                                    : m_batchCount.toString(),
+                                                Batches))
+                                   .arg(m_batchHeaderCount),
+                               m_fileHeaderLine);
+            }
         } catch (...) {
             // The status line names the line at which the load stopped.
             m_progress(lineNo, total);
@@ -250,21 +266,84 @@ public:
     }
 
 private:
+    // The records a batch or a challan header counts, beside those the file holds after it.
+    enum Counted { Batches, Challans, Deductees, SalaryRecords };
+    struct Tally
+    {
+        bool open = false; // a header that counts was read
+        int line = 0; // its line
+        qint32 announced = -1; // -1: the header leaves the count empty
+        qint32 held = 0;
+    };
+
+    static QString counted(const QString &number, Counted what)
+    {
+        static const char *const names[][2] = {
+            { "batch", "batches" },
+            { "challan", "challans" },
+            { "deductee", "deductees" },
+            { "salary record", "salary records" },
+        };
+        return number + QLatin1Char(' ') + QLatin1String(names[what][number == u"1" ? 0 : 1]);
+    }
+
+    // A header's count against the records that followed it.
+    static void checkTally(const Tally &t, const QString &header, Counted what)
+    {
+        if (!t.open || t.announced < 0 || t.announced == t.held)
+            return;
+        throw BadInput(QStringLiteral("%1 counts %2; the file holds %3: %4")
+                           .arg(header, counted(QString::number(t.announced), what))
+                           .arg(t.held)
+                           .arg(t.held < t.announced ? QStringLiteral("it is cut short or damaged")
+                                                     : QStringLiteral("it is damaged")),
+                       t.line);
+    }
+
+    void closeChallan()
+    {
+        checkTally(m_challanDeductees, QStringLiteral("challan ") + m_challanSerial, Deductees);
+        m_challanDeductees = Tally();
+    }
+
+    void closeBatch()
+    {
+        const QString batch = QStringLiteral("batch %1").arg(m_batchHeaderCount);
+        checkTally(m_batchChallans, batch, Challans);
+        checkTally(m_batchSalaries, batch, SalaryRecords);
+        m_batchChallans = Tally();
+        m_batchSalaries = Tally();
+    }
+
+    Tally opened(int countField) { return Tally { true, m_lineNo, announcedCount(m_record, countField), 0 }; }
+
     void dispatch()
     {
         m_record.require(2);
         const QStringView type = m_record.field(2);
         if (isWord(type, "FH")) {
             m_batchCount = fileHeaderBatchCount(m_record);
+            m_fileHeaderLine = m_lineNo;
         } else if (isWord(type, "BH")) {
+            closeChallan();
+            closeBatch();
             batchHeader();
+            m_batchChallans = opened(BatchChallanCountField);
+            m_batchSalaries = opened(BatchSalaryCountField);
         } else if (isWord(type, "CD")) {
+            closeChallan();
             mapChallan(m_record, m_kind, m_challan);
             m_challans.insert(m_challan);
+            ++m_batchChallans.held;
+            m_challanDeductees = opened(ChallanDeducteeCountField);
+            m_challanSerial = m_challan[challan::Period].s;
         } else if (isWord(type, "DD")) {
             mapDeductee(m_record, m_kind, m_deductee);
             m_deductees.insert(m_deductee);
+            ++m_challanDeductees.held;
         } else if (isWord(type, "SD")) {
+            closeChallan();
+            ++m_batchSalaries.held;
             flushSalary();
             m_result.lastSdLineNo = mapSalaryDetail(m_record, m_kind, m_salary);
             m_result.hasSalaryDetail = true;
@@ -289,6 +368,7 @@ private:
         m_batchHeaders.insert(m_parameter);
         if (m_kind.consolidated) {
             m_result.hasBatchHeader = true;
+            m_result.batchHeaderLine = m_lineNo;
             m_result.prn = values.prn;
             m_result.prevPrn = values.prevPrn;
         }
@@ -316,6 +396,10 @@ private:
     ParameterRow m_parameter;
     Currency m_batchCount;
     qint64 m_batchHeaderCount = 0;
+    int m_lineNo = 0;
+    int m_fileHeaderLine = 0;
+    Tally m_batchChallans, m_batchSalaries, m_challanDeductees;
+    QString m_challanSerial;
     LoopResult m_result;
 };
 
@@ -351,8 +435,16 @@ void clearIdentity(LoaderWindow &w)
 void writeBookkeeping(Database &db, const LoopResult &result, const QString &fileDate)
 {
     if (result.hasBatchHeader) {
+        const auto text = [](const QString &value, int width, int line, int field) {
+            try {
+                return convertText(value, width);
+            } catch (const BadInput &e) {
+                throw BadInput(e.reason(), line, field);
+            }
+        };
         db.prepare(QStringLiteral("INSERT INTO VersionInfo (OrgRRRNo, PrevRRRNo, DateCreation) VALUES (?, ?, ?)"))
-            .run(convertText(result.prn, 20), convertText(result.prevPrn, 20), convertText(fileDate, 10));
+            .run(text(result.prn, 20, result.batchHeaderLine, 8), text(result.prevPrn, 20, result.batchHeaderLine, 9),
+                 text(fileDate, 10, 1, 5));
     }
     db.prepare(QStringLiteral("INSERT INTO NumberingFloor (MinChallanSerial, SalaryRecCount) VALUES (?, ?)"))
         .run(result.floors.minChallanSerial, result.floors.salaryRecCount);
@@ -361,11 +453,17 @@ void writeBookkeeping(Database &db, const LoopResult &result, const QString &fil
 QString g_lastFailure;
 bool g_stopped = false;
 
-void fail(LoaderWindow &w, const QString &reason)
+// The file is refused: "Invalid File", then where and what is wrong, so that the user can tell a file cut
+// short from a damaged field, and which. A failure of the statement database keeps its engine's words for the
+// log alone.
+void fail(LoaderWindow &w, const QString &reason, bool showReason = false)
 {
     g_lastFailure = reason;
     w.mFileAccepted = false;
-    ui::msgBox(QStringLiteral("Invalid File"), ui::OkOnly, ui::Critical);
+    QString text = QStringLiteral("Invalid File");
+    if (showReason && !reason.isEmpty())
+        text += QStringLiteral(": ") + reason + (reason.endsWith(u'.') ? QString() : QStringLiteral("."));
+    ui::msgBox(text, ui::OkOnly, ui::Critical);
 }
 
 std::function<bool(const QString &)> g_syncHook;
@@ -559,7 +657,7 @@ bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const 
             ui::msgBox(QStringLiteral("Can't convert. Mismatch in Total Batches.\r\nFile : ") + path, ui::OkOnly,
                        ui::Information);
         } catch (const BadInput &e) {
-            fail(w, e.reason());
+            fail(w, e.message(), true);
         } catch (const platform::db::Error &e) {
             // A full disk or a folder without rights is no fault of the file.
             g_lastFailure = e.message();
@@ -700,7 +798,7 @@ void LoadConsolidatedFile(LoaderWindow &w, const BeforePuttingInPlace &beforePut
     try {
         check = checkConsolidatedFile(path);
     } catch (const BadInput &e) {
-        fail(w, e.reason());
+        fail(w, e.message(), true);
         return;
     }
     switch (check.outcome) {

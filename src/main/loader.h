@@ -99,8 +99,8 @@ struct NumberingFloors
 };
 NumberingFloors readNumberingFloors(platform::db::Database &db);
 
-// Why the last load failed, in words for logs and tests (the user is shown the classic messages); empty after a
-// load that did not fail.
+// Why the last load failed, in words for logs and tests (a refused file shows the same words after "Invalid
+// File"); empty after a load that did not fail.
 QString lastLoadFailure();
 
 // Asks a running load to stop (from the GUI thread). The load checks between lines and between its last

@@ -12,9 +12,32 @@ namespace amendara::loader {
 
 using platform::Currency;
 
-BadInput::BadInput(const QString &reason)
+BadInput::BadInput(const QString &reason, int line, int field)
     : std::runtime_error(reason.toStdString())
+    , m_reason(reason)
+    , m_line(line)
+    , m_field(field)
 {
+}
+
+QString BadInput::message() const
+{
+    QString where;
+    if (m_line > 0)
+        where = QStringLiteral("line %1").arg(m_line);
+    if (m_field > 0)
+        where += (where.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("field %1").arg(m_field);
+    return where.isEmpty() ? m_reason : where + QStringLiteral(": ") + m_reason;
+}
+
+BadInput BadInput::atLine(int line) const
+{
+    return m_line > 0 ? *this : BadInput(m_reason, line, m_field);
+}
+
+BadInput BadInput::atField(int field) const
+{
+    return m_field > 0 ? *this : BadInput(m_reason, m_line, field);
 }
 
 // --- Record -----------------------------------------------------------------------------------------------
@@ -55,15 +78,34 @@ void Record::assign(QString &&line)
     m_count = count;
 }
 
+namespace {
+
+// "the DD record": how a record is named in a message, by its type as the file writes it.
+QString recordName(const Record &r)
+{
+    const QStringView type = r.fieldOrEmpty(2);
+    const bool plain = !type.isEmpty() && type.size() <= 4
+        && std::all_of(type.begin(), type.end(), [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); });
+    return plain ? QStringLiteral("the %1 record").arg(type) : QStringLiteral("the record");
+}
+
+QString fieldCount(int n)
+{
+    return n == 1 ? QStringLiteral("1 field") : QStringLiteral("%1 fields").arg(n);
+}
+
+} // namespace
+
 void Record::missingField(int oneBased) const
 {
-    throw BadInput(QStringLiteral("record of %1 fields has no field %2").arg(count()).arg(oneBased));
+    throw BadInput(QStringLiteral("%1 ends at field %2").arg(recordName(*this)).arg(count()), 0, oneBased);
 }
 
 void Record::require(int fields) const
 {
     if (count() < fields)
-        throw BadInput(QStringLiteral("record of %1 fields, %2 needed").arg(count()).arg(fields));
+        throw BadInput(
+            QStringLiteral("%1 has %2; it needs %3").arg(recordName(*this), fieldCount(count())).arg(fields));
 }
 
 // --- Tests ------------------------------------------------------------------------------------------------
@@ -85,14 +127,14 @@ qint32 whole32(double v, QStringView text)
     const double r = std::nearbyint(v); // the default rounding mode: half to even
     if (!std::isfinite(r) || r < double(std::numeric_limits<qint32>::min())
         || r > double(std::numeric_limits<qint32>::max()))
-        throw BadInput(QStringLiteral("whole number out of range: %1").arg(text));
+        throw BadInput(QStringLiteral("\"%1\" is beyond the whole numbers the field takes").arg(text));
     return qint32(r);
 }
 
 Currency amountFromDouble(double v, QStringView text)
 {
     if (!std::isfinite(v) || std::fabs(v) >= AmountLimit)
-        throw BadInput(QStringLiteral("amount out of range: %1").arg(text));
+        throw BadInput(QStringLiteral("\"%1\" is beyond any amount").arg(text));
     return Currency::fromRaw(std::llround(v * double(Currency::Scale)));
 }
 
@@ -196,6 +238,59 @@ bool readPlainAmount(QStringView text, Currency &amount)
     return true;
 }
 
+// Val's blanks: spaces, tabs and line feeds, skipped anywhere in a number.
+bool isValBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+}
+
+// The whole text is a number as Val reads one: an optional sign, digits with at most one point, and an optional
+// exponent, blanks anywhere. Then Val reads all of it, not a leading part.
+bool isNumberText(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto skipBlanks = [&] {
+        while (i < n && isValBlank(text[i]))
+            ++i;
+    };
+    skipBlanks();
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        ++i;
+    bool digits = false, point = false;
+    for (; i < n; ++i) {
+        if (isDigit(text[i]))
+            digits = true;
+        else if (text[i] == QLatin1Char('.') && !point)
+            point = true;
+        else if (!isValBlank(text[i]))
+            break;
+    }
+    if (!digits)
+        return false;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+            ++i;
+        if (i == n || !isDigit(text[i]))
+            return false;
+        while (i < n && isDigit(text[i]))
+            ++i;
+    }
+    skipBlanks();
+    return i == n;
+}
+
+// A field is converted; a text the conversion refuses is refused naming the field.
+template<typename Convert> auto inField(int field, Convert &&convert)
+{
+    try {
+        return convert();
+    } catch (const BadInput &e) {
+        throw e.atField(field);
+    }
+}
+
 } // namespace
 
 double readNumber(QStringView text)
@@ -216,6 +311,11 @@ double readNumber(QStringView text)
         if (error == std::errc() && end == digits + n && std::isfinite(v))
             return v;
     }
+    // An empty field is 0; a field of anything but a number is no number, whatever digits it starts with.
+    if (isBlank(text))
+        return 0.0;
+    if (!isNumberText(text))
+        throw BadInput(QStringLiteral("\"%1\" is not a number").arg(text));
     const double v = platform::vbVal(text);
     return std::isfinite(v) ? v : 0.0;
 }
@@ -232,7 +332,7 @@ Currency readAmount(QStringView text)
     }
     const double v = readNumber(text);
     if (std::fabs(v) >= AmountLimit)
-        throw BadInput(QStringLiteral("amount out of range: %1").arg(text));
+        throw BadInput(QStringLiteral("\"%1\" is beyond any amount").arg(text));
     // The exact reading wins; it gives up only on an exponent or a long run of leading zeros, where the
     // double (exact enough within the amount range) takes over.
     const Currency exact = platform::vbValCurrency(text);
@@ -252,7 +352,7 @@ Currency convertAmount(QStringView text)
     bool ok = false;
     const Currency c = Currency::parse(text, &ok);
     if (!ok || text.trimmed().isEmpty())
-        throw BadInput(QStringLiteral("not an amount: \"%1\"").arg(text));
+        throw BadInput(QStringLiteral("\"%1\" is not an amount").arg(text));
     return c;
 }
 
@@ -292,7 +392,7 @@ double convertNumber(QStringView text)
     bool ok = digits && i == t.size();
     const double v = ok ? t.toDouble(&ok) : 0.0;
     if (!ok || !std::isfinite(v))
-        throw BadInput(QStringLiteral("not a number: \"%1\"").arg(text));
+        throw BadInput(QStringLiteral("\"%1\" is not a number").arg(text));
     return v;
 }
 
@@ -342,7 +442,7 @@ QDate convertDate(QStringView text, bool yearToEnd)
     const int day = number(0, 2), month = number(2, 2), year = number(4, yearLength);
     const qint64 julianDay = ok ? julianDayOf(year, month, day) : 0;
     if (julianDay == 0)
-        throw BadInput(QStringLiteral("not a date: \"%1\"").arg(text));
+        throw BadInput(QStringLiteral("\"%1\" is no date").arg(text));
     return QDate::fromJulianDay(julianDay);
 }
 
@@ -354,8 +454,56 @@ QString convertText(QStringView text, int width)
 QStringView checkedText(QStringView text, int width)
 {
     if (width > 0 && text.size() > width)
-        throw BadInput(QStringLiteral("text longer than %1 characters: \"%2\"").arg(width).arg(text));
+        throw BadInput(QStringLiteral("\"%1\" holds %2 characters; the field takes at most %3")
+                           .arg(text)
+                           .arg(text.size())
+                           .arg(width));
     return text;
+}
+
+double readNumber(const Record &r, int field)
+{
+    return inField(field, [&] { return readNumber(r.field(field)); });
+}
+
+Currency readAmount(const Record &r, int field)
+{
+    return inField(field, [&] { return readAmount(r.field(field)); });
+}
+
+qint32 readWhole32(const Record &r, int field)
+{
+    return inField(field, [&] { return readWhole32(r.field(field)); });
+}
+
+Currency convertAmount(const Record &r, int field)
+{
+    return inField(field, [&] { return convertAmount(r.field(field)); });
+}
+
+double convertNumber(const Record &r, int field)
+{
+    return inField(field, [&] { return convertNumber(r.field(field)); });
+}
+
+qint32 convertWhole32(const Record &r, int field)
+{
+    return inField(field, [&] { return convertWhole32(r.field(field)); });
+}
+
+QDate convertDate(const Record &r, int field, bool yearToEnd)
+{
+    return inField(field, [&] { return convertDate(r.field(field), yearToEnd); });
+}
+
+QString convertText(const Record &r, int field, int width)
+{
+    return inField(field, [&] { return convertText(r.field(field), width); });
+}
+
+QStringView checkedText(const Record &r, int field, int width)
+{
+    return inField(field, [&] { return checkedText(r.field(field), width); });
 }
 
 QString canonicalSerial(QStringView text)

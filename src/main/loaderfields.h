@@ -3,7 +3,8 @@
 // column values, and the cells that carry a row to its prepared INSERT.
 //
 // A consolidated statement file is outside input: every conversion that cannot take its text throws
-// BadInput, which ends the load with "Invalid File" and leaves no statement database behind.
+// BadInput, which ends the load with "Invalid File", then where and what is wrong, and leaves no statement
+// database behind.
 
 #include "platform/text.h"
 
@@ -17,12 +18,26 @@
 
 namespace amendara::loader {
 
-// The file cannot be loaded. The reason is for logs and tests; the user sees "Invalid File".
+// The file cannot be loaded: what is wrong, and where when it is known (line and field from 1, 0 when not).
+// The user sees "Invalid File" followed by the message.
 class BadInput : public std::runtime_error
 {
 public:
-    explicit BadInput(const QString &reason);
-    QString reason() const { return QString::fromStdString(what()); }
+    explicit BadInput(const QString &reason, int line = 0, int field = 0);
+    // What is wrong, without where.
+    QString reason() const { return m_reason; }
+    int line() const { return m_line; }
+    int field() const { return m_field; }
+    // "line 3, field 18: "31022023" is no date"
+    QString message() const;
+    // The same fault placed at a line, or at a field, unless it already names one.
+    BadInput atLine(int line) const;
+    BadInput atField(int field) const;
+
+private:
+    QString m_reason;
+    int m_line = 0;
+    int m_field = 0;
 };
 
 // One record of the file: the line cut into fields at every "^" and at nothing else, so empty fields keep
@@ -87,8 +102,9 @@ inline bool isWord(QStringView text, std::string_view word)
 
 // --- Conversions ------------------------------------------------------------------------------------------
 
-// "Read as a number": the leading numeric part (VB's Val), 0 when there is none. Never fails on text, but a
-// value that no column can hold (beyond the exact amount range) is bad input.
+// "Read as a number": a number as Val reads it (sign, digits, one point, an exponent; blanks anywhere skipped),
+// 0 for an empty or blank text. A text that holds anything else is bad input, not its leading digits: a
+// damaged "10x00.00" must not load as 10. So is a value that no column can hold (beyond the exact amount range).
 double readNumber(QStringView text);
 // The same into an exact amount (an exponent is honoured).
 platform::Currency readAmount(QStringView text);
@@ -115,6 +131,17 @@ void civilDateOf(qint64 julianDay, int &year, int &month, int &day);
 QString convertText(QStringView text, int width = 0);
 // The same check, giving the text itself.
 QStringView checkedText(QStringView text, int width);
+
+// The same conversions of a record's field; a text they refuse is bad input naming the field.
+double readNumber(const Record &r, int field);
+platform::Currency readAmount(const Record &r, int field);
+qint32 readWhole32(const Record &r, int field);
+platform::Currency convertAmount(const Record &r, int field);
+double convertNumber(const Record &r, int field);
+qint32 convertWhole32(const Record &r, int field);
+QDate convertDate(const Record &r, int field, bool yearToEnd = false);
+QString convertText(const Record &r, int field, int width = 0);
+QStringView checkedText(const Record &r, int field, int width);
 
 // A challan serial in its one stored form, the integer's plain digits: "0007", "7" and "7.0" all give "7",
 // so the challan and its deductee rows join whichever way the file writes the number.

@@ -207,50 +207,50 @@ void mapChallan(const Record &cd, const StatementKind &kind, ChallanRow &row)
     cd.require(kind.year >= 2013 ? 41 : kind.year == 2012 ? 40 : 38);
     clearRow(row);
 
-    row[Period].setDigits(readWhole32(cd.field(4)));
-    row[IntAllot].setAmount(readAmount(cd.field(34)));
-    row[OthsAllot].setAmount(readAmount(cd.field(35)));
+    row[Period].setDigits(readWhole32(cd, 4));
+    row[IntAllot].setAmount(readAmount(cd, 34));
+    row[OthsAllot].setAmount(readAmount(cd, 35));
     const QStringView nil = cd.field(6);
     row[NilChln].setText(nil.isEmpty() ? QStringView(u"N") : nil);
     row[TdsCd].setText(cd.field(21));
-    row[TdsAmt].setAmount(readAmount(cd.field(22)));
-    row[TdsSur].setAmount(readAmount(cd.field(23)));
-    row[EduCess].setAmount(readAmount(cd.field(24)));
-    row[TdsInt].setAmount(readAmount(cd.field(25)));
-    row[TdsOth].setAmount(readAmount(cd.field(26)));
-    row[AmtPaid].setAmount(readAmount(cd.field(27)));
+    row[TdsAmt].setAmount(readAmount(cd, 22));
+    row[TdsSur].setAmount(readAmount(cd, 23));
+    row[EduCess].setAmount(readAmount(cd, 24));
+    row[TdsInt].setAmount(readAmount(cd, 25));
+    row[TdsOth].setAmount(readAmount(cd, 26));
+    row[AmtPaid].setAmount(readAmount(cd, 27));
 
     const QStringView number = cd.field(12);
     const QStringView bookEntry = cd.field(37);
     if (!number.isEmpty()) {
         if (bookEntry == u"Y")
-            row[TVoucher].setText(checkedText(number, 15));
+            row[TVoucher].setText(checkedText(cd, 12, 15));
         else
             row[Challan].setText(number);
     } else {
-        row[TVoucher].setText(checkedText(cd.field(14), 15));
+        row[TVoucher].setText(checkedText(cd, 14, 15));
     }
     if (!isBlank(cd.field(18)))
-        row[ChlnDt].setDate(convertDate(cd.field(18)));
+        row[ChlnDt].setDate(convertDate(cd, 18));
     if (!isBlank(cd.field(16)))
         row[BSRCode].setText(cd.field(16));
-    row[ChqNo].setNumber(readNumber(cd.field(36)));
+    row[ChqNo].setNumber(readNumber(cd, 36));
     if (!bookEntry.isEmpty())
         row[PaidBy].setText(bookEntry);
     if (kind.consolidated) {
         if (!isBlank(cd.field(8)))
-            row[ExpectedDedLineNumber].setInteger(convertWhole32(cd.field(8)));
+            row[ExpectedDedLineNumber].setInteger(convertWhole32(cd, 8));
         if (!isBlank(cd.field(9)))
-            row[ChallanMatchingIndicator].setText(checkedText(cd.field(9), 3));
+            row[ChallanMatchingIndicator].setText(checkedText(cd, 9, 3));
     }
     if (!isBlank(cd.field(38)))
-        row[PendingBalance].setAmount(convertAmount(cd.field(38)));
+        row[PendingBalance].setAmount(convertAmount(cd, 38));
     if (!isBlank(cd.field(29)))
-        row[DeducteeAnnexAmt].setAmount(convertAmount(cd.field(29)));
+        row[DeducteeAnnexAmt].setAmount(convertAmount(cd, 29));
     if (kind.year >= 2012 && !isBlank(cd.field(40)))
-        row[Fees].setAmount(convertAmount(cd.field(40)));
+        row[Fees].setAmount(convertAmount(cd, 40));
     if (kind.year >= 2013 && !isBlank(cd.field(41)))
-        row[MinorHead].setText(checkedText(cd.field(41), 10));
+        row[MinorHead].setText(checkedText(cd, 41, 10));
 }
 
 // --- DD ---------------------------------------------------------------------------------------------------
@@ -276,30 +276,30 @@ void mapDeductee(const Record &dd, const StatementKind &kind, TranRow &row)
     clearRow(row);
     row[IsPanValid].setFlag(false);
 
-    row[TdsRate].setReal(readNumber(dd.field(f24Q ? 7 : 26)));
+    row[TdsRate].setReal(readNumber(dd, f24Q ? 7 : 26));
     row[Glcd].setInteger(1);
-    row[Period].setDigits(readWhole32(dd.field(4)));
-    row[DocNo].setNumberText(readNumber(dd.field(1)));
-    row[DDSrNo].setInteger(readWhole32(dd.field(5)));
-    row[Status].setInteger(readWhole32(dd.field(8)));
+    row[Period].setDigits(readWhole32(dd, 4));
+    row[DocNo].setNumberText(readNumber(dd, 1));
+    row[DDSrNo].setInteger(readWhole32(dd, 5));
+    row[Status].setInteger(readWhole32(dd, 8));
     if (platform::vbTrimmed(dd.field(6)) != u"O")
         row[UpdMode].setText(dd.field(6));
 
-    row[DocAmt].setAmount(readAmount(dd.field(22)));
+    row[DocAmt].setAmount(readAmount(dd, 22));
     if (!dd.field(23).isEmpty())
-        row[DocDt].setDate(convertDate(dd.field(23)));
+        row[DocDt].setDate(convertDate(dd, 23));
     if (f27EQ)
-        row[PostedTds].setAmount(readAmount(dd.field(21)));
+        row[PostedTds].setAmount(readAmount(dd, 21));
     else if (!dd.field(27).isEmpty())
         row[GrossingUp].setText(dd.field(27));
-    row[GrossAmt].setAmount(readAmount(dd.field(14)));
-    row[SurAmt].setAmount(readAmount(dd.field(15)));
-    row[EduCess].setAmount(readAmount(dd.field(16)));
-    row[TdsAmt].setAmount(readAmount(dd.field(17)));
-    row[TaxAllot].setAmount(readAmount(dd.field(19)));
+    row[GrossAmt].setAmount(readAmount(dd, 14));
+    row[SurAmt].setAmount(readAmount(dd, 15));
+    row[EduCess].setAmount(readAmount(dd, 16));
+    row[TdsAmt].setAmount(readAmount(dd, 17));
+    row[TaxAllot].setAmount(readAmount(dd, 19));
     const QStringView dedDate = dd.field(24);
     if (!dedDate.isEmpty() && dedDate != u"        ")
-        row[DedDt].setDate(convertDate(dedDate));
+        row[DedDt].setDate(convertDate(dd, 24));
     const QStringView bookEntry = dd.field(28);
     if (!bookEntry.isEmpty() && platform::vbTrimmed(bookEntry).compare(u"NULL", Qt::CaseInsensitive) != 0)
         row[PaidCr].setText(bookEntry);
@@ -313,12 +313,12 @@ void mapDeductee(const Record &dd, const StatementKind &kind, TranRow &row)
     if (!isBlank(dd.field(31)))
         row[IsPanValid].setFlag(isYes(dd.field(31)));
     if (!isBlank(dd.field(32)))
-        row[PanChangedCounter].setInteger(convertWhole32(dd.field(32)));
+        row[PanChangedCounter].setInteger(convertWhole32(dd, 32));
 
     // A text column of a given width; a blank field leaves the column empty.
     const auto optionalText = [&](Column column, int field, int width) {
         if (!isBlank(dd.field(field)))
-            row[column].setText(checkedText(dd.field(field), width));
+            row[column].setText(checkedText(dd, field, width));
     };
     if (kind.year >= 2013) {
         optionalText(Section, 34, 3);
@@ -342,7 +342,7 @@ void mapDeductee(const Record &dd, const StatementKind &kind, TranRow &row)
     }
     const auto optionalAmount = [&](Column column, int field) {
         if (!isBlank(dd.field(field)))
-            row[column].setAmount(convertAmount(dd.field(field)));
+            row[column].setAmount(convertAmount(dd, field));
     };
     if (oneCrore)
         optionalAmount(Excess1cr, 44);
@@ -358,31 +358,30 @@ qint32 mapSalaryDetail(const Record &sd, const StatementKind &kind, SalaryRow &r
 {
     using namespace salary;
     sd.require(kind.year >= 2018 ? 81 : kind.year >= 2016 ? 66 : 39);
-    const qint32 lineNo = convertWhole32(sd.field(1));
+    const qint32 lineNo = convertWhole32(sd, 1);
     clearRow(row);
     row[IsPanValid].setFlag(false);
 
-    const auto text
-        = [&](Column column, int field, int width) { row[column].setText(checkedText(sd.field(field), width)); };
+    const auto text = [&](Column column, int field, int width) { row[column].setText(checkedText(sd, field, width)); };
     const auto optionalText = [&](Column column, int field, int width) {
         if (!isBlank(sd.field(field)))
             text(column, field, width);
     };
-    const auto amount = [&](Column column, int field) { row[column].setAmount(convertAmount(sd.field(field))); };
-    const auto number = [&](Column column, int field) { row[column].setAmount(readAmount(sd.field(field))); };
+    const auto amount = [&](Column column, int field) { row[column].setAmount(convertAmount(sd, field)); };
+    const auto number = [&](Column column, int field) { row[column].setAmount(readAmount(sd, field)); };
 
-    row[LineNo].setNumber(convertNumber(sd.field(1)));
+    row[LineNo].setNumber(convertNumber(sd, 1));
     text(RecType, 2, 2);
-    row[BatchNo].setNumber(convertNumber(sd.field(3)));
-    row[SalRecNo].setNumber(convertNumber(sd.field(4)));
+    row[BatchNo].setNumber(convertNumber(sd, 3));
+    row[SalRecNo].setNumber(convertNumber(sd, 4));
     if (sd.field(5) == u"F")
         row[Mode].setText(QStringLiteral("F"));
     optionalText(EmpPan, 7, 10);
     optionalText(PanRefNo, 8, 10);
     optionalText(EmpName, 9, 75);
     optionalText(EmpCategory, 10, 50);
-    row[EmpFromDate].setDate(convertDate(sd.field(11), true));
-    row[EmpToDate].setDate(convertDate(sd.field(12), true));
+    row[EmpFromDate].setDate(convertDate(sd, 11, true));
+    row[EmpToDate].setDate(convertDate(sd, 12, true));
     amount(TolSalary, 13);
     amount(IncomeCharge, 16);
     amount(IncomeFromSalary, 17);
@@ -400,7 +399,7 @@ qint32 mapSalaryDetail(const Record &sd, const StatementKind &kind, SalaryRow &r
     if (!isBlank(sd.field(31)))
         row[IsPanValid].setFlag(isYes(sd.field(31)));
     if (!isBlank(sd.field(32)))
-        row[PanChangedCounter].setInteger(convertWhole32(sd.field(32)));
+        row[PanChangedCounter].setInteger(convertWhole32(sd, 32));
     number(taxableAmt, 35);
     number(reportedAmt, 36);
     number(TotAmtTaxDed, 37);
@@ -410,9 +409,9 @@ qint32 mapSalaryDetail(const Record &sd, const StatementKind &kind, SalaryRow &r
     if (kind.year >= 2016) {
         text(SuperAnnuationName, 61, 75);
         if (!sd.field(62).isEmpty())
-            row[SuperAnnuationContributionFrom].setDate(convertDate(sd.field(62), true));
+            row[SuperAnnuationContributionFrom].setDate(convertDate(sd, 62, true));
         if (!sd.field(63).isEmpty())
-            row[SuperAnnuationContributionTo].setDate(convertDate(sd.field(63), true));
+            row[SuperAnnuationContributionTo].setDate(convertDate(sd, 63, true));
         number(PrincipalAndIntfrmSuperAnnuation, 64);
         number(SuperAnnuationAverageRate, 65);
         number(SuperAnnuationAmtTaxDeducted, 66);
@@ -461,7 +460,7 @@ void applySection16(const Record &s16, SalaryRow &row)
         column = StdDed;
     else
         return;
-    row[column].setAmount(convertAmount(s16.field(7)));
+    row[column].setAmount(convertAmount(s16, 7));
 }
 
 void applyChapterVIA(const Record &c6a, const StatementKind &kind, SalaryRow &row)
@@ -472,19 +471,19 @@ void applyChapterVIA(const Record &c6a, const StatementKind &kind, SalaryRow &ro
 
     // Sections whose deductible amount the column converts strictly.
     if (section == u"80CCE") {
-        row[Sec80C].setAmount(convertAmount(c6a.field(7)));
+        row[Sec80C].setAmount(convertAmount(c6a, 7));
         return;
     }
     if (section == u"OTHERS") {
-        row[Other80C].setAmount(convertAmount(c6a.field(7)));
+        row[Other80C].setAmount(convertAmount(c6a, 7));
         if (later) {
-            row[Other_Gross].setAmount(readAmount(c6a.field(8)));
-            row[Other_Qualifying].setAmount(readAmount(c6a.field(9)));
+            row[Other_Gross].setAmount(readAmount(c6a, 8));
+            row[Other_Qualifying].setAmount(readAmount(c6a, 9));
         }
         return;
     }
     if (section == u"80CCF" || section == u"80CCG") {
-        row[Sec80CCF].setAmount(convertAmount(c6a.field(7)));
+        row[Sec80CCF].setAmount(convertAmount(c6a, 7));
         return;
     }
 
@@ -508,11 +507,11 @@ void applyChapterVIA(const Record &c6a, const StatementKind &kind, SalaryRow &ro
     for (const Section &s : sections) {
         if (section != QStringView(s.name))
             continue;
-        row[s.amount].setAmount(readAmount(c6a.field(7)));
+        row[s.amount].setAmount(readAmount(c6a, 7));
         if (later) {
-            row[s.gross].setAmount(readAmount(c6a.field(8)));
+            row[s.gross].setAmount(readAmount(c6a, 8));
             if (s.qualifying != Count)
-                row[s.qualifying].setAmount(readAmount(c6a.field(9)));
+                row[s.qualifying].setAmount(readAmount(c6a, 9));
         }
         return;
     }
@@ -538,7 +537,7 @@ BatchHeaderValues mapBatchHeader(const Record &bh, const StatementKind &kind, Pa
     const QDate opening(start.toInt(), 4, 1);
     const QDate closing(2000 + endDigits.toInt(), 3, 31);
     if (!ok || !opening.isValid() || !closing.isValid())
-        throw BadInput(QStringLiteral("the financial year \"%1\" gives no dates").arg(year));
+        throw BadInput(QStringLiteral("the financial year \"%1\" gives no dates").arg(year), 0, 17);
     row[cocode].setText(start.toString());
     row[Year].setText(start.toString() + QLatin1Char('-') + QString::number(start.toInt() + 1));
     row[adddt].setDate(closing);
@@ -549,16 +548,16 @@ BatchHeaderValues mapBatchHeader(const Record &bh, const StatementKind &kind, Pa
 
     if (kind.consolidated && !isBlank(bh.field(14))) {
         values.hasMinChallanSerial = true;
-        values.minChallanSerial = convertWhole32(bh.field(14));
+        values.minChallanSerial = convertWhole32(bh, 14);
     }
     if (kind.consolidated && !isBlank(bh.field(43))) {
         values.hasSalaryRecCount = true;
-        values.salaryRecCount = convertWhole32(bh.field(43));
+        values.salaryRecCount = convertWhole32(bh, 43);
     }
 
     const auto optionalText = [&](Column column, int field, int width = 0) {
         if (!isBlank(bh.field(field)))
-            row[column].setText(convertText(bh.field(field), width));
+            row[column].setText(convertText(bh, field, width));
     };
     optionalText(branch, 20);
     for (int i = 0; i < 5; ++i)
@@ -606,7 +605,21 @@ BatchHeaderValues mapBatchHeader(const Record &bh, const StatementKind &kind, Pa
 
 Currency fileHeaderBatchCount(const Record &fh)
 {
-    return readAmount(fh.field(9));
+    return readAmount(fh, 9);
+}
+
+qint32 announcedCount(const Record &r, int field)
+{
+    const QStringView text = r.fieldOrEmpty(field);
+    if (isBlank(text))
+        return -1;
+    const QStringView digits = platform::vbTrimmed(text);
+    bool ok = digits.size() <= 9 && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+                  return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+              });
+    if (!ok)
+        throw BadInput(QStringLiteral("\"%1\" is not a count of records").arg(text), 0, field);
+    return digits.toInt();
 }
 
 } // namespace amendara::loader

@@ -291,6 +291,17 @@ BatchHeaderValues mapBatchHeader(const Record &bh, const StatementKind &kind, Pa
 // The batch count a file header announces (field 9, read as a number).
 platform::Currency fileHeaderBatchCount(const Record &fh);
 
+// --- Counts -----------------------------------------------------------------------------------------------
+
+// Where headers count the records that follow them: a batch header its challans and its salary records, a
+// challan its deductees. The loader holds the file to them, so a file cut short or damaged is refused.
+constexpr int BatchChallanCountField = 4;
+constexpr int BatchSalaryCountField = 49;
+constexpr int ChallanDeducteeCountField = 5;
+// The count a header gives in a field: -1 when the field is empty, blank or beyond the record's end (the header
+// does not count those records). A field that holds anything but a whole number of records is bad input naming it.
+qint32 announcedCount(const Record &r, int field);
+
 // Sets every cell of a row to the value a new row of its table receives: empty, or no for a yes/no column.
 template<size_t N> void clearRow(std::array<Cell, N> &row)
 {

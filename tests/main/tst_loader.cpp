@@ -128,6 +128,12 @@ QString dataFile(const QString &form = QStringLiteral("26Q"), const QString &qua
     return Tan + form + quarter + QLatin1Char('-') + years + QStringLiteral("-C.data");
 }
 
+// The box of a refused file: "Invalid File", then what is wrong.
+ExpectedBox refusedWith(const QString &message)
+{
+    return ExpectedBox { QStringLiteral("Invalid File: ") + message, ui::Ok, ui::Critical, QStringLiteral("Narvelo") };
+}
+
 QVariant value(const QString &fileName, const QString &sql)
 {
     platform::db::Database db;
@@ -151,6 +157,18 @@ class LoaderTest : public QObject
         QVERIFY(f.write(path, options));
         w.path = path;
         LoadConsolidatedFile(w);
+    }
+
+    // Writes `bytes` as a statement file and loads it through the test window.
+    void loadBytes(const QByteArray &bytes)
+    {
+        const QString path = m_files.filePath(QStringLiteral("bytes.tds"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        m_window.path = path;
+        LoadConsolidatedFile(m_window);
     }
 
     QStringList programFolderFiles() const
@@ -280,7 +298,7 @@ private slots:
         bad.raw(QStringLiteral("broken"));
         TestWindow reset;
         reset.resetButton = true;
-        expectBox(ExpectedBox { QStringLiteral("Invalid File"), ui::Ok, ui::Critical, QStringLiteral("Narvelo") });
+        expectBox(refusedWith(QStringLiteral("line 4: the record has 1 field; it needs 2.")));
         load(bad, reset);
         QVERIFY(!reset.mFileAccepted);
         QCOMPARE(programFolderFiles(), QStringList { dataFile() });
@@ -393,17 +411,21 @@ private slots:
     {
         QTest::addColumn<QString>("announced");
         QTest::addColumn<int>("headers");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("1 of 1") << "1" << 1 << true;
-        QTest::newRow("2 of 1") << "1" << 2 << false;
-        QTest::newRow("1 of 3") << "3" << 1 << true;
-        QTest::newRow("1 of none") << "" << 1 << false;
+        QTest::addColumn<QString>("refusal"); // empty: accepted
+        const QString tooMany = QStringLiteral("Can't convert. Mismatch in Total Batches.\r\nFile : ");
+        QTest::newRow("1 of 1") << "1" << 1 << "";
+        QTest::newRow("2 of 1") << "1" << 2 << tooMany;
+        QTest::newRow("1 of 3") << "3" << 1
+                                << "Invalid File: line 1: the file header counts 3 batches; the file holds 1: it is "
+                                   "cut short or damaged.";
+        QTest::newRow("1 of none") << "" << 1 << tooMany;
     }
     void batchCount()
     {
         QFETCH(QString, announced);
         QFETCH(int, headers);
-        QFETCH(bool, accepted);
+        QFETCH(QString, refusal);
+        const bool accepted = refusal.isEmpty();
         TdsFixture f = statement(QStringLiteral("26Q"), QStringLiteral("202324"), QStringLiteral("Q1"), announced);
         addChallan(f, QStringLiteral("1"));
         for (int i = 1; i < headers; ++i)
@@ -412,9 +434,10 @@ private slots:
         const QString path = m_files.filePath(QStringLiteral("in.tds"));
         if (accepted)
             expectBox(QStringLiteral("Data Reading Successfully Over"));
+        else if (refusal.startsWith(QLatin1String("Can't")))
+            expectBox(ExpectedBox { refusal + path, ui::Ok, ui::Information, QStringLiteral("Narvelo") });
         else
-            expectBox(ExpectedBox { QStringLiteral("Can't convert. Mismatch in Total Batches.\r\nFile : ") + path,
-                                    ui::Ok, ui::Information, QStringLiteral("Narvelo") });
+            expectBox(ExpectedBox { refusal, ui::Ok, ui::Critical, QStringLiteral("Narvelo") });
         load(f, m_window);
         QCOMPARE(m_window.mFileAccepted, accepted);
         QCOMPARE(programFolderFiles().size(), accepted ? 1 : 0);
@@ -422,39 +445,168 @@ private slots:
             QCOMPARE(value(dataFile(), "SELECT count(*) FROM Parameter"), QVariant(headers));
     }
 
-    // Whatever is wrong with the file, the load ends with "Invalid File", leaves no database behind and does not
-    // touch the settings of the statement loaded before.
+    // Damaged copies of the shipped sample (a batch of two challans, of three and two deductees): each is refused
+    // with "Invalid File", then the line and what is wrong, and builds nothing, so the whole file loads afresh
+    // after it (not taken for a statement already corrected).
+    void damagedSample_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+
+        QFile in(QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/samples/sample-26Q-Q1-2023-24.tds"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QList<QByteArray> sample = in.readAll().split('\n').mid(0, 9);
+        QCOMPARE(sample.size(), 9);
+        // The sample's first `lines` lines, line ends kept; then `tail` as it stands.
+        const auto head = [&sample](int lines, const QByteArray &tail = {}) {
+            QByteArray out;
+            for (int i = 0; i < lines; ++i)
+                out += sample.at(i) + '\n';
+            return out + tail;
+        };
+        // The sample with field `field` (from 1) of line `line` (from 1) set to `value`.
+        const auto withField = [&sample](int line, int field, const QByteArray &value) {
+            QList<QByteArray> lines = sample;
+            QList<QByteArray> fields = lines[line - 1].split('^');
+            fields[field - 1] = value;
+            lines[line - 1] = fields.join('^');
+            return lines.join('\n') + '\n';
+        };
+        // Line 6 (the first challan's third deductee) up to its field `fields`, without a line end.
+        const auto cutLine6 = [&sample](int fields) { return sample.at(5).split('^').mid(0, fields).join('^'); };
+        const QString cutBatch
+            = QStringLiteral("line 2: batch 1 counts 2 challans; the file holds 1: it is cut short or damaged.");
+
+        QTest::newRow("cut after the first challan") << head(6) << cutBatch;
+        QTest::newRow("cut inside a deductee after the fields the form needs") << head(5, cutLine6(36)) << cutBatch;
+        QTest::newRow("cut inside a deductee before them")
+            << head(5, cutLine6(20)) << "line 6: the DD record has 20 fields; it needs 35.";
+        QTest::newRow("cut among the first challan's deductees")
+            << head(5) << "line 3: challan 1 counts 3 deductees; the file holds 2: it is cut short or damaged.";
+        QTest::newRow("cut after the batch header")
+            << head(2) << "line 2: batch 1 counts 2 challans; the file holds 0: it is cut short or damaged.";
+        QTest::newRow("cut after the file header")
+            << head(1) << "the file holds one line; a statement begins with a file header and a batch header.";
+        QTest::newRow("empty file") << QByteArray() << "the file is empty.";
+        QTest::newRow("a deductee more than its challan counts")
+            << withField(7, 5, "1") << "line 7: challan 2 counts 1 deductee; the file holds 2: it is damaged.";
+        QTest::newRow("a challan more than the batch counts")
+            << withField(2, 4, "1") << "line 2: batch 1 counts 1 challan; the file holds 2: it is damaged.";
+        QTest::newRow("two batches counted") << withField(1, 9, "2")
+                                             << "line 1: the file header counts 2 batches; the file holds 1: it is cut "
+                                                "short or damaged.";
+        QTest::newRow("a count that is no number")
+            << withField(3, 5, "3x") << "line 3, field 5: \"3x\" is not a count of records.";
+        QTest::newRow("TDS 10x00.00") << withField(4, 14, "10x00.00")
+                                      << "line 4, field 14: \"10x00.00\" is not a number.";
+        QTest::newRow("amount with a comma")
+            << withField(5, 22, "1,000,000.00") << "line 5, field 22: \"1,000,000.00\" is not a number.";
+        QTest::newRow("challan amount with letters")
+            << withField(3, 27, "30000.00 Rs") << "line 3, field 27: \"30000.00 Rs\" is not a number.";
+        QTest::newRow("batch count with letters")
+            << withField(1, 9, "one") << "line 1, field 9: \"one\" is not a number.";
+        QTest::newRow("date 31022023") << withField(3, 18, "31022023") << "line 3, field 18: \"31022023\" is no date.";
+        QTest::newRow("form 99Q") << withField(2, 5, "99Q")
+                                  << "line 2, field 5: the form \"99Q\" is not 24Q, 26Q, 27Q or 27EQ.";
+        QTest::newRow("not a statement")
+            << QByteArray("Dear sir,\r\nplease find the statement attached.\r\n")
+            << "line 1: the file header (FH) record is missing; this is no statement file.";
+        QTest::newRow("no batch header") << [&sample] {
+            QList<QByteArray> lines = sample;
+            lines.removeAt(1);
+            return lines.join('\n') + '\n';
+        }() << "line 2: the batch header (BH) record is missing.";
+    }
+    void damagedSample()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        expectBox(refusedWith(message));
+        loadBytes(bytes);
+        AMD_VERIFY_BOXES();
+        QVERIFY(!m_window.mFileAccepted);
+        QVERIFY(programFolderFiles().isEmpty());
+
+        // The whole download, of the same date, is loaded anew.
+        TestWindow later;
+        later.path = QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/samples/sample-26Q-Q1-2023-24.tds");
+        expectBox(QStringLiteral("Data Reading Successfully Over"));
+        LoadConsolidatedFile(later);
+        QVERIFY2(later.mFileAccepted, qPrintable(lastLoadFailure()));
+        QVERIFY(!later.resetButton);
+        QCOMPARE(value(gDataFileName,
+                       "SELECT (SELECT count(*) FROM Challan) || ',' || (SELECT count(*) FROM Tran) || ',' || "
+                       "(SELECT sum(TdsAmt) FROM Tran)"),
+                 QVariant("2,5,425000000"));
+    }
+
+    // A salary statement's batch header counts its salary records too.
+    void salaryRecordCount_data()
+    {
+        QTest::addColumn<QByteArray>("count");
+        QTest::addColumn<QString>("refusal"); // empty: accepted
+        QTest::newRow("as many as the file holds") << QByteArray("2") << "";
+        QTest::newRow("one more") << QByteArray("3")
+                                  << "Invalid File: line 2: batch 1 counts 3 salary records; the file holds 2: it is "
+                                     "cut short or damaged.";
+    }
+    void salaryRecordCount()
+    {
+        QFETCH(QByteArray, count);
+        QFETCH(QString, refusal);
+        QFile in(QStringLiteral(AMENDARA_TEST_SOURCE_DIR "/tests/fixtures/24Q-Q4-2023-24.tds"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = in.readAll().split('\n');
+        QList<QByteArray> bh = lines[1].split('^');
+        bh[48] = count;
+        lines[1] = bh.join('^');
+        expectBox(refusal.isEmpty() ? QStringLiteral("Data Reading Successfully Over") : refusal);
+        loadBytes(lines.join('\n'));
+        QCOMPARE(m_window.mFileAccepted, refusal.isEmpty());
+        QCOMPARE(programFolderFiles().size(), refusal.isEmpty() ? 1 : 0);
+    }
+
+    // Whatever is wrong with the file, the load ends with "Invalid File" and what is wrong, leaves no database
+    // behind and does not touch the settings of the statement loaded before.
     void badInput_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message"); // after "Invalid File: "
         const auto file = [](const std::function<void(TdsFixture &)> &more) {
             TdsFixture f = statement();
             addChallan(f, QStringLiteral("1"));
             more(f);
             return f.bytes();
         };
-        QTest::newRow("one line") << statement().lines().first().toLatin1();
+        QTest::newRow("one line") << statement().lines().first().toLatin1()
+                                  << "the file holds one line; a statement begins with a file header and a batch "
+                                     "header.";
         QTest::newRow("binary") << QByteArray("\x7f"
                                               "ELF\x02\x01\x01\0\0\0\0\0^^^\x03\0>\0",
                                               20)
-                                       .repeated(50);
-        QTest::newRow("binary without line ends") << QByteArray(200000, 'x');
+                                       .repeated(50)
+                                << "line 1: the file header (FH) record is missing; this is no statement file.";
+        QTest::newRow("binary without line ends")
+            << QByteArray(200000, 'x') << "line 1: the line is too long for a statement record.";
         QTest::newRow("empty line inside") << file([](TdsFixture &f) {
             f.raw(QString());
             addChallan(f, QStringLiteral("2"));
-        });
-        QTest::newRow("line of one field") << file([](TdsFixture &f) { f.raw(QStringLiteral("CD")); });
-        QTest::newRow("challan too short") << file([](TdsFixture &f) { f.record(QStringLiteral("CD"), 40); });
-        QTest::newRow("deductee too short") << file([](TdsFixture &f) { f.record(QStringLiteral("DD"), 34); });
+        }) << "line 4: the line is empty.";
+        QTest::newRow("line of one field") << file([](TdsFixture &f) { f.raw(QStringLiteral("CD")); })
+                                           << "line 4: the record has 1 field; it needs 2.";
+        QTest::newRow("challan too short") << file([](TdsFixture &f) { f.record(QStringLiteral("CD"), 40); })
+                                           << "line 4: the CD record has 40 fields; it needs 41.";
+        QTest::newRow("deductee too short") << file([](TdsFixture &f) { f.record(QStringLiteral("DD"), 34); })
+                                            << "line 4: the DD record has 34 fields; it needs 35.";
         QTest::newRow("deductee date") << file([](TdsFixture &f) {
             addDeductee(f, QStringLiteral("1"), QStringLiteral("1"), { { 23, "32012024" } });
-        });
+        }) << "line 4, field 23: \"32012024\" is no date.";
         QTest::newRow("salary amount") << file([](TdsFixture &f) {
             addSalary(f, QStringLiteral("1"), 81, { { 13, "abc" } });
-        });
+        }) << "line 4, field 13: \"abc\" is not an amount.";
         QTest::newRow("section before any salary record") << file([](TdsFixture &f) {
             f.record(QStringLiteral("S16"), 7, { { 6, "16(ii)" }, { 7, "1" } });
-        });
+        }) << "line 4: a salary section record before any salary detail record.";
         QTest::newRow("TAN with a path") << [] {
             TdsFixture f;
             f.record(QStringLiteral("FH"), 18, { { 9, "1" } });
@@ -462,13 +614,15 @@ private slots:
             bh.insert(13, QStringLiteral("../../evil"));
             f.record(QStringLiteral("BH"), 71, bh);
             return f.bytes();
-        }();
+        }() << "line 2, field 13: the TAN \"../../evil\" is not four letters, five digits and a letter.";
         for (const char *quarter : { "..", "Q9", "Q0", "q1", "Q1 " }) {
             TdsFixture f;
             f.record(QStringLiteral("FH"), 18, { { 9, "1" } });
             f.record(QStringLiteral("BH"), 71,
                      batchHeaderFields(QStringLiteral("26Q"), QStringLiteral("202324"), QString::fromLatin1(quarter)));
-            QTest::addRow("quarter \"%s\"", quarter) << f.bytes();
+            QTest::addRow("quarter \"%s\"", quarter)
+                << f.bytes()
+                << QStringLiteral("line 2, field 18: the quarter \"%1\" is not Q1, Q2, Q3 or Q4.").arg(quarter);
         }
         QTest::newRow("year that is not a number") << [] {
             TdsFixture f;
@@ -476,23 +630,17 @@ private slots:
             f.record(QStringLiteral("BH"), 71,
                      batchHeaderFields(QStringLiteral("26Q"), QStringLiteral("2O2324"), QStringLiteral("Q1")));
             return f.bytes();
-        }();
+        }() << "line 2, field 17: the financial year \"2O2324\" does not start with a year.";
     }
     void badInput()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
         gFormNo = QStringLiteral("24Q");
         gDataFileName = QStringLiteral("previous.data");
-        const QString path = m_files.filePath(QStringLiteral("bad.tds"));
-        QFile out(path);
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(bytes);
-        out.close();
-        m_window.path = path;
-        expectBox(ExpectedBox { QStringLiteral("Invalid File"), ui::Ok, ui::Critical, QStringLiteral("Narvelo") });
-        LoadConsolidatedFile(m_window);
+        expectBox(refusedWith(message));
+        loadBytes(bytes);
         QVERIFY(!m_window.mFileAccepted);
-        QVERIFY2(!lastLoadFailure().isEmpty(), "the failure has a reason");
         QVERIFY(programFolderFiles().isEmpty());
         QVERIFY(!QFileInfo::exists(QDir(platform::ProgramFolder::path()).filePath("../evil26QQ1-2324-C.data")));
         QCOMPARE(gFormNo, QStringLiteral("24Q"));
@@ -504,7 +652,7 @@ private slots:
     void missingFileAndEmptyPath()
     {
         m_window.path = m_files.filePath(QStringLiteral("none.tds"));
-        expectBox(QStringLiteral("Invalid File"));
+        expectBox(QStringLiteral("Invalid File: the file cannot be opened: No such file or directory."));
         LoadConsolidatedFile(m_window);
         QVERIFY(!m_window.mFileAccepted);
 

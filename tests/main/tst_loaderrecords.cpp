@@ -87,7 +87,8 @@ private slots:
         QVERIFY(r.fieldOrEmpty(fields.size() + 1).isEmpty());
     }
 
-    // "Read as a number" never fails on text; the strict column conversions do.
+    // "Read as a number" takes a number written as Val reads one, and an empty field as 0, but never the leading
+    // digits of other text; the strict column conversions take a plain decimal only.
     void conversions_data()
     {
         QTest::addColumn<QString>("text");
@@ -99,15 +100,30 @@ private slots:
         QTest::newRow("empty") << ""
                                << "0.00"
                                << "bad";
-        QTest::newRow("comma stops the number") << "1,000.00"
-                                                << "1.00"
-                                                << "bad";
+        QTest::newRow("blank") << "   "
+                               << "0.00"
+                               << "bad";
+        QTest::newRow("comma") << "1,000.00"
+                               << "bad"
+                               << "bad";
         QTest::newRow("letters") << "abc"
-                                 << "0.00"
+                                 << "bad"
                                  << "bad";
-        QTest::newRow("leading part") << "12x"
-                                      << "12.00"
-                                      << "bad";
+        QTest::newRow("leading digits") << "12x"
+                                        << "bad"
+                                        << "bad";
+        QTest::newRow("letter among digits") << "10x00.00"
+                                             << "bad"
+                                             << "bad";
+        QTest::newRow("point alone") << "."
+                                     << "bad"
+                                     << "bad";
+        QTest::newRow("exponent without digits") << "1e"
+                                                 << "bad"
+                                                 << "bad";
+        QTest::newRow("hexadecimal") << "&H10"
+                                     << "bad"
+                                     << "bad";
         QTest::newRow("blanks inside") << " 1 2"
                                        << "12.00"
                                        << "bad";
@@ -178,13 +194,16 @@ private slots:
         QTest::newRow("decimal") << "1.0"
                                  << "1";
         QTest::newRow("not a number") << "x"
-                                      << "0";
+                                      << "bad";
     }
     void serials()
     {
         QFETCH(QString, text);
         QFETCH(QString, serial);
-        QCOMPARE(canonicalSerial(text), serial);
+        if (serial == u"bad")
+            QVERIFY_THROWS_EXCEPTION(BadInput, canonicalSerial(text));
+        else
+            QCOMPARE(canonicalSerial(text), serial);
     }
 
     void challanRecords_data()
@@ -210,8 +229,9 @@ private slots:
             << 2023 << 41 << TdsFields { { 14, "TV9" }, { 37, "N" } }
             << QStringList { "TVoucher='TV9'", "Challan=null" };
         QTest::newRow("nil flag and amounts")
-            << 2023 << 41 << TdsFields { { 6, "" }, { 22, "12345.67" }, { 23, "" }, { 27, "1,000.00" }, { 36, "42" } }
-            << QStringList { "NilChln='N'", "TdsAmt=12345.67", "TdsSur=0.00", "AmtPaid=1.00", "ChqNo=42" };
+            << 2023 << 41 << TdsFields { { 6, "" }, { 22, "12345.67" }, { 23, "" }, { 27, "1000.00" }, { 36, "42" } }
+            << QStringList { "NilChln='N'", "TdsAmt=12345.67", "TdsSur=0.00", "AmtPaid=1000.00", "ChqNo=42" };
+        QTest::newRow("amount with a comma") << 2023 << 41 << TdsFields { { 27, "1,000.00" } } << QStringList {};
         QTest::newRow("dates and matching")
             << 2023 << 41
             << TdsFields { { 18, "05042023" }, { 16, "0510308" }, { 8, "12" }, { 9, "F" }, { 38, "10.50" } }

@@ -417,7 +417,8 @@ private slots:
                 << QStringList { QStringLiteral("Downloaded Consolidated file  structure has undergone change. "
                                                 "Request  for the  latest consolidated file before proceeding. ") };
             QTest::addRow("broken record, %s", first)
-                << first << QStringList { fh, bhWithPrn, badRecord } << QStringList { QStringLiteral("Invalid File") };
+                << first << QStringList { fh, bhWithPrn, badRecord }
+                << QStringList { QStringLiteral("Invalid File: line 3: the CD record has 12 fields; it needs 41.") };
         }
     }
     void rejectedFileKeepsPreviousStatement()
@@ -613,10 +614,10 @@ private slots:
             TdsFixture broken = statementFile(StatementSpec());
             broken.raw(QStringLiteral("5^CD"));
             write(broken);
-            expectBox(QStringLiteral("Invalid File"));
+            expectBox(QStringLiteral("Invalid File: line 5: the CD record has 2 fields; it needs 41."));
         } else if (fileNow == QLatin1String("gone")) {
             QVERIFY(QFile::remove(path));
-            expectBox(QStringLiteral("Invalid File"));
+            expectBox(QStringLiteral("Invalid File: the file cannot be opened: No such file or directory."));
         } else {
             control<QLineEdit>(&w, "txtOrgFVU")->clear();
         }
@@ -878,7 +879,7 @@ private slots:
         }
         expectBox(kAlreadyMade);
         expectBox(kNewerDownload);
-        expectBox(QStringLiteral("Invalid File"));
+        expectBox(QStringLiteral("Invalid File: line 4: the DD record has 29 fields; it needs 35."));
         expectBox(kResetFailed);
         load(path);
         AMD_VERIFY_BOXES();
@@ -1000,7 +1001,9 @@ private slots:
         QTest::newRow("another statement") << "another" << QStringList { kDataReadingOver } << QStringList();
         QTest::newRow("the same statement again")
             << "same" << QStringList { kAlreadyMade } << QStringList { QStringLiteral("Modified: 1") };
-        QTest::newRow("a rejected file") << "rejected" << QStringList { QStringLiteral("Invalid File") }
+        QTest::newRow("a rejected file") << "rejected"
+                                         << QStringList { QStringLiteral(
+                                                "Invalid File: line 5: the CD record has 12 fields; it needs 41.") }
                                          << QStringList { QStringLiteral("Modified: 1") };
     }
     void countersDuringALoadAfterALoadWithCorrections()
@@ -1087,7 +1090,7 @@ private slots:
         f.record(QStringLiteral("CD"), 12, {}); // too few fields
         const int failing = f.lineCount();
         f.record(QStringLiteral("DD"), 46, {});
-        expectBox(QStringLiteral("Invalid File"));
+        expectBox(QStringLiteral("Invalid File: line %1: the CD record has 12 fields; it needs 41.").arg(failing));
         load(write(f, QStringLiteral("broken.tds")));
         AMD_VERIFY_BOXES();
         QCOMPARE(control<QLabel>(m_window, "lblStatus")->text(),
