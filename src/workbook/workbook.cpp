@@ -365,7 +365,7 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path, QString *error, co
     try {
         std::unique_ptr<Workbook> book;
         if (magic.startsWith("PK\x03\x04"))
-            book = readXlsx(path, limits, selection);
+            book = readXlsxIsolated(path, limits, selection);
         else if (magic.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")))
             book = readXls(path, limits, selection);
         else

@@ -199,6 +199,11 @@ struct Limits
     // Memory the read may take (cells, strings, the reader library's tables), past which the workbook is refused
     // as too large.
     qint64 maxMemoryBytes = 1LL << 30;
+    // Ceilings the operating system holds the reader process to, whatever shape the file has: the memory it may
+    // take past what it held when it started, and the processor time, in seconds. 0 sets each from the file's
+    // size, with a floor, so that a plain workbook reads well inside them.
+    qint64 readerMemoryBytes = 0;
+    int readerSeconds = 0;
 };
 
 // Which sheets an open reads the cells of. Every sheet is listed by name; one not chosen has no cells.
@@ -246,12 +251,15 @@ private:
     int m_active = 0;
 };
 
-// The two readers, for the fuzz targets and tests; Workbook::open picks one. Each throws ReadError.
+// The readers. Workbook::open reads both formats in a process of its own (the program amendara-xlsread beside
+// the running one, which calls runXlsReader), held to the limits' ceilings: a crash, a hang or a file that needs
+// more than its size allows refuses the file instead of ending Amendara, and this process holds only the cells
+// handed over. readXls and readXlsxIsolated read that way; readXlsx and readXlsInProcess are the readers
+// themselves, for that process, the fuzz targets and tests. Each throws ReadError.
 std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits,
                                    const SheetSelection &selection = SheetSelection());
-// readXls reads an .xls in a process of its own (the program amendara-xlsread beside the running one, which
-// calls runXlsReader): a crash refuses the file instead of ending Amendara. readXlsInProcess is the reader itself,
-// for that process and the fuzz target.
+std::unique_ptr<Workbook> readXlsxIsolated(const QString &path, const Limits &limits,
+                                           const SheetSelection &selection = SheetSelection());
 std::unique_ptr<Workbook> readXls(const QString &path, const Limits &limits,
                                   const SheetSelection &selection = SheetSelection());
 std::unique_ptr<Workbook> readXlsInProcess(const QString &path, const Limits &limits,
@@ -260,7 +268,7 @@ int runXlsReader(const QStringList &arguments);
 // Where the reader program is; by default amendara-xlsread in the running program's folder.
 void setXlsReaderProgram(const QString &path);
 // Called with the reader program's error output when it ends by a crash (the file is refused all the same); the
-// .xls fuzz target uses it to report the crash.
+// fuzz target uses it to report the crash.
 void setXlsReaderCrashHandler(std::function<void(const QByteArray &errorOutput)> handler);
 
 // A spreadsheet serial day number (1900 date system, with its phantom 29 February 1900, or the 1904 system) as

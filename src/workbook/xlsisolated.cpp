@@ -1,7 +1,9 @@
-// .xls files are read in a process of their own: a workbook comes from anywhere, and a fault met while reading
-// one must only refuse it. The child reads the file and streams what it reads to its standard output as it goes
-// (each text once, cells naming it); the parent builds the workbook from the stream as it arrives, within the same
-// bounds and memory budget, so a crash, a hang or a flood of output only refuses the file.
+// Workbooks are read in a process of their own: a workbook comes from anywhere, and a fault met while reading one
+// must only refuse it. The child reads the file and streams what it reads to its standard output (each text once,
+// cells naming it): an .xls as it goes, an .xlsx once read. The parent builds the workbook from the stream as it
+// arrives, within the same bounds and memory budget, so a crash, a hang or a flood of output only refuses the file.
+// The child is held by the kernel to a memory and a processor time ceiling set from the file's size: a shape of
+// workbook that costs more than its size allows, named or not, is refused at the ceiling.
 
 #include "xlssink.h"
 
@@ -9,14 +11,19 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -31,9 +38,12 @@ namespace workbook {
 
 namespace {
 
-constexpr quint32 kMagic = 0x584c5333; // "XLS3"
-constexpr int kTimeoutMs = 120000;
+constexpr quint32 kMagic = 0x584c5334; // "XLS4"
+// The child's exit codes past a bound: the memory budget, the memory ceiling, the processor time ceiling.
 constexpr int kTooLargeExit = 3;
+constexpr int kNoMemoryExit = 4;
+constexpr int kTooLongExit = 5;
+enum class Format { Xls, Xlsx };
 enum Tag : quint8 { SheetTag = 'S', TextTag = 'T', CellTag = 'C', ActiveTag = 'A', EndTag = 'E' };
 
 QString &readerProgram()
@@ -158,9 +168,10 @@ private:
 class ChildOutput
 {
 public:
-    ChildOutput(QProcess &process, const QElapsedTimer &clock, qint64 cap)
+    ChildOutput(QProcess &process, const QElapsedTimer &clock, qint64 deadlineMs, qint64 cap)
         : m_process(process)
         , m_clock(clock)
+        , m_deadlineMs(deadlineMs)
         , m_cap(cap)
         , m_buffer(kBlock, Qt::Uninitialized)
     {
@@ -256,12 +267,13 @@ private:
                 return false;
             }
             if (m_process.bytesAvailable() == 0) {
-                const qint64 left = kTimeoutMs - m_clock.elapsed();
+                const qint64 left = m_deadlineMs - m_clock.elapsed();
                 if (left <= 0) {
                     m_timedOut = true;
                     return false;
                 }
-                if (!m_process.waitForReadyRead(int(left)) && m_process.bytesAvailable() == 0) {
+                if (!m_process.waitForReadyRead(int(std::min<qint64>(left, INT_MAX)))
+                    && m_process.bytesAvailable() == 0) {
                     if (m_process.state() == QProcess::NotRunning)
                         return false;
                     continue; // the deadline is checked above
@@ -277,6 +289,7 @@ private:
 
     QProcess &m_process;
     const QElapsedTimer &m_clock;
+    qint64 m_deadlineMs;
     qint64 m_cap;
     qint64 m_used = 0; // bytes of the stream decoded so far
     QByteArray m_buffer;
@@ -368,6 +381,188 @@ void stop(QProcess &p)
     }
 }
 
+// The ceilings of a file's read. What the reader process holds beside the stream is, for an .xls, its shared
+// strings (at most the file's size) and for an .xlsx every cell it read (a part packs to a tenth of itself or
+// less, and a cell unpacks to a few times its part's bytes); never more than twice the budget and a gigabyte, as
+// the budget's own accounting refuses a plain workbook before then. The time is generous beside what a plain
+// workbook takes (a second for tens of megabytes of .xls, a few megabytes of .xlsx).
+struct Ceilings
+{
+    qint64 memoryBytes;
+    int seconds;
+};
+
+Ceilings ceilingsOf(const QString &path, Format format, const Limits &limits)
+{
+    constexpr qint64 kMiB = 1 << 20;
+    const qint64 size = std::max<qint64>(0, QFileInfo(path).size());
+    const qint64 perByte = format == Format::Xlsx ? 128 : 8;
+    const qint64 most = 2 * limits.maxMemoryBytes + 1024 * kMiB;
+    const qint64 memory = limits.readerMemoryBytes > 0
+        ? limits.readerMemoryBytes
+        : std::min(most, std::max(256 * kMiB, perByte * std::min<qint64>(size, most)));
+    const int seconds
+        = limits.readerSeconds > 0 ? limits.readerSeconds : int(30 + std::min<qint64>(size, 1LL << 40) / kMiB);
+    return { memory, seconds };
+}
+
+// What the user is told at a ceiling: which one, and what to do.
+QString ceilingMessage(bool memory, Format format)
+{
+    const QString other = format == Format::Xls ? QStringLiteral(".xlsx") : QStringLiteral(".xls");
+    return (memory ? QStringLiteral("reading it needs more memory than a workbook of its size may take")
+                   : QStringLiteral("reading it takes longer than a workbook of its size may take"))
+        + QStringLiteral(": save it again in the spreadsheet program, or save it as %1, or split it.").arg(other);
+}
+
+std::unique_ptr<Workbook> readIsolated(const QString &path, Format format, const Limits &limits,
+                                       const SheetSelection &selection)
+{
+    QString program = readerProgram();
+    if (program.isEmpty()) {
+        program = QCoreApplication::applicationDirPath() + QStringLiteral("/amendara-xlsread");
+#ifdef AMENDARA_READER_IN_BUILD
+        if (!QFileInfo(program).isExecutable())
+            program = QStringLiteral(AMENDARA_READER_IN_BUILD);
+#endif
+    }
+    if (!QFileInfo(program).isExecutable())
+        refuse(QStringLiteral("the program that reads workbooks (%1) is missing.").arg(program));
+    const Ceilings ceilings = ceilingsOf(path, format, limits);
+    QStringList arguments { QFileInfo(path).absoluteFilePath(),
+                            format == Format::Xls ? QStringLiteral("xls") : QStringLiteral("xlsx"),
+                            QString::number(limits.maxRows),
+                            QString::number(limits.maxColumns),
+                            QString::number(limits.maxCells),
+                            QString::number(limits.maxSheets),
+                            QString::number(limits.maxMemoryBytes),
+                            QString::number(limits.maxFileBytes),
+                            QString::number(limits.maxUnpackedBytes),
+                            QString::number(limits.maxTokenBytes),
+                            QString::number(ceilings.memoryBytes),
+                            QString::number(ceilings.seconds),
+                            selection.all          ? QStringLiteral("all")
+                                : selection.active ? QStringLiteral("active")
+                                                   : QStringLiteral("named") };
+    if (!selection.all)
+        arguments << selection.names;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(program, arguments);
+    if (!p.waitForStarted())
+        refuse(QStringLiteral("the program that reads workbooks cannot be started."));
+    p.closeWriteChannel();
+
+    // The processor time ceiling ends the child; the wall clock is the backstop for one that waits on something.
+    const qint64 deadlineMs = std::max<qint64>(120000, 2000LL * ceilings.seconds);
+    // Whatever the child sends is checked as it arrives and never held beyond the workbook's own budget.
+    ChildOutput output(p, clock, deadlineMs, limits.maxMemoryBytes);
+    BookSink sink(limits, format == Format::Xls);
+    bool complete = false;
+    try {
+        complete = readStream(output, sink, limits);
+    } catch (...) {
+        stop(p);
+        throw;
+    }
+    if (output.timedOut()
+        || (p.state() != QProcess::NotRunning
+            && !p.waitForFinished(int(std::clamp<qint64>(deadlineMs - clock.elapsed(), 1, INT_MAX))))) {
+        stop(p);
+        refuse(ceilingMessage(false, format));
+    }
+    if (p.exitStatus() != QProcess::NormalExit) {
+        const QByteArray errors = p.readAllStandardError();
+        // Past the processor time ceiling the kernel sends SIGXCPU (the child's handler exits, this is its
+        // backstop); an allocation that fails inside glib aborts, saying so.
+        if (p.exitCode() == SIGXCPU)
+            refuse(ceilingMessage(false, format));
+        if (p.exitCode() == SIGABRT && errors.contains("failed to allocate"))
+            refuse(ceilingMessage(true, format));
+        if (crashHandler())
+            crashHandler()(errors);
+        refuse(QStringLiteral("it is damaged."));
+    }
+    if (p.exitCode() == kTooLargeExit || output.tooLarge())
+        refuseTooLarge();
+    if (p.exitCode() == kNoMemoryExit || p.exitCode() == kTooLongExit)
+        refuse(ceilingMessage(p.exitCode() == kNoMemoryExit, format));
+    if (p.exitCode() != 0) {
+        // The reason is the last line the child wrote; anything before it is no message for the user.
+        const QString why
+            = QString::fromUtf8(p.readAllStandardError()).trimmed().section(QLatin1Char('\n'), -1).left(500);
+        refuse(why.isEmpty() ? QStringLiteral("it is damaged.") : why);
+    }
+    if (!complete)
+        refuse(QStringLiteral("it is damaged."));
+    return sink.take();
+}
+
+// An .xlsx is read whole, then handed on: each distinct text once (the cells that show one shared string hold one
+// QString), cells naming it.
+void streamBook(const Workbook &book, XlsSink &sink)
+{
+    QHash<const QChar *, qint32> sent;
+    qint32 next = 0;
+    for (int s = 0; s < book.sheetCount(); ++s) {
+        const Sheet &sheet = book.sheet(s);
+        sink.sheet(sheet.name(), sheet.cellsRead());
+        for (int row = 1; row <= sheet.rowCount(); ++row)
+            for (const Sheet::Entry &e : sheet.rowCells(row)) {
+                qint32 text = -1;
+                // A number cell may hold the text its file writes it as (see Cell::asWritten).
+                if (carriesText(e.cell.kind) || !e.cell.text.isNull()) {
+                    const auto it = sent.constFind(e.cell.text.constData());
+                    if (it != sent.cend()) {
+                        text = *it;
+                    } else {
+                        sink.text(next, e.cell.text);
+                        text = next++;
+                        sent.insert(e.cell.text.constData(), text);
+                    }
+                }
+                Cell cell = e.cell;
+                cell.text = QString();
+                sink.cell(row, e.column, std::move(cell), text);
+            }
+    }
+    sink.active(book.activeSheetIndex());
+}
+
+extern "C" void onProcessorCeiling(int)
+{
+    _exit(kTooLongExit);
+}
+
+// The child's ceilings: the memory it may take past what it holds now (not under AddressSanitizer, which maps
+// terabytes of shadow), and the processor time, past which SIGXCPU ends it with its own exit code (and SIGKILL
+// two seconds later if that cannot run).
+void holdTo(qint64 memoryBytes, int seconds)
+{
+#ifndef AMENDARA_ADDRESS_SANITIZER
+    qint64 data = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmData:"))
+                data = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    const rlim_t room = rlim_t(data + memoryBytes);
+    const rlimit memory { room, room };
+    setrlimit(RLIMIT_DATA, &memory);
+#else
+    Q_UNUSED(memoryBytes);
+#endif
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onProcessorCeiling;
+    sigaction(SIGXCPU, &action, nullptr);
+    const rlimit time { rlim_t(seconds), rlim_t(seconds) + 2 };
+    setrlimit(RLIMIT_CPU, &time);
+}
+
 } // namespace
 
 void setXlsReaderProgram(const QString &path)
@@ -382,96 +577,45 @@ void setXlsReaderCrashHandler(std::function<void(const QByteArray &)> handler)
 
 std::unique_ptr<Workbook> readXls(const QString &path, const Limits &limits, const SheetSelection &selection)
 {
-    QString program = readerProgram();
-    if (program.isEmpty())
-        program = QCoreApplication::applicationDirPath() + QStringLiteral("/amendara-xlsread");
-    if (!QFileInfo(program).isExecutable())
-        refuse(QStringLiteral("the program that reads .xls workbooks (%1) is missing.").arg(program));
-    QStringList arguments { QFileInfo(path).absoluteFilePath(),
-                            QString::number(limits.maxRows),
-                            QString::number(limits.maxColumns),
-                            QString::number(limits.maxCells),
-                            QString::number(limits.maxSheets),
-                            QString::number(limits.maxMemoryBytes),
-                            selection.all          ? QStringLiteral("all")
-                                : selection.active ? QStringLiteral("active")
-                                                   : QStringLiteral("named") };
-    if (!selection.all)
-        arguments << selection.names;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    QElapsedTimer clock;
-    clock.start();
-    p.start(program, arguments);
-    if (!p.waitForStarted())
-        refuse(QStringLiteral("the program that reads .xls workbooks cannot be started."));
-    p.closeWriteChannel();
+    return readIsolated(path, Format::Xls, limits, selection);
+}
 
-    // Whatever the child sends is checked as it arrives and never held beyond the workbook's own budget.
-    ChildOutput output(p, clock, limits.maxMemoryBytes);
-    BookSink sink(limits);
-    bool complete = false;
-    try {
-        complete = readStream(output, sink, limits);
-    } catch (...) {
-        stop(p);
-        throw;
-    }
-    if (output.timedOut()
-        || (p.state() != QProcess::NotRunning
-            && !p.waitForFinished(int(std::max<qint64>(1, kTimeoutMs - clock.elapsed()))))) {
-        stop(p);
-        refuse(QStringLiteral("reading it took too long."));
-    }
-    if (p.exitStatus() != QProcess::NormalExit) {
-        if (crashHandler())
-            crashHandler()(p.readAllStandardError());
-        refuse(QStringLiteral("it is damaged."));
-    }
-    if (p.exitCode() == kTooLargeExit || output.tooLarge())
-        refuseTooLarge();
-    if (p.exitCode() != 0) {
-        // The reason is the last line the child wrote; anything before it is no message for the user.
-        const QString why
-            = QString::fromUtf8(p.readAllStandardError()).trimmed().section(QLatin1Char('\n'), -1).left(500);
-        refuse(why.isEmpty() ? QStringLiteral("it is damaged.") : why);
-    }
-    if (!complete)
-        refuse(QStringLiteral("it is damaged."));
-    return sink.take();
+std::unique_ptr<Workbook> readXlsxIsolated(const QString &path, const Limits &limits, const SheetSelection &selection)
+{
+    return readIsolated(path, Format::Xlsx, limits, selection);
 }
 
 int runXlsReader(const QStringList &arguments)
 {
-    if (arguments.size() < 8) {
-        std::fputs("usage: amendara-xlsread FILE MAXROWS MAXCOLUMNS MAXCELLS MAXSHEETS MAXMEMORY all|active|named "
-                   "[SHEET...]\n",
+    if (arguments.size() < 14 || (arguments[2] != QLatin1String("xls") && arguments[2] != QLatin1String("xlsx"))) {
+        std::fputs("usage: amendara-xlsread FILE xls|xlsx MAXROWS MAXCOLUMNS MAXCELLS MAXSHEETS MAXMEMORY MAXFILE "
+                   "MAXUNPACKED MAXTOKEN MEMORYCEILING SECONDS all|active|named [SHEET...]\n",
                    stderr);
         return 64;
     }
     Limits limits;
-    limits.maxRows = arguments[2].toInt();
-    limits.maxColumns = arguments[3].toInt();
-    limits.maxCells = arguments[4].toLongLong();
-    limits.maxSheets = arguments[5].toInt();
-    limits.maxMemoryBytes = arguments[6].toLongLong();
+    limits.maxRows = arguments[3].toInt();
+    limits.maxColumns = arguments[4].toInt();
+    limits.maxCells = arguments[5].toLongLong();
+    limits.maxSheets = arguments[6].toInt();
+    limits.maxMemoryBytes = arguments[7].toLongLong();
+    limits.maxFileBytes = arguments[8].toLongLong();
+    limits.maxUnpackedBytes = arguments[9].toLongLong();
+    limits.maxTokenBytes = arguments[10].toLongLong();
     SheetSelection selection;
-    selection.all = arguments[7] == QLatin1String("all");
-    selection.active = arguments[7] == QLatin1String("active");
-    selection.names = arguments.mid(8);
-#ifndef AMENDARA_ADDRESS_SANITIZER
-    // A backstop under the budget checks: what the compound file library holds comes on top of the budget, but
-    // never to more than this.
-    const rlim_t room = rlim_t(limits.maxMemoryBytes) * 2 + (rlim_t(1) << 30);
-    const rlimit bound { room, room };
-    setrlimit(RLIMIT_AS, &bound);
-#endif
+    selection.all = arguments[13] == QLatin1String("all");
+    selection.active = arguments[13] == QLatin1String("active");
+    selection.names = arguments.mid(14);
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly))
         return 1;
+    holdTo(arguments[11].toLongLong(), std::max(1, arguments[12].toInt()));
     try {
         StreamSink sink(&out);
-        readXlsCells(arguments[1], limits, selection, sink);
+        if (arguments[2] == QLatin1String("xls"))
+            readXlsCells(arguments[1], limits, selection, sink);
+        else
+            streamBook(*readXlsx(arguments[1], limits, selection), sink);
         sink.end();
         out.close();
         return sink.ok() && std::fflush(stdout) == 0 ? 0 : 1;
@@ -481,7 +625,7 @@ int runXlsReader(const QStringList &arguments)
         std::fputs(("\n" + e.message).toUtf8().constData(), stderr);
         return 2;
     } catch (const std::bad_alloc &) {
-        return kTooLargeExit;
+        return kNoMemoryExit;
     }
 }
 

@@ -16,7 +16,8 @@ public:
     virtual ~XlsSink() = default;
     virtual void sheet(const QString &name, bool cellsRead) = 0;
     virtual void text(qint32 index, const QString &text) = 0;
-    // `text` is the index of the cell's text for a cell that shows one (a text or an error), else -1.
+    // `text` is the index of the cell's text for a cell that holds one (a text, an error, a number of an .xlsx
+    // written as a text), else -1.
     virtual void cell(int row, int column, Cell cell, qint32 text) = 0;
     virtual void active(int index) = 0;
 };
@@ -29,11 +30,14 @@ inline bool carriesText(CellKind kind)
 
 void readXlsCells(const QString &path, const Limits &limits, const SheetSelection &selection, XlsSink &sink);
 
-// Builds a Workbook, within the limits' memory budget, checking what it is handed as if it came from outside.
+// Builds a Workbook, within the limits' memory budget, checking what it is handed as if it came from outside: an
+// .xls's (`xlsErrors`) error cells show one of its error values, each beginning "#", and only text and error
+// cells show a text; an .xlsx's error cells show what it holds, and a number cell may hold the text it is
+// written as.
 class BookSink : public XlsSink
 {
 public:
-    explicit BookSink(const Limits &limits);
+    explicit BookSink(const Limits &limits, bool xlsErrors = true);
     void sheet(const QString &name, bool cellsRead) override;
     void text(qint32 index, const QString &text) override;
     void cell(int row, int column, Cell cell, qint32 text) override;
@@ -45,6 +49,7 @@ private:
     MemoryBudget &m_budget;
     Sheet *m_sheet = nullptr;
     std::vector<QString> m_texts;
+    bool m_xlsErrors = true;
 };
 
 // What an .xls's workbook globals say beside the cells: the sheets in tab order, the tab selected when it was
