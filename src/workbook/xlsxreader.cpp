@@ -118,10 +118,10 @@ void boundEntries(const QString &path)
         entries += count;
         directoryBytes += qint64(std::min(bytes, quint64(size)));
     }
+    static_assert(kMaxEntries == 10000, "the message names the bound");
     if (entries > kMaxEntries)
-        refuse(QStringLiteral("it holds more parts than Amendara reads (at most %1): save it again in the spreadsheet "
-                              "program, or save it as .xls.")
-                   .arg(kMaxEntries));
+        refuse(QStringLiteral("it holds more parts than Amendara reads (at most 10,000): save it again in the "
+                              "spreadsheet program, or save it as .xls."));
     if (directoryBytes > kMaxDirectoryBytes)
         refuse(QStringLiteral("its list of parts is longer than Amendara reads (at most %1 MB): save it again in the "
                               "spreadsheet program, or save it as .xls.")
@@ -1938,7 +1938,7 @@ public:
     // The string at `index` (below count()), one QString for every cell that shows it. The strings made are kept
     // while a cell holds them, and those no cell holds up to an allowance, so that a cell shown again and again
     // does not make its string again; they are found by their index in a hash while few are kept, in a vector
-    // of them all once a quarter of them are held by cells (which then takes less).
+    // of them all while cells hold a quarter of them (which then takes less), down to an eighth.
     QString at(qint32 index)
     {
         if (m_kept >= m_sweepAt)
@@ -2014,8 +2014,8 @@ private:
         return std::max<qint64>(32, (16 + 2 * (string.capacity() + 1) + 8 + 15) & ~qint64(15));
     }
     // Drops the strings kept that no cell holds (only the cache holds them: detached) past the allowance, and
-    // keeps the rest in a vector of all once cells hold a quarter of them. Called once as many strings are kept as
-    // after the last sweep, its work is a constant a string made.
+    // keeps the rest in a vector of all while cells hold a quarter of them, down to an eighth. Called once as many
+    // strings are kept as after the last sweep, its work is a constant a string made.
     void sweep()
     {
         const qint64 slot = m_dense.empty() ? kSlotBytes : 0;
@@ -2070,6 +2070,17 @@ private:
                 m_dense[size_t(it.key())] = std::move(*it);
             charge(-kSlotBytes * m_shown.size());
             QHash<qint32, QString>().swap(m_shown);
+        } else if (!m_dense.empty() && live < count() / 8) {
+            // Back to a hash once cells hold few of them, so that a sweep walks the strings kept, not every string.
+            QHash<qint32, QString> kept;
+            kept.reserve(qsizetype(m_kept));
+            for (size_t i = 0; i < m_dense.size(); ++i)
+                if (!m_dense[i].isNull())
+                    kept.insert(qint32(i), std::move(m_dense[i]));
+            charge(-qint64(count()) * qint64(sizeof(QString)));
+            std::vector<QString>().swap(m_dense);
+            charge(kSlotBytes * kept.size());
+            m_shown.swap(kept);
         }
         m_sweepAt = std::max(kFirstSweep, 2 * m_kept);
     }

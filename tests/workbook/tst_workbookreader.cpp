@@ -3,6 +3,8 @@
 #include "workbookfixture.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QPoint>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -242,7 +244,7 @@ private slots:
 
         // The entries of a package are counted from its end before libzip reads its directory, however the end
         // states them: every end record that libzip may take (one in the comment too), and zip64's.
-        const QString manyParts = QStringLiteral("it holds more parts than Amendara reads (at most 10000): save it "
+        const QString manyParts = QStringLiteral("it holds more parts than Amendara reads (at most 10,000): save it "
                                                  "again in the spreadsheet program, or save it as .xls.");
         Parts many = good;
         for (int i = 0; i < 10001; ++i)
@@ -629,38 +631,68 @@ private slots:
             QCOMPARE(first.text.constData(), last.text.constData());
     }
 
-    // One cell shown with every shared string in turn, each of a thousand characters, while a cell of column B
-    // keeps every 50th: what the read keeps of the strings follows the cells that hold them, not every string a
-    // cell was ever given (twice the table's room), and each cell shows its own string.
+    // What the read keeps of the strings made for cells follows the cells that hold them: one cell shown with
+    // every shared string in turn, each of a thousand characters, while a cell of column B keeps every 50th, reads
+    // within a budget that every string a cell was ever given would pass (twice the table's room); strings held
+    // by most cells, then by none, then others shown in turn. Each cell shows its own string.
+    void sharedStringsShownInTurn_data()
+    {
+        QTest::addColumn<int>("strings");
+        QTest::addColumn<int>("length"); // of each string; it begins with its number in five digits
+        QTest::addColumn<QList<QPoint>>("cells"); // (string, row) in order, column A; a row past 100,000 is in B
+        QTest::addColumn<qint64>("budget");
+        QList<QPoint> inTurn;
+        for (int i = 0; i < 12000; ++i) {
+            inTurn << QPoint(i, 1);
+            if (i % 50 == 0)
+                inTurn << QPoint(i, 100'000 + i / 50 + 1);
+        }
+        QTest::newRow("one cell in turn") << 12000 << 1000 << inTurn << qint64(28 * 1024 * 1024);
+        QList<QPoint> released;
+        for (int i = 0; i < 2048; ++i)
+            released << QPoint(i, i + 1);
+        for (int i = 0; i < 2048; ++i)
+            released << QPoint(0, i + 1);
+        for (int i = 2048; i < 4096; ++i)
+            released << QPoint(i, 100'001);
+        released << QPoint(1, 100'001);
+        QTest::newRow("held by most cells, then by none") << 4096 << 20 << released << qint64(16 * 1024 * 1024);
+    }
     void sharedStringsShownInTurn()
     {
-        const int strings = 12000;
-        const QByteArray filler(1000 - 5, 'w');
-        const auto text = [&](int i) { return QByteArray::number(i).rightJustified(5, '0') + filler; };
+        QFETCH(int, strings);
+        QFETCH(int, length);
+        QFETCH(QList<QPoint>, cells);
+        QFETCH(qint64, budget);
+        const auto text
+            = [&](int i) { return QByteArray::number(i).rightJustified(5, '0').leftJustified(length, 'w'); };
         QByteArray sst = "<sst xmlns=\"" + kMain + "\">";
-        QByteArray cells;
-        for (int i = 0; i < strings; ++i) {
+        for (int i = 0; i < strings; ++i)
             sst += "<si><t>" + text(i) + "</t></si>";
-            cells += "<c r=\"A1\" t=\"s\"><v>" + QByteArray::number(i) + "</v></c>";
-            if (i % 50 == 0)
-                cells += "<c r=\"B" + QByteArray::number(i / 50 + 1) + "\" t=\"s\"><v>" + QByteArray::number(i)
-                    + "</v></c>";
+        const auto place = [](const QPoint &cell) {
+            return cell.y() > 100'000 ? "B" + QByteArray::number(cell.y() - 100'000)
+                                      : "A" + QByteArray::number(cell.y());
+        };
+        QByteArray row;
+        QHash<QByteArray, int> shown;
+        for (const QPoint &cell : cells) {
+            row += "<c r=\"" + place(cell) + "\" t=\"s\"><v>" + QByteArray::number(cell.x()) + "</v></c>";
+            shown.insert(place(cell), cell.x());
         }
         Parts parts = workbookfixture::minimalXlsx("");
-        parts[3].second = sheetOf(1, [&](int) { return cells; });
+        parts[3].second = sheetOf(1, [&](int) { return row; });
         parts << qMakePair(QStringLiteral("xl/sharedStrings.xml"), sst + "</sst>");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("inturn.xlsx"));
         QVERIFY(!workbookfixture::writeZip(path, parts).isEmpty());
         Limits limits;
-        limits.maxMemoryBytes = 28 * 1024 * 1024;
+        limits.maxMemoryBytes = budget;
         QString error;
         const auto book = Workbook::open(path, &error, limits);
         QVERIFY2(book, qPrintable(error));
-        const Sheet &sheet = book->sheet(0);
-        QCOMPARE(sheet.text(1, 1), QString::fromLatin1(text(strings - 1)));
-        for (int i = 0; i < strings; i += 50)
-            QCOMPARE(sheet.text(i / 50 + 1, 2), QString::fromLatin1(text(i)));
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+            QCOMPARE(book->sheet(0).text(it.key().mid(1).toInt(), it.key().startsWith('B') ? 2 : 1),
+                     QString::fromLatin1(text(it.value())));
     }
 
     // Past the budget a workbook is refused plainly, whichever format and wherever the room would go: cells,
