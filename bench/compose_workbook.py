@@ -117,7 +117,7 @@ class XlsComposer(Composer):
         rng = self.rng
         self.biff8 = rng.random() < 0.75
         self.note("biff8" if self.biff8 else "biff5")
-        sheets = rng.choice([1, 1, 2, 3])
+        sheets = rng.choice([1, 1, 2, 3, 20, 200])
         names = ["Data"] + ["Sheet%d" % (i + 2) for i in range(sheets - 1)]
         self.cells = [{} for _ in range(sheets)]
         self.sst, self.sst_index = [], {}
@@ -280,7 +280,8 @@ class XlsComposer(Composer):
         columns = rng.choice([3, 10, 100, 256])
         # Blanks stand in the last column alone, which no value takes.
         blank_column = columns + 1
-        self.note("sheet%d-%dx%d" % (s + 1, rows, columns))
+        if s < 3:
+            self.note("sheet%d-%dx%d" % (s + 1, rows, columns))
 
         def cells_to(size, next_cell):
             out, done = [], 0
@@ -344,7 +345,22 @@ class XlsComposer(Composer):
                     0x0225: bytes(4)}[kind]
             return rep(record(kind, body), size)
 
-        pieces = [at_one_cell, scattered, in_order, mulrk, blanks, stray_continue, chart, other]
+        def cycled(size):
+            # One cell shown with a new shared string (a label in BIFF5) each time.
+            r, c = self.cell_spot(rows, columns)
+            at = struct.pack("<HHH", r - 1, c - 1, 0)
+
+            def next_cell():
+                text = chr(0x21 + rng.randrange(94))
+                self.cells[s][(r, c)] = ("T", text)
+                if not self.biff8:
+                    return record(0x0204, at + self.text_body(text))
+                self.sst.append(text)
+                return record(0x00FD, at + struct.pack("<I", len(self.sst) - 1))
+            self.note("cycled")
+            return cells_to(size, next_cell)
+
+        pieces = [at_one_cell, scattered, in_order, mulrk, blanks, stray_continue, chart, other, cycled]
         return b"".join(self.runs(budget, rng.sample(pieces, rng.randint(2, len(pieces)))))
 
     def sst_records(self, everything):
@@ -453,7 +469,7 @@ def letters(column):
 class XlsxComposer(Composer):
     def compose(self, folder, seed):
         rng = self.rng
-        sheets = rng.choice([1, 1, 2, 3])
+        sheets = rng.choice([1, 1, 2, 3, 20, 200])
         names = ["Data"] + ["Sheet%d" % (i + 2) for i in range(sheets - 1)]
         self.cells = [{} for _ in range(sheets)]
         self.strings, self.string_index = [], {}
@@ -549,7 +565,8 @@ class XlsxComposer(Composer):
         rng = self.rng
         rows_max = rng.choice([3, 20, 300, 5000, 1048576])
         columns = rng.choice([3, 10, 100, 16384])
-        self.note("sheet%d-%dx%d" % (s + 1, rows_max, columns))
+        if s < 3:
+            self.note("sheet%d-%dx%d" % (s + 1, rows_max, columns))
         # The namespace the sheet's elements are named through: the default one, or a prefix declared on the
         # root before or after many others that no element uses.
         p = b""
@@ -602,7 +619,20 @@ class XlsxComposer(Composer):
                 return at[0] <= rows_max and put(at[0], self.cell_xml(s, at[0], at[1], *self.value(), p))
             return cells_to(size, next_cell)
 
-        pieces = [at_one_cell, scattered, in_order]
+        def cycled(size):
+            # One cell shown with a new shared string each time.
+            r, c = self.cell_spot(rows_max, columns)
+            ref = b"%s%d" % (letters(c).encode(), r)
+
+            def next_cell():
+                text = chr(0x21 + rng.randrange(94))
+                self.cells[s][(r, c)] = ("T", text)
+                self.strings.append(text)
+                return put(r, b'<%sc r="%s" t="s"><%sv>%d</%sv></%sc>' % (p, ref, p, len(self.strings) - 1, p, p))
+            self.note("cycled")
+            return cells_to(size, next_cell)
+
+        pieces = [at_one_cell, scattered, in_order, cycled]
         budget_cells = budget * rng.choice([0.2, 0.6, 0.95])
         self.runs(budget_cells, pieces)
         # Between rows and after them: elements no reader knows, comments, processing instructions, blanks,
@@ -627,7 +657,11 @@ class XlsxComposer(Composer):
             out += b"<%scols>" % p + b'<%scol min="1" max="1" width="9"/>' % p * rng.choice([1, 1000]) + b"</%scols>" % p
         out += b"<%ssheetData>" % p
         gaps = rng.random() < 0.3
-        for r in sorted(rows):
+        order = sorted(rows)
+        if rng.random() < 0.1:
+            rng.shuffle(order)
+            self.note("rows-shuffled")
+        for r in order:
             cells = rows[r]
             out += b'<%srow r="%d">' % (p, r) + b"".join(cells) + b"</%srow>" % p
             if gaps and left > 0 and rng.random() < 0.01:
@@ -728,7 +762,10 @@ def main():
     with open(os.path.join(folder, "%s.cells" % seed), "wb") as f:
         f.write(lines)
     ext = "xls" if isinstance(composer, XlsComposer) else "xlsx"
-    print(ext, composer.expect, hashlib.sha1(lines).hexdigest(), ",".join(composer.shape) or "plain")
+    shape = list(dict.fromkeys(composer.shape))  # each said once
+    if len(names) > 3:
+        shape.append("%d-sheets" % len(names))
+    print(ext, composer.expect, hashlib.sha1(lines).hexdigest(), ",".join(shape) or "plain")
 
 
 if __name__ == "__main__":
