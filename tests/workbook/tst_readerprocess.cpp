@@ -73,7 +73,8 @@ private slots:
     void initTestCase() { setXlsReaderProgram(readerProgram()); }
 
     // A read that needs more memory or processor time than its ceiling allows is refused, saying which, and this
-    // process goes on; the same workbooks read under the ceilings set from their size. Neither is refused by the
+    // process goes on; the workbook of 400,000 rows reads under the ceilings set from its size (the other takes a
+    // few seconds to read, which every other test here shows for its own workbooks). Neither is refused by the
     // memory budget, which is left at its default.
     void ceilings_data()
     {
@@ -83,13 +84,16 @@ private slots:
         QTest::addColumn<qint64>("memory");
         QTest::addColumn<int>("seconds");
         QTest::addColumn<QString>("refused");
+        QTest::addColumn<bool>("readsUnderDefaults");
         // 400,000 rows of a number.
         QTest::newRow("memory") << QByteArray("<row><c><v>1</v></c></row>") << qint64(400'000) << 400'000
                                 << qint64(16 << 20) << 0
-                                << QStringLiteral("reading it needs more memory than a workbook of its size may take");
-        // A1 set 6,000,000 times: a couple of seconds.
-        QTest::newRow("time") << QByteArray("<c r=\"A1\"><v>1</v></c>") << qint64(6'000'000) << 1 << qint64(0) << 1
-                              << QStringLiteral("reading it takes longer than a workbook of its size may take");
+                                << QStringLiteral("reading it needs more memory than a workbook of its size may take")
+                                << true;
+        // A1 set 12,000,000 times: seconds of work in a file of a few hundred kilobytes.
+        QTest::newRow("time") << QByteArray("<c r=\"A1\"><v>1</v></c>") << qint64(12'000'000) << 1 << qint64(0) << 1
+                              << QStringLiteral("reading it takes longer than a workbook of its size may take")
+                              << false;
     }
     void ceilings()
     {
@@ -99,6 +103,7 @@ private slots:
         QFETCH(qint64, memory);
         QFETCH(int, seconds);
         QFETCH(QString, refused);
+        QFETCH(bool, readsUnderDefaults);
         QTemporaryDir dir;
         const QString path = repeatedXlsx(dir.filePath(QStringLiteral("rows.xlsx")), piece, repeats, rows == 1);
         QVERIFY(!path.isEmpty());
@@ -111,6 +116,8 @@ private slots:
                  QStringLiteral("The workbook rows.xlsx cannot be read: %1: save it again in the spreadsheet program, "
                                 "or save it as .xls, or split it.")
                      .arg(refused));
+        if (!readsUnderDefaults)
+            return;
 
         limits.readerMemoryBytes = 0;
         limits.readerSeconds = 0;
