@@ -9,6 +9,14 @@
 using namespace workbook;
 using workbookfixture::Parts;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define READER_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define READER_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 QString readerProgram()
@@ -104,6 +112,11 @@ private slots:
         QFETCH(int, seconds);
         QFETCH(QString, refused);
         QFETCH(bool, readsUnderDefaults);
+#ifdef READER_UNDER_ADDRESS_SANITIZER
+        // AddressSanitizer maps terabytes of shadow: the reader has no memory ceiling under it.
+        if (memory > 0)
+            QSKIP("no memory ceiling under AddressSanitizer");
+#endif
         QTemporaryDir dir;
         const QString path = repeatedXlsx(dir.filePath(QStringLiteral("rows.xlsx")), piece, repeats, rows == 1);
         QVERIFY(!path.isEmpty());
