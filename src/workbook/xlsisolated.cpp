@@ -1,6 +1,6 @@
 // Workbooks are read in a process of their own: a workbook comes from anywhere, and a fault met while reading one
-// must only refuse it. The child reads the file and streams what it reads to its standard output (each text once,
-// cells naming it): an .xls as it goes, an .xlsx once read. The parent builds the workbook from the stream as it
+// must only refuse it. The child reads the file and streams what it reads to its standard output as it reads it (each
+// text once, cells naming it). The parent builds the workbook from the stream as it
 // arrives, within the same bounds and memory budget, so a crash, a hang or a flood of output only refuses the file.
 // The child is held by the kernel to a memory and a processor time ceiling set from the file's size: a shape of
 // workbook that costs more than its size allows, named or not, is refused at the ceiling.
@@ -381,9 +381,9 @@ void stop(QProcess &p)
     }
 }
 
-// The ceilings of a file's read. What the reader process holds beside the stream is, for an .xls, its shared
-// strings (at most the file's size) and for an .xlsx every cell it read (a part packs to a tenth of itself or
-// less, and a cell unpacks to a few times its part's bytes); never more than twice the budget and a gigabyte, as
+// The ceilings of a file's read. What the reader process holds beside the stream is its shared strings (an
+// .xls's at most the file's size; an .xlsx's part packs to a tenth of itself or less) and an index for each cell
+// of the sheet being read that shows one; never more than twice the budget and a gigabyte, as
 // the budget's own accounting refuses a plain workbook before then. The time is generous beside what a plain
 // workbook takes (a second for tens of megabytes of .xls, a few megabytes of .xlsx).
 struct Ceilings
@@ -500,37 +500,6 @@ std::unique_ptr<Workbook> readIsolated(const QString &path, Format format, const
     return sink.take();
 }
 
-// An .xlsx is read whole, then handed on: each distinct text once (the cells that show one shared string hold one
-// QString), cells naming it.
-void streamBook(const Workbook &book, XlsSink &sink)
-{
-    QHash<const QChar *, qint32> sent;
-    qint32 next = 0;
-    for (int s = 0; s < book.sheetCount(); ++s) {
-        const Sheet &sheet = book.sheet(s);
-        sink.sheet(sheet.name(), sheet.cellsRead());
-        for (int row = 1; row <= sheet.rowCount(); ++row)
-            for (const Sheet::Entry &e : sheet.rowCells(row)) {
-                qint32 text = -1;
-                // A number cell may hold the text its file writes it as (see Cell::asWritten).
-                if (carriesText(e.cell.kind) || !e.cell.text.isNull()) {
-                    const auto it = sent.constFind(e.cell.text.constData());
-                    if (it != sent.cend()) {
-                        text = *it;
-                    } else {
-                        sink.text(next, e.cell.text);
-                        text = next++;
-                        sent.insert(e.cell.text.constData(), text);
-                    }
-                }
-                Cell cell = e.cell;
-                cell.text = QString();
-                sink.cell(row, e.column, std::move(cell), text);
-            }
-    }
-    sink.active(book.activeSheetIndex());
-}
-
 extern "C" void onProcessorCeiling(int)
 {
     _exit(kTooLongExit);
@@ -615,7 +584,7 @@ int runXlsReader(const QStringList &arguments)
         if (arguments[2] == QLatin1String("xls"))
             readXlsCells(arguments[1], limits, selection, sink);
         else
-            streamBook(*readXlsx(arguments[1], limits, selection), sink);
+            readXlsxCells(arguments[1], limits, selection, sink);
         sink.end();
         out.close();
         return sink.ok() && std::fflush(stdout) == 0 ? 0 : 1;

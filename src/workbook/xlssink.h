@@ -1,7 +1,7 @@
 #pragma once
-// The .xls reader hands on what it reads through a sink: into a Workbook in this process, or as a stream of
-// records to the process that asked (xlsisolated.cpp). A text is handed on before the first cell that shows it,
-// and cells name it by its index. An index may be handed on again with another text (a cell's own text, sent
+// The readers hand on what they read through a sink as they read it: into a Workbook in this process (.xls), or
+// as a stream of records to the process that asked (xlsisolated.cpp). A text is handed on before the first cell that
+// shows it, and cells name it by its index. An index may be handed on again with another text (a cell's own text, sent
 // under one reused index): the new text is what later cells naming it show.
 
 #include "workbook.h"
@@ -29,6 +29,8 @@ inline bool carriesText(CellKind kind)
 }
 
 void readXlsCells(const QString &path, const Limits &limits, const SheetSelection &selection, XlsSink &sink);
+// An .xlsx's cells go out as its sheets are read (xlsxreader.cpp); an .xlsx's number cell may name a text.
+void readXlsxCells(const QString &path, const Limits &limits, const SheetSelection &selection, XlsSink &sink);
 
 // Builds a Workbook, within the limits' memory budget, checking what it is handed as if it came from outside: an
 // .xls's (`xlsErrors`) error cells show one of its error values, each beginning "#", and only text and error

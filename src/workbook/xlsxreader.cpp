@@ -14,7 +14,7 @@
 // entries that the end of the file gives it are counted and bounded.
 
 #include "packedentries.h"
-#include "workbook.h"
+#include "senttexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -1956,6 +1956,9 @@ public:
         return *m_shown.insert(index, std::move(string));
     }
 
+    // The string at `index` made afresh and not kept, for a reader that holds no strings for its cells.
+    QString made(qint32 index) { return make(index); }
+
 private:
     // The string at `index` made a QString (an empty one not null, so that it is told from one not made), and
     // charged. Strings are mostly shown in order: the one after the last made is found where that one ends.
@@ -2241,8 +2244,82 @@ private:
     int m_row = 0, m_until = 0; // m_spans holds for the rows from m_row up to m_until
 };
 
-void readCells(LeanPart &part, Sheet &sheet, SharedStrings &strings, const std::vector<Style> &styles,
-               const BookSettings &book, const Limits &limits, qint64 &cells)
+// Where the cells read go: into a Workbook in this process, or handed on by the reader process as they come.
+class CellsOut
+{
+public:
+    virtual ~CellsOut() = default;
+    virtual void sheet(const QString &name, bool cellsRead) = 0;
+    // A cell that shows shared string `shared` (else -1) comes without its text.
+    virtual void cell(int row, int column, Cell cell, qint32 shared) = 0;
+    // The cells of a sheet read are all read.
+    virtual void sheetDone() = 0;
+    virtual void active(int index) = 0;
+};
+
+class BookOut : public CellsOut
+{
+public:
+    BookOut(Workbook &book, SharedStrings &strings)
+        : m_book(book)
+        , m_strings(strings)
+    {
+    }
+    void sheet(const QString &name, bool cellsRead) override
+    {
+        m_sheet = &m_book.addSheet(name);
+        m_sheet->setCellsRead(cellsRead);
+    }
+    void cell(int row, int column, Cell cell, qint32 shared) override
+    {
+        if (shared >= 0)
+            cell.text = m_strings.at(shared);
+        m_sheet->set(row, column, std::move(cell));
+    }
+    void sheetDone() override { m_sheet->finish(); }
+    void active(int index) override { m_book.setActiveSheetIndex(index); }
+
+private:
+    Workbook &m_book;
+    SharedStrings &m_strings;
+    Sheet *m_sheet = nullptr;
+};
+
+// Each cell goes out as it is read, naming its text by index: a shared string's handed on before the first cell
+// that shows it (and again after no cell showed it for a while), any other text under the one index of texts not
+// shared. Nothing is held here for the cells but the indexes of the shared strings they show.
+class StreamOut : public CellsOut
+{
+public:
+    StreamOut(XlsSink &sink, MemoryBudget &budget, SharedStrings &strings)
+        : m_sink(sink)
+        , m_texts(sink, budget, [&strings](qint32 shared) { return strings.made(shared); })
+    {
+    }
+    void sheet(const QString &name, bool cellsRead) override { m_sink.sheet(name, cellsRead); }
+    void cell(int row, int column, Cell cell, qint32 shared) override
+    {
+        qint32 text = -1;
+        if (shared >= 0) {
+            text = m_texts.shared(shared);
+        } else if (carriesText(cell.kind) || !cell.text.isNull()) {
+            // A number cell may hold the text its file writes it as (see Cell::asWritten).
+            text = m_texts.own(cell.text);
+            cell.text = QString();
+        }
+        m_texts.place(quint64(row) << 32 | quint32(column), shared >= 0 ? text : -1);
+        m_sink.cell(row, column, std::move(cell), text);
+    }
+    void sheetDone() override { m_texts.sheetDone(); }
+    void active(int index) override { m_sink.active(index); }
+
+private:
+    XlsSink &m_sink;
+    SentTexts m_texts;
+};
+
+void readCells(LeanPart &part, const QString &sheet, CellsOut &out, const SharedStrings &strings,
+               const std::vector<Style> &styles, const BookSettings &book, const Limits &limits, qint64 &cells)
 {
     int row = 0, column = 0;
     std::string value, inlineText;
@@ -2254,7 +2331,7 @@ void readCells(LeanPart &part, Sheet &sheet, SharedStrings &strings, const std::
             row = r.empty() ? row + 1 : toInt(r);
             column = 0;
             if (row < 1 || row > limits.maxRows)
-                refuse(QStringLiteral("sheet %1 has more rows than can be read.").arg(sheet.name()));
+                refuse(QStringLiteral("sheet %1 has more rows than can be read.").arg(sheet));
             continue;
         }
         if (element != "c")
@@ -2262,9 +2339,9 @@ void readCells(LeanPart &part, Sheet &sheet, SharedStrings &strings, const std::
         const auto ref = part.attribute("r");
         int cellRow = row, cellColumn = column + 1;
         if (!ref.empty() && !parseReference(ref, cellRow, cellColumn))
-            refuse(QStringLiteral("sheet %1 has a cell without a valid reference.").arg(sheet.name()));
+            refuse(QStringLiteral("sheet %1 has a cell without a valid reference.").arg(sheet));
         if (cellRow < 1 || cellRow > limits.maxRows || cellColumn > limits.maxColumns)
-            refuse(QStringLiteral("sheet %1 has more rows or columns than can be read.").arg(sheet.name()));
+            refuse(QStringLiteral("sheet %1 has more rows or columns than can be read.").arg(sheet));
         row = cellRow;
         column = cellColumn;
         const auto type = part.attribute("t");
@@ -2294,7 +2371,7 @@ void readCells(LeanPart &part, Sheet &sheet, SharedStrings &strings, const std::
                     if (part.element() == "f") {
                         formula = true;
                         if (book.resultsStale && part.attribute("t") == "array")
-                            arrays.add(part.attribute("ref"), sheet.name());
+                            arrays.add(part.attribute("ref"), sheet);
                     }
                     skipElement(part);
                 }
@@ -2313,6 +2390,7 @@ void readCells(LeanPart &part, Sheet &sheet, SharedStrings &strings, const std::
         const bool blankNumber = hasValue && !sharedString && !inlineString && !textValue && !boolean && !isoDate
             && std::all_of(value.begin(), value.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
         Cell cell;
+        qint32 shared = -1;
         formula = formula || arrays.covers(row, column);
         if (!hasValue || blankNumber || (formula && book.resultsStale)) {
             if (!formula)
@@ -2322,9 +2400,9 @@ void readCells(LeanPart &part, Sheet &sheet, SharedStrings &strings, const std::
             bool ok = false;
             const int index = toInt(value, &ok);
             if (!ok || index < 0 || index >= strings.count())
-                refuse(QStringLiteral("sheet %1 names a string the workbook does not hold.").arg(sheet.name()));
+                refuse(QStringLiteral("sheet %1 names a string the workbook does not hold.").arg(sheet));
             cell.kind = CellKind::Text;
-            cell.text = strings.at(index);
+            shared = index;
         } else if (inlineString) {
             cell.kind = CellKind::Text;
             cell.text = fromUtf8(inlineText);
@@ -2342,7 +2420,7 @@ void readCells(LeanPart &part, Sheet &sheet, SharedStrings &strings, const std::
             cell.kind = CellKind::Date;
             cell.date = QDate::fromString(fromUtf8(value).left(10), Qt::ISODate);
             if (!cell.date.isValid())
-                refuse(QStringLiteral("sheet %1 has a date that is no date.").arg(sheet.name()));
+                refuse(QStringLiteral("sheet %1 has a date that is no date.").arg(sheet));
         } else {
             bool ok = false;
             cell.number = toDouble(value, &ok);
@@ -2363,15 +2441,8 @@ void readCells(LeanPart &part, Sheet &sheet, SharedStrings &strings, const std::
         }
         if (++cells > limits.maxCells)
             refuse(QStringLiteral("it holds more cells than can be read."));
-        sheet.set(row, column, std::move(cell));
+        out.cell(row, column, std::move(cell), shared);
     }
-}
-
-void readSheet(Archive &zip, const QString &name, Sheet &sheet, SharedStrings &strings,
-               const std::vector<Style> &styles, const BookSettings &book, const Limits &limits, qint64 &cells)
-{
-    readPart(zip, name, [&](LeanPart &part) { readCells(part, sheet, strings, styles, book, limits, cells); });
-    sheet.finish();
 }
 
 // A relationship's target as the name of the zip entry it points to.
@@ -2382,13 +2453,11 @@ QString partName(const QString &target)
     return QDir::cleanPath(QStringLiteral("xl/") + target);
 }
 
-} // namespace
-
-std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, const SheetSelection &selection)
+// Reads the workbook's sheets, chosen by `selection`, to `out`, as the package lists them.
+void readBook(const QString &path, const Limits &limits, const SheetSelection &selection, MemoryBudget &budget,
+              SharedStrings &strings, CellsOut &out)
 {
     Archive zip(path, limits);
-    auto book = std::make_unique<Workbook>();
-    MemoryBudget &budget = book->setMemoryBudget(limits.maxMemoryBytes);
 
     // The sheets first, then the relationships that they name: a relationships part may hold any number of others,
     // and only those are held.
@@ -2463,7 +2532,6 @@ std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, co
         taken.push_back(selection.takes(entries[i].name, int(i) == active));
         any = any || taken.back();
     }
-    SharedStrings strings(budget);
     if (any)
         readSharedStrings(zip, limits, strings);
     const std::vector<Style> styles = any ? readStyles(zip, budget) : std::vector<Style>();
@@ -2473,22 +2541,43 @@ std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, co
     QHash<QString, QString> readFor;
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry &e = entries[i];
-        Sheet &sheet = book->addSheet(e.name);
+        out.sheet(e.name, taken[i]);
         // A sheet whose part the package lacks is damage, not an empty sheet.
         if (!zip.has(e.part))
             refuse(QStringLiteral("the part of its sheet %1 is missing.").arg(e.name));
-        if (!taken[i]) {
-            sheet.setCellsRead(false);
-        } else if (!e.chart) {
+        if (taken[i] && !e.chart) {
             if (readFor.contains(e.part))
                 refuse(
                     QStringLiteral("sheet %1 is damaged: its part is sheet %2's.").arg(e.name, readFor.value(e.part)));
             readFor.insert(e.part, e.name);
-            readSheet(zip, e.part, sheet, strings, styles, settings, limits, cells);
+            readPart(zip, e.part,
+                     [&](LeanPart &part) { readCells(part, e.name, out, strings, styles, settings, limits, cells); });
+            out.sheetDone();
         }
     }
-    book->setActiveSheetIndex(active);
+    out.active(active);
+}
+
+} // namespace
+
+std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, const SheetSelection &selection)
+{
+    auto book = std::make_unique<Workbook>();
+    MemoryBudget &budget = book->setMemoryBudget(limits.maxMemoryBytes);
+    SharedStrings strings(budget);
+    BookOut out(*book, strings);
+    readBook(path, limits, selection, budget, strings, out);
     return book;
+}
+
+void readXlsxCells(const QString &path, const Limits &limits, const SheetSelection &selection, XlsSink &sink)
+{
+    // What this side holds (the shared strings, the indexes of those handed on) within the same budget the
+    // workbook has.
+    MemoryBudget budget(limits.maxMemoryBytes);
+    SharedStrings strings(budget);
+    StreamOut out(sink, budget, strings);
+    readBook(path, limits, selection, budget, strings, out);
 }
 
 } // namespace workbook
