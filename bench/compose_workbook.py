@@ -17,6 +17,7 @@ import struct
 import sys
 import zipfile
 
+sys.dont_write_bytecode = True  # no cache of the generators left beside them
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_workbooks as xl  # noqa: E402
 from make_xls_workbooks import CONTINUE, EOF, bof, compound, record, workbook_stream  # noqa: E402
