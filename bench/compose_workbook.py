@@ -459,6 +459,11 @@ def escape(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").encode("utf-8")
 
 
+def dated(name):
+    """A zip entry of a fixed date, so that a seed makes the same bytes whenever it runs."""
+    return zipfile.ZipInfo(name, date_time=(1980, 1, 1, 0, 0, 0))
+
+
 def letters(column):
     out = ""
     while column:
@@ -501,7 +506,7 @@ class XlsxComposer(Composer):
         with zipfile.ZipFile(os.path.join(folder, "%s.xlsx" % seed), "w",
                              zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED) as z:
             for name in order:
-                z.writestr(name, parts[name])
+                z.writestr(dated(name), parts[name], z.compression)
             for i in range(entries):
                 z.writestr(zipfile.ZipInfo("e/%d" % i), b"")
         if rng.random() < 0.06:
@@ -728,12 +733,12 @@ class XlsxComposer(Composer):
         strings = sorted({v for cells in self.cells for kind, v in cells.values() if kind == "T"})
         index = {t: i for i, t in enumerate(strings)}
         with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-            z.writestr("[Content_Types].xml", '<Types xmlns="http://schemas.openxmlformats.org/package/2006/'
-                                              'content-types"/>')
-            z.writestr("xl/workbook.xml", self.workbook(names))
-            z.writestr("xl/_rels/workbook.xml.rels", self.rels(len(names)))
-            z.writestr("xl/sharedStrings.xml", b"<sst %s>" % xl.NS.encode()
-                       + b"".join(b"<si><t>%s</t></si>" % escape(t) for t in strings) + b"</sst>")
+            z.writestr(dated("[Content_Types].xml"), b'<Types xmlns="http://schemas.openxmlformats.org/package/'
+                       b'2006/content-types"/>', z.compression)
+            z.writestr(dated("xl/workbook.xml"), self.workbook(names), z.compression)
+            z.writestr(dated("xl/_rels/workbook.xml.rels"), self.rels(len(names)), z.compression)
+            z.writestr(dated("xl/sharedStrings.xml"), b"<sst %s>" % xl.NS.encode()
+                       + b"".join(b"<si><t>%s</t></si>" % escape(t) for t in strings) + b"</sst>", z.compression)
             for s, cells in enumerate(self.cells):
                 out = bytearray(b"<worksheet %s><sheetData>" % xl.NS.encode())
                 row = None
@@ -751,7 +756,7 @@ class XlsxComposer(Composer):
                     else:
                         out += b'<c r="%s" t="e"><v>%s</v></c>' % (ref, ERRORS[v].encode())
                 out += (b"</row>" if row else b"") + b"</sheetData></worksheet>"
-                z.writestr("xl/worksheets/sheet%d.xml" % (s + 1), bytes(out))
+                z.writestr(dated("xl/worksheets/sheet%d.xml" % (s + 1)), bytes(out), z.compression)
 
 
 def main():
