@@ -111,9 +111,11 @@ enum class Container { Fits, Larger, TooManyParts };
 // past the file's end. TooManyParts where the directory is longer than `maxEntries` entries: its chain of sectors
 // is followed, one entry of the FAT read for each, and the walk stops once it is longer than those entries take
 // (a chain that loops included). A file that is no compound file, or whose directory cannot be followed, is left
-// to the library to refuse.
-Container checkContainer(QFile &file, int maxEntries)
+// to the library to refuse. `namesWorkbook` tells whether an entry of the directory read names a stream Workbook or
+// Book, so that one the library leaves out (its chain cannot hold what it states) is told from one never written.
+Container checkContainer(QFile &file, int maxEntries, bool *namesWorkbook)
 {
+    *namesWorkbook = false;
     constexpr quint32 kLastRegular = 0xfffffffa; // past it: the chain's end and the table's marks
     constexpr quint32 kFree = 0xffffffff;
     const QByteArray header = file.read(512);
@@ -162,6 +164,19 @@ Container checkContainer(QFile &file, int maxEntries)
     for (quint32 s = le32(h + 0x30); s < kLastRegular;) {
         if (++length > maxSectors)
             return Container::TooManyParts;
+        if (file.seek((qint64(s) + 1) * sectorSize)) {
+            const QByteArray entries = file.read(sectorSize);
+            for (qsizetype at = 0; at + 128 <= entries.size(); at += 128) {
+                const char *e = entries.constData() + at;
+                const int nameBytes = le16(e + 0x40);
+                if (e[0x42] != 2 || nameBytes < 2 || nameBytes > 64)
+                    continue;
+                const QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(e), nameBytes / 2 - 1);
+                if (name.compare(u"Workbook", Qt::CaseInsensitive) == 0
+                    || name.compare(u"Book", Qt::CaseInsensitive) == 0)
+                    *namesWorkbook = true;
+            }
+        }
         const quint32 table = s / perSector;
         char next[4];
         if (table >= tableSectors.size() || tableSectors[table] == kFree
@@ -192,11 +207,12 @@ WorkbookFile::WorkbookFile(const QString &path)
         return true;
     }();
     (void)quiet;
+    bool namesWorkbook = false;
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             refuse(QStringLiteral("it cannot be opened."));
-        switch (checkContainer(file, kMaxDirectoryEntries)) {
+        switch (checkContainer(file, kMaxDirectoryEntries, &namesWorkbook)) {
         case Container::Fits:
             break;
         case Container::Larger:
@@ -239,6 +255,8 @@ WorkbookFile::WorkbookFile(const QString &path)
         }
     }
     d->stream = std::make_unique<Ref<GsfInput>>(workbook);
+    if (!d->stream->get() && namesWorkbook)
+        refuse(QStringLiteral("it is damaged: its workbook part cannot be read."));
     if (!d->stream->get())
         refuse(QStringLiteral("it holds no workbook."));
     d->size = qint64(gsf_input_size(workbook));

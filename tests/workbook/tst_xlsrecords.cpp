@@ -421,6 +421,12 @@ private slots:
         put32(file, workbookEntry(small) + 0x78, 2 * get32(small, workbookEntry(small) + 0x78));
         QTest::newRow("stated twice its length in the mini stream")
             << file << QStringLiteral("it is damaged: its workbook part cannot be read.");
+        // Stated past the mini stream's bound, the stream is looked for in the file's sectors, where its chain is
+        // not: the library leaves it out of the directory it lists, and it is damage, not a workbook never written.
+        file = small;
+        put32(file, workbookEntry(small) + 0x78, 8192);
+        QTest::newRow("stated past the mini stream")
+            << file << QStringLiteral("it is damaged: its workbook part cannot be read.");
 
         file = plain;
         const qsizetype fat = 512 * (qsizetype(fatSector) + 1);
