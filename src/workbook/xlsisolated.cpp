@@ -1,7 +1,7 @@
 // Workbooks are read in a process of their own: a workbook comes from anywhere, and a fault met while reading one
-// must only refuse it. The child reads the file and streams what it reads to its standard output as it reads it (each
-// text once, cells naming it). The parent builds the workbook from the stream as it
-// arrives, within the same bounds and memory budget, so a crash, a hang or a flood of output only refuses the file.
+// must only refuse it. The child reads the file and streams what it reads to its standard output as it reads it
+// (each text once, cells naming it). The parent builds the workbook from the stream as it arrives, within the same
+// bounds and memory budget, so a crash, a hang or a flood of output only refuses the file.
 // The child is held by the kernel to a memory and a processor time ceiling set from the file's size: a shape of
 // workbook that costs more than its size allows, named or not, is refused at the ceiling.
 
