@@ -1,11 +1,12 @@
 #pragma once
 // Workbooks read for the imports: .xls (BIFF, its workbook stream read through libgsf) and .xlsx (Office Open XML,
-// through libzip; its sheets and shared strings by a lean UTF-8 XML scanner of our own, which hands a part it does not
-// read itself back to QXmlStreamReader, the other parts by QXmlStreamReader). The sheets asked for are read into memory
-// when the workbook is opened, within fixed bounds and a memory budget counted as the cells are read, so that a damaged
-// or hostile file is refused with a message instead of exhausting the machine. Cells are held sparsely (an empty cell
-// takes no room, wherever the filled ones stand) and a shared string is held once however many cells show it. Nothing
-// here knows of statements: rows and columns are counted from 1 as a spreadsheet program shows them.
+// through libzip; every part by a lean UTF-8 XML scanner of our own, QXmlStreamReader only wording the message for a
+// part the scanner refuses). The sheets asked for are read when the workbook is opened, in a process of their own held
+// by the kernel to a memory and a time ceiling, within fixed bounds and a memory budget counted as the cells are read,
+// so that a damaged or hostile file is refused with a message instead of exhausting the machine. Cells are held
+// sparsely (an empty cell takes no room, wherever the filled ones stand) and a shared string is held once however many
+// cells show it. Nothing here knows of statements: rows and columns are counted from 1 as a spreadsheet program shows
+// them.
 
 #include <QDate>
 #include <QString>
