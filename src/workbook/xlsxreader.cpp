@@ -1935,34 +1935,10 @@ public:
         if (!isLong)
             chunk.append(text);
     }
-    // The string at `index` (below count()), one QString for every cell that shows it. The strings made are kept
-    // while a cell holds them, and those no cell holds up to an allowance, so that a cell shown again and again
-    // does not make its string again; they are found by their index in a hash while few are kept, in a vector
-    // of them all while cells hold a quarter of them (which then takes less), down to an eighth.
-    QString at(qint32 index)
-    {
-        if (m_kept >= m_sweepAt)
-            sweep();
-        QString *const kept = find(index);
-        if (kept && !kept->isNull())
-            return *kept;
-        QString string = make(index);
-        if (string.isEmpty())
-            return string; // takes no room to hold
-        charge(heldBytes(string) + (m_dense.empty() ? kSlotBytes : 0));
-        ++m_kept;
-        if (kept)
-            return *kept = std::move(string);
-        return *m_shown.insert(index, std::move(string));
-    }
-
-    // The string at `index` made afresh and not kept, for a reader that holds no strings for its cells.
-    QString made(qint32 index) { return make(index); }
-
-private:
-    // The string at `index` made a QString (an empty one not null, so that it is told from one not made), and
-    // charged. Strings are mostly shown in order: the one after the last made is found where that one ends.
-    QString make(qint32 index)
+    // The string at `index` (below count()) made a QString afresh (an empty one not null): whoever hands it on
+    // holds it while cells show it (see SentTexts). Strings are mostly shown in order: the one after the last made
+    // is found where that one ends.
+    QString made(qint32 index)
     {
         PackedEntries::Place place = m_nextPlace;
         qint32 i = m_next;
@@ -1995,114 +1971,13 @@ private:
             place.at += quint32(length);
         }
     }
-    void charge(qint64 bytes)
-    {
-        if (bytes >= 0)
-            m_budget.charge(bytes);
-        else
-            m_budget.release(-bytes);
-    }
-    // The kept string of `index`, null when there is no place for it yet.
-    QString *find(qint32 index)
-    {
-        if (!m_dense.empty())
-            return &m_dense[size_t(index)];
-        const auto shown = m_shown.find(index);
-        return shown == m_shown.end() ? nullptr : &*shown;
-    }
-    // What a string made takes in memory: its header, the characters it has room for and their terminating zero,
-    // in a block that malloc hands out in granules of 16 bytes behind a word of its own.
-    static qint64 heldBytes(const QString &string)
-    {
-        return std::max<qint64>(32, (16 + 2 * (string.capacity() + 1) + 8 + 15) & ~qint64(15));
-    }
-    // Drops the strings kept that no cell holds (only the cache holds them: detached) past the allowance, and
-    // keeps the rest in a vector of all while cells hold a quarter of them, down to an eighth. Called once as many
-    // strings are kept as after the last sweep, its work is a constant a string made.
-    void sweep()
-    {
-        const qint64 slot = m_dense.empty() ? kSlotBytes : 0;
-        qint64 live = 0, liveBytes = 0;
-        std::vector<std::pair<qint32, qint64>> dead; // each string no cell holds, and what it takes
-        const auto tally = [&](qint32 index, const QString &string) {
-            if (!string.isDetached()) {
-                ++live;
-                liveBytes += heldBytes(string);
-            } else {
-                dead.emplace_back(index, heldBytes(string) + slot);
-            }
-        };
-        if (!m_dense.empty()) {
-            for (size_t i = 0; i < m_dense.size(); ++i)
-                if (!m_dense[i].isNull())
-                    tally(qint32(i), m_dense[i]);
-        } else {
-            for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it)
-                tally(it.key(), *it);
-            // Chosen in the order of their numbers, which says nothing of where the hash holds them: those it
-            // keeps stay spread over it.
-            std::sort(dead.begin(), dead.end());
-        }
-        qint64 allowance = kDeadBytes + liveBytes, released = 0;
-        size_t kept = 0;
-        for (; kept < dead.size() && dead[kept].second <= allowance; ++kept)
-            allowance -= dead[kept].second;
-        for (size_t i = kept; i < dead.size(); ++i)
-            released += dead[i].second;
-        if (kept < dead.size()) {
-            if (!m_dense.empty()) {
-                for (size_t i = kept; i < dead.size(); ++i)
-                    m_dense[size_t(dead[i].first)] = QString();
-            } else {
-                // Copied to a new hash: a QHash erases an entry in time that grows with the entries after it.
-                const qint32 from = dead[kept].first;
-                QHash<qint32, QString> held;
-                held.reserve(qsizetype(m_kept - qint64(dead.size() - kept)));
-                for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it)
-                    if (!it->isDetached() || it.key() < from)
-                        held.insert(it.key(), *it);
-                m_shown.swap(held);
-            }
-        }
-        charge(-released);
-        m_kept -= qint64(dead.size() - kept);
-        if (m_dense.empty() && live >= count() / 4) {
-            charge(qint64(count()) * qint64(sizeof(QString)));
-            m_dense.resize(size_t(count()));
-            for (auto it = m_shown.begin(); it != m_shown.end(); ++it)
-                m_dense[size_t(it.key())] = std::move(*it);
-            charge(-kSlotBytes * m_shown.size());
-            QHash<qint32, QString>().swap(m_shown);
-        } else if (!m_dense.empty() && live < count() / 8) {
-            // Back to a hash once cells hold few of them, so that a sweep walks the strings kept, not every string.
-            QHash<qint32, QString> kept;
-            kept.reserve(qsizetype(m_kept));
-            for (size_t i = 0; i < m_dense.size(); ++i)
-                if (!m_dense[i].isNull())
-                    kept.insert(qint32(i), std::move(m_dense[i]));
-            charge(-qint64(count()) * qint64(sizeof(QString)));
-            std::vector<QString>().swap(m_dense);
-            charge(kSlotBytes * kept.size());
-            m_shown.swap(kept);
-        }
-        m_sweepAt = std::max(kFirstSweep, 2 * m_kept);
-    }
 
+private:
     // Held by itself: a buffer ends no more than this short of full.
     static constexpr size_t kLong = 4096;
-    // A QHash entry of a string made for cells.
-    static constexpr qint64 kSlotBytes = 48;
-    // Strings no cell holds are kept up to this many bytes beside as many as those that cells hold take.
-    static constexpr qint64 kDeadBytes = 4LL * 1024 * 1024;
-    // The strings kept before the first sweep.
-    static constexpr qint64 kFirstSweep = 1024;
     MemoryBudget &m_budget;
     PackedEntries m_entries;
     std::vector<std::string> m_long;
-    QHash<qint32, QString> m_shown;
-    std::vector<QString> m_dense;
-    qint64 m_kept = 0; // strings made and kept
-    qint64 m_sweepAt = kFirstSweep;
     qint32 m_next = -1; // the string after the last made, and where it begins
     PackedEntries::Place m_nextPlace;
 };
@@ -2244,51 +2119,10 @@ private:
     int m_row = 0, m_until = 0; // m_spans holds for the rows from m_row up to m_until
 };
 
-// Where the cells read go: into a Workbook in this process, or handed on by the reader process as they come.
-class CellsOut
-{
-public:
-    virtual ~CellsOut() = default;
-    virtual void sheet(const QString &name, bool cellsRead) = 0;
-    // A cell that shows shared string `shared` (else -1) comes without its text.
-    virtual void cell(int row, int column, Cell cell, qint32 shared) = 0;
-    // The cells of a sheet read are all read.
-    virtual void sheetDone() = 0;
-    virtual void active(int index) = 0;
-};
-
-class BookOut : public CellsOut
-{
-public:
-    BookOut(Workbook &book, SharedStrings &strings)
-        : m_book(book)
-        , m_strings(strings)
-    {
-    }
-    void sheet(const QString &name, bool cellsRead) override
-    {
-        m_sheet = &m_book.addSheet(name);
-        m_sheet->setCellsRead(cellsRead);
-    }
-    void cell(int row, int column, Cell cell, qint32 shared) override
-    {
-        if (shared >= 0)
-            cell.text = m_strings.at(shared);
-        m_sheet->set(row, column, std::move(cell));
-    }
-    void sheetDone() override { m_sheet->finish(); }
-    void active(int index) override { m_book.setActiveSheetIndex(index); }
-
-private:
-    Workbook &m_book;
-    SharedStrings &m_strings;
-    Sheet *m_sheet = nullptr;
-};
-
 // Each cell goes out as it is read, naming its text by index: a shared string's handed on before the first cell
 // that shows it (and again after no cell showed it for a while), any other text under the one index of texts not
 // shared. Nothing is held here for the cells but the indexes of the shared strings they show.
-class StreamOut : public CellsOut
+class StreamOut
 {
 public:
     StreamOut(XlsSink &sink, MemoryBudget &budget, SharedStrings &strings)
@@ -2296,8 +2130,8 @@ public:
         , m_texts(sink, budget, [&strings](qint32 shared) { return strings.made(shared); })
     {
     }
-    void sheet(const QString &name, bool cellsRead) override { m_sink.sheet(name, cellsRead); }
-    void cell(int row, int column, Cell cell, qint32 shared) override
+    void sheet(const QString &name, bool cellsRead) { m_sink.sheet(name, cellsRead); }
+    void cell(int row, int column, Cell cell, qint32 shared)
     {
         qint32 text = -1;
         if (shared >= 0) {
@@ -2310,15 +2144,15 @@ public:
         m_texts.place(quint64(row) << 32 | quint32(column), shared >= 0 ? text : -1);
         m_sink.cell(row, column, std::move(cell), text);
     }
-    void sheetDone() override { m_texts.sheetDone(); }
-    void active(int index) override { m_sink.active(index); }
+    void sheetDone() { m_texts.sheetDone(); }
+    void active(int index) { m_sink.active(index); }
 
 private:
     XlsSink &m_sink;
     SentTexts m_texts;
 };
 
-void readCells(LeanPart &part, const QString &sheet, CellsOut &out, const SharedStrings &strings,
+void readCells(LeanPart &part, const QString &sheet, StreamOut &out, const SharedStrings &strings,
                const std::vector<Style> &styles, const BookSettings &book, const Limits &limits, qint64 &cells)
 {
     int row = 0, column = 0;
@@ -2453,10 +2287,15 @@ QString partName(const QString &target)
     return QDir::cleanPath(QStringLiteral("xl/") + target);
 }
 
-// Reads the workbook's sheets, chosen by `selection`, to `out`, as the package lists them.
-void readBook(const QString &path, const Limits &limits, const SheetSelection &selection, MemoryBudget &budget,
-              SharedStrings &strings, CellsOut &out)
+} // namespace
+
+void readXlsxCells(const QString &path, const Limits &limits, const SheetSelection &selection, XlsSink &sink)
 {
+    // What this side holds (the shared strings, the indexes of those handed on) within the same budget the
+    // workbook has.
+    MemoryBudget budget(limits.maxMemoryBytes);
+    SharedStrings strings(budget);
+    StreamOut out(sink, budget, strings);
     Archive zip(path, limits);
 
     // The sheets first, then the relationships that they name: a relationships part may hold any number of others,
@@ -2558,26 +2397,11 @@ void readBook(const QString &path, const Limits &limits, const SheetSelection &s
     out.active(active);
 }
 
-} // namespace
-
 std::unique_ptr<Workbook> readXlsx(const QString &path, const Limits &limits, const SheetSelection &selection)
 {
-    auto book = std::make_unique<Workbook>();
-    MemoryBudget &budget = book->setMemoryBudget(limits.maxMemoryBytes);
-    SharedStrings strings(budget);
-    BookOut out(*book, strings);
-    readBook(path, limits, selection, budget, strings, out);
-    return book;
-}
-
-void readXlsxCells(const QString &path, const Limits &limits, const SheetSelection &selection, XlsSink &sink)
-{
-    // What this side holds (the shared strings, the indexes of those handed on) within the same budget the
-    // workbook has.
-    MemoryBudget budget(limits.maxMemoryBytes);
-    SharedStrings strings(budget);
-    StreamOut out(sink, budget, strings);
-    readBook(path, limits, selection, budget, strings, out);
+    BookSink sink(limits, false);
+    readXlsxCells(path, limits, selection, sink);
+    return sink.take();
 }
 
 } // namespace workbook
