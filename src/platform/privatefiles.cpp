@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -106,6 +110,18 @@ bool restrictTree(const QString &root, QString *failedPath)
     if (!ok && failedPath)
         *failedPath = failed.first();
     return ok;
+}
+
+bool isImmutable(const QString &path)
+{
+    // Opened without blocking, so that a FIFO under the name cannot hold the caller.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL);
+    ::close(fd);
+    return immutable;
 }
 
 } // namespace platform

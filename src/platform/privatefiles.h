@@ -44,4 +44,8 @@ bool restrictTree(const QString &root, QString *failedPath = nullptr);
 // The same, with every path that could not be changed in `failedPaths`.
 bool restrictTree(const QString &root, QStringList *failedPaths);
 
+// The immutable flag of the file or folder at `path` is set (chattr +i): nobody, its owner and root included, may
+// write it, rename it or change its rights until the flag is cleared (chattr -i). A link is not followed.
+bool isImmutable(const QString &path);
+
 } // namespace platform
