@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStyle>
@@ -649,7 +651,21 @@ void frmRMain::chkCancel_Click()
 
 void frmRMain::cmdHelp_Click()
 {
-    platform::shell::openPath(platform::ProgramFolder::file(QStringLiteral("help/RConcepts.html")));
+    // Help pages are not shipped: a press without them, or one the desktop cannot show, says so in a window
+    // rather than only on the terminal.
+    const QString page = platform::ProgramFolder::file(QStringLiteral("help/RConcepts.html"));
+    const QString where = QDir::toNativeSeparators(page);
+    if (!QFileInfo(page).isFile()) {
+        msgBox(QStringLiteral("The help page %1 is not there: help pages are not shipped with Amendara.").arg(where),
+               platform::ui::OkOnly, platform::ui::Information, QStringLiteral("Amendara"), this);
+        return;
+    }
+    const auto notShown = [this, where] {
+        msgBox(QStringLiteral("The help page %1 could not be shown.").arg(where), platform::ui::OkOnly,
+               platform::ui::Exclamation, QStringLiteral("Amendara"), this);
+    };
+    if (!platform::shell::openPath(page, this, notShown))
+        notShown();
 }
 
 void frmRMain::cmdHelp_RightButton()

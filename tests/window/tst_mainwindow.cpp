@@ -122,6 +122,8 @@ private slots:
         QCOMPARE(control<QLineEdit>(&w, "txtRRRNo")->maxLength(), 15);
     }
 
+    // Help opens the help page; without help pages, or when the desktop cannot show the page, it says so in a
+    // window. A right click enters a receipt number for trying the program out.
     void helpAndVerifyLinks()
     {
         frmRMain w;
@@ -132,25 +134,47 @@ private slots:
         QVERIFY(platform::shell::testing::calls().isEmpty());
 
         control<QLineEdit>(&w, "txtRRRNo")->setText(QStringLiteral("111"));
+        const QString page = platform::ProgramFolder::file(QStringLiteral("help/RConcepts.html"));
+        const QString where = QDir::toNativeSeparators(page);
+        QVERIFY(!QFile::exists(page));
+        expectBox(
+            { QStringLiteral("The help page %1 is not there: help pages are not shipped with Amendara.").arg(where),
+              ui::Ok, ui::Information, QStringLiteral("Amendara") });
         QTest::mouseClick(control<QPushButton>(&w, "cmdHelp"), Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QVERIFY(platform::shell::testing::calls().isEmpty());
         QCOMPARE(control<QLineEdit>(&w, "txtRRRNo")->text(), QStringLiteral("111"));
+
+        QVERIFY(QDir().mkpath(QFileInfo(page).path()));
+        QFile html(page);
+        QVERIFY(html.open(QIODevice::WriteOnly));
+        html.close();
+        QTest::mouseClick(control<QPushButton>(&w, "cmdHelp"), Qt::LeftButton);
+        platform::shell::testing::failNext(true);
+        expectBox({ QStringLiteral("The help page %1 could not be shown.").arg(where), ui::Ok, ui::Exclamation,
+                    QStringLiteral("Amendara") });
+        QTest::mouseClick(control<QPushButton>(&w, "cmdHelp"), Qt::LeftButton);
+        AMD_VERIFY_BOXES();
+        QVERIFY(QDir(QFileInfo(page).path()).removeRecursively());
+
         QTest::mouseClick(control<QLabel>(&w, "Label5"), Qt::LeftButton);
         const auto calls = platform::shell::testing::calls();
-        QCOMPARE(calls.size(), 2);
-        QCOMPARE(calls.at(0).kind, platform::shell::testing::Call::OpenPath);
-        QCOMPARE(QDir::cleanPath(calls.at(0).target),
-                 QDir::cleanPath(platform::ProgramFolder::path() + "/help/RConcepts.html"));
-        QCOMPARE(calls.at(1).kind, platform::shell::testing::Call::OpenUrl);
-        QVERIFY(calls.at(1).target.startsWith(QLatin1String("https://")));
-        QVERIFY(calls.at(1).target.endsWith(QLatin1String("/TIN/JSP/tds/linktoUnAuthorizedInput.jsp")));
+        QCOMPARE(calls.size(), 3);
+        for (int i : { 0, 1 }) {
+            QCOMPARE(calls.at(i).kind, platform::shell::testing::Call::OpenPath);
+            QCOMPARE(QDir::cleanPath(calls.at(i).target), QDir::cleanPath(page));
+        }
+        QCOMPARE(calls.at(2).kind, platform::shell::testing::Call::OpenUrl);
+        QVERIFY(calls.at(2).target.startsWith(QLatin1String("https://")));
+        QVERIFY(calls.at(2).target.endsWith(QLatin1String("/TIN/JSP/tds/linktoUnAuthorizedInput.jsp")));
 
         // Esc presses the blog button, wherever the focus is.
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         control<QLineEdit>(&w, "txtRRRNo")->setFocus();
         QTest::keyClick(control<QLineEdit>(&w, "txtRRRNo"), Qt::Key_Escape);
-        QCOMPARE(platform::shell::testing::calls().size(), 3);
-        QCOMPARE(platform::shell::testing::calls().at(2).kind, platform::shell::testing::Call::OpenUrl);
+        QCOMPARE(platform::shell::testing::calls().size(), 4);
+        QCOMPARE(platform::shell::testing::calls().at(3).kind, platform::shell::testing::Call::OpenUrl);
         QCOMPARE(control<QLineEdit>(&w, "txtRRRNo")->text(), QStringLiteral("111"));
     }
 
