@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -122,6 +123,96 @@ bool isImmutable(const QString &path)
     const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL);
     ::close(fd);
     return immutable;
+}
+
+namespace {
+
+// What stands at a path that is not a regular file, from its mode, in words.
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe (FIFO)");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device file");
+    return QStringLiteral("a special file");
+}
+
+} // namespace
+
+RegularFile openRegularFile(QFile &file, const QString &path)
+{
+    RegularFile result;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st
+    {
+    };
+    if (::lstat(native.constData(), &st) != 0) {
+        result.status = errno == ENOENT ? RegularFile::Missing : RegularFile::Unreadable;
+        result.error = errno;
+        return result;
+    }
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && ::stat(native.constData(), &st) != 0) {
+        result.status = RegularFile::NotAFile;
+        result.kind = errno == ELOOP ? QStringLiteral("a link that leads round in a loop")
+                                     : QStringLiteral("a link to nothing");
+        return result;
+    }
+    const auto notAFile = [&](mode_t mode) {
+        result.status = RegularFile::NotAFile;
+        result.kind = link ? QStringLiteral("a link to ") + kindOf(mode) : kindOf(mode);
+        return result;
+    };
+    if (!S_ISREG(st.st_mode))
+        return notAFile(st.st_mode);
+    // Without O_NONBLOCK a named pipe put there since the check would hold the open until a writer came.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        result.status = RegularFile::Unreadable;
+        result.error = errno;
+        return result;
+    }
+    if (::fstat(fd, &st) != 0) {
+        result.status = RegularFile::Unreadable;
+        result.error = errno;
+        ::close(fd);
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return notAFile(st.st_mode);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        result.status = RegularFile::Unreadable;
+        result.error = EIO;
+        return result;
+    }
+    result.status = RegularFile::Opened;
+    return result;
+}
+
+RegularFile readRegularFile(const QString &path, QByteArray *bytes)
+{
+    QFile file;
+    RegularFile result = openRegularFile(file, path);
+    if (result.status != RegularFile::Opened)
+        return result;
+    // A regular file's size may change while it is read: read to its end, whatever it was.
+    QByteArray read = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.status = RegularFile::Unreadable;
+        result.error = EIO;
+        return result;
+    }
+    if (bytes)
+        *bytes = std::move(read);
+    return result;
 }
 
 } // namespace platform

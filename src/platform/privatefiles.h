@@ -2,10 +2,12 @@
 // The files the program writes hold a deductor's tax data: its folders are the user's alone (0700) and every
 // file it writes can be read and written by the user only (0600).
 
+#include <QByteArray>
 #include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
+class QFile;
 class QSaveFile;
 
 namespace platform {
@@ -47,5 +49,28 @@ bool restrictTree(const QString &root, QStringList *failedPaths);
 // The immutable flag of the file or folder at `path` is set (chattr +i): nobody, its owner and root included, may
 // write it, rename it or change its rights until the flag is cleared (chattr -i). A link is not followed.
 bool isImmutable(const QString &path);
+
+// A file the program reads only when it is a regular file: opening a named pipe blocks until a writer comes (for
+// ever, at a start), and a device or a folder is no file of the program's. A link to a regular file is followed.
+struct RegularFile
+{
+    enum Status {
+        Opened, // a regular file, open (or read)
+        Missing, // nothing stands under the name
+        NotAFile, // `kind` says what stands there instead
+        Unreadable, // it could not be opened or read: `error` holds the errno (EACCES: the rights let nobody but
+                    // its owner read it)
+    };
+    Status status = Missing;
+    QString kind; // for NotAFile, in words: "a named pipe (FIFO)", "a folder", "a link to nothing", ...
+    int error = 0;
+};
+
+// Opens the file at `path` for reading in `file` when it is a regular file, never blocking: it is checked before it
+// is opened, opened without blocking and checked again once open (it may have been replaced meanwhile).
+RegularFile openRegularFile(QFile &file, const QString &path);
+
+// The whole of the regular file at `path` in `bytes`, as openRegularFile opens it.
+RegularFile readRegularFile(const QString &path, QByteArray *bytes);
 
 } // namespace platform

@@ -156,10 +156,13 @@ bool copyMissing(const QString &from, const QString &to, QString *error)
     return true;
 }
 
+// The bytes of a settings file; none when it is not a regular file (a named pipe would hold the start for ever) or
+// cannot be read (ProgramFolder::settingsFile tells which).
 QByteArray fileBytes(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray bytes;
+    readRegularFile(path, &bytes);
+    return bytes;
 }
 
 // What QSettings is given in place of the password line: a value its INI syntax reads back as it is.
@@ -441,6 +444,16 @@ QString ProgramFolder::databasePassword()
     return own.state == PasswordLine::InForce ? own.password : shippedDatabasePassword();
 }
 
+RegularFile ProgramFolder::settingsFile()
+{
+    return readRegularFile(file(SettingsFileName), nullptr);
+}
+
+SettingsText ProgramFolder::settingsText()
+{
+    return platform::settingsText(fileBytes(file(SettingsFileName)));
+}
+
 PasswordLine ProgramFolder::databasePasswordLine()
 {
     return readPasswordLine(fileBytes(file(SettingsFileName)));
@@ -457,7 +470,7 @@ QStringList ProgramFolder::earlierDatabasePasswords()
     const QString key = own.state == PasswordLine::InForce ? own.password : shippedDatabasePassword();
     QStringList earlier { shippedDatabasePassword() };
     if (own.state == PasswordLine::InForce)
-        earlier << asText(QSettings(file(SettingsFileName), QSettings::IniFormat).value(PasswordKey));
+        earlier << asText(readSettingValue(fileBytes(file(SettingsFileName)), PasswordKey, IniReading::AsQSettings));
     earlier.removeDuplicates();
     earlier.removeIf([&key](const QString &password) { return password == key || password.trimmed().isEmpty(); });
     return earlier;

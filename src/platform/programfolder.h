@@ -3,6 +3,7 @@
 // reports, help pages, workbook templates and the settings file amendara.conf.
 
 #include "platform/passwordline.h"
+#include "platform/privatefiles.h"
 
 #include <QLockFile>
 #include <QSettings>
@@ -71,8 +72,9 @@ public:
     // with its shipped value as the default; it is never logged or shown.
     // The database password's line is read and written as the user writes it (platform/passwordline.h), never
     // in QSettings' INI syntax; the other settings are written by QSettings as if the line were not there, and
-    // read a line at a time as QSettings reads what it writes (readSettingValue), so that no line runs on over
-    // the next. A file that is no text (saved as UTF-16) holds no setting: each takes its default.
+    // read as QSettings reads them (readSettingValue), except that a double quote left open ends with its line. A
+    // file that is no text (saved as UTF-16), and one that is not a regular file or cannot be read (settingsFile
+    // says so), holds no setting: each takes its default.
     static QVariant setting(const QString &key, const QVariant &defaultValue = QVariant());
     static void setSetting(const QString &key, const QVariant &value);
     // The database password: the program folder's setting as written (platform/passwordline.h says how it is
@@ -83,6 +85,11 @@ public:
     // and, while the password line is in force, the line as QSettings' INI syntax reads it, as it was read before
     // it was read as written (`a;b` as "a", `a, b` as "a,b"). Never a blank one or the one in force.
     static QStringList earlierDatabasePasswords();
+    // Whether the program folder's amendara.conf can be read: a regular file (or a link to one) that opens, or
+    // nothing under that name; what stands there and why it cannot be read otherwise.
+    static RegularFile settingsFile();
+    // What the program folder's amendara.conf holds when it is no text the program reads.
+    static SettingsText settingsText();
     // The program folder's password line as read, and why it is refused when it is.
     static PasswordLine databasePasswordLine();
     // The lines of the program folder's settings that look meant for the database password but are not read as

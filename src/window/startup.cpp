@@ -11,8 +11,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace amendara {
 
@@ -125,15 +128,41 @@ void noticeRefusedDatabasePassword()
         text = QStringLiteral("amendara.conf names the database password on more than one line under [database]. "
                               "None of them is used");
         break;
-    case platform::PasswordLine::NotText:
-        text = QStringLiteral("amendara.conf cannot be read as text: it was saved as UTF-16 (what Notepad calls "
-                              "\"Unicode\"), and Amendara reads it as UTF-8. No setting is read from it, so every "
-                              "setting takes its default, and no database password of your own is used");
+    case platform::PasswordLine::NotText: {
+        const platform::SettingsText held = platform::ProgramFolder::settingsText();
+        const QString noSetting = QStringLiteral(". No setting is read from it, so every setting takes its default, "
+                                                 "and no database password of your own is used");
+        if (held.kind == platform::SettingsText::ZeroByte) {
+            // A zero byte in UTF-8 text: saving it again as UTF-8 keeps it.
+            const QString path
+                = QDir::toNativeSeparators(platform::ProgramFolder::file(QStringLiteral("amendara.conf")));
+            text = QStringLiteral("amendara.conf cannot be read as text: its line %1 holds a zero byte (NUL), which no "
+                                  "text holds (the program that wrote the file, or a fault of the disk, put it there)")
+                       .arg(held.lineNumber)
+                + noSetting;
+            const QString removal
+                = QStringLiteral("the zero bytes are removed while Amendara is not running (nano shows "
+                                 "one as ^@; or run: sed -i 's/\\x0//g' \"%1\")")
+                      .arg(path);
+            remedy = QStringLiteral(" Remove the zero bytes from amendara.conf while Amendara is not running (nano "
+                                    "shows one as ^@; or run: sed -i 's/\\x0//g' \"%1\"), then check that it holds "
+                                    "what you wrote.")
+                         .arg(path);
+            openAgain = QStringLiteral("once ") + removal + QStringLiteral(" and that password is there");
+            break;
+        }
+        text
+            = QStringLiteral("amendara.conf cannot be read as text: it was saved as %1, and Amendara reads it as UTF-8")
+                  .arg(held.kind == platform::SettingsText::Utf32
+                           ? QStringLiteral("UTF-32")
+                           : QStringLiteral("UTF-16 (what Notepad calls \"Unicode\")"))
+            + noSetting;
         remedy = QStringLiteral(" Save amendara.conf as UTF-8 while Amendara is not running (in Notepad: File, Save "
                                 "As, Encoding UTF-8).");
         openAgain = QStringLiteral("once amendara.conf is saved as UTF-8 with that password (in Notepad: File, Save "
                                    "As, Encoding UTF-8)");
         break;
+    }
     }
     // Databases re-keyed with a password of the user's own while amendara.conf named it keep that password: the
     // shipped one, now in force, does not open them.
@@ -152,6 +181,41 @@ void noticeRefusedDatabasePassword()
                                "with. The README says how a password is written there.");
     }
     platform::ui::msgBox(text, platform::ui::OkOnly, platform::ui::Exclamation, QStringLiteral("Amendara"));
+}
+
+bool settingsFileReadable()
+{
+    const platform::RegularFile found = platform::ProgramFolder::settingsFile();
+    if (found.status == platform::RegularFile::Opened || found.status == platform::RegularFile::Missing)
+        return true;
+    const QString path = QDir::toNativeSeparators(platform::ProgramFolder::file(QStringLiteral("amendara.conf")));
+    const passwd *user = ::getpwuid(::geteuid());
+    const QString userName = user ? QString::fromLocal8Bit(user->pw_name) : QStringLiteral("$USER");
+    QString text, remedy;
+    if (found.status == platform::RegularFile::NotAFile) {
+        text = QStringLiteral("The settings file [ %1 ] is %2, not a file").arg(path, found.kind);
+        remedy = QStringLiteral("Move it away or remove it (put amendara.conf there as a file if you keep settings in "
+                                "it)");
+    } else if (found.error == EACCES && QFileInfo(path).ownerId() != ::geteuid()) {
+        const QString owner = QFileInfo(path).owner();
+        text = QStringLiteral("The settings file [ %1 ] cannot be read: it belongs to the account %2, whose rights "
+                              "do not let your account read it (it was saved with sudo, say)")
+                   .arg(path, owner.isEmpty() ? QStringLiteral("?") : owner);
+        remedy = QStringLiteral("Make it yours (sudo chown %1 \"%2\")").arg(userName, path);
+    } else if (found.error == EACCES) {
+        text = QStringLiteral("The settings file [ %1 ] cannot be read: its rights do not let you read it").arg(path);
+        remedy = QStringLiteral("Give yourself the right to read and write it (chmod u+rw \"%1\")").arg(path);
+    } else {
+        text = QStringLiteral("The settings file [ %1 ] cannot be read: %2").arg(path, qt_error_string(found.error));
+        remedy = QStringLiteral("Check the disk that holds it, or put amendara.conf there again");
+    }
+    return stopStart(text
+                     + QStringLiteral(". Without it Amendara reads no setting: the database password Amendara ships "
+                                      "with would be in force in place of any password of your own written in it, "
+                                      "new statement databases would be keyed with it, and those keyed with yours "
+                                      "would not open. "
+                                      "So Amendara does not start until it can read the file. ")
+                     + remedy + QStringLiteral("; then start Amendara again."));
 }
 
 void noticeMisplacedPasswordLines()
@@ -279,6 +343,8 @@ void noticeUnfinishedBackups()
 int runStartup(QApplication &app)
 {
     connectWizardEntry();
+    if (!settingsFileReadable())
+        return 1;
     noticeRefusedDatabasePassword();
     noticeMisplacedPasswordLines();
     noticeUnfinishedBackups();

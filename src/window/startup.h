@@ -21,8 +21,16 @@ bool takeProgramFolder(platform::InstanceLock &lock, const QString &home, const 
 // Lets the windows that take the statement wizard's icon reach the wizard (which no screen includes).
 void connectWizardEntry();
 
+// Stops the start, saying why and what to do (in a window and on stderr), when amendara.conf stands in the program
+// folder but cannot be read: something other than a file stands there (a named pipe, which would hold the start
+// for ever, a folder, a link to nothing), or its rights do not let the user read it (another account owns it). No
+// setting would be read, so the shipped database password would key new statement databases in place of the user's
+// own. True when the file can be read or is not there.
+bool settingsFileReadable();
+
 // Tells the user, once, when amendara.conf names a database password the program refuses (empty or blank, or
-// not to be taken as written), or cannot be read as text at all (saved as UTF-16): it is not used, the shipped one
+// not to be taken as written), or cannot be read as text at all (saved as UTF-16 or UTF-32, or holding a zero
+// byte, each named as such): it is not used, the shipped one
 // is, and which databases that does not open (they keep the password of the user's own they were given).
 void noticeRefusedDatabasePassword();
 

@@ -7,10 +7,17 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +35,50 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// An account of no rights of its own, to try what a user who is not root meets.
+constexpr uid_t Nobody = 65534;
+
+// Runs `work` in a child process, as the account `uid` unless it is -1, and ends it after `seconds`: what it gave
+// back, "<stopped>" when it had not ended by then (it waited for ever), "<could not run>" when it could not run so.
+QByteArray inChild(const std::function<QByteArray()> &work, uid_t uid = uid_t(-1), unsigned seconds = 10)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "<could not run>";
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        alarm(seconds);
+        if (uid != uid_t(-1)
+            && (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0))
+            _exit(3);
+        const QByteArray out = work();
+        const bool written = ::write(fds[1], out.constData(), size_t(out.size())) == out.size();
+        _exit(written ? 0 : 3);
+    }
+    ::close(fds[1]);
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return "<stopped>";
+    return WEXITSTATUS(status) == 0 ? out : QByteArray("<could not run>");
+}
+
+// A folder the account `uid` owns alone, in a temporary folder it may pass through.
+QString folderOf(const QTemporaryDir &tmp, uid_t uid)
+{
+    const QString folder = tmp.filePath(QStringLiteral("home"));
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(tmp.path()).constData(), 0711);
+    ::chown(QFile::encodeName(folder).constData(), uid, uid);
+    return folder;
 }
 
 // Sets an environment variable for the scope of a test and puts the old value back.
@@ -243,6 +294,20 @@ private slots:
         QTest::newRow("quoted tab") << QByteArray("[database]\npassword=\"\t\"\n") << shipped << "shipped" << true;
         QTest::newRow("quoted, blanks inside")
             << QByteArray("[database]\npassword=\" my own pass \"\n") << shipped << " my own pass " << false;
+        // Found as QSettings finds it, read as written.
+        QTest::newRow("CR line ends") << QByteArray("[database]\rpassword=own\r[a]\rk=1\r") << shipped << "own"
+                                      << false;
+        QTest::newRow("an escaped name") << QByteArray("[database]\n%70assword=own\n") << shipped << "own" << false;
+        QTest::newRow("an escaped section") << QByteArray("[datab%61se]\npassword=own\n") << shipped << "own" << false;
+        QTest::newRow("after a continued line")
+            << QByteArray("[database]\nk=x\\\npassword=own\n") << shipped << "own" << false;
+        QTest::newRow("a backslash at its end")
+            << QByteArray("[database]\npassword=own\\\n\n[a]\nk=x\\\n") << shipped << "own\\" << false;
+        // What the INI syntax would run on over: the password meant cannot be told.
+        QTest::newRow("continued over a line of no setting")
+            << QByteArray("[database]\npassword=own\\\n  pass\n") << shipped << "shipped" << true;
+        QTest::newRow("a zero byte") << QByteArray("[database]\npassword=own\n").append(char(0)) << shipped << "shipped"
+                                     << false;
     }
 
     void databasePassword()
@@ -263,6 +328,142 @@ private slots:
             QVERIFY(writeFile(tmp.filePath("home/amendara.conf"), ownConf));
         QCOMPARE(ProgramFolder::databasePassword(), password);
         QCOMPARE(ProgramFolder::databasePasswordRefused(), refused);
+    }
+
+    // A file that is no text the program reads is told by what it holds: UTF-16 or UTF-32 (with a byte order mark
+    // or without), or UTF-8 with a zero byte, by its line.
+    void settingsText_data()
+    {
+        QTest::addColumn<QByteArray>("conf");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("lineNumber");
+        using T = platform::SettingsText;
+        const QString text = QStringLiteral("[database]\npassword=Own \u0915\u00e4\n[blog]\naddress=x\n");
+        const auto encoded = [&](QStringConverter::Encoding encoding, bool bom) {
+            QStringEncoder encoder(encoding, bom ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+            return QByteArray(encoder.encode(text));
+        };
+        for (const bool bom : { true, false }) {
+            const QByteArray mark = bom ? " with a byte order mark" : "";
+            QTest::newRow("UTF-16" + mark) << encoded(QStringConverter::Utf16LE, bom) << int(T::Utf16) << 0;
+            QTest::newRow("UTF-16, big-endian" + mark) << encoded(QStringConverter::Utf16BE, bom) << int(T::Utf16) << 0;
+            QTest::newRow("UTF-32" + mark) << encoded(QStringConverter::Utf32LE, bom) << int(T::Utf32) << 0;
+            QTest::newRow("UTF-32, big-endian" + mark) << encoded(QStringConverter::Utf32BE, bom) << int(T::Utf32) << 0;
+            QTest::newRow("UTF-8" + mark) << encoded(QStringConverter::Utf8, bom) << int(T::Text) << 0;
+        }
+        QByteArray zero = text.toUtf8();
+        zero.insert(zero.indexOf("[blog]"), '\0');
+        QTest::newRow("UTF-8, a zero byte") << zero << int(T::ZeroByte) << 3;
+        zero.replace('\n', '\r');
+        QTest::newRow("UTF-8, CR line ends, a zero byte") << zero << int(T::ZeroByte) << 3;
+        QTest::newRow("a zero byte alone") << QByteArray(1, '\0') << int(T::ZeroByte) << 1;
+        QTest::newRow("zero bytes at the end") << text.toUtf8().append(QByteArray(64, '\0')) << int(T::ZeroByte) << 5;
+    }
+
+    void settingsText()
+    {
+        QFETCH(QByteArray, conf);
+        QFETCH(int, kind);
+        QFETCH(int, lineNumber);
+        const platform::SettingsText held = platform::settingsText(conf);
+        QCOMPARE(int(held.kind), kind);
+        QCOMPARE(held.lineNumber, lineNumber);
+    }
+
+    // Only a regular file (or a link to one) is read for the settings: anything else under the name is told without
+    // being opened, so that a named pipe cannot hold the start; one whose rights keep the user out is told too. Each
+    // leaves the shipped password in force.
+    void settingsFileThatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("kind"); // what stands under the name
+        QTest::addColumn<QByteArray>("told"); // status, errno or what stands there, the password in force
+        using F = platform::RegularFile;
+        const auto row = [](const char *kind, int status, const QByteArray &what, const char *password) {
+            QTest::newRow(kind) << QString::fromLatin1(kind)
+                                << QByteArray::number(status) + ' ' + what + ' ' + QByteArray(password);
+        };
+        row("file", F::Opened, "", "own");
+        row("link to a file", F::Opened, "", "own");
+        row("nothing", F::Missing, "", "shipped");
+        row("named pipe", F::NotAFile, "a named pipe (FIFO)", "shipped");
+        row("named pipe with a writer", F::NotAFile, "a named pipe (FIFO)", "shipped");
+        row("folder", F::NotAFile, "a folder", "shipped");
+        row("link to nothing", F::NotAFile, "a link to nothing", "shipped");
+        row("link to a named pipe", F::NotAFile, "a link to a named pipe (FIFO)", "shipped");
+        row("link to a folder", F::NotAFile, "a link to a folder", "shipped");
+        row("device", F::NotAFile, "a device file", "shipped");
+        row("another account's, 0600", F::Unreadable, QByteArray::number(EACCES), "shipped");
+        row("the user's own, 0200", F::Unreadable, QByteArray::number(EACCES), "shipped");
+    }
+
+    void settingsFileThatCannotBeRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, told);
+        if (geteuid() != 0)
+            QSKIP("needs root, to try the file as another account");
+        QTemporaryDir tmp;
+        const QString home = folderOf(tmp, Nobody);
+        const QString bundle = tmp.filePath(QStringLiteral("bundle"));
+        QVERIFY(writeFile(bundle + "/amendara.conf", "[database]\npassword=shipped\n"));
+        QVERIFY(QFile::setPermissions(
+            bundle, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(bundle + "/amendara.conf", QFileDevice::ReadOwner | QFileDevice::ReadOther));
+        EnvVar resources("AMENDARA_RESOURCES", bundle);
+        const QString conf = home + "/amendara.conf";
+        const QByteArray name = QFile::encodeName(conf);
+        const QByteArray own("[database]\npassword=own\n");
+        int writer = -1;
+        const auto closeWriter = qScopeGuard([&writer] {
+            if (writer >= 0)
+                ::close(writer);
+        });
+        if (kind == QLatin1String("file")) {
+            QVERIFY(writeFile(conf, own));
+            QCOMPARE(::chown(name.constData(), Nobody, Nobody), 0);
+        } else if (kind == QLatin1String("link to a file")) {
+            QVERIFY(writeFile(home + "/mine.conf", own));
+            QCOMPARE(::chown(QFile::encodeName(home + "/mine.conf").constData(), Nobody, Nobody), 0);
+            QVERIFY(QFile::link(home + "/mine.conf", conf));
+        } else if (kind.startsWith(QLatin1String("named pipe"))) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+            if (kind.endsWith(QLatin1String("writer")))
+                writer = ::open(name.constData(), O_RDWR | O_NONBLOCK); // an open without O_NONBLOCK would not block
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(conf));
+        } else if (kind == QLatin1String("link to nothing")) {
+            QVERIFY(QFile::link(home + "/gone.conf", conf));
+        } else if (kind == QLatin1String("link to a named pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(home + "/pipe").constData(), 0600), 0);
+            QVERIFY(QFile::link(home + "/pipe", conf));
+        } else if (kind == QLatin1String("link to a folder")) {
+            QVERIFY(QDir().mkdir(home + "/folder"));
+            QVERIFY(QFile::link(home + "/folder", conf));
+        } else if (kind == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), conf));
+            told.replace("a device", "a link to a device");
+        } else if (kind.startsWith(QLatin1String("another account"))) {
+            QVERIFY(writeFile(conf, own)); // saved with sudo
+            QVERIFY(QFile::setPermissions(conf, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        } else if (kind.startsWith(QLatin1String("the user's own"))) {
+            QVERIFY(writeFile(conf, own));
+            QCOMPARE(::chown(name.constData(), Nobody, Nobody), 0);
+            QVERIFY(QFile::setPermissions(conf, QFileDevice::WriteOwner));
+        }
+        // The user is nobody; a file the test made stays root's unless it was given away.
+        const QByteArray read = inChild(
+            [&home] {
+                if (!ProgramFolder::initialise(home, QString()))
+                    return QByteArray("<no program folder>");
+                const platform::RegularFile found = ProgramFolder::settingsFile();
+                const QByteArray what = found.status == platform::RegularFile::NotAFile ? found.kind.toUtf8()
+                    : found.status == platform::RegularFile::Unreadable ? QByteArray::number(found.error)
+                                                                        : QByteArray();
+                return QByteArray::number(int(found.status)) + ' ' + what + ' '
+                    + ProgramFolder::databasePassword().toUtf8();
+            },
+            Nobody);
+        QCOMPARE(read, told);
     }
 
     // Writing another setting keeps the password line as written; the password is written so that it reads back
@@ -316,12 +517,14 @@ private slots:
                  QStringList { QStringLiteral("amendara.conf") });
     }
 
-    // A setting is read a line at a time, as QSettings reads it: every value QSettings writes, and the lines a user
-    // writes that QSettings reads within their line, read the same.
+    // The settings are read as QSettings reads them, key by key: every value QSettings writes, and files a user
+    // typed. Where the program reads otherwise on purpose (the password line is one line read as written, and a
+    // quote left open ends with its line), QSettings is given the file as the program reads it (`qsettingsReads`),
+    // and the password line's INI reading, which no setting uses, is left out.
     void settingsReadAsQSettingsReadsThem_data()
     {
         QTest::addColumn<QByteArray>("conf");
-        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("qsettingsReads"); // empty: the same file
         const auto written = [](const char *name, const QVariant &value) {
             QTemporaryDir tmp;
             const QString path = tmp.filePath(QStringLiteral("w.ini"));
@@ -329,7 +532,7 @@ private slots:
                 QSettings settings(path, QSettings::IniFormat);
                 settings.setValue(QStringLiteral("s/k"), value);
             }
-            QTest::newRow(name) << readFile(path) << QStringLiteral("s/k");
+            QTest::newRow(name) << readFile(path) << QByteArray();
         };
         for (const char *text :
              { "plain", "a,b", "a;b", " blanks ", "q\"uote", "back\\slash", "line\nbreak", "\ttab", "@at",
@@ -339,32 +542,66 @@ private slots:
                 QStringList { QStringLiteral("a"), QStringLiteral(" b"), QStringLiteral("c,d"), QStringLiteral("@e") });
         written("no value", QVariant());
         written("bytes", QByteArray("raw, bytes"));
-        const auto typed = [](const char *name, const QByteArray &conf, const char *key) {
-            QTest::newRow(name) << conf << QString::fromLatin1(key);
+        const auto typed
+            = [](const char *name, const QByteArray &conf) { QTest::newRow(name) << conf << QByteArray(); };
+        typed("a comment after", "[a]\nk=x;y\n");
+        typed("quotes, a blank after", "[a]\nk=\"x;y\" z\n");
+        typed("a hash", "[a]\nk=x # y\n");
+        typed("a list with blanks", "[a]\nk= a , b \n");
+        typed("a list with a marked item", "[a]\nk=x,@y,@@z\n");
+        typed("escapes", "[a]\nk=\"a\\tb\\x41\\101\\z\"\nj=a\\x\nl=\\8 \\x4\n");
+        typed("a letter cut by an escape", "[a]\nk=\xc3\\t\xbc\n");
+        typed("the last of two", "[a]\nk=1\n[b]\nk=0\n[a]\nk=2\n");
+        typed("another letter case", "[A]\nk=1\n");
+        typed("under [General]", "[General]\nk=1\n");
+        typed("[general] in any letter case", "[general]\nk=1\n[GENERAL]\nj=2\n[a]\nk=3\n");
+        typed("a section named General", "[%General]\nk=1\n[%general]\nj=2\n");
+        typed("above every section", "k=1\n[a]\nk=2\n");
+        typed("a blank name", "[a]\n K = v \n");
+        typed("a comment line", "[a]\n;k=1\n#k=2\n");
+        typed("CRLF", "[a]\r\nk=1\r\nj=2\r\n");
+        typed("CR alone", "[a]\rk=1\r\r[validation]\rjavaCommand=/opt/jdk 17/bin/java\r");
+        typed("LF CR", "[a]\n\rk=1\n\rj=2\n\r");
+        typed("escaped names", "[valid%61tion]\njava%43ommand=x\n[a]\n%U0041=1\n%4=2\n%zz=3\nk%=4\nb%2fc=5\n");
+        typed("a backslash in a name", "[a]\nb\\c=1\n\\d=2\n[e\\f]\ng=3\n");
+        typed("a name that gives its section", "a\\b=1\n[a]\nb=2\nc\\d=3\n");
+        typed("a continued value", "[validation]\njavaCommand=/opt/jdk\\\n/bin/java\nk=1\n");
+        typed("continued, CRLF", "[a]\r\nk=x\\\r\ny\r\nj=2\r\n");
+        typed("continued, CR alone", "[a]\rk=x\\\ry\rj=2\r");
+        typed("continued, blanks kept", "[a]\nk=x \\\n  y \nj=1\n");
+        typed("continued over a section", "[a]\nk=x\\\n[b]\nj=1\n");
+        typed("continued at the file's end", "[a]\nk=x \\");
+        typed("missing", "[a]\nj=1\n");
+        const auto departs = [](const char *name, const QByteArray &conf, const QByteArray &qsettingsReads) {
+            QTest::newRow(name) << conf << qsettingsReads;
         };
-        typed("a comment after", "[a]\nk=x;y\n", "a/k");
-        typed("quotes, a blank after", "[a]\nk=\"x;y\" z\n", "a/k");
-        typed("a hash", "[a]\nk=x # y\n", "a/k");
-        typed("a list with blanks", "[a]\nk= a , b \n", "a/k");
-        typed("escapes", "[a]\nk=\"a\\tb\\x41\\101\\z\"\n", "a/k");
-        typed("the last of two", "[a]\nk=1\n[b]\nk=0\n[a]\nk=2\n", "a/k");
-        typed("another letter case", "[A]\nk=1\n", "a/k");
-        typed("under [General]", "[General]\nk=1\n", "k");
-        typed("above every section", "k=1\n[a]\nk=2\n", "k");
-        typed("a blank name", "[a]\n K = v \n", "a/K");
-        typed("a comment line", "[a]\n;k=1\n#k=2\n", "a/k");
-        typed("CRLF", "[a]\r\nk=1\r\nj=2\r\n", "a/j");
-        typed("missing", "[a]\nj=1\n", "a/k");
+        departs("a quote left open ends with its line", "[a]\nk=\"x;y\nj=1\n", "[a]\nk=\"x;y\"\nj=1\n");
+        departs("a quote over two lines", "[a]\nk=\"x\ny\"\nj=1\n", "[a]\nk=\"x\"\nj=1\n");
+        departs("the password line is one line", "[database]\npassword=a\"b;c\\\n[validation]\njavaCommand=x\n",
+                "[database]\npassword=x\n[validation]\njavaCommand=x\n");
+        departs("an escaped password line", "[datab%61se]\r%70assword=a\\\rk=1\r", "[database]\npassword=x\nk=1\n");
+        departs("a line continued over the password line", "[database]\nk=a\\\npassword=b\nj=1\n",
+                "[database]\nk=a\npassword=x\nj=1\n");
     }
 
     void settingsReadAsQSettingsReadsThem()
     {
         QFETCH(QByteArray, conf);
-        QFETCH(QString, key);
+        QFETCH(QByteArray, qsettingsReads);
         QTemporaryDir tmp;
         const QString path = tmp.filePath(QStringLiteral("r.ini"));
-        QVERIFY(writeFile(path, conf));
-        QCOMPARE(platform::readSettingValue(conf, key), QSettings(path, QSettings::IniFormat).value(key));
+        QVERIFY(writeFile(path, qsettingsReads.isEmpty() ? conf : qsettingsReads));
+        QSettings settings(path, QSettings::IniFormat);
+        QStringList keys = settings.allKeys(); // reads every section before a value is asked
+        QStringList read = platform::readSettingValues(conf).keys();
+        if (!qsettingsReads.isEmpty()) {
+            keys.removeAll(QStringLiteral("database/password"));
+            read.removeAll(QStringLiteral("database/password"));
+        }
+        keys.sort();
+        QCOMPARE(read, keys);
+        for (const QString &key : std::as_const(keys))
+            QCOMPARE(platform::readSettingValue(conf, key), settings.value(key));
     }
 
     void shippedResourcesAndTheirPassword()

@@ -20,10 +20,12 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <optional>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace amendara;
@@ -702,6 +704,8 @@ private slots:
         refused("control character", "a\x1b", "it holds the control character U+001B");
         refused("not UTF-8", "a\xff", "it holds a byte that is not UTF-8 text");
         refused("two lines", "first\npassword=second", "names the database password on more than one line");
+        refused("continued over a line of no setting", "first\\\nsecond",
+                "it holds a backslash (\\) at its end, and the line after it holds no setting");
     }
 
     void passwordLineAtStart()
@@ -883,25 +887,41 @@ private slots:
         QVERIFY(OpenStatementDatabase(db, name));
     }
 
-    // A settings file saved as UTF-16 (as Notepad saves "Unicode") is no text the program reads: the start says so
-    // and how to save it; every setting takes its default and the shipped password stays in force.
+    // A settings file saved as UTF-16 (as Notepad saves "Unicode") or UTF-32, or holding a zero byte, is no text the
+    // program reads: the start says what it holds and what to do; every setting takes its default and the shipped
+    // password stays in force.
     void settingsFileNotTextAtStart_data()
     {
         QTest::addColumn<QByteArray>("conf");
+        QTest::addColumn<QStringList>("told"); // the message's start, and a part of it
         const QString text = QStringLiteral("[database]\npassword=Own secret\n[blog]\naddress=https://blog.example/\n");
-        const auto utf16 = [&](bool bom, QSysInfo::Endian order) {
-            QStringEncoder encoder(order == QSysInfo::LittleEndian ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
-                                   bom ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        const auto encoded = [&](bool bom, QStringConverter::Encoding encoding) {
+            QStringEncoder encoder(encoding, bom ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
             return QByteArray(encoder.encode(text));
         };
-        QTest::newRow("UTF-16 with a byte order mark") << utf16(true, QSysInfo::LittleEndian);
-        QTest::newRow("UTF-16 without one") << utf16(false, QSysInfo::LittleEndian);
-        QTest::newRow("UTF-16, big-endian") << utf16(true, QSysInfo::BigEndian);
+        const QStringList utf16 { "amendara.conf cannot be read as text: it was saved as UTF-16",
+                                  "Save amendara.conf as UTF-8" };
+        QTest::newRow("UTF-16 with a byte order mark") << encoded(true, QStringConverter::Utf16LE) << utf16;
+        QTest::newRow("UTF-16 without one") << encoded(false, QStringConverter::Utf16LE) << utf16;
+        QTest::newRow("UTF-16, big-endian") << encoded(true, QStringConverter::Utf16BE) << utf16;
+        QTest::newRow("UTF-32") << encoded(false, QStringConverter::Utf32LE)
+                                << QStringList { "amendara.conf cannot be read as text: it was saved as UTF-32, and "
+                                                 "Amendara reads it as UTF-8.",
+                                                 "Save amendara.conf as UTF-8" };
+        QTest::newRow("UTF-8 with a zero byte")
+            << text.toUtf8().insert(text.indexOf(u"[blog]"), '\0')
+            << QStringList {
+                   "amendara.conf cannot be read as text: its line 3 holds a zero byte (NUL), which no text "
+                   "holds",
+                   "Remove the zero bytes from amendara.conf while Amendara is not running (nano shows one as "
+                   "^@; or run: sed -i 's/\\x0//g' \"<conf>\")"
+               };
     }
 
     void settingsFileNotTextAtStart()
     {
         QFETCH(QByteArray, conf);
+        QFETCH(QStringList, told);
         namespace seam = platform::ui::testing;
         seam::reset();
         const QString confPath = platform::ProgramFolder::file(QStringLiteral("amendara.conf"));
@@ -914,13 +934,103 @@ private slots:
         noticeMisplacedPasswordLines();
         const QList<seam::Shown> shown = seam::takeShown();
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.at(0).text.startsWith(QLatin1String("amendara.conf cannot be read as text: it was saved as "
-                                                           "UTF-16")),
-                 qPrintable(shown.at(0).text));
-        QVERIFY(shown.at(0).text.contains(QLatin1String("Save amendara.conf as UTF-8")));
+        const QString text = shown.at(0).text;
+        QVERIFY2(text.startsWith(told.at(0)), qPrintable(text));
+        QVERIFY2(text.contains(QString(told.at(1)).replace(QLatin1String("<conf>"), confPath)), qPrintable(text));
+        QVERIFY(told.at(0).contains(QLatin1String("UTF-16")) || !text.contains(QLatin1String("UTF-16")));
         QCOMPARE(platform::ProgramFolder::databasePassword(), platform::ProgramFolder::shippedDatabasePassword());
         QCOMPARE(platform::ProgramFolder::setting(QStringLiteral("blog/address"), QStringLiteral("default")).toString(),
                  QStringLiteral("default"));
+    }
+
+    // An amendara.conf the start cannot read stops it, named with what stands there or whose it is and what to do:
+    // the shipped password would otherwise key new statements in place of the user's own. A named pipe does not
+    // hold the start.
+    void unreadableSettingsFileStopsTheStart_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("told"); // parts of the message; <conf> stands for the file; none: goes on
+        const QString stops = QStringLiteral("So Amendara does not start until it can read the file.");
+        QTest::newRow("a file") << "file" << QStringList();
+        QTest::newRow("nothing") << "nothing" << QStringList();
+        QTest::newRow("a named pipe") << "named pipe"
+                                      << QStringList {
+                                             "The settings file [ <conf> ] is a named pipe (FIFO), not a file.", stops,
+                                             "Move it away or remove it"
+                                         };
+        QTest::newRow("a folder") << "folder"
+                                  << QStringList { "The settings file [ <conf> ] is a folder, not a file.", stops };
+        QTest::newRow("another account's, 0600")
+            << "root's"
+            << QStringList {
+                   "The settings file [ <conf> ] cannot be read: it belongs to the account root, whose rights "
+                   "do not let your account read it (it was saved with sudo, say).",
+                   "the database password Amendara ships with would be in force", stops,
+                   "Make it yours (sudo chown nobody \"<conf>\"); then start Amendara again."
+               };
+    }
+
+    void unreadableSettingsFileStopsTheStart()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, told);
+        if (::geteuid() != 0)
+            QSKIP("needs root, to try the file as another account");
+        namespace seam = platform::ui::testing;
+        QTemporaryDir tmp;
+        const QString home = tmp.filePath(QStringLiteral("home"));
+        const QString conf = home + QStringLiteral("/amendara.conf");
+        const auto restore = qScopeGuard([] {
+            QVERIFY(platform::ProgramFolder::initialise(platform::ProgramFolder::defaultPath(),
+                                                        platform::ProgramFolder::bundledResourcesPath()));
+        });
+        QVERIFY(QDir().mkpath(home));
+        if (kind == QLatin1String("file") || kind == QLatin1String("root's"))
+            QVERIFY(writeContents(conf, "[database]\npassword=Own secret\n"));
+        else if (kind == QLatin1String("named pipe"))
+            QCOMPARE(::mkfifo(QFile::encodeName(conf).constData(), 0600), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(conf));
+        const bool asNobody = kind == QLatin1String("root's");
+        if (asNobody) {
+            // The program folder is nobody's; the file in it root's alone.
+            QCOMPARE(::chmod(QFile::encodeName(tmp.path()).constData(), 0711), 0);
+            QCOMPARE(::chown(QFile::encodeName(home).constData(), 65534, 65534), 0);
+            QCOMPARE(::chmod(QFile::encodeName(conf).constData(), 0600), 0);
+        }
+        // Run in a child (as nobody where the case needs it), ended if it waits: whether the start goes on, and what
+        // it told, in a file of the program folder.
+        const QString result = home + QStringLiteral("/told");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(10);
+            if (asNobody
+                && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                    || ::setresuid(65534, 65534, 65534) != 0))
+                ::_exit(3);
+            if (!platform::ProgramFolder::initialise(home, QString()))
+                ::_exit(4);
+            seam::reset();
+            seam::setNextAnswer(platform::ui::Ok);
+            QByteArray out = settingsFileReadable() ? "goes on" : "stops";
+            for (const seam::Shown &shown : seam::takeShown())
+                out += '\n' + QByteArray::number(int(shown.icon)) + ' ' + shown.text.toUtf8();
+            ::_exit(writeContents(result, out) ? 0 : 3);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), "the start waited");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        const QByteArray out = contentsOf(result);
+        const QString text = QString::fromUtf8(out);
+        if (told.isEmpty()) {
+            QCOMPARE(text, QStringLiteral("goes on"));
+            return;
+        }
+        QVERIFY2(text.startsWith(QStringLiteral("stops\n%1 ").arg(int(platform::ui::Critical))), qPrintable(text));
+        for (QString part : told)
+            QVERIFY2(text.contains(part.replace(QLatin1String("<conf>"), conf)), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1String("Own secret")));
     }
 
     // A password refused after the databases took one of the user's own: the start names the databases that keep
