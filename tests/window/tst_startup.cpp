@@ -815,6 +815,14 @@ private slots:
             << QByteArray("[database]\nPassword=Own secret\n")
             << QStringList { "line 2: Password= (the name is written password, in small letters)" } << "default"
             << true;
+        // Names read with their escapes, as QSettings reads them.
+        QTest::newRow("escaped, another letter case")
+            << QByteArray("[Datab%61se]\r%50assword=Own secret\r")
+            << QStringList { "line 1: [Datab%61se] (the section is written [database], in small letters)",
+                             "line 2: %50assword= (it stands under [Datab%61se])" }
+            << "default" << false;
+        QTest::newRow("escaped, in force")
+            << QByteArray("[datab%61se]\n%70assword=Own secret\n") << QStringList() << "default" << false;
         QTest::newRow("in force") << QByteArray("\xEF\xBB\xBF[database]\n password = Own secret\n") << QStringList()
                                   << "default" << false;
         QTest::newRow("comments and other names")
