@@ -7,7 +7,13 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryFile>
 #include <QTimer>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace platform::ui;
 namespace seam = platform::ui::testing;
@@ -34,9 +40,74 @@ template<typename Dialog, typename Fn> void whenShown(Fn answer)
 
 struct SeamOff
 {
-    SeamOff() { seam::disable(); }
-    ~SeamOff() { seam::enable(); }
+    SeamOff()
+    {
+        seam::disable();
+        seam::setAnsweredByTest(true);
+    }
+    ~SeamOff()
+    {
+        seam::setAnsweredByTest(false);
+        seam::enable();
+    }
 };
+
+// What the code under test writes on the error output while it lives.
+class ErrorOutput
+{
+public:
+    ErrorOutput()
+    {
+        file.open();
+        std::fflush(stderr);
+        saved = ::dup(2);
+        ::dup2(file.handle(), 2);
+    }
+    ~ErrorOutput() { take(); }
+    QString take()
+    {
+        if (saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved, 2);
+            ::close(saved);
+            saved = -1;
+        }
+        file.seek(0);
+        return QString::fromLocal8Bit(file.readAll());
+    }
+
+private:
+    QTemporaryFile file;
+    int saved = -1;
+};
+
+// The seam off, as where nobody answers: any modal dialog that opens meanwhile is closed (so that a box that waits
+// fails a test instead of hanging it), and what is written on the error output is kept.
+struct NobodyAnswers
+{
+    NobodyAnswers()
+    {
+        seam::disable();
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                waited = true;
+                modal->close();
+            }
+        });
+        closer.start();
+    }
+    ~NobodyAnswers() { seam::enable(); }
+    QTimer closer;
+    bool waited = false;
+    ErrorOutput said;
+};
+
+bool nobodySeesThisPlatform()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen")
+        || QGuiApplication::platformName() == QLatin1String("minimal");
+}
 } // namespace
 
 class TestMessageBox : public QObject
@@ -148,6 +219,124 @@ private slots:
             d->reject();
         });
         QCOMPARE(inputBox(QStringLiteral("Name"), QStringLiteral("Amendara")), QString());
+    }
+
+    // Where nobody can answer a box (a script, a service, a check run on the offscreen platform), a box that
+    // waited would keep the program from ever ending: its text goes to the error output and the box's way out
+    // is the answer.
+    void boxNobodyCanAnswerIsToldOnStderrAndTakesItsWayOut_data()
+    {
+        QTest::addColumn<MsgButtons>("buttons");
+        QTest::addColumn<MsgResult>("wayOut");
+        QTest::addColumn<QString>("named");
+
+        QTest::newRow("OK only") << OkOnly << Ok << "taken as OK";
+        QTest::newRow("OK and Cancel") << OkCancel << Cancel << "taken as Cancel";
+        QTest::newRow("Yes and No") << YesNo << No << "taken as No";
+        QTest::newRow("Yes, No and Cancel") << YesNoCancel << Cancel << "taken as Cancel";
+        QTest::newRow("Abort, Retry and Ignore") << AbortRetryIgnore << Abort << "taken as Abort";
+        QTest::newRow("Retry and Cancel") << RetryCancel << Cancel << "taken as Cancel";
+    }
+
+    void boxNobodyCanAnswerIsToldOnStderrAndTakesItsWayOut()
+    {
+        QFETCH(MsgButtons, buttons);
+        QFETCH(MsgResult, wayOut);
+        QFETCH(QString, named);
+        if (!nobodySeesThisPlatform())
+            QSKIP("runs where nobody sees the boxes: QT_QPA_PLATFORM offscreen or minimal");
+
+        NobodyAnswers nobody;
+        const MsgResult got = msgBox(QStringLiteral("Amendara cannot go on:\r\nthe folder is taken."), buttons,
+                                     Critical, QString(), nullptr, DefaultButton2);
+        const QString text = nobody.said.take();
+        QVERIFY(!nobody.waited);
+        QCOMPARE(got, wayOut);
+        QVERIFY2(text.contains(QLatin1String("Narvelo: Amendara cannot go on:\nthe folder is taken.\n")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(named), qPrintable(text));
+    }
+
+    void inputAndFileDialogsNobodyCanAnswerAreCancelled()
+    {
+        if (!nobodySeesThisPlatform())
+            QSKIP("runs where nobody sees the dialogs: QT_QPA_PLATFORM offscreen or minimal");
+        NobodyAnswers nobody;
+        QCOMPARE(inputBox(QStringLiteral("Enter the TAN"), QString(), QStringLiteral("ABCD12345E")), QString());
+        QCOMPARE(passwordBox(QStringLiteral("Enter the password"), QStringLiteral("Amendara")), QString());
+        QCOMPARE(getOpenFileName(nullptr, QStringLiteral("Open the statement"), QString(), QString()), QString());
+        const QString text = nobody.said.take();
+        QVERIFY(!nobody.waited);
+        for (const QString &asked :
+             QStringList { "Narvelo: Enter the TAN", "Amendara: Enter the password", "Open the statement" })
+            QVERIFY2(text.contains(asked), qPrintable(text));
+        QCOMPARE(text.count(QLatin1String("cancelled")), 3);
+    }
+
+    // Every box stays within the screen, its buttons on it and its whole text there to read: a text too long or
+    // too wide for a message box is shown in a scrolling area that fits.
+    void realBoxFitsWithinTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("messageBox"); // shown as a plain message box (else in a scrolling area)
+
+        QString names = QStringLiteral("Backup copies of statement databases are kept where they are:");
+        for (int i = 0; i < 60; ++i)
+            names += QStringLiteral("\r\n/home/user/.local/share/Amendara/Backup/TANL12345A26QQ1-2324-C.bak.new-a%1 "
+                                    "(it is cut short or damaged, and no statement database stands under its name)")
+                         .arg(i, 5, 10, QLatin1Char('0'));
+        QString paragraph;
+        for (int i = 0; i < 700; ++i)
+            paragraph += QStringLiteral("word%1 ").arg(i);
+        const QString path = QStringLiteral("/home/user/") + QString(300, QLatin1Char('d')) + QStringLiteral(".data");
+
+        QTest::newRow("ordinary") << "Do you want to save the changes?" << true;
+        QTest::newRow("a few lines") << "Kept:\r\nline one\r\nline two\r\nline three" << true;
+        QTest::newRow("sixty names") << names << false;
+        QTest::newRow("one long paragraph") << paragraph.trimmed() << false;
+        QTest::newRow("one word wider than the screen") << "Cannot open " + path << false;
+    }
+
+    void realBoxFitsWithinTheScreen()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, messageBox);
+
+        SeamOff off;
+        QRect frame, available;
+        QList<QRect> buttons;
+        QString shownText;
+        bool plain = false;
+        whenShown<QDialog>([&](QDialog *dialog) {
+            frame = dialog->frameGeometry();
+            available = dialog->screen()->availableGeometry();
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->isVisible())
+                    buttons << QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                plain = true;
+                shownText = box->text();
+            } else if (auto *view = dialog->findChild<QPlainTextEdit *>()) {
+                shownText = view->toPlainText();
+                QVERIFY(view->isReadOnly());
+                QVERIFY(view->textInteractionFlags() & Qt::TextSelectableByKeyboard); // so it can be copied
+            }
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        QCOMPARE(msgBox(text, YesNo, Exclamation, QStringLiteral("Amendara"), nullptr, DefaultButton2), No);
+        QVERIFY2(available.contains(frame),
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4 outside %5x%6")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(available.width())
+                                .arg(available.height())));
+        QCOMPARE(buttons.size(), 2);
+        for (const QRect &button : std::as_const(buttons))
+            QVERIFY(available.contains(button));
+        QCOMPARE(plain, messageBox);
+        QCOMPARE(shownText, QString(text).replace(QLatin1String("\r\n"), QLatin1String(plain ? "\r\n" : "\n")));
     }
 
     void seamRecordsEachBoxAndAnswersInOrder()

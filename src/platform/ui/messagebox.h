@@ -24,7 +24,11 @@ inline QString applicationTitle()
     return QStringLiteral("Narvelo");
 }
 
-// Shows a modal message box and returns the answer. An empty title shows the application title.
+// Shows a modal message box and returns the answer. An empty title shows the application title. A text too long
+// or too wide for a box on the screen is shown whole in a scrolling area that fits the screen. On a platform that
+// shows nothing to anyone (offscreen, minimal), where nobody can answer, no box waits: the text goes to the error
+// output and the box's way out is the answer (the one closing it gives: OK, No, Abort or Cancel); input boxes and
+// file dialogs are cancelled there the same way.
 MsgResult msgBox(const QString &text, MsgButtons buttons = OkOnly, MsgIcon icon = NoIcon,
                  const QString &title = QString(), QWidget *parent = nullptr,
                  MsgDefault defaultButton = DefaultButton1);
@@ -60,6 +64,9 @@ void reset(); // clears the queues and the record
 void setNextAnswer(MsgResult answer); // queue of answers for message boxes
 void setNextInput(const QString &text);
 void setNextFileName(const QString &path); // queue for all file dialogs ("" = cancelled)
+// While the seam is off, a test that answers real boxes from its event loop says so: they are then shown and
+// waited for on a platform that shows nothing. reset() clears it.
+void setAnsweredByTest(bool answered);
 // Answers every further message box with `answer` without failing (for long road tests); reset() clears it.
 void answerAllWith(MsgResult answer);
 QList<Shown> shown();
