@@ -163,11 +163,17 @@ public:
             return false;
         }
         m_target = QDir(m_folder).filePath(backupFileName(gDataFileName));
-        QFile in(platform::ProgramFolder::file(gDataFileName));
+        const QString statement = platform::ProgramFolder::file(gDataFileName);
+        QFile in(statement);
+        if (!in.open(QIODevice::ReadOnly)) {
+            // The statement database may have been given to another account since it was opened.
+            ShowFileFailure(storageFailureOf(in.error()), statement, FileUse::Read, QString(), parent);
+            return false;
+        }
         QTemporaryFile out(m_target + kUnfinishedBackupMark + QStringLiteral("XXXXXX")); // created 0600
         out.setAutoRemove(false);
-        if (!in.open(QIODevice::ReadOnly) || !out.open()) {
-            ShowStorageFailure(storageFailureOf(in.isOpen() ? out.error() : in.error()), m_folder, parent);
+        if (!out.open()) {
+            ShowStorageFailure(storageFailureOf(out.error()), m_folder, parent);
             return false;
         }
         m_written = out.fileName();
@@ -190,9 +196,10 @@ public:
     bool commit()
     {
         if (std::rename(QFile::encodeName(m_written).constData(), QFile::encodeName(m_target).constData()) != 0) {
-            ShowStorageFailure(errno == EACCES || errno == EPERM || errno == EROFS ? StorageFailure::Rights
-                                                                                   : StorageFailure::Disk,
-                               m_folder, m_parent);
+            // An older backup may be what cannot be replaced (immutable).
+            ShowFileFailure(errno == EACCES || errno == EPERM || errno == EROFS ? StorageFailure::Rights
+                                                                                : StorageFailure::Disk,
+                            m_target, FileUse::Replace, m_folder, m_parent);
             return false;
         }
         m_written.clear();

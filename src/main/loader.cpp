@@ -689,18 +689,17 @@ bool buildStatementDatabase(LoaderWindow &w, const StatementIdentity &id, const 
         w.mFileAccepted = false;
         return false;
     }
-    // The previous statement database open under the same name is closed before the new file takes its place.
+    // The previous statement database open under the same name is closed once the new file has taken its place
+    // (its connection holds the file it opened, not the name). A rename that fails leaves the statement standing
+    // under its name and open as it was: opening it again would only meet what kept it from being replaced.
     const bool replacesOpen
         = gDb.isOpen() && QFileInfo(gDb.path()).absoluteFilePath() == QFileInfo(target).absoluteFilePath();
-    if (replacesOpen)
-        gDb.close();
     if (!putBuiltDatabaseInPlace(building, target)) {
         w.mFileAccepted = false;
-        // The statement still stands under its name, as it was.
-        if (replacesOpen)
-            OpenStatementDatabase(gDb, id.dataFileName);
         return false;
     }
+    if (replacesOpen)
+        gDb.close();
     return true;
 }
 
@@ -793,6 +792,17 @@ void LoadConsolidatedFile(LoaderWindow &w, const BeforePuttingInPlace &beforePut
     const QString path = w.pathText();
     if (path.isEmpty())
         return;
+
+    // The template follows the password in force before any statement is opened, so a load whose statement then
+    // does not open (keyed with the password set before) leaves no template keyed with that one either. A template
+    // that cannot be keyed is told where the load needs it: for a new statement database, or the refresh of a
+    // reopened one.
+    try {
+        const QString templatePath = platform::ProgramFolder::file(templateFileName());
+        if (QFileInfo(templatePath).isFile())
+            keyTemplate(templatePath);
+    } catch (...) {
+    }
 
     HeaderCheck check;
     try {

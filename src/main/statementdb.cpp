@@ -549,22 +549,25 @@ DatabaseStep reopenExisting(const QString &fileName, Database *reopened)
     try {
         db.checkWritable();
     } catch (...) {
-        if (!ShowCurrentStorageFailure())
+        if (!ShowCurrentStorageFailure(false, platform::ProgramFolder::file(fileName)))
             ShowError();
         return DatabaseStep::Stopped;
     }
+    const QString templatePath = platform::ProgramFolder::file(templateFileName());
     try {
         CreateRangeDD(db);
-        EnsureRemittanceTables(db, platform::ProgramFolder::file(templateFileName()));
+        EnsureRemittanceTables(db, templatePath);
         InsertRemittanceCodes(db);
     } catch (const Error &e) {
         // A damaged statement database is not taken on for corrections; any other failure of the refresh
-        // leaves the statement database usable as it was.
+        // leaves the statement database usable as it was. The statement database took a write already: a
+        // failure of rights is the template's.
         if (platform::db::isDamaged(e.code())) {
             ui::msgBox(e.message(), ui::OkOnly, ui::Critical);
             return DatabaseStep::Stopped;
         }
-        ShowError();
+        if (!ShowCurrentStorageFailure(false, templatePath))
+            ShowError();
     } catch (...) {
         ShowError();
     }
@@ -681,10 +684,14 @@ bool OpenStatementDatabase(Database &db, const QString &fileName)
         openKeyed(db, platform::ProgramFolder::file(fileName));
         return true;
     } catch (const Error &e) {
-        // A full disk or a folder without rights (also met while re-keying) is told as such; a file that is
-        // missing or is no statement database of this password is named by the error itself.
-        const StorageFailure failure
-            = (e.code() & 0xff) == SQLITE_CANTOPEN ? StorageFailure::None : storageFailureOf(e);
+        // The file itself may be what cannot be opened or replaced (another account's, immutable): it is named
+        // with what to do. Else a full disk or a folder without rights (also met while re-keying) is told as such;
+        // a file that is missing or is no statement database of this password is named by the error itself.
+        StorageFailure failure = storageFailureOf(e);
+        if (failure == StorageFailure::Rights && ShowFileRightsFailure(platform::ProgramFolder::file(fileName)))
+            return false;
+        if ((e.code() & 0xff) == SQLITE_CANTOPEN)
+            failure = StorageFailure::None;
         if (ShowStorageFailure(failure))
             return false;
         // The engine cannot tell a key of another password from a damaged first page or a file that is no
@@ -708,13 +715,14 @@ QString copyTemplateForBuild(const QString &templatePath, const QString &target)
     try {
         keyTemplate(templatePath);
     } catch (...) {
-        if (!ShowCurrentStorageFailure(true))
+        if (!ShowCurrentStorageFailure(true, templatePath))
             ShowError();
         return QString();
     }
     QFile source(templatePath);
     if (!source.open(QIODevice::ReadOnly)) {
-        ShowStorageFailure(StorageFailure::Template);
+        if (!ShowFileRightsFailure(templatePath, FileUse::Read))
+            ShowStorageFailure(StorageFailure::Template);
         return QString();
     }
     // A name no other build shares; created 0600.
@@ -753,7 +761,8 @@ bool putBuiltDatabaseInPlace(const QString &building, const QString &target)
         return true;
     const bool rights = errno == EACCES || errno == EPERM || errno == EROFS;
     removeDatabaseFiles(building);
-    ShowStorageFailure(rights ? StorageFailure::Rights : StorageFailure::Disk);
+    // The statement database standing under the name may be what cannot be replaced (immutable).
+    ShowFileFailure(rights ? StorageFailure::Rights : StorageFailure::Disk, target, FileUse::Replace);
     return false;
 }
 

@@ -443,6 +443,27 @@ private slots:
         QVERIFY(ui::testing::shown().isEmpty());
     }
 
+    // A statement database still keyed with the shipped password is re-keyed as it opens: when it is immutable,
+    // its re-keyed copy cannot take its place, and the file is named with its flag, not the folder's rights.
+    void immutableStatementNamedWhenRekeyed()
+    {
+        const QString path = statementWithOneCorrection();
+        const auto restore = passwordSetting(QStringLiteral("An0ther secret"));
+        if (!test::setImmutable(path, true))
+            QSKIP("no file here can be made immutable (needs root on a file system with immutable files)");
+        const auto mutableAgain = qScopeGuard([&path] { test::setImmutable(path, false); });
+        ui::testing::setNextAnswer(ui::Ok);
+        QVERIFY(!OpenStatementDatabase(gDb, gDataFileName));
+        const QString native = QDir::toNativeSeparators(path);
+        QCOMPARE(ui::testing::shownTexts(),
+                 QStringList { QStringLiteral("The file [ ") + native
+                               + QStringLiteral(" ] is immutable: its immutable flag is set, so nobody may change, "
+                                                "rename or replace it, not even its owner or the administrator. Clear "
+                                                "the flag (sudo chattr -i \"")
+                               + native + QStringLiteral("\") and try again.") });
+        QCOMPARE(QDir(ProgramFolder::path()).entryList({ QStringLiteral("*.building-*") }, QDir::Files), QStringList());
+    }
+
     // The template re-keyed to the user's password is the installed one still: the next start keeps it, rather
     // than copying in the bundled one for the next load to re-key again; once that password is no longer set, the
     // bundled one takes its place, keyed with the password in force. A template the program did not key is

@@ -46,6 +46,11 @@ public:
     UnreadableDatabase &operator=(const UnreadableDatabase &) = delete;
 };
 
+// Sets or clears the immutable flag of the file at `path` (chattr +i): nobody, its owner and root included, may
+// then change, rename or replace it, nor change its rights. False where the account or the file system does not
+// allow it.
+bool setImmutable(const QString &path, bool immutable);
+
 // Runs `work` in a child process whose files may grow no larger than `maxFileBytes`, as on a full disk, with
 // every message box answered OK. Returns the texts of the boxes the child showed, or "<child failed>".
 // The child's changes to files stay; its changes to memory do not come back.

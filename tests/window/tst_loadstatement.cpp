@@ -14,6 +14,7 @@
 #include "platform/ui/widgets.h"
 #include "seams.h"
 #include "statementfixture.h"
+#include "storagefaults.h"
 #include "tdsfixture.h"
 #include "testmain.h"
 #include "testpaths.h"
@@ -27,6 +28,15 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/fs.h>
+#include <optional>
+#include <pwd.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace amendara;
 using namespace amendara::test;
@@ -123,6 +133,108 @@ QStringList counterTexts(frmRMain &w)
 QString backupPath()
 {
     return platform::ProgramFolder::file(QStringLiteral("Backup/TANL12345A26QQ1-2324-C.bak"));
+}
+
+// The database at `path` opens with `key`.
+bool opensWith(const QString &path, const QString &key)
+{
+    try {
+        platform::db::Database db;
+        db.open(path, key);
+        return true;
+    } catch (const platform::db::Error &) {
+        return false;
+    }
+}
+
+// Sets the database password line to `password` until the guard it returns ends; then the shipped password is in
+// force again, and a start puts the shipped template back.
+auto passwordLine(const QString &password)
+{
+    const QString shipped = platform::ProgramFolder::shippedDatabasePassword();
+    platform::ProgramFolder::setSetting(QStringLiteral("database/password"), password);
+    return qScopeGuard([shipped] {
+        gDb.close();
+        platform::ProgramFolder::setSetting(QStringLiteral("database/password"), shipped);
+        QVERIFY(platform::ProgramFolder::initialise(platform::ProgramFolder::path(),
+                                                    platform::ProgramFolder::bundledResourcesPath()));
+    });
+}
+
+// Root may read and write every file, so what a file of another account keeps from the user is tried as another
+// account: `work` runs in a child process as nobody (65534), which owns the program folder and what it holds
+// meanwhile (the folders above it let it pass). `arrange` runs before, as root, to give files other owners and
+// rights. The message boxes take `answers` in turn, then OK. Returns the texts of the message boxes the child
+// showed, or "<child failed>"; nothing when this account cannot give files to another one (it is not root).
+constexpr uid_t kNobody = 65534;
+
+std::optional<QStringList> runAsNobody(const std::function<void()> &arrange, const QList<ui::MsgResult> &answers,
+                                       const std::function<void()> &work)
+{
+    if (::geteuid() != 0)
+        return std::nullopt;
+    const QString folder = platform::ProgramFolder::path();
+    const auto ownTree = [&folder](uid_t uid) {
+        QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        ::lchown(QFile::encodeName(folder).constData(), uid, uid);
+        while (it.hasNext())
+            ::lchown(QFile::encodeName(it.next()).constData(), uid, uid);
+    };
+    QList<std::pair<QByteArray, mode_t>> passed;
+    for (QDir above(folder); above.cdUp() && !above.isRoot();) {
+        const QByteArray name = QFile::encodeName(above.path());
+        struct stat st;
+        if (::stat(name.constData(), &st) == 0 && !(st.st_mode & S_IXOTH)
+            && ::chmod(name.constData(), st.st_mode | S_IXOTH) == 0)
+            passed.append({ name, st.st_mode });
+    }
+    const auto restore = qScopeGuard([&] {
+        ownTree(0);
+        for (const auto &[name, mode] : passed)
+            ::chmod(name.constData(), mode);
+    });
+    ownTree(kNobody);
+    arrange();
+
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return QStringList { QStringLiteral("<child failed>") };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        ::alarm(60); // a child that hangs ends, and fails the test
+        // The threads that help paint stayed with the parent: a paint would wait for them for ever.
+        for (QWidget *window : QApplication::topLevelWidgets())
+            window->setUpdatesEnabled(false);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0
+            || ::setresuid(kNobody, kNobody, kNobody) != 0)
+            ::_exit(2);
+        ui::testing::reset();
+        for (const ui::MsgResult answer : answers)
+            ui::testing::setNextAnswer(answer);
+        ui::testing::answerAllWith(ui::Ok);
+        work();
+        QByteArray texts;
+        for (const ui::testing::Shown &box : ui::testing::shown())
+            if (box.kind == ui::testing::Shown::MessageBox)
+                texts += box.text.toUtf8() + '\0';
+        ::_exit(::write(fds[1], texts.constData(), size_t(texts.size())) == texts.size() ? 0 : 1);
+    }
+    ::close(fds[1]);
+    QByteArray received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        received.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringList { QStringLiteral("<child failed>") };
+    QStringList texts;
+    for (const QByteArray &text : received.split('\0'))
+        if (!text.isEmpty())
+            texts << QString::fromUtf8(text);
+    return texts;
 }
 
 } // namespace
@@ -375,6 +487,143 @@ private slots:
         AMD_VERIFY_BOXES();
         QCOMPARE(corrections(platform::ProgramFolder::file(kDataFile)), 1);
         QVERIFY(m_window->mAskBeforeReset);
+    }
+
+    // A file the load or the reset cannot use because of the file itself (another account's, its rights taken,
+    // immutable) is named with whose it is and the command that gives it back, not blamed on the program folder;
+    // the statement stays as it was.
+    void fileItselfNamed_data()
+    {
+        QTest::addColumn<QString>("file"); // "data", "backup" or "template"
+        QTest::addColumn<QString>("state"); // "root 0600", "root 0644", "own 0400" (as nobody), "immutable"
+        QTest::addColumn<QString>("command"); // "reopen", "reset" or "new" (another statement)
+        QTest::addColumn<QStringList>("boxes"); // <file>, <me> and <owner> stand for the file's path and the accounts
+
+        const QString otherAccount = QStringLiteral(
+            "The file [ <file> ] belongs to the account <owner>, and Amendara, running as <me>, may not %1 it. Make it "
+            "yours (sudo chown <me> \"<file>\") and try again.");
+        const QString immutable = QStringLiteral(
+            "The file [ <file> ] is immutable: its immutable flag is set, so nobody may change, rename or replace it, "
+            "not even its owner or the administrator. Clear the flag (sudo chattr -i \"<file>\") and try again.");
+        const QString rightsTaken = QStringLiteral("The file [ <file> ] is yours, but its rights no longer let you "
+                                                   "read and write it. Give them back (chmod u+rw \"<file>\") and try "
+                                                   "again.");
+        const QString readWrite = otherAccount.arg(QStringLiteral("read and write"));
+        QTest::newRow("reopen: another account's, only it may read")
+            << "data"
+            << "root 0600"
+            << "reopen" << QStringList { kAlreadyMade, readWrite };
+        QTest::newRow("reopen: another account's, others may read")
+            << "data"
+            << "root 0644"
+            << "reopen" << QStringList { kAlreadyMade, readWrite };
+        QTest::newRow("reopen: its owner's rights taken") << "data"
+                                                          << "own 0400"
+                                                          << "reopen" << QStringList { kAlreadyMade, rightsTaken };
+        QTest::newRow("reopen: immutable") << "data"
+                                           << "immutable"
+                                           << "reopen" << QStringList { kAlreadyMade, immutable };
+        QTest::newRow("reset: another account's, read for the backup")
+            << "data"
+            << "root 0600"
+            << "reset" << QStringList { kResetQuestion, otherAccount.arg(QStringLiteral("read")) };
+        QTest::newRow("reset: immutable, cannot be replaced")
+            << "data"
+            << "immutable"
+            << "reset" << QStringList { kResetQuestion, immutable, kResetFailed };
+        QTest::newRow("reset: immutable older backup")
+            << "backup"
+            << "immutable"
+            << "reset" << QStringList { kResetQuestion, immutable, kResetFailed };
+        QTest::newRow("reopen: another account's template, for the reference rows")
+            << "template"
+            << "root 0600"
+            << "reopen" << QStringList { kAlreadyMade, readWrite };
+        QTest::newRow("new statement: another account's template") << "template"
+                                                                   << "root 0600"
+                                                                   << "new" << QStringList { readWrite };
+    }
+    void fileItselfNamed()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, state);
+        QFETCH(QString, command);
+        QFETCH(QStringList, boxes);
+        // The statement file lies in the program folder, which the other account owns meanwhile.
+        const QString path = platform::ProgramFolder::file(QStringLiteral("statement.tds"));
+        QVERIFY(statementFile(StatementSpec()).write(path));
+        const auto removeFile = qScopeGuard([&path] { QFile::remove(path); });
+        loadWithCorrection(path);
+        const QString data = platform::ProgramFolder::file(kDataFile);
+        QString target = data;
+        if (file == QLatin1String("backup")) {
+            QVERIFY(QDir().mkpath(QFileInfo(backupPath()).path()));
+            QVERIFY(QFile::copy(data, backupPath()));
+            target = backupPath();
+        } else if (file == QLatin1String("template")) {
+            target = platform::ProgramFolder::file(templateFileName());
+        }
+        if (command == QLatin1String("reopen")) {
+            gDb.close(); // the window was closed: the statement is opened again
+        } else if (command == QLatin1String("reset")) {
+            expectBox(kAlreadyMade); // the reopen shows Reset All Changes
+            load(path);
+            AMD_VERIFY_BOXES();
+        }
+
+        const auto act = [&] {
+            if (command == QLatin1String("reset")) {
+                QTest::mouseClick(control<QPushButton>(m_window, "cmdDelete"), Qt::LeftButton);
+            } else if (command == QLatin1String("new")) {
+                StatementSpec other;
+                other.quarter = QStringLiteral("Q2");
+                const QString otherPath = platform::ProgramFolder::file(QStringLiteral("other.tds"));
+                statementFile(other).write(otherPath);
+                load(otherPath);
+                QFile::remove(otherPath);
+            } else {
+                load(path);
+            }
+        };
+        const QByteArray name = QFile::encodeName(target);
+        QList<ui::MsgResult> answers;
+        for (const QString &box : boxes)
+            answers << (box == kResetQuestion ? ui::Yes : ui::Ok);
+        QStringList shown;
+        QString me = QStringLiteral("root"), owner;
+        if (state == QLatin1String("immutable")) {
+            if (!setImmutable(target, true))
+                QSKIP("no file here can be made immutable (needs root on a file system with immutable files)");
+            const auto mutableAgain = qScopeGuard([&target] { setImmutable(target, false); });
+            for (const ui::MsgResult answer : answers)
+                ui::testing::setNextAnswer(answer);
+            act();
+            for (const ui::testing::Shown &box : ui::testing::takeShown())
+                if (box.kind == ui::testing::Shown::MessageBox)
+                    shown << box.text;
+        } else {
+            me = QString::fromLocal8Bit(::getpwuid(kNobody)->pw_name);
+            owner = state.startsWith(QLatin1String("root")) ? QStringLiteral("root") : me;
+            const std::optional<QStringList> asNobody = runAsNobody(
+                [&] {
+                    if (state.startsWith(QLatin1String("root")))
+                        QVERIFY(::chown(name.constData(), 0, 0) == 0);
+                    QVERIFY(::chmod(name.constData(), state.right(4).toUInt(nullptr, 8)) == 0);
+                },
+                answers, act);
+            if (!asNobody)
+                QSKIP("files cannot be given to another account here (needs root)");
+            shown = *asNobody;
+        }
+        QStringList expected;
+        for (QString box : boxes)
+            expected << box.replace(QLatin1String("<file>"), QDir::toNativeSeparators(target))
+                            .replace(QLatin1String("<me>"), me)
+                            .replace(QLatin1String("<owner>"), owner);
+        QCOMPARE(shown, expected);
+        // The statement stands as it was, its correction kept.
+        QCOMPARE(corrections(data), 1);
+        ui::testing::reset();
     }
 
     void certificateMissing()
@@ -797,26 +1046,10 @@ private slots:
         resetStatementSettings();
         const QString shipped = platform::ProgramFolder::databasePassword();
         const QString configured = QStringLiteral("Kx9, a passphrase of our own");
-        platform::ProgramFolder::setSetting(QStringLiteral("database/password"), configured);
-        auto restore = qScopeGuard([&] {
-            gDb.close();
-            platform::ProgramFolder::setSetting(QStringLiteral("database/password"), shipped);
-            // The start puts the shipped template back.
-            QVERIFY(platform::ProgramFolder::initialise(platform::ProgramFolder::path(),
-                                                        platform::ProgramFolder::bundledResourcesPath()));
-        });
+        const auto restore = passwordLine(configured);
         QCOMPARE(platform::ProgramFolder::databasePassword(), configured);
         m_window = std::make_unique<frmRMain>();
         m_window->show();
-        const auto opensWith = [](const QString &path, const QString &key) {
-            try {
-                platform::db::Database db;
-                db.open(path, key);
-                return true;
-            } catch (const platform::db::Error &) {
-                return false;
-            }
-        };
 
         expectBox(kAlreadyMade);
         load(first);
@@ -836,6 +1069,36 @@ private slots:
         QVERIFY(opensWith(gDb.path(), configured));
         QVERIFY(opensWith(platform::ProgramFolder::file(templateFileName()), configured));
         QCOMPARE(QDir(platform::ProgramFolder::path()).entryList({ QStringLiteral("*.building-*") }), QStringList());
+    }
+
+    // Once the password line names another password, a load whose statement does not open (keyed with the one set
+    // before) still leaves the template keyed with the password in force, for the next new statement.
+    void templateKeyedBeforeTheStatementOpens()
+    {
+        const QString first = QStringLiteral("F1rst key of our own");
+        const QString second = QStringLiteral("Sec0nd key of our own");
+        const QString templatePath = platform::ProgramFolder::file(templateFileName());
+        const auto restore = passwordLine(first);
+        const QString path = write(statementFile(StatementSpec()));
+        expectBox(kDataReadingOver);
+        load(path);
+        AMD_VERIFY_BOXES();
+        QVERIFY(opensWith(templatePath, first));
+
+        platform::ProgramFolder::setSetting(QStringLiteral("database/password"), second);
+        expectBox(kAlreadyMade);
+        expectBox({ QStringLiteral("The statement database %1 does not open with the database password in force. It "
+                                   "was keyed with another password: set that password back in amendara.conf, on the "
+                                   "line password= under [database], and it opens again. Or its first page is "
+                                   "damaged, or it is no database at all: the database engine cannot tell these apart "
+                                   "from another password.")
+                        .arg(QDir::toNativeSeparators(platform::ProgramFolder::file(kDataFile))),
+                    ui::Ok, ui::Critical, QString() });
+        load(path);
+        AMD_VERIFY_BOXES();
+        QVERIFY(!m_window->mFileAccepted);
+        QVERIFY(opensWith(templatePath, second));
+        QVERIFY(opensWith(platform::ProgramFolder::file(kDataFile), first));
     }
 
     // A database left under construction by a load that never ended is removed at start.
