@@ -9,8 +9,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryFile>
+#include <cerrno>
+#include <optional>
 #include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -40,10 +46,13 @@ bool isProgramOwned(const QFileInfo &info)
     return info.fileName() == QLatin1String("base.sys");
 }
 
+// The files below are read at every start: only regular files are opened, since a named pipe under such a name
+// would hold the start for ever.
 bool sameContents(const QString &a, const QString &b)
 {
-    QFile fa(a), fb(b);
-    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+    QFile fa, fb;
+    if (openRegularFile(fa, a).status != RegularFile::Opened || openRegularFile(fb, b).status != RegularFile::Opened
+        || fa.size() != fb.size())
         return false;
     while (!fa.atEnd()) {
         if (fa.read(1 << 16) != fb.read(1 << 16))
@@ -54,9 +63,9 @@ bool sameContents(const QString &a, const QString &b)
 
 QByteArray fileDigest(const QString &path)
 {
-    QFile file(path);
+    QFile file;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+    if (openRegularFile(file, path).status != RegularFile::Opened || !hash.addData(&file))
         return QByteArray();
     return hash.result().toHex();
 }
@@ -76,8 +85,8 @@ struct InstalledNote
 
 InstalledNote readInstalledNote(const QString &path)
 {
-    QFile file(installedNoteOf(path));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 1024)
+    QFile file;
+    if (openRegularFile(file, installedNoteOf(path)).status != RegularFile::Opened || file.size() > 1024)
         return {};
     const QList<QByteArray> lines = file.readAll().split('\n');
     return lines.size() < 2 ? InstalledNote {} : InstalledNote { lines.at(0), lines.at(1) };
@@ -101,11 +110,101 @@ bool isInstalledFrom(const QString &source, const QString &dest)
     return !note.bundled.isEmpty() && note.bundled == bundled && note.installed == fileDigest(dest);
 }
 
+// Why the program folder `folder` cannot be made or written, told apart where that is cheap: a part of its path that
+// is no folder (a file, a named pipe, a link to nothing), a read-only file system, a full disk; else the rights.
+QString folderFailure(const QString &folder)
+{
+    const QString target = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString place = QDir::toNativeSeparators(target);
+    const QString elsewhere = QStringLiteral("or name another program folder in AMENDARA_HOME.");
+    // The deepest part of the path that exists: where the folder is made, or the folder itself.
+    QString existing = QStringLiteral("/");
+    for (const QString &part : target.split(u'/', Qt::SkipEmptyParts)) {
+        const QString at = existing == QLatin1String("/") ? existing + part : existing + u'/' + part;
+        struct stat st
+        {
+        };
+        if (::lstat(QFile::encodeName(at).constData(), &st) != 0)
+            break;
+        if (QFileInfo(at).isDir()) {
+            existing = at;
+            continue;
+        }
+        QString kind = QStringLiteral("a file");
+        QFile probe;
+        const RegularFile found = openRegularFile(probe, at);
+        if (found.status == RegularFile::NotAFile)
+            kind = found.kind;
+        else if (S_ISLNK(st.st_mode))
+            kind = QStringLiteral("a link to a file");
+        return QStringLiteral("Amendara cannot create its program folder [ %1 ]: [ %2 ] is %3, and a folder must stand "
+                              "there. Move it away or remove it, %4")
+            .arg(place, QDir::toNativeSeparators(at), kind, elsewhere);
+    }
+    struct statvfs fs
+    {
+    };
+    if (::statvfs(QFile::encodeName(existing).constData(), &fs) == 0) {
+        if (fs.f_flag & ST_RDONLY)
+            return QStringLiteral(
+                       "Amendara cannot create or write its program folder [ %1 ]: the file system that holds "
+                       "[ %2 ] is read-only. Name a program folder on a disk that can be written in "
+                       "AMENDARA_HOME.")
+                .arg(place, QDir::toNativeSeparators(existing));
+        // A file system of no blocks (/proc, /sys) is no disk.
+        if ((fs.f_blocks > 0 && fs.f_bavail == 0) || (fs.f_files > 0 && fs.f_favail == 0))
+            return QStringLiteral("Amendara cannot create or write its program folder [ %1 ]: the disk that holds "
+                                  "[ %2 ] is full. Make room on it and start Amendara again, %3")
+                .arg(place, QDir::toNativeSeparators(existing), elsewhere);
+    }
+    return QStringLiteral(
+               "Amendara cannot create or write its program folder [ %1 ]. Please assign full rights to this "
+               "folder, or name another one in AMENDARA_HOME.")
+        .arg(place);
+}
+
+// The temporary name QSaveFile writes a file under (the name, a dot and six letters) until it takes the file's
+// place: a run killed meanwhile leaves it behind.
+bool isSaveFileTemporary(const QString &name, const QString &of)
+{
+    static const QRegularExpression letters(QStringLiteral("^[A-Za-z]{6}$"));
+    return name.size() == of.size() + 7 && name.startsWith(of + u'.') && letters.match(name.right(6)).hasMatch();
+}
+
+// Removes what a run killed while it rewrote the program's own files (the template, its note) left under the
+// temporary names. Anything else of a like name is the user's and stays.
+void removeUnfinishedSaves(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name :
+         dir.entryList({ QStringLiteral("base.sys.*") }, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (isSaveFileTemporary(name, QStringLiteral("base.sys"))
+            || isSaveFileTemporary(name, QStringLiteral("base.sys.installed")))
+            QFile::remove(dir.filePath(name));
+    }
+}
+
 // What to do when a bundled resource cannot be put into the program folder.
 QString copyAdvice()
 {
     return QStringLiteral(": its disk may be full, or the program folder not writable. Make room on the disk or "
                           "assign full rights to the program folder, then start Amendara again.");
+}
+
+// The program's own file at `path` (or the note beside it) is read at every start: what stands there must be a file
+// (or a link to one), or nothing (a link to nothing is replaced with the file). Anything else is named instead: it is
+// not the program's, and a named pipe would hold the start for ever.
+bool fileOrNothing(const QString &path, const QString &role, QString *error)
+{
+    QFile probe;
+    const RegularFile found = openRegularFile(probe, path);
+    if (found.status != RegularFile::NotAFile || (QFileInfo(path).isSymLink() && !QFileInfo::exists(path)))
+        return true;
+    fail(error,
+         QStringLiteral("Amendara keeps %1 in [ %2 ], but %3 stands there, not a file. Move it away or remove it, "
+                        "then start Amendara again.")
+             .arg(role, QDir::toNativeSeparators(path), found.kind));
+    return false;
 }
 
 // Copies every file under `from` that is missing under `to`; files already there are left as they are
@@ -128,6 +227,11 @@ bool copyMissing(const QString &from, const QString &to, QString *error)
             }
             continue;
         }
+        if (isProgramOwned(info)
+            && (!fileOrNothing(dest, QStringLiteral("its template"), error)
+                || !fileOrNothing(installedNoteOf(dest), QStringLiteral("the note of the template it installed"),
+                                  error)))
+            return false;
         if (QFileInfo(dest).exists() || QFileInfo(dest).isSymLink()) {
             if (!isProgramOwned(info) || isInstalledFrom(info.filePath(), dest))
                 continue;
@@ -207,6 +311,14 @@ QString asText(const QVariant &v)
 
 } // namespace
 
+QString ProgramFolder::whyRightsStay(const QString &path)
+{
+    if (isImmutable(path))
+        return QStringLiteral("it is immutable (chattr +i): nobody, its owner included, may change its rights");
+    const QString owner = QFileInfo(path).owner();
+    return QStringLiteral("it belongs to the account %1").arg(owner.isEmpty() ? QStringLiteral("?") : owner);
+}
+
 QString ProgramFolder::defaultPath()
 {
     const QString home = qEnvironmentVariable("AMENDARA_HOME");
@@ -219,9 +331,14 @@ QString ProgramFolder::rightsAdvice(const QString &path)
 {
     const passwd *user = ::getpwuid(::geteuid());
     const QString native = QDir::toNativeSeparators(path);
-    return QStringLiteral("Make it yours (sudo chown %1 \"%2\") or take the rights of others from it (sudo chmod go= "
-                          "\"%2\"), or remove it")
-        .arg(user ? QString::fromLocal8Bit(user->pw_name) : QStringLiteral("$USER"), native);
+    const QString rights = QStringLiteral("make it yours (sudo chown %1 \"%2\") or take the rights of others from it "
+                                          "(sudo chmod go= \"%2\"), or remove it")
+                               .arg(user ? QString::fromLocal8Bit(user->pw_name) : QStringLiteral("$USER"), native);
+    if (!isImmutable(path))
+        return rights.at(0).toUpper() + rights.mid(1);
+    // Not even its owner may change an immutable file's rights, nor remove it, until the flag is cleared.
+    const QString clear = QStringLiteral("Clear its immutable flag (sudo chattr -i \"%1\")").arg(native);
+    return QFileInfo(path).ownerId() == ::geteuid() ? clear : clear + QStringLiteral(", then ") + rights;
 }
 
 bool ProgramFolder::initialise(const QString &path, const QString &bundledResources, QString *error,
@@ -237,15 +354,16 @@ bool ProgramFolder::initialise(const QString &path, const QString &bundledResour
     restrictNewFileModes();
     failWritesPastSizeLimit();
     if (!QDir().mkpath(target)) {
-        fail(error,
-             QStringLiteral("Amendara cannot create its program folder [ %1 ]. Please assign full rights to the folder "
-                            "it stands in, or name another one in AMENDARA_HOME.")
-                 .arg(QDir::toNativeSeparators(target)));
+        fail(error, folderFailure(target));
         return false;
     }
+    // A program folder that is a link is made private where it leads: the link's own mode keeps nobody out.
+    const QString real = QFileInfo(target).canonicalFilePath();
     QStringList notPrivate, readable;
-    restrictTree(target, &notPrivate);
-    for (const QString &entry : std::as_const(notPrivate)) {
+    restrictTree(real.isEmpty() ? target : real, &notPrivate);
+    for (QString entry : std::as_const(notPrivate)) {
+        if (!real.isEmpty() && real != target && (entry == real || entry.startsWith(real + u'/')))
+            entry = target + entry.mid(real.size());
         // Another account's file (put there with sudo, say) keeps its rights; one that may hold what the program
         // keeps there ends the start.
         if (mayStayReadable && QFileInfo(entry).isFile() && mayStayReadable(entry)) {
@@ -255,14 +373,13 @@ bool ProgramFolder::initialise(const QString &path, const QString &bundledResour
         const QFileInfo info(entry);
         fail(error,
              QStringLiteral("Other accounts can read %1 [ %2 ] in the program folder, and Amendara cannot take that "
-                            "right from it: it belongs to the account %3. The program folder holds tax data, so "
-                            "Amendara does not start while others can read what it holds. %4; then start Amendara "
-                            "again.")
+                            "right from it: %3. The program folder holds tax data, so Amendara does not start while "
+                            "others can read what it holds. %4; then start Amendara again.")
                  .arg(info.isDir() ? QStringLiteral("the folder") : QStringLiteral("the file"),
-                      QDir::toNativeSeparators(entry), info.owner().isEmpty() ? QStringLiteral("?") : info.owner(),
-                      rightsAdvice(entry)));
+                      QDir::toNativeSeparators(entry), whyRightsStay(entry), rightsAdvice(entry)));
         return false;
     }
+    removeUnfinishedSaves(target);
     if (!bundledResources.isEmpty()) {
         if (!QFileInfo(bundledResources).isDir()) {
             fail(error,
@@ -290,16 +407,103 @@ InstanceLock::InstanceLock(const QString &folder)
 
 InstanceLock::~InstanceLock() = default;
 
+namespace {
+
+// Whether a process on this computer holds a lock on the file at `path`: a running instance keeps one on its lock
+// file for as long as it runs (QLockFile takes it with flock), which the kernel lists in /proc/locks by the file's
+// inode, whoever may read the file. Empty when that cannot be told (no /proc/locks).
+std::optional<bool> lockedByAProcess(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // "1: FLOCK  ADVISORY  WRITE 4711 fe:00:10952732 0 EOF": the device's numbers, then the inode; a waiting
+    // lock's line has "->" after its number. The inode alone decides: another file of the same inode on another
+    // device can only make a lock left behind look held, never the other way round.
+    const QByteArray inode = ':' + QByteArray::number(quint64(st.st_ino));
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields.at(1) != "->" && fields.at(5).endsWith(inode))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool InstanceLock::tryLock()
 {
     restrictNewFileModes();
-    m_heldElsewhere = false;
-    if (!QDir().mkpath(m_folder))
+    m_failure = Failure::None;
+    if (!QDir().mkpath(m_folder)) {
+        m_failure = Failure::Folder;
         return false;
+    }
+    // The lock file is read when it is found: anything else under its name (a named pipe would hold the start for
+    // ever) is named instead.
+    QFile probe;
+    const RegularFile found = openRegularFile(probe, m_lock.fileName());
+    probe.close();
+    if (found.status == RegularFile::NotAFile) {
+        m_failure = Failure::NotAFile;
+        m_notAFile = found.kind;
+        return false;
+    }
     if (m_lock.tryLock(0))
         return true;
-    m_heldElsewhere = m_lock.error() == QLockFile::LockFailedError;
+    if (m_lock.error() != QLockFile::LockFailedError) {
+        m_failure = Failure::Folder;
+        return false;
+    }
+    // QLockFile takes over a lock whose instance has ended when it may read and remove it. One it may not (another
+    // account's, left by a run with sudo) is held only while a process holds its lock, or while an instance on
+    // another computer that shares the folder runs, which the file names when it can be read.
+    m_failure = Failure::Running;
+    qint64 pid = 0;
+    QString host, application;
+    if (m_lock.getLockInfo(&pid, &host, &application) && !host.isEmpty() && host != QSysInfo::machineHostName())
+        return false;
+    if (lockedByAProcess(m_lock.fileName()) == false)
+        m_failure = Failure::LeftBehind;
     return false;
+}
+
+QString InstanceLock::reason() const
+{
+    const QString place = QDir::toNativeSeparators(m_folder);
+    const QString lock = QDir::toNativeSeparators(m_lock.fileName());
+    switch (m_failure) {
+    case Failure::None:
+        return QString();
+    case Failure::Folder:
+        return folderFailure(m_folder);
+    case Failure::Running:
+        return QStringLiteral("Amendara is already running on the program folder [ %1 ]. Only one Amendara can work on "
+                              "it at a time.")
+            .arg(place);
+    case Failure::NotAFile:
+        return QStringLiteral("Amendara keeps its lock in [ %1 ], which tells whether another Amendara works on the "
+                              "program folder, but %2 stands there, not a file. Move it away or remove it, then start "
+                              "Amendara again.")
+            .arg(lock, m_notAFile);
+    case Failure::LeftBehind:
+        break;
+    }
+    // The folder is the user's: whoever owns the lock file, the user may remove it, unless the folder keeps them
+    // from it.
+    const QString owner = QFileInfo(m_lock.fileName()).owner();
+    const bool mayRemove = ::access(QFile::encodeName(m_folder).constData(), W_OK | X_OK) == 0;
+    return QStringLiteral("No Amendara is running on the program folder [ %1 ], but one that was stopped (killed, or "
+                          "ended with the computer) left its lock there, and Amendara cannot take it over: the lock "
+                          "file [ %2 ] belongs to the account %3 (Amendara ran as %3, with sudo say). Remove it "
+                          "(%4rm -f \"%2\"), then start Amendara again.")
+        .arg(place, lock, owner.isEmpty() ? QStringLiteral("?") : owner,
+             mayRemove ? QString() : QStringLiteral("sudo "));
 }
 
 ProgramFolder::InstalledState ProgramFolder::installedState(const QString &path)

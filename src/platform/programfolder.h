@@ -25,16 +25,25 @@ public:
     ~InstanceLock(); // releases the lock when held
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;
-    // Creates the folder when missing and takes the lock; false when another running instance holds it or
-    // when the folder cannot be created or written (heldElsewhere() tells which).
+    // Creates the folder when missing and takes the lock; false when it cannot (failure() tells why).
     bool tryLock();
-    // After a failed tryLock: another running instance holds the lock (else the folder is unusable).
-    bool heldElsewhere() const { return m_heldElsewhere; }
+    enum class Failure {
+        None,
+        Folder, // the folder cannot be made or written
+        Running, // a running instance holds the lock (here, or on another computer that shares the folder)
+        LeftBehind, // no instance holds it, but the lock an ended one left cannot be taken over (another
+                    // account's, after a run with sudo)
+        NotAFile, // something else than a lock file stands under its name
+    };
+    Failure failure() const { return m_failure; }
+    // After a failed tryLock: why, and what to do, for the user.
+    QString reason() const;
 
 private:
     QString m_folder;
     QLockFile m_lock;
-    bool m_heldElsewhere = false;
+    Failure m_failure = Failure::None;
+    QString m_notAFile; // for NotAFile: what stands there, in words
 };
 
 class ProgramFolder
@@ -42,17 +51,21 @@ class ProgramFolder
 public:
     // $AMENDARA_HOME when set, else ~/.local/share/Amendara.
     static QString defaultPath();
-    // Makes `path` the program folder, creates it, and copies in each bundled resource (from
-    // `bundledResources`, a folder) that is missing there. The folder and everything the process writes from
-    // then on are the user's alone (folders 0700, files 0600); the rights of other users are taken from what
-    // the folder already holds. Returns false with a reason, and what to do, when it cannot be made: also when
-    // the rights of other users cannot be taken from something the folder holds (another account owns it),
-    // unless it is a file `mayStayReadable` lets stay so (one that holds nothing the program keeps), which then
-    // goes to `leftReadable`.
+    // Makes `path` the program folder, creates it (a link to a folder: the folder it leads to is made private),
+    // removes what a run killed while it rewrote the program's own files left there (call it under the folder's
+    // InstanceLock), and copies in each bundled resource (from `bundledResources`, a folder) that is missing there.
+    // The folder and everything the process writes from then on are the user's alone (folders 0700, files 0600);
+    // the rights of other users are taken from what the folder already holds. Returns false with a reason, and what
+    // to do, when it cannot be made: also when the rights of other users cannot be taken from something the folder
+    // holds (another account owns it, or it is immutable), unless it is a file `mayStayReadable` lets stay so (one
+    // that holds nothing the program keeps), which then goes to `leftReadable`. The program's own files and their
+    // notes must be files: anything else under their names is named, never opened.
     static bool initialise(const QString &path, const QString &bundledResources, QString *error = nullptr,
                            const std::function<bool(const QString &)> &mayStayReadable = {},
                            QStringList *leftReadable = nullptr);
-    // What the user does to take the rights of other users from the file at `path`: a sentence without its stop.
+    // Why the rights of other users cannot be taken from the file at `path` ("it belongs to the account root", or
+    // its immutable flag), and what the user does about it: each a sentence without its stop.
+    static QString whyRightsStay(const QString &path);
     static QString rightsAdvice(const QString &path);
     // The program's own files (the template base.sys) follow the installed version: a start replaces one that is
     // neither the bundled file nor that file as the program changed it since (the template re-keyed), which

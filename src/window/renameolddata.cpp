@@ -51,6 +51,9 @@ void RenameOldDataFiles(const QString &folder)
     for (const QFileInfo &file : files) {
         if (file.suffix().toUpper() != QLatin1String("DATA"))
             continue;
+        // Only a file is opened: a link to a named pipe passes the listing's filter, and reading it waits for ever.
+        if (!file.isFile())
+            continue;
         const QString base = file.completeBaseName();
         if (base.size() != 15 && base.size() != 16)
             continue;

@@ -4,6 +4,7 @@
 #include "main/loadcommand.h"
 #include "main/routines.h"
 #include "platform/db/database.h"
+#include "platform/privatefiles.h"
 #include "platform/programfolder.h"
 #include "platform/ui/messagebox.h"
 #include "wizard/frmWelcome.h"
@@ -74,15 +75,8 @@ bool stopStart(const QString &text)
 
 bool takeProgramFolder(platform::InstanceLock &lock, const QString &home, const QString &bundledResources)
 {
-    if (!lock.tryLock()) {
-        const QString place = QDir::toNativeSeparators(home);
-        return stopStart(lock.heldElsewhere()
-                             ? QStringLiteral("Amendara is already running on the program folder [ ") + place
-                                 + QStringLiteral(" ]. Only one Amendara can work on it at a time.")
-                             : QStringLiteral("Amendara cannot create or write its program folder [ ") + place
-                                 + QStringLiteral(" ]. Please assign full rights to this folder, or name another one "
-                                                  "in AMENDARA_HOME."));
-    }
+    if (!lock.tryLock())
+        return stopStart(lock.reason());
     QString error;
     QStringList readable;
     const auto mayStayReadable = [&home](const QString &path) { return holdsNoTaxData(home, path); };
@@ -91,14 +85,16 @@ bool takeProgramFolder(platform::InstanceLock &lock, const QString &home, const 
     if (readable.isEmpty())
         return true;
     QString text = QStringLiteral("Other accounts can read these files in the program folder, and Amendara cannot take "
-                                  "that right from them: another account owns them (they were put there with sudo, "
-                                  "say). They hold no tax data, so Amendara goes on:");
-    for (const QString &path : std::as_const(readable))
-        text += QStringLiteral("\r\n") + QDir::toNativeSeparators(path) + QStringLiteral(" (owned by ")
-            + QFileInfo(path).owner() + QLatin1Char(')');
-    text += QStringLiteral("\r\n") + platform::ProgramFolder::rightsAdvice(readable.first())
-        + (readable.size() > 1 ? QStringLiteral(" (and the same for the others)") : QString())
-        + QStringLiteral(". Copy such a file there as yourself, without sudo.");
+                                  "that right from them. They hold no tax data, so Amendara goes on:");
+    bool anotherAccounts = false;
+    for (const QString &path : std::as_const(readable)) {
+        text += QStringLiteral("\r\n") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
+            + platform::ProgramFolder::whyRightsStay(path) + QStringLiteral(". ")
+            + platform::ProgramFolder::rightsAdvice(path) + QLatin1Char('.');
+        anotherAccounts = anotherAccounts || !platform::isImmutable(path);
+    }
+    if (anotherAccounts)
+        text += QStringLiteral("\r\nCopy such a file there as yourself, without sudo.");
     std::fprintf(stderr, "%s\n", qPrintable(text));
     platform::ui::msgBox(text, platform::ui::OkOnly, platform::ui::Exclamation, QStringLiteral("Amendara"));
     return true;

@@ -57,24 +57,33 @@ private slots:
                  QStringList { QStringLiteral("amendara.lock") });
     }
 
-    // A program folder that cannot be created or written is told as such, not as a running instance.
+    // A program folder that cannot be created or written is told as such, not as a running instance, with the cause
+    // where it can be told.
     void unusableFolderSaysSo_data()
     {
         QTest::addColumn<QString>("home");
-        QTest::newRow("cannot be created") << QStringLiteral("%1/a file/Amendara");
-        QTest::newRow("cannot be written") << QStringLiteral("/sys/kernel"); // even for root
+        QTest::addColumn<QString>("expected"); // %1 the folder, %2 the temporary folder (the folder's %1)
+        QTest::newRow("under a file") << QStringLiteral("%1/a file/Amendara")
+                                      << QStringLiteral(
+                                             "Amendara cannot create its program folder [ %1 ]: [ %2/a file ] "
+                                             "is a file, and a folder must stand there. Move it away or "
+                                             "remove it, or name another program folder in AMENDARA_HOME.");
+        QTest::newRow("cannot be written") // even for root
+            << QStringLiteral("/sys/kernel")
+            << QStringLiteral("Amendara cannot create or write its program folder [ %1 ]. Please assign full rights to "
+                              "this folder, or name another one in AMENDARA_HOME.");
     }
     void unusableFolderSaysSo()
     {
         QFETCH(QString, home);
+        QFETCH(QString, expected);
         QTemporaryDir tmp;
         QFile file(tmp.filePath(QStringLiteral("a file")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        home = home.arg(tmp.path());
-        const QString expected = QStringLiteral("Amendara cannot create or write its program folder [ ")
-            + QDir::toNativeSeparators(home)
-            + QStringLiteral(" ]. Please assign full rights to this folder, or name another one in AMENDARA_HOME.");
+        home.replace(QLatin1String("%1"), tmp.path());
+        expected.replace(QLatin1String("%1"), QDir::toNativeSeparators(home))
+            .replace(QLatin1String("%2"), QDir::toNativeSeparators(tmp.path()));
         const QString said = startOn(home, expected);
         QVERIFY2(said.split(QLatin1Char('\n')).contains(expected), qPrintable(said));
     }

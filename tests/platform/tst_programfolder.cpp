@@ -10,12 +10,15 @@
 #include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -71,14 +74,35 @@ QByteArray inChild(const std::function<QByteArray()> &work, uid_t uid = uid_t(-1
     return WEXITSTATUS(status) == 0 ? out : QByteArray("<could not run>");
 }
 
-// A folder the account `uid` owns alone, in a temporary folder it may pass through.
+// A folder the account `uid` owns alone, in a temporary folder it may pass through; empty when that account cannot
+// reach it (the temporary folders lie in a folder closed to it).
 QString folderOf(const QTemporaryDir &tmp, uid_t uid)
 {
     const QString folder = tmp.filePath(QStringLiteral("home"));
     QDir().mkpath(folder);
     ::chmod(QFile::encodeName(tmp.path()).constData(), 0711);
-    ::chown(QFile::encodeName(folder).constData(), uid, uid);
-    return folder;
+    if (::chown(QFile::encodeName(folder).constData(), uid, uid) != 0)
+        return QString();
+    const QByteArray reached = inChild(
+        [&folder] {
+            return QByteArray(::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0 ? "yes" : "no");
+        },
+        uid);
+    return reached == "yes" ? folder : QString();
+}
+
+bool setImmutable(const QString &path, bool immutable)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int flags = 0;
+    bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
 }
 
 // Sets an environment variable for the scope of a test and puts the old value back.
@@ -226,6 +250,192 @@ private slots:
         QVERIFY(QFile::exists(home + "/amendara.lock"));
         platform::InstanceLock next(home);
         QVERIFY(next.tryLock());
+    }
+
+    // A lock that a run as another account (with sudo) left when it was killed cannot be read or taken over: it is
+    // told from the lock of one that runs, and named with its owner and how to remove it. Anything else under the
+    // lock's name is named without being opened.
+    void lockLeftByAnotherAccount()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root, to leave a lock of another account");
+        QTemporaryDir tmp;
+        const QString home = folderOf(tmp, Nobody);
+        if (home.isEmpty())
+            QSKIP("another account cannot reach the temporary folder");
+        const auto tryAsNobody = [&home] {
+            return inChild(
+                [&home] {
+                    platform::InstanceLock lock(home);
+                    return lock.tryLock() ? QByteArray("locked")
+                                          : QByteArray::number(int(lock.failure())) + ' ' + lock.reason().toUtf8();
+                },
+                Nobody);
+        };
+        using F = platform::InstanceLock::Failure;
+        int held[2], release[2];
+        QVERIFY(pipe(held) == 0 && pipe(release) == 0);
+        const pid_t running = fork();
+        if (running == 0) {
+            ::close(held[0]);
+            ::close(release[1]);
+            platform::InstanceLock root(home);
+            char c = root.tryLock() ? 'y' : 'n';
+            (void)!::write(held[1], &c, 1);
+            (void)!::read(release[0], &c, 1);
+            _exit(0); // ends without releasing the lock, as a killed run does
+        }
+        ::close(held[1]);
+        ::close(release[0]);
+        char c = 0;
+        QCOMPARE(::read(held[0], &c, 1), 1);
+        QCOMPARE(c, 'y');
+        QVERIFY(QFileInfo(home + "/amendara.lock").ownerId() == 0);
+        QByteArray told = tryAsNobody();
+        QVERIFY2(told.startsWith(QByteArray::number(int(F::Running)) + " Amendara is already running"), told);
+        ::close(release[1]);
+        waitpid(running, nullptr, 0);
+        ::close(held[0]);
+
+        told = tryAsNobody();
+        QVERIFY2(told.startsWith(QByteArray::number(int(F::LeftBehind)) + ' '), told);
+        QVERIFY2(told.contains("the lock file [ " + QFile::encodeName(home)
+                               + "/amendara.lock ] belongs to the "
+                                 "account root"),
+                 told);
+        QVERIFY2(told.contains("Remove it (rm -f \"" + QFile::encodeName(home) + "/amendara.lock\")"), told);
+        QVERIFY(QFile::remove(home + "/amendara.lock"));
+        QCOMPARE(tryAsNobody(), QByteArray("locked"));
+
+        QCOMPARE(mkfifo(QFile::encodeName(home + "/amendara.lock").constData(), 0600), 0);
+        told = tryAsNobody();
+        QVERIFY2(told.startsWith(QByteArray::number(int(F::NotAFile)) + ' '), told);
+        QVERIFY2(told.contains("but a named pipe (FIFO) stands there, not a file"), told);
+    }
+
+    // The template and the note of what was installed are read at every start: what stands under their names and
+    // is no file is named, never opened (a named pipe held the start for ever), and left as it is.
+    void programFileThatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("pipe"); // else a folder
+        QTest::addColumn<QString>("told");
+        QTest::newRow("template, a pipe") << "base.sys" << true << "its template in [ <p> ], but a named pipe (FIFO)";
+        QTest::newRow("note, a pipe") << "base.sys.installed" << true
+                                      << "the note of the template it installed in [ <p> ], but a named pipe (FIFO)";
+        QTest::newRow("template, a folder") << "base.sys" << false << "its template in [ <p> ], but a folder";
+        QTest::newRow("note, a folder") << "base.sys.installed" << false
+                                        << "the note of the template it installed in [ <p> ], but a folder";
+    }
+
+    void programFileThatIsNoFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, pipe);
+        QFETCH(QString, told);
+        QTemporaryDir tmp;
+        const QString bundle = tmp.filePath("bundle"), home = tmp.filePath("home");
+        QVERIFY(writeFile(bundle + "/base.sys", "template"));
+        QVERIFY(ProgramFolder::initialise(home, bundle));
+        const QString path = home + u'/' + name;
+        QVERIFY(QFile::remove(path));
+        if (pipe)
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(path));
+        const QByteArray error = inChild([&] {
+            QString error;
+            return ProgramFolder::initialise(home, bundle, &error) ? QByteArray("started") : error.toUtf8();
+        });
+        told.replace(QLatin1String("<p>"), path);
+        QVERIFY2(error.contains(told.toUtf8() + " stands there, not a file. Move it away or remove it"), error);
+        QCOMPARE(QFileInfo(path).isDir(), !pipe);
+    }
+
+    // A run killed while it rewrote the note of the installed template (or the template) may leave the new file
+    // under the temporary name it was written to (QSaveFile names it so where the file system cannot write a file of
+    // no name, and for a moment before it takes the old file's place): the next start removes it, and nothing of the
+    // user's that merely looks alike.
+    void startRemovesWhatAKilledRewriteLeft()
+    {
+        QTemporaryDir tmp;
+        const QString home = tmp.filePath("home");
+        QVERIFY(ProgramFolder::initialise(home, QString()));
+        const QStringList users { "base.sys.installed.bak",    "base.sys.installed.abcde", "base.sys.installed.abcdefg",
+                                  "base.sys.installed.abc-de", "base.sys.old.abcdef",      "Base.sys.abcdef",
+                                  "base.sys.abcdef.txt" };
+        for (const QString &name : users)
+            QVERIFY(writeFile(home + u'/' + name, "the user's"));
+        // Named as QSaveFile names them: by the generator of temporary names, from the file's own name.
+        for (int i = 0; i < 40; ++i) {
+            QTemporaryFile left(home + (i % 2 ? QStringLiteral("/base.sys") : QStringLiteral("/base.sys.installed")));
+            left.setAutoRemove(false);
+            QVERIFY(left.open());
+            QVERIFY(!left.fileName().isEmpty()); // named now, as QSaveFile names its file to put it in place
+        }
+        QCOMPARE(QDir(home).entryList(QDir::Files).size(), users.size() + 40);
+        QVERIFY(ProgramFolder::initialise(home, QString()));
+        QStringList left = QDir(home).entryList(QDir::Files);
+        QStringList expected = users;
+        left.sort();
+        expected.sort();
+        QCOMPARE(left, expected);
+    }
+
+    // Whatever keeps the rights of others on a file in the program folder is named with what helps: another
+    // account's file, or an immutable file of the user's own, where chown and chmod cannot help.
+    void rightsThatCannotBeTaken()
+    {
+        if (geteuid() != 0)
+            QSKIP("needs root, to leave a file of another account or an immutable one");
+        QTemporaryDir tmp;
+        const QString home = folderOf(tmp, Nobody);
+        if (home.isEmpty())
+            QSKIP("another account cannot reach the temporary folder");
+        const QString statement = home + "/ABCD12345E26QQ1-2324-C.data";
+        QVERIFY(writeFile(statement, "statement"));
+        QVERIFY(QFile::setPermissions(statement,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        QByteArray error = inChild(
+            [&home] {
+                QString error;
+                return ProgramFolder::initialise(home, QString(), &error) ? QByteArray("started") : error.toUtf8();
+            },
+            Nobody);
+        QVERIFY2(error.contains("it belongs to the account root. "), error);
+        QVERIFY2(error.contains("Make it yours (sudo chown nobody \"" + QFile::encodeName(statement) + "\")"), error);
+
+        QVERIFY(::chown(QFile::encodeName(statement).constData(), 0, 0) == 0);
+        QVERIFY(::chown(QFile::encodeName(home).constData(), 0, 0) == 0);
+        if (!setImmutable(statement, true))
+            QSKIP("no immutable files on this file system");
+        const auto mutableAgain = qScopeGuard([&] { setImmutable(statement, false); });
+        QString told;
+        QVERIFY(!ProgramFolder::initialise(home, QString(), &told));
+        QVERIFY2(told.contains("Amendara cannot take that right from it: it is immutable (chattr +i)"),
+                 qPrintable(told));
+        QVERIFY2(told.contains("Clear its immutable flag (sudo chattr -i \"" + statement
+                               + "\"); then start Amendara again."),
+                 qPrintable(told));
+        QVERIFY2(!told.contains("chown") && !told.contains("belongs to"), qPrintable(told));
+    }
+
+    // A program folder that is a link: the folder it leads to is made the user's alone.
+    void linkedFolderIsMadePrivate()
+    {
+        QTemporaryDir tmp;
+        const QString target = tmp.filePath("elsewhere"), link = tmp.filePath("home");
+        QVERIFY(QDir().mkpath(target + "/Backup"));
+        QVERIFY(writeFile(target + "/ABCD12345E26QQ1-2324-C.data", "statement"));
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(target + "/ABCD12345E26QQ1-2324-C.data").constData(), 0644) == 0);
+        QVERIFY(QFile::link(target, link));
+        QString error;
+        QVERIFY2(ProgramFolder::initialise(link, QString(), &error), qPrintable(error));
+        const auto mode = [](const QString &path) { return int(QFileInfo(path).permissions()) & 0x7077; };
+        QCOMPARE(mode(target), int(platform::PrivateFolderMode));
+        QCOMPARE(mode(target + "/ABCD12345E26QQ1-2324-C.data"), int(platform::PrivateFileMode));
+        QCOMPARE(ProgramFolder::path(), link);
     }
 
     void initialiseFailsCleanly()

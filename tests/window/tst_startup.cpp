@@ -35,9 +35,15 @@ namespace {
 
 // Writes a file of the given kind: "year:<Year>" a statement database whose Parameter row has that Year,
 // "norow" one with an empty Parameter table, "notable" one without Parameter, "otherkey:<Year>" a database
-// keyed with another password, "garbage" a file that is no database.
+// keyed with another password, "garbage" a file that is no database, "link to a pipe" a link to a named pipe.
 void writeStatementFile(const QString &path, const QString &kind)
 {
+    if (kind == QLatin1String("link to a pipe")) {
+        const QString pipe = path + QStringLiteral(".pipe");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, path));
+        return;
+    }
     if (kind == QLatin1String("garbage")) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -165,6 +171,8 @@ private slots:
                                         << "garbage" << QStringList { old + ".data" };
         QTest::newRow("other password") << old + ".data"
                                         << "otherkey:2023-2024" << QStringList { old + ".data" };
+        QTest::newRow("a link to a named pipe") << old + ".data"
+                                                << "link to a pipe" << QStringList { old + ".data" };
     }
 
     void renameOldDataFiles()
@@ -281,7 +289,9 @@ private slots:
     // on: it holds no tax data.
     void startFailures_data()
     {
-        QTest::addColumn<QString>("setup"); // "locked", "under a file", "no resources", or "readable:<name>"
+        // "locked", "under a file", "under a pipe", "under a link to nothing", "no resources", or "readable:<name>"
+        // (immutable, so that its rights stay)
+        QTest::addColumn<QString>("setup");
         QTest::addColumn<bool>("goesOn");
         QTest::addColumn<QStringList>("told"); // parts of the one message; <home> stands for the program folder
 
@@ -289,25 +299,35 @@ private slots:
             << "locked" << false
             << QStringList { "Amendara is already running on the program folder [ <home> ]. Only one Amendara can work "
                              "on it at a time." };
-        QTest::newRow("a folder that cannot be made")
-            << "under a file" << false
-            << QStringList { "Amendara cannot create or write its program folder [ <home> ]. Please assign full rights "
-                             "to this folder, or name another one in AMENDARA_HOME." };
+        // What stands where a folder must is named: the rights are not the cause.
+        for (const auto &[setup, kind] :
+             { std::pair { "under a file", "a file" }, std::pair { "under a pipe", "a named pipe (FIFO)" },
+               std::pair { "under a link to nothing", "a link to nothing" } })
+            QTest::newRow(setup) << setup << false
+                                 << QStringList { QStringLiteral(
+                                                      "Amendara cannot create its program folder [ <home> ]: "
+                                                      "[ <tmp>/file ] is %1, and a folder must stand there. "
+                                                      "Move it away or remove it, or name another program "
+                                                      "folder in AMENDARA_HOME.")
+                                                      .arg(kind) };
+        // An immutable file of the user's own: chown and chmod cannot help, clearing the flag does.
         QTest::newRow("a statement database others can read")
             << "readable:ABCD12345E26QQ1-2324-C.data" << false
-            << QStringList { "Other accounts can read the file [ <home>/ABCD12345E26QQ1-2324-C.data ] in the program "
-                             "folder, and Amendara cannot take that right from it: it belongs to the account ",
-                             "Amendara does not start while others can read what it holds. Make it yours (sudo chown ",
-                             "or take the rights of others from it (sudo chmod go= "
-                             "\"<home>/ABCD12345E26QQ1-2324-C.data\"), or remove it; then start Amendara again." };
+            << QStringList {
+                   "Other accounts can read the file [ <home>/ABCD12345E26QQ1-2324-C.data ] in the program "
+                   "folder, and Amendara cannot take that right from it: it is immutable (chattr +i): nobody, "
+                   "its owner included, may change its rights. The program folder holds tax data, so "
+                   "Amendara does not start while others can read what it holds. Clear its immutable flag "
+                   "(sudo chattr -i \"<home>/ABCD12345E26QQ1-2324-C.data\"); then start Amendara again."
+               };
         QTest::newRow("a jar in Backup others can read")
             << "readable:Backup/Valid87.Jar" << false
             << QStringList { "Other accounts can read the file [ <home>/Backup/Valid87.Jar ]" };
         QTest::newRow("a validation utility's jar others can read")
             << "readable:Valid87.Jar" << true
-            << QStringList { "They hold no tax data, so Amendara goes on:\r\n<home>/Valid87.Jar (owned by ",
-                             "or take the rights of others from it (sudo chmod go= \"<home>/Valid87.Jar\"), or "
-                             "remove it. Copy such a file there as yourself, without sudo." };
+            << QStringList { "They hold no tax data, so Amendara goes on:\r\n<home>/Valid87.Jar: it is immutable "
+                             "(chattr +i): nobody, its owner included, may change its rights. Clear its immutable flag "
+                             "(sudo chattr -i \"<home>/Valid87.Jar\")." };
         QTest::newRow("the bundled resources missing")
             << "no resources" << false << QStringList { "The resources Amendara ships with are missing: " };
     }
@@ -334,8 +354,14 @@ private slots:
         platform::InstanceLock other(home);
         if (setup == QLatin1String("locked")) {
             QVERIFY(other.tryLock());
-        } else if (setup == QLatin1String("under a file")) {
-            QVERIFY(writeContents(tmp.filePath(QStringLiteral("file")), "x"));
+        } else if (setup.startsWith(QLatin1String("under a "))) {
+            const QString file = tmp.filePath(QStringLiteral("file"));
+            if (setup == QLatin1String("under a file"))
+                QVERIFY(writeContents(file, "x"));
+            else if (setup == QLatin1String("under a pipe"))
+                QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+            else
+                QVERIFY(QFile::link(tmp.filePath(QStringLiteral("nothing")), file));
             home = tmp.filePath(QStringLiteral("file/home"));
         } else if (setup.startsWith(QLatin1String("readable:"))) {
             readable = home + u'/' + setup.section(u':', 1);
@@ -360,6 +386,7 @@ private slots:
         QCOMPARE(shown.size(), 1);
         for (QString part : told) {
             part.replace(QLatin1String("<home>"), QDir::toNativeSeparators(home));
+            part.replace(QLatin1String("<tmp>"), QDir::toNativeSeparators(tmp.path()));
             QVERIFY2(shown.at(0).text.contains(part), qPrintable(shown.at(0).text));
         }
         QCOMPARE(shown.at(0).icon, goesOn ? platform::ui::Exclamation : platform::ui::Critical);
