@@ -171,15 +171,37 @@ bool isSaveFileTemporary(const QString &name, const QString &of)
     return name.size() == of.size() + 7 && name.startsWith(of + u'.') && letters.match(name.right(6)).hasMatch();
 }
 
-// Removes what a run killed while it rewrote the program's own files (the template, its note) left under the
-// temporary names. Anything else of a like name is the user's and stays.
+// What QSettings is given in place of the password line: a value its INI syntax reads back as it is.
+const QByteArray PasswordStandIn = QByteArrayLiteral("password=kept-as-written");
+
+// The copy of the settings that a change of a setting writes for QSettings to rewrite (temporaryCopy below): it
+// holds the stand-in in place of the password line, which no file of the user's holds.
+bool isSettingsCopy(const QString &path)
+{
+    QByteArray bytes;
+    if (QFileInfo(path).size() > (1 << 20) || readRegularFile(path, &bytes).status != RegularFile::Opened)
+        return false;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (line.trimmed() == PasswordStandIn)
+            return true;
+    }
+    return false;
+}
+
+// Removes what a run killed while it rewrote the program's own files (the template, its note, the copy of the
+// settings written to change one) left under the temporary names. Anything else of a like name is the user's and
+// stays.
 void removeUnfinishedSaves(const QString &folder)
 {
     const QDir dir(folder);
-    for (const QString &name :
-         dir.entryList({ QStringLiteral("base.sys.*") }, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+    const QDir::Filters plainFiles = QDir::Files | QDir::Hidden | QDir::NoSymLinks;
+    for (const QString &name : dir.entryList({ QStringLiteral("base.sys.*") }, plainFiles)) {
         if (isSaveFileTemporary(name, QStringLiteral("base.sys"))
             || isSaveFileTemporary(name, QStringLiteral("base.sys.installed")))
+            QFile::remove(dir.filePath(name));
+    }
+    for (const QString &name : dir.entryList({ SettingsFileName + QStringLiteral(".*") }, plainFiles)) {
+        if (isSaveFileTemporary(name, SettingsFileName) && isSettingsCopy(dir.filePath(name)))
             QFile::remove(dir.filePath(name));
     }
 }
@@ -268,9 +290,6 @@ QByteArray fileBytes(const QString &path)
     readRegularFile(path, &bytes);
     return bytes;
 }
-
-// What QSettings is given in place of the password line: a value its INI syntax reads back as it is.
-const QByteArray PasswordStandIn = QByteArrayLiteral("password=kept-as-written");
 
 // The settings file's bytes with each password line replaced by the stand-in, so that QSettings reads every other
 // line as written whatever the password line holds (a quote there would run on over the lines after it).

@@ -64,10 +64,18 @@ bool holdsNoTaxData(const QString &folder, const QString &path)
         && (suffix == QLatin1String("jar") || suffix == QLatin1String("cer") || suffix == QLatin1String("exe"));
 }
 
+// What the start says of the program folder goes to the terminal too, for whoever started it there; where nobody
+// can answer the box, the box itself writes its text there.
+void tellOfFolder(const QString &text, platform::ui::MsgIcon icon)
+{
+    if (!platform::ui::nobodyCanAnswer())
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    platform::ui::msgBox(text, platform::ui::OkOnly, icon, QStringLiteral("Amendara"));
+}
+
 bool stopStart(const QString &text)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    platform::ui::msgBox(text, platform::ui::OkOnly, platform::ui::Critical, QStringLiteral("Amendara"));
+    tellOfFolder(text, platform::ui::Critical);
     return false;
 }
 
@@ -95,8 +103,7 @@ bool takeProgramFolder(platform::InstanceLock &lock, const QString &home, const 
     }
     if (anotherAccounts)
         text += QStringLiteral("\r\nCopy such a file there as yourself, without sudo.");
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-    platform::ui::msgBox(text, platform::ui::OkOnly, platform::ui::Exclamation, QStringLiteral("Amendara"));
+    tellOfFolder(text, platform::ui::Exclamation);
     return true;
 }
 

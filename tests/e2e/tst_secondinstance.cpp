@@ -27,11 +27,11 @@ class SecondInstanceTest : public QObject
         program.start(QStringLiteral(AMENDARA_TEST_BINARY_DIR "/src/app/amendara"), {});
         if (!program.waitForStarted())
             return QStringLiteral("<not started>");
-        // The message goes to the error output before the box that waits for the user.
+        // Nobody can answer a box here: its text goes to the error output under its title, and the start ends.
         QByteArray said;
         QElapsedTimer timer;
         timer.start();
-        while (!said.contains(expected.toLocal8Bit() + '\n') && timer.elapsed() < 20000
+        while (!said.contains(QStringLiteral("Amendara: %1\n").arg(expected).toLocal8Bit()) && timer.elapsed() < 20000
                && program.state() != QProcess::NotRunning) {
             program.waitForReadyRead(200);
             said += program.readAllStandardError();
@@ -51,7 +51,8 @@ private slots:
         const QString expected = QStringLiteral("Amendara is already running on the program folder [ ")
             + QDir::toNativeSeparators(home.path()) + QStringLiteral(" ]. Only one Amendara can work on it at a time.");
         const QString said = startOn(home.path(), expected);
-        QVERIFY2(said.split(QLatin1Char('\n')).contains(expected), qPrintable(said));
+        QVERIFY2(said.split(QLatin1Char('\n')).contains(QStringLiteral("Amendara: ") + expected), qPrintable(said));
+        QCOMPARE(said.count(expected), 1);
         // The running instance's folder got nothing from the second one: no resources, no template.
         QCOMPARE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
                  QStringList { QStringLiteral("amendara.lock") });
@@ -85,7 +86,8 @@ private slots:
         expected.replace(QLatin1String("%1"), QDir::toNativeSeparators(home))
             .replace(QLatin1String("%2"), QDir::toNativeSeparators(tmp.path()));
         const QString said = startOn(home, expected);
-        QVERIFY2(said.split(QLatin1Char('\n')).contains(expected), qPrintable(said));
+        QVERIFY2(said.split(QLatin1Char('\n')).contains(QStringLiteral("Amendara: ") + expected), qPrintable(said));
+        QCOMPARE(said.count(expected), 1);
     }
 };
 

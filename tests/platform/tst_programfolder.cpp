@@ -354,8 +354,9 @@ private slots:
 
     // A run killed while it rewrote the note of the installed template (or the template) may leave the new file
     // under the temporary name it was written to (QSaveFile names it so where the file system cannot write a file of
-    // no name, and for a moment before it takes the old file's place): the next start removes it, and nothing of the
-    // user's that merely looks alike.
+    // no name, and for a moment before it takes the old file's place), and one killed while it changed a setting the
+    // copy of the settings it gave QSettings: the next start removes them, and nothing of the user's that merely
+    // looks alike (a saved copy of the settings under such a name included).
     void startRemovesWhatAKilledRewriteLeft()
     {
         QTemporaryDir tmp;
@@ -366,17 +367,25 @@ private slots:
                                   "base.sys.abcdef.txt" };
         for (const QString &name : users)
             QVERIFY(writeFile(home + u'/' + name, "the user's"));
-        // Named as QSaveFile names them: by the generator of temporary names, from the file's own name.
-        for (int i = 0; i < 40; ++i) {
-            QTemporaryFile left(home + (i % 2 ? QStringLiteral("/base.sys") : QStringLiteral("/base.sys.installed")));
+        QVERIFY(writeFile(home + "/amendara.conf.backup", "[database]\npassword=the user's own\n"));
+        QVERIFY(writeFile(home + "/amendara.conf.Backup", "[database]\npassword=kept-as-written-not\n"));
+        const QStringList kept = users + QStringList { "amendara.conf.backup", "amendara.conf.Backup" };
+        // Named as QSaveFile and QTemporaryFile name them: by the generator of temporary names, from the file's own
+        // name.
+        const QStringList rewritten { "/base.sys", "/base.sys.installed", "/amendara.conf" };
+        for (int i = 0; i < 60; ++i) {
+            QTemporaryFile left(home + rewritten.at(i % 3));
             left.setAutoRemove(false);
             QVERIFY(left.open());
             QVERIFY(!left.fileName().isEmpty()); // named now, as QSaveFile names its file to put it in place
+            if (i % 3 == 2)
+                QVERIFY(left.write("[validation]\r\njavaCommand=java\r\n\r\n[database]\r\npassword=kept-as-written\r\n")
+                        > 0);
         }
-        QCOMPARE(QDir(home).entryList(QDir::Files).size(), users.size() + 40);
+        QCOMPARE(QDir(home).entryList(QDir::Files).size(), kept.size() + 60);
         QVERIFY(ProgramFolder::initialise(home, QString()));
         QStringList left = QDir(home).entryList(QDir::Files);
-        QStringList expected = users;
+        QStringList expected = kept;
         left.sort();
         expected.sort();
         QCOMPARE(left, expected);

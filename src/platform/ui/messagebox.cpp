@@ -82,6 +82,8 @@ QWidget *dialogParent(QWidget *parent)
     return parent ? parent : QApplication::activeWindow();
 }
 
+} // namespace
+
 // On a platform that shows nothing to anyone (a script, a service, a check run) a modal box would wait for a
 // press nobody can make, and the program would never end.
 bool nobodyCanAnswer()
@@ -91,6 +93,8 @@ bool nobodyCanAnswer()
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
+
+namespace {
 
 // What a box nobody can answer asked goes to the error output, with the answer taken in its place, so that the
 // one who started the program reads why it went on or ended.

@@ -33,6 +33,10 @@ MsgResult msgBox(const QString &text, MsgButtons buttons = OkOnly, MsgIcon icon 
                  const QString &title = QString(), QWidget *parent = nullptr,
                  MsgDefault defaultButton = DefaultButton1);
 
+// The platform shows nothing to anyone (offscreen, minimal): a box is not shown there, and its text goes to the
+// error output.
+bool nobodyCanAnswer();
+
 // Input box; returns the text typed, or an empty text when the user cancels.
 QString inputBox(const QString &prompt, const QString &title = QString(), const QString &defaultText = QString(),
                  QWidget *parent = nullptr);
