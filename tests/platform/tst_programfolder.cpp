@@ -1,5 +1,6 @@
 #include "platform/privatefiles.h"
 #include "platform/programfolder.h"
+#include "storagefaults.h"
 #include "testmain.h"
 #include "testpaths.h"
 
@@ -41,38 +42,8 @@ QByteArray readFile(const QString &path)
 }
 
 // An account of no rights of its own, to try what a user who is not root meets.
-constexpr uid_t Nobody = 65534;
-
-// Runs `work` in a child process, as the account `uid` unless it is -1, and ends it after `seconds`: what it gave
-// back, "<stopped>" when it had not ended by then (it waited for ever), "<could not run>" when it could not run so.
-QByteArray inChild(const std::function<QByteArray()> &work, uid_t uid = uid_t(-1), unsigned seconds = 10)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "<could not run>";
-    const pid_t child = fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        alarm(seconds);
-        if (uid != uid_t(-1)
-            && (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0))
-            _exit(3);
-        const QByteArray out = work();
-        const bool written = ::write(fds[1], out.constData(), size_t(out.size())) == out.size();
-        _exit(written ? 0 : 3);
-    }
-    ::close(fds[1]);
-    QByteArray out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFSIGNALED(status))
-        return "<stopped>";
-    return WEXITSTATUS(status) == 0 ? out : QByteArray("<could not run>");
-}
+constexpr uid_t Nobody = amendara::test::NobodyUid;
+using amendara::test::runInChild;
 
 // A folder the account `uid` owns alone, in a temporary folder it may pass through; empty when that account cannot
 // reach it (the temporary folders lie in a folder closed to it).
@@ -83,7 +54,7 @@ QString folderOf(const QTemporaryDir &tmp, uid_t uid)
     ::chmod(QFile::encodeName(tmp.path()).constData(), 0711);
     if (::chown(QFile::encodeName(folder).constData(), uid, uid) != 0)
         return QString();
-    const QByteArray reached = inChild(
+    const QByteArray reached = runInChild(
         [&folder] {
             return QByteArray(::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0 ? "yes" : "no");
         },
@@ -91,19 +62,7 @@ QString folderOf(const QTemporaryDir &tmp, uid_t uid)
     return reached == "yes" ? folder : QString();
 }
 
-bool setImmutable(const QString &path, bool immutable)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    int flags = 0;
-    bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
-}
+using amendara::test::setImmutable;
 
 // Sets an environment variable for the scope of a test and puts the old value back.
 class EnvVar
@@ -264,7 +223,7 @@ private slots:
         if (home.isEmpty())
             QSKIP("another account cannot reach the temporary folder");
         const auto tryAsNobody = [&home] {
-            return inChild(
+            return runInChild(
                 [&home] {
                     platform::InstanceLock lock(home);
                     return lock.tryLock() ? QByteArray("locked")
@@ -343,7 +302,7 @@ private slots:
             QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         else
             QVERIFY(QDir().mkdir(path));
-        const QByteArray error = inChild([&] {
+        const QByteArray error = runInChild([&] {
             QString error;
             return ProgramFolder::initialise(home, bundle, &error) ? QByteArray("started") : error.toUtf8();
         });
@@ -405,7 +364,7 @@ private slots:
         QVERIFY(writeFile(statement, "statement"));
         QVERIFY(QFile::setPermissions(statement,
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
-        QByteArray error = inChild(
+        QByteArray error = runInChild(
             [&home] {
                 QString error;
                 return ProgramFolder::initialise(home, QString(), &error) ? QByteArray("started") : error.toUtf8();
@@ -670,7 +629,7 @@ private slots:
             QVERIFY(QFile::setPermissions(conf, QFileDevice::WriteOwner));
         }
         // The user is nobody; a file the test made stays root's unless it was given away.
-        const QByteArray read = inChild(
+        const QByteArray read = runInChild(
             [&home] {
                 if (!ProgramFolder::initialise(home, QString()))
                     return QByteArray("<no program folder>");

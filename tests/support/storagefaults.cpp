@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <sqlite3.h>
 #include <sys/ioctl.h>
@@ -90,6 +91,36 @@ UnreadableDatabase::UnreadableDatabase(const QString &path)
 UnreadableDatabase::~UnreadableDatabase()
 {
     removeShim(g_unreadable);
+}
+
+QByteArray runInChild(const std::function<QByteArray()> &work, uid_t uid, unsigned seconds)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "<could not run>";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        ::alarm(seconds);
+        if (uid != uid_t(-1)
+            && (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0))
+            ::_exit(3);
+        const QByteArray out = work();
+        const bool written = ::write(fds[1], out.constData(), size_t(out.size())) == out.size();
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(fds[1]);
+    QByteArray out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return "<could not run>";
+    if (WIFSIGNALED(status))
+        return "<stopped>";
+    return WEXITSTATUS(status) == 0 ? out : QByteArray("<could not run>");
 }
 
 bool setImmutable(const QString &path, bool immutable)

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <sys/types.h>
 
 namespace amendara::test {
 
@@ -50,6 +51,14 @@ public:
 // then change, rename or replace it, nor change its rights. False where the account or the file system does not
 // allow it.
 bool setImmutable(const QString &path, bool immutable);
+
+// An account of no rights of its own, to try what a user who is not root meets.
+constexpr uid_t NobodyUid = 65534;
+
+// Runs `work` in a child process, as the account `uid` unless it is -1 (which needs root), and ends it after
+// `seconds`: what it gave back, "<stopped>" when it had not ended by then (it waited for ever), "<could not run>"
+// when it could not run so. The child's changes to files stay; its changes to memory do not come back.
+QByteArray runInChild(const std::function<QByteArray()> &work, uid_t uid = uid_t(-1), unsigned seconds = 10);
 
 // Runs `work` in a child process whose files may grow no larger than `maxFileBytes`, as on a full disk, with
 // every message box answered OK. Returns the texts of the boxes the child showed, or "<child failed>".

@@ -166,7 +166,7 @@ auto passwordLine(const QString &password)
 // meanwhile (the folders above it let it pass). `arrange` runs before, as root, to give files other owners and
 // rights. The message boxes take `answers` in turn, then OK. Returns the texts of the message boxes the child
 // showed, or "<child failed>"; nothing when this account cannot give files to another one (it is not root).
-constexpr uid_t kNobody = 65534;
+constexpr uid_t kNobody = test::NobodyUid;
 
 std::optional<QStringList> runAsNobody(const std::function<void()> &arrange, const QList<ui::MsgResult> &answers,
                                        const std::function<void()> &work)
@@ -197,38 +197,24 @@ std::optional<QStringList> runAsNobody(const std::function<void()> &arrange, con
     ownTree(kNobody);
     arrange();
 
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return QStringList { QStringLiteral("<child failed>") };
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        ::alarm(60); // a child that hangs ends, and fails the test
-        // The threads that help paint stayed with the parent: a paint would wait for them for ever.
-        for (QWidget *window : QApplication::topLevelWidgets())
-            window->setUpdatesEnabled(false);
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0
-            || ::setresuid(kNobody, kNobody, kNobody) != 0)
-            ::_exit(2);
-        ui::testing::reset();
-        for (const ui::MsgResult answer : answers)
-            ui::testing::setNextAnswer(answer);
-        ui::testing::answerAllWith(ui::Ok);
-        work();
-        QByteArray texts;
-        for (const ui::testing::Shown &box : ui::testing::shown())
-            if (box.kind == ui::testing::Shown::MessageBox)
-                texts += box.text.toUtf8() + '\0';
-        ::_exit(::write(fds[1], texts.constData(), size_t(texts.size())) == texts.size() ? 0 : 1);
-    }
-    ::close(fds[1]);
-    QByteArray received;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        received.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const QByteArray received = test::runInChild(
+        [&] {
+            // The threads that help paint stayed with the parent: a paint would wait for them for ever.
+            for (QWidget *window : QApplication::topLevelWidgets())
+                window->setUpdatesEnabled(false);
+            ui::testing::reset();
+            for (const ui::MsgResult answer : answers)
+                ui::testing::setNextAnswer(answer);
+            ui::testing::answerAllWith(ui::Ok);
+            work();
+            QByteArray texts;
+            for (const ui::testing::Shown &box : ui::testing::shown())
+                if (box.kind == ui::testing::Shown::MessageBox)
+                    texts += box.text.toUtf8() + '\0';
+            return texts;
+        },
+        test::NobodyUid, 60); // a child that hangs ends, and fails the test
+    if (received.startsWith('<'))
         return QStringList { QStringLiteral("<child failed>") };
     QStringList texts;
     for (const QByteArray &text : received.split('\0'))

@@ -30,6 +30,7 @@
 
 using namespace amendara;
 using amendara::test::control;
+using amendara::test::setImmutable;
 
 namespace {
 
@@ -95,24 +96,6 @@ bool touch(const QString &path, const QDateTime &when)
 {
     QFile f(path);
     return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
-}
-
-// Makes the file at `path` immutable, or no longer: not even its owner or root may change its rights then, as a
-// user may not change those of a file another account owns. False where the account or the file system does not
-// allow it.
-bool setImmutable(const QString &path, bool immutable)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
 }
 
 QStringList filesIn(const QString &folder)
@@ -1034,29 +1017,20 @@ private slots:
             QCOMPARE(::chmod(QFile::encodeName(conf).constData(), 0600), 0);
         }
         // Run in a child (as nobody where the case needs it), ended if it waits: whether the start goes on, and what
-        // it told, in a file of the program folder.
-        const QString result = home + QStringLiteral("/told");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::alarm(10);
-            if (asNobody
-                && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
-                    || ::setresuid(65534, 65534, 65534) != 0))
-                ::_exit(3);
-            if (!platform::ProgramFolder::initialise(home, QString()))
-                ::_exit(4);
-            seam::reset();
-            seam::setNextAnswer(platform::ui::Ok);
-            QByteArray out = settingsFileReadable() ? "goes on" : "stops";
-            for (const seam::Shown &shown : seam::takeShown())
-                out += '\n' + QByteArray::number(int(shown.icon)) + ' ' + shown.text.toUtf8();
-            ::_exit(writeContents(result, out) ? 0 : 3);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY2(WIFEXITED(status), "the start waited");
-        QCOMPARE(WEXITSTATUS(status), 0);
-        const QByteArray out = contentsOf(result);
+        // it told.
+        const QByteArray out = test::runInChild(
+            [&home] {
+                if (!platform::ProgramFolder::initialise(home, QString()))
+                    return QByteArray("<no folder>");
+                seam::reset();
+                seam::setNextAnswer(platform::ui::Ok);
+                QByteArray told = settingsFileReadable() ? "goes on" : "stops";
+                for (const seam::Shown &shown : seam::takeShown())
+                    told += '\n' + QByteArray::number(int(shown.icon)) + ' ' + shown.text.toUtf8();
+                return told;
+            },
+            asNobody ? test::NobodyUid : uid_t(-1));
+        QVERIFY2(out != "<stopped>", "the start waited");
         const QString text = QString::fromUtf8(out);
         if (told.isEmpty()) {
             QCOMPARE(text, QStringLiteral("goes on"));
