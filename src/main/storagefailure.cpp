@@ -8,7 +8,6 @@
 #include <QFile>
 #include <exception>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,16 +62,6 @@ QString storageFailureText(StorageFailure failure, const QString &folder)
     return QString();
 }
 
-namespace {
-
-QString accountName(uid_t uid)
-{
-    const passwd *account = ::getpwuid(uid);
-    return account ? QString::fromLocal8Bit(account->pw_name) : QString::number(uid);
-}
-
-} // namespace
-
 QString fileRightsText(const QString &path, FileUse use)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -90,12 +79,12 @@ QString fileRightsText(const QString &path, FileUse use)
     if (use == FileUse::Replace || ::faccessat(AT_FDCWD, name.constData(), write ? R_OK | W_OK : R_OK, AT_EACCESS) == 0)
         return QString();
     const QString may = write ? QStringLiteral("read and write") : QStringLiteral("read");
-    const QString me = accountName(::geteuid());
+    const QString me = platform::accountName(::geteuid());
     if (st.st_uid != ::geteuid())
         return QStringLiteral("The file [ %1 ] belongs to the account %2, and Amendara, running as %3, may not %4 it. "
                               "Make it yours (sudo chown %3 \"%1\") "
                               "and try again.")
-            .arg(native, accountName(st.st_uid), me, may);
+            .arg(native, platform::accountName(st.st_uid), me, may);
     return QStringLiteral("The file [ %1 ] is yours, but its rights no longer let you %2 it. Give them back (chmod "
                           "u+rw \"%1\") and try again.")
         .arg(native, may);

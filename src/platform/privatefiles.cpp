@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,6 +124,12 @@ bool isImmutable(const QString &path)
     const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL);
     ::close(fd);
     return immutable;
+}
+
+QString accountName(uint uid)
+{
+    const passwd *account = ::getpwuid(uid_t(uid));
+    return account ? QString::fromLocal8Bit(account->pw_name) : QString::number(uid);
 }
 
 namespace {

@@ -50,6 +50,9 @@ bool restrictTree(const QString &root, QStringList *failedPaths);
 // write it, rename it or change its rights until the flag is cleared (chattr -i). A link is not followed.
 bool isImmutable(const QString &path);
 
+// The name of the account `uid`, as a command such as chown takes it: its number when it has no name.
+QString accountName(uint uid);
+
 // A file the program reads only when it is a regular file: opening a named pipe blocks until a writer comes (for
 // ever, at a start), and a device or a folder is no file of the program's. A link to a regular file is followed.
 struct RegularFile

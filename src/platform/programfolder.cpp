@@ -14,7 +14,6 @@
 #include <QTemporaryFile>
 #include <cerrno>
 #include <optional>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -348,11 +347,10 @@ QString ProgramFolder::defaultPath()
 
 QString ProgramFolder::rightsAdvice(const QString &path)
 {
-    const passwd *user = ::getpwuid(::geteuid());
     const QString native = QDir::toNativeSeparators(path);
     const QString rights = QStringLiteral("make it yours (sudo chown %1 \"%2\") or take the rights of others from it "
                                           "(sudo chmod go= \"%2\"), or remove it")
-                               .arg(user ? QString::fromLocal8Bit(user->pw_name) : QStringLiteral("$USER"), native);
+                               .arg(accountName(::geteuid()), native);
     if (!isImmutable(path))
         return rights.at(0).toUpper() + rights.mid(1);
     // Not even its owner may change an immutable file's rights, nor remove it, until the flag is cleared.

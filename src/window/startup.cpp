@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -192,8 +191,7 @@ bool settingsFileReadable()
     if (found.status == platform::RegularFile::Opened || found.status == platform::RegularFile::Missing)
         return true;
     const QString path = QDir::toNativeSeparators(platform::ProgramFolder::file(QStringLiteral("amendara.conf")));
-    const passwd *user = ::getpwuid(::geteuid());
-    const QString userName = user ? QString::fromLocal8Bit(user->pw_name) : QStringLiteral("$USER");
+    const QString userName = platform::accountName(::geteuid());
     QString text, remedy;
     if (found.status == platform::RegularFile::NotAFile) {
         text = QStringLiteral("The settings file [ %1 ] is %2, not a file").arg(path, found.kind);

@@ -318,6 +318,12 @@ QMessageBox::StandardButton execLongTextBox(const QString &text, MsgButtons butt
     return clicked;
 }
 
+QString unansweredInputBox(const QString &title, const QString &prompt)
+{
+    tellUnanswered("input box", title, prompt, QStringLiteral("cancelled"));
+    return QString();
+}
+
 QString unansweredFileDialog(const QString &caption)
 {
     tellUnanswered("file dialog", caption, QString(), QStringLiteral("cancelled"));
@@ -372,10 +378,8 @@ QString inputBox(const QString &prompt, const QString &title, const QString &def
         }
         return seam().inputs.dequeue();
     }
-    if (nobodyCanAnswer()) {
-        tellUnanswered("input box", title, prompt, QStringLiteral("cancelled"));
-        return QString();
-    }
+    if (nobodyCanAnswer())
+        return unansweredInputBox(title, prompt);
     bool ok = false;
     const QString typed = QInputDialog::getText(dialogParent(parent), displayedTitle(title), prompt, QLineEdit::Normal,
                                                 defaultText, &ok);
@@ -386,10 +390,8 @@ QString passwordBox(const QString &prompt, const QString &title, QWidget *parent
 {
     if (seam().enabled)
         return inputBox(prompt, title, QString(), parent);
-    if (nobodyCanAnswer()) {
-        tellUnanswered("input box", title, prompt, QStringLiteral("cancelled"));
-        return QString();
-    }
+    if (nobodyCanAnswer())
+        return unansweredInputBox(title, prompt);
     bool ok = false;
     const QString typed = QInputDialog::getText(dialogParent(parent), displayedTitle(title), prompt,
                                                 QLineEdit::Password, QString(), &ok);
